@@ -465,7 +465,7 @@ TsGePoint3d TsFwPickFeature::pointOnPlane(const TsDbObjectId& plane, const TsGeP
 
 Fw::Status TsFwPickFeature::getFeatureFromPick(const TsFwPickList& picks)
 {
-    if (picks.length() == 0) {
+    if (isPickInsideFaces(picks)) {
         const Fw::Status s = emptyPick(picks);
         if (s == Fw::eOk || s == Fw::eCancelled || isNull())
             return s;

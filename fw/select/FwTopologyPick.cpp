@@ -26,6 +26,7 @@
 #include <tsme/TsMeSilhouette.h>
 #include <tsrn/TsEdDisplay.h>
 #include <tsrn/TsEdInput.h>
+#include <tsrn/TsEdMisc.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsEdUcs.h>
 #include <tsrn/TsRnCodes.h>
@@ -129,12 +130,20 @@ TsFwPartInstance FwSelect::activePartInstance()
     return appl.isOpen() ? appl->activePartInst() : TsFwPartInstance();
 }
 
-bool isMarkerlessPartPick(const TsFwPickInfo& record)
+bool isPartRecord(const TsFwPickInfo& record)
 {
-    if (record.marker != 0)
-        return false;
     return TsFwPart::cast(tsmePeekObject(record.entity)) != nullptr ||
            (!record.subEntity.isNull() && TsFwPart::cast(tsmePeekObject(record.subEntity)) != nullptr);
+}
+
+bool isMarkerlessPartPick(const TsFwPickInfo& record) { return record.marker == 0 && isPartRecord(record); }
+
+bool isModelPick(const TsFwPickList& picks) { return picks.length() == 0 || isPartRecord(picks[0]); }
+
+bool isPickInsideFaces(const TsFwPickList& picks)
+{
+    return std::all_of(picks.records.begin(), picks.records.end(),
+                       [](const TsFwPickInfo& r) { return r.marker < 0 && isPartRecord(r); });
 }
 
 bool faceMatchesTypeMask(const FACE* face, int mask)
@@ -317,7 +326,7 @@ Fw::Status getFaceFromPick(const TsFwPickList& picks, FACE*& face, TsFwPartInsta
                            int activeOnly, int useCursor, int allowSeveral, int allowExternal)
 {
     face = nullptr;
-    if (useCursor != 0 && picks.length() == 0) {
+    if (useCursor != 0 && isPickInsideFaces(picks)) {
         std::vector<TsFwPartInstance> candidates;
         if (activeOnly != 0)
             candidates.push_back(activeInstance());
@@ -377,20 +386,28 @@ Fw::Status getFaceFromPick(const TsFwPickList& picks, FACE*& face, TsFwPartInsta
     return Fw::eGenericError;
 }
 
-// Reads one pick: a record for a picked entity. The host's point pick names
-// no face or edge of a part, so a point is a pick over the model: the records
-// stay empty and the view ray through the point finds what lies under it.
-// The host status: TSRT_NORM, TSRT_NONE (Enter) or TSRT_CANCEL.
+// Reads one pick: a record for a picked entity, with the host's selection
+// marker of what lies under a point (on a part the edge within the pick box,
+// else the face the view ray meets first). A point over nothing stays a pick
+// over the model: no records. The host status: TSRT_NORM, TSRT_NONE (Enter)
+// or TSRT_CANCEL.
 namespace {
-// A point answer that lies on an entity (the host's pick at a point finds it).
-bool nextAnswerIsOnEntity()
+// The point answer next in line picks an entity: with anyEntity any entity
+// under it, else only a part (directly or inside block references), whose
+// faces and edges its marker names.
+bool nextAnswerPicks(bool anyEntity)
 {
     TsRnInputItem item;
     if (!TsRnInput::instance().peek(item) || item.kind != TsRnInputItem::kAnswer)
         return false;
-    TsDbObjectId id;
-    std::string error;
-    return tsrnEntityFromAnswer(item.text, id, error);
+    double at[3];
+    if (!tsrnParsePoint(item.text.c_str(), at))
+        return false;
+    TsDbObjectId picked;
+    std::vector<TsDbObjectId> nested;
+    if (!tsrnPickAt(at, picked, &nested))
+        return false;
+    return anyEntity || TsFwPart::cast(tsmePeekObject(nested.empty() ? picked : nested.back())) != nullptr;
 }
 
 int readPick(const char* prompt, TsFwPickList& picks, bool entitiesFirst);
@@ -403,7 +420,7 @@ int readEntityOrModelPick(const char* prompt, TsFwPickList& picks) { return read
 namespace {
 int readPick(const char* prompt, TsFwPickList& picks, bool entitiesFirst)
 {
-    if (nextAnswerIsPoint() && !(entitiesFirst && nextAnswerIsOnEntity())) {
+    if (nextAnswerIsPoint() && !nextAnswerPicks(entitiesFirst)) {
         double point[3] = {0, 0, 0};
         const int rc = tsedGetPoint(nullptr, prompt, point);
         if (rc == TSRT_NONE || rc == TSRT_KWORD)
@@ -424,7 +441,8 @@ int readPick(const char* prompt, TsFwPickList& picks, bool entitiesFirst)
     double point[3] = {0, 0, 0};
     double xform[4][4];
     resbuf* containers = nullptr;
-    const int rc = tsedNEntSelP(prompt, name, point, 0, xform, &containers);
+    std::intptr_t marker = 0;
+    const int rc = tsedNEntSelP(prompt, name, point, 0, xform, &containers, &marker);
     if (rc == TSRT_CANCEL || (rc == TSRT_ERROR && TsRnInput::instance().exhausted()))
         return TSRT_CANCEL;
     if (rc == TSRT_NONE || rc == TSRT_KWORD)
@@ -433,6 +451,7 @@ int readPick(const char* prompt, TsFwPickList& picks, bool entitiesFirst)
     if (rc == TSRT_NORM && tsdbGetObjectId(hit, name) == Tsrn::eOk) {
         TsFwPickInfo record;
         record.point = TsGePoint3d(point[0], point[1], point[2]);
+        record.marker = marker;
         std::vector<TsDbObjectId> path{hit};
         for (const resbuf* rb = containers; rb != nullptr; rb = rb->rbnext) {
             TsDbObjectId c;
@@ -601,16 +620,22 @@ Fw::Status pickEdge(EDGE*& edge, TsFwPartInstance& instance, const char* prompt,
     edge = nullptr;
     return askUntilTaken(
         prompt, "\nSelect edge: ", 1, pickPoint, [&](const TsFwPickList& picks) -> std::optional<Fw::Status> {
-            if (picks.length() != 0) {
-                if (getEdgeFromPick(picks, edge, instance, mask, activeOnly, 1) == Fw::eOk && edge != nullptr)
-                    return Fw::eOk;
-                edge = nullptr;
+            if (getEdgeFromPick(picks, edge, instance, mask, activeOnly, 1) == Fw::eOk && edge != nullptr)
+                return Fw::eOk;
+            edge = nullptr;
+            if (!isModelPick(picks)) {
                 tsutPrintf("%s", messageOrDefault("\nInvalid selection. Keep trying.", 69, 3));
                 return std::nullopt;
             }
-            if (getEdgeUnderPickPoint(picks.pickPoint, edge, instance, mask, activeOnly) == Fw::eOk || allowNone != 0)
+            // The marker names another kind of edge, or a face: the edge of
+            // the mask nearest the view ray through the point.
+            if (getEdgeUnderPickPoint(picks.pickPoint, edge, instance, mask, activeOnly) == Fw::eOk)
                 return Fw::eOk;
-            tsutPrintf("%s", messageOrDefault("\nNothing picked. Try again.", 69, 2));
+            edge = nullptr;
+            if (picks.length() == 0 && allowNone != 0)
+                return Fw::eOk;
+            tsutPrintf("%s", picks.length() != 0 ? messageOrDefault("\nInvalid selection. Keep trying.", 69, 3)
+                                                 : messageOrDefault("\nNothing picked. Try again.", 69, 2));
             return std::nullopt;
         });
 }
@@ -844,7 +869,7 @@ Fw::Status getVertexFromPick(const TsFwPickList& picks, VERTEX*& vertex, TsFwPar
             break;
     }
     // A point over the model names no edge: the edge nearest the view ray.
-    if (edge == nullptr && picks.length() == 0 &&
+    if (edge == nullptr && isModelPick(picks) &&
         (getEdgeUnderPickPoint(picks.pickPoint, edge, inst, 255, activeOnly) != Fw::eOk || !isOpenEdge(edge)))
         edge = nullptr;
     if (edge == nullptr)

@@ -29,6 +29,16 @@ class VERTEX;
 // a selection marker: it names no face or edge, so the view ray through the
 // pick point decides what is under it, as for a pick over no entity.
 bool isMarkerlessPartPick(const TsFwPickInfo& record);
+// A record naming a part, picked directly or inside block references.
+bool isPartRecord(const TsFwPickInfo& record);
+// A pick over the model: no record (a point over nothing), or a part picked at
+// a point, whose marker names the face or edge under it. Callers resolve the
+// marker first and may still look along the view ray through the point.
+bool isModelPick(const TsFwPickList& picks);
+// A pick inside the faces of a part: no record, or parts picked at a point whose
+// markers name faces, no edge. The faces the view ray through the point crosses
+// are the candidates (the user may cycle past the nearest to a hidden one).
+bool isPickInsideFaces(const TsFwPickList& picks);
 
 // Face kinds of a face mask: 1 plane, 2 cone, 4 sphere, 8 torus, 16 any other
 // surface (255: every face). A face without a surface never passes.
@@ -64,15 +74,18 @@ Fw::Status getFaceFromPick(const TsFwPickList& picks, FACE*& face, TsFwPartInsta
 Fw::Status chooseFaceFromList(const TsFwPartInstance& instance, const ENTITY_LIST& candidates, FACE*& face);
 
 // Reads one pick from the user into the list: a record for a picked entity.
-// The host's point pick names no face or edge of a part, so a point answer is
+// A point answer on a part (directly or inside block references) picks the
+// part with the host's selection marker of what lies under the point: the
+// edge within the pick box nearest the viewer, else the first face the view
+// ray meets, which the topology picks resolve. A point over anything else is
 // a pick over the model: the records stay empty and the view ray through the
 // point finds what lies under it. The host status: TSRT_NORM, TSRT_NONE
 // (Enter), TSRT_KWORD (a keyword of the caller's tsedInitGet) or TSRT_CANCEL
 // (also when no answer is left).
 int readPickList(const char* prompt, TsFwPickList& picks);
-// The same, but a point answer on an entity picks that entity, as an entity
-// pick at the point would; only a point over no entity (or over a part, which
-// names no face or edge) is a pick over the model.
+// The same, but a point answer on any entity picks that entity, as an entity
+// pick at the point would; only a point over no entity is a pick over the
+// model.
 int readEntityOrModelPick(const char* prompt, TsFwPickList& picks);
 // Asks for a face until one is picked ("Select face: " without a prompt):
 // the faces under the cursor, the faces of a picked edge or the face behind

@@ -431,13 +431,17 @@ Fw::Status pickOrMakeDatumAxis(DbRef<TsFwDatumAxis>& axis, TsGePoint3d* pickPoin
         if (found == Found::kOtherPart)
             continue;
         EDGE* edge = nullptr;
-        if (picks.length() > 0) {
+        if (!isModelPick(picks)) {
             if (getEdgeFromPick(picks, edge, instance, 1, 1, 1) == Fw::eOk && edge != nullptr &&
                 makeEdgeAxis(axis, instance, edge) == Fw::eOk)
                 return Fw::eOk;
         } else if (std::isfinite(picks.pickPoint.x)) {
             // A point over the model: the straight edge of the active part
-            // nearest the view ray, else the face under it with a centre line.
+            // its marker names or nearest the view ray, else the face under it
+            // with a centre line.
+            if (getEdgeFromPick(picks, edge, instance, 1, 1, 1) == Fw::eOk && edge != nullptr &&
+                makeEdgeAxis(axis, instance, edge) == Fw::eOk)
+                return Fw::eOk;
             const TsFwPartInstance active = activeInstance();
             double distance = 0.0;
             if (getEdgeUnderCursor(edge, active, 1, picks.pickPoint, distance) == Fw::eOk &&

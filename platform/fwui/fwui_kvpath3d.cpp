@@ -269,7 +269,7 @@ EDGE* pickedEdge(const TsFwPickList& picks, TsFwPartInstance& instance)
         return edge;
     instance = activeInstance();
     double distance = 0;
-    if (picks.length() == 0 && instance.isValid() &&
+    if (isModelPick(picks) && instance.isValid() &&
         getEdgeUnderCursor(edge, instance, 255, picks.pickPoint, distance) == Fw::eOk)
         return edge;
     return nullptr;

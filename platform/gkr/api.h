@@ -109,7 +109,9 @@ struct ray_hit {
     double param = 0;
     position pos;
 };
-// Hits along the ray (t >= 0), nearest first, duplicates at one parameter merged.
+// Hits along the ray (t >= 0), nearest first, duplicates at one parameter merged. A hit
+// on a face's boundary names the vertex or edge there; a seam (a cylinder's, where the
+// face meets itself) is no boundary, so a hit on it names the face.
 outcome api_ray_test_body(const position& root, const unit_vector& dir, double radius, int hits_wanted,
                           BODY* body, std::vector<ray_hit>& hits);
 inline outcome api_raytest_body(const position& root, const unit_vector& dir, double radius, int hits_wanted,

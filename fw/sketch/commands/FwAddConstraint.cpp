@@ -258,8 +258,14 @@ bool modelPointAt(const TsFwPickList& picks, PointItem& item)
     }
     EDGE* edge = nullptr;
     double distance = 0;
-    if (!instance.isValid() || getEdgeUnderCursor(edge, instance, 1 | 2 | 4, picks.pickPoint, distance) != Fw::eOk ||
-        edge == nullptr || edge->geometry() == nullptr)
+    if (!instance.isValid())
+        return false;
+    // The edge the pick's marker names, else the one nearest the view ray.
+    TsFwPartInstance marked;
+    if (getEdgeFromPick(picks, edge, marked, 1 | 2 | 4, 1, 0) != Fw::eOk &&
+        getEdgeUnderCursor(edge, instance, 1 | 2 | 4, picks.pickPoint, distance) != Fw::eOk)
+        return false;
+    if (edge == nullptr || edge->geometry() == nullptr)
         return false;
     item.edge.clear();
     item.edge.set(edge, transf(), position(picks.pickPoint.x, picks.pickPoint.y, picks.pickPoint.z));
@@ -339,7 +345,7 @@ Fw::Status pickPointItem(const char* prompt, PointSelector& selector, bool work,
         // Then a sketch point; a point of a sketch that a feature consumed only
         // where the model has no point of its own.
         DbRef<TsFwConstrainedGeometry> point = sketchPointAt(picks, false, g);
-        if (point.isNull() && (picks.length() == 0 || onConsumedSketchCurve(picks)) && modelPointAt(picks, item))
+        if (point.isNull() && (isModelPick(picks) || onConsumedSketchCurve(picks)) && modelPointAt(picks, item))
             return Fw::eOk;
         if (point.isNull())
             point = sketchPointAt(picks, true, g);
@@ -782,7 +788,7 @@ Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwP
                 return Fw::eOk;
             }
         }
-        if (picks.length() == 0) {
+        if (isModelPick(picks)) {
             // A point over no sketch point is told; without the point kind it is no pick.
             if ((allowedKinds & kAddConPoint) != 0)
                 tsutPrintf("%s", msg(2603).c_str());

@@ -167,7 +167,12 @@ bool pickModelEdge(const TsFwPickList& picks, Pick& pick)
     // it lies on a circular cylinder.
     position centre;
     double radius = 0;
-    if (getEdgeUnderCursor(edge, instance, 1 | 2, at, distance) != Fw::eOk &&
+    // The edge the pick's marker names first (of the body shown, as the
+    // ray's), then the one nearest the ray.
+    TsFwPartInstance marked;
+    if (getEdgeFromPick(picks, edge, marked, 1 | 2, 1, 0) != Fw::eOk)
+        edge = nullptr;
+    if (edge == nullptr && getEdgeUnderCursor(edge, instance, 1 | 2, at, distance) != Fw::eOk &&
         (getEdgeUnderCursor(edge, instance, 4 | 16, at, distance) != Fw::eOk || !cylinderBeside(edge, centre, radius)))
         edge = nullptr;
     if (edge == nullptr) {
@@ -316,8 +321,9 @@ Pick pickCurve(const DbRef<TsFwPart>& part, const char* prompt, int& rc)
         return pick;
     pick.picked = picks.pickPoint;
     pick.ray = picks.pickRay;
-    // A point (or a part picked without a marker) is a pick over the model.
-    if (picks.length() == 0) {
+    // A point over nothing, or over a part (its marker names the edge or face
+    // under it), is a pick over the model.
+    if (isModelPick(picks)) {
         pick.placement = !pickModelEdge(picks, pick);
         return pick;
     }

@@ -203,10 +203,13 @@ outcome api_ray_test_body(const position& root, const unit_vector& dir, double r
             ENTITY* ent = gkr_entity_of(body, in.Face(i));
             if (in.State(i) == TopAbs_ON) {
                 // On the boundary: the nearest vertex, else the nearest edge, within the radius.
+                // A seam (an edge the face meets on both sides, as a cylinder's) bounds
+                // nothing: a ray across it meets the face.
                 ENTITY* best = nullptr;
                 for (int v = 1; v <= verts.Extent() && !best; ++v)
                     if (BRep_Tool::Pnt(TopoDS::Vertex(verts(v))).Distance(p) <= tol * 10) best = gkr_entity_of(body, verts(v));
                 for (int k = 1; k <= edges.Extent() && !best; ++k) {
+                    if (BRep_Tool::IsClosed(TopoDS::Edge(edges(k)), in.Face(i))) continue;
                     BRepExtrema_DistShapeShape dd(edges(k), BRepBuilderAPI_MakeVertex(p).Vertex());
                     if (dd.IsDone() && dd.Value() <= tol * 10) best = gkr_entity_of(body, edges(k));
                 }

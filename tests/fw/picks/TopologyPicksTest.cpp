@@ -74,6 +74,13 @@ struct Picks : ProfileFixture, ::testing::Test {
         for (const char* a : list)
             TsRnInput::instance().push(a);
     }
+    static TsFwPickList picksOf(const char* answer)
+    {
+        answers({answer});
+        TsFwPickList picks;
+        readPickList("\nPick: ", picks);
+        return picks;
+    }
     static int count(const std::string& what)
     {
         const std::string& text = TsRnOutput::instance().text();
@@ -212,6 +219,54 @@ TEST_F(Picks, AVertexIsTheEndOfThePickedEdgeNearestThePick)
         VERTEX* v = nullptr;
         EXPECT_EQ(getVertexFromPick(picks, v, instance, 1, 0), Fw::eGenericError) << bad;
     }
+}
+
+// A point answer on the part reads the part with the marker of what lies under
+// it (an edge within the pick box, else the face the view meets first); a point
+// over nothing stays a pick over the model, and a word a pick of nothing.
+TEST_F(Picks, APointOnThePartIsReadWithTheMarkerUnderIt)
+{
+    struct Case {
+        const char* answer;
+        int records;
+        int markerSign; // 1 an edge, -1 a face
+    };
+    const Case cases[] = {{"5,5", 1, -1}, {"0,-20", 1, 1}, {"100,100", 0, 0}, {"abc", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        answers({c.answer});
+        TsFwPickList picks;
+        ASSERT_EQ(readPickList("\nPick: ", picks), TSRT_NORM);
+        ASSERT_EQ(picks.length(), c.records);
+        EXPECT_TRUE(isModelPick(picks));
+        if (c.records == 0) {
+            EXPECT_EQ(std::isfinite(picks.pickPoint.x), std::string(c.answer) != "abc");
+            continue;
+        }
+        EXPECT_EQ(picks[0].entity, part);
+        EXPECT_EQ(picks[0].marker > 0 ? 1 : picks[0].marker < 0 ? -1 : 0, c.markerSign);
+    }
+    // Inside a face the faces the view ray crosses are offered, nearest
+    // first (top, then the hidden bottom at z -5): Next passes on to it.
+    answers({"5,5", "Next", ""});
+    FACE* face = nullptr;
+    TsFwPartInstance instance;
+    ASSERT_EQ(pickFace(face, instance, nullptr, 255, 1, nullptr), Fw::eOk);
+    ASSERT_NE(face, nullptr);
+    EXPECT_NEAR(get_face_box(face).high().z(), -5, 1e-9);
+    EXPECT_EQ(count("Enter an option"), 2);
+    EXPECT_TRUE(isPickInsideFaces(picksOf("5,5")));
+    EXPECT_FALSE(isPickInsideFaces(picksOf("0,-20"))) << "an edge's marker";
+    // The edge marker names the straight edge; a circle is asked for there, so
+    // the pick is refused and asked again (the answers run out).
+    answers({"0,-20"});
+    EDGE* edge = nullptr;
+    ASSERT_EQ(pickEdge(edge, instance, nullptr, 1, 1, nullptr, 0), Fw::eOk);
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->geometry()->equation().type(), straight_type);
+    answers({"0,-20"});
+    EXPECT_EQ(pickEdge(edge, instance, nullptr, 2, 1, nullptr, 0), Fw::eCancelled);
+    EXPECT_EQ(count("Invalid selection. Keep trying."), 1);
 }
 
 // The vertex prompt asks again once per unusable answer and ends at Enter or

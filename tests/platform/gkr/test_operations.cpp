@@ -324,6 +324,32 @@ TEST(GkrOperations, RayTestHitsFacesEdgesAndVertices) {
     api_del_entity(b);
 }
 
+// A ray across a cylinder's seam meets the face (the seam bounds nothing); a ray
+// through the rim still names the rim's edge.
+TEST(GkrOperations, RayTestAcrossASeamHitsTheFace) {
+    BODY* b = nullptr;
+    ASSERT_TRUE(api_make_frustum(10, 5, 5, 5, b).ok());
+    EDGE* seam = nullptr;
+    for (ENTITY* e : b->entities(GK_EDGE)) {
+        auto* edge = static_cast<EDGE*>(e);
+        if (edge->geometry() != nullptr && edge->geometry()->equation().type() == straight_type) seam = edge;
+    }
+    ASSERT_NE(seam, nullptr);
+    const position mid = seam->mid_pos();
+    const vector out(mid.x(), mid.y(), 0);  // from the axis out through the seam
+    std::vector<ray_hit> hits;
+    ASSERT_TRUE(api_ray_test_body(mid + out, normalise(-out), 1e-3, 0, b, hits).ok());
+    ASSERT_EQ(hits.size(), 2u);
+    for (const ray_hit& h : hits) EXPECT_EQ(h.entity->identity(1), FACE_TYPE);
+    EXPECT_NEAR(hits[0].param, 5, 1e-6);
+    EXPECT_NEAR(hits[1].param, 15, 1e-6);
+    // Through the top rim away from the seam, slanting in: the rim's edge.
+    ASSERT_TRUE(api_ray_test_body(position(0, 10, 15), normalise(vector(0, -1, -1)), 1e-3, 1, b, hits).ok());
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].entity->identity(1), EDGE_TYPE);
+    api_del_entity(b);
+}
+
 TEST(GkrOperations, MassPropertiesContainmentDistanceArea) {
     BODY* b = nullptr;
     api_make_cuboid(2, 4, 6, b);

@@ -513,7 +513,7 @@ bool TsMeDGraph::pathExists(const DbRef<TsMeDGrNode>& from, const DbRef<TsMeDGrN
 }
 
 int TsMeDGraph::replicateNodes(const TsMeDGrNodeTsMeDbRefArray& nodes, DGrNodeResolveDb& resolver,
-                               TsMeDGraph* target) const
+                               TsMeDGraph* target, TsMeDGrEdgeFilter filter) const
 {
     if (target == nullptr)
         return TsMe::eWrongObject;
@@ -536,7 +536,24 @@ int TsMeDGraph::replicateNodes(const TsMeDGrNodeTsMeDbRefArray& nodes, DGrNodeRe
         if (copy == nullptr)
             return TsMe::eFail;
         for (const TsMeDGrConnection& c : n->predecessorConnections()) {
+            if (filter != nullptr && !c.edge.isNull() && filter(DbRef<TsMeDGrEdgeNode>(c.edge)) == 0)
+                continue;
             DbRef<TsMeDGrNode> input = resolver.refNewInput(DbRef<TsMeDGrNode>(c.node));
+            if (input.id() == c.node && resolver.inputPlaceholders()) {
+                input = resolver.placeholderOf(c.node);
+                if (input.isNull()) {
+                    auto* standIn = new TsMeDGrNode;
+                    TsDbObjectId id;
+                    if (standIn->TsMeObject::addToDatabase(TsMeDatabaseContext(db, TsDbObjectId()), id) != Tsrn::eOk) {
+                        delete standIn;
+                        return TsMe::eFail;
+                    }
+                    standIn->close();
+                    target->addGraphNode(DbRef<TsMeDGrNode>(id));
+                    resolver.addPlaceholder(c.node, id);
+                    input = DbRef<TsMeDGrNode>(id);
+                }
+            }
             // A replica that connected this input itself keeps that connection;
             // an input the source reaches more than once is reached as often again.
             int st = TsMe::eOk;
@@ -575,6 +592,48 @@ int TsMeDGraph::replicateNodes(const TsMeDGrNodeTsMeDbRefArray& nodes, DGrNodeRe
             if (st != TsMe::eOk)
                 return st;
         }
+    }
+    return TsMe::eOk;
+}
+
+int TsMeDGraph::replicateGraph(TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter,
+                               const TsMeDGrNodeTsMeDbRefArray& start, DGrNodeResolveDb& resolver,
+                               const DbRef<TsMeDGraph>& newGraph) const
+{
+    TsMeDGrNodeTsMeDbRefArray ordered;
+    int st = topologicallySortNodes(start, &ordered, select, filter);
+    if (st != TsMe::eOk && st != TsMe::eCycle)
+        return st;
+    TsMeWriteAccess access(newGraph.id());
+    auto* target = TsMeDGraph::cast(access.object());
+    if (target == nullptr)
+        return TsMe::eWrongObject;
+    st = replicateNodes(ordered, resolver, target, filter);
+    if (st != TsMe::eOk)
+        return st;
+    // The copy reads what the source reads, or what stands for it.
+    for (int i = 0; i < mInputs.length(); ++i) {
+        DbRef<TsMeDGrNode> input = resolver.refNewInput(mInputs[i]);
+        if (!input.isNull() && !target->isGraphNode(input.id()) && !target->isInputNode(input))
+            target->addInputNode(input);
+    }
+    return TsMe::eOk;
+}
+
+int TsMeDGraph::transferInputNodes(DGrNodeResolveDb& resolver, const TsMeDGrNodeTsMeDbRefArray& placeholders,
+                                   const TsMeDGrNodeTsMeDbRefArray& inputs)
+{
+    if (placeholders.length() != inputs.length())
+        return TsMe::eFail;
+    for (int i = 0; i < inputs.length(); ++i)
+        if (inputs[i].isNull() || !isGraphNode(placeholders[i].id()))
+            return TsMe::eNotInGraph;
+    for (int i = 0; i < inputs.length(); ++i) {
+        removeMember(placeholders[i].id());
+        if (!isInputNode(inputs[i]))
+            addInputNode(inputs[i]);
+        if (resolver.findNewInput(inputs[i]).isNull())
+            resolver.addInputNodes(inputs[i], inputs[i]);
     }
     return TsMe::eOk;
 }

@@ -1,7 +1,6 @@
 #include "DGrNodeResolveDb.h"
 
 #include "TsMeDGraph.h"
-#include "TsMeStatus.h"
 
 DGrNodeResolveDb::DGrNodeResolveDb(const DbRef<TsMeDGraph>& graph) : mGraph(graph) {}
 DGrNodeResolveDb::~DGrNodeResolveDb() = default;
@@ -27,48 +26,7 @@ DbRef<TsMeDGrNode> DGrNodeResolveDb::refNewNode(const DbRef<TsMeDGrNode>& oldNod
 DbRef<TsMeDGrNode> DGrNodeResolveDb::refNewInput(const DbRef<TsMeDGrNode>& oldInput) const
 {
     auto it = mMap.find(oldInput.id());
-    if (it != mMap.end())
-        return DbRef<TsMeDGrNode>(it->second);
-    auto in = mInputPairs.find(oldInput.id());
-    return in == mInputPairs.end() ? oldInput : DbRef<TsMeDGrNode>(in->second);
-}
-
-int DGrNodeResolveDb::addInputNodes(const DbRef<TsMeDGrNode>& oldInput, const DbRef<TsMeDGrNode>& newInput)
-{
-    if (oldInput.isNull() || newInput.isNull())
-        return TsMe::eFail;
-    auto [it, made] = mInputPairs.emplace(oldInput.id(), newInput.id());
-    return made || it->second == newInput.id() ? TsMe::eOk : TsMe::eFail;
-}
-
-DbRef<TsMeDGrNode> DGrNodeResolveDb::findNewInput(const DbRef<TsMeDGrNode>& oldInput) const
-{
-    auto it = mInputPairs.find(oldInput.id());
-    return it == mInputPairs.end() ? DbRef<TsMeDGrNode>() : DbRef<TsMeDGrNode>(it->second);
-}
-
-void DGrNodeResolveDb::getInputNodes(TsMeDGrNodeTsMeDbRefSet& inputs, TsMeDGrNodeTsMeDbRefArray& placeholders) const
-{
-    for (std::size_t i = 0; i < mOutside.size(); ++i) {
-        inputs.add(mOutside[i]);
-        placeholders.append(mStandIns[i]);
-    }
-}
-
-DbRef<TsMeDGrNode> DGrNodeResolveDb::placeholderOf(const TsDbObjectId& input) const
-{
-    for (std::size_t i = 0; i < mOutside.size(); ++i)
-        if (mOutside[i] == input)
-            return DbRef<TsMeDGrNode>(mStandIns[i]);
-    return DbRef<TsMeDGrNode>();
-}
-
-void DGrNodeResolveDb::addPlaceholder(const TsDbObjectId& input, const TsDbObjectId& placeholder)
-{
-    if (input.isNull() || placeholder.isNull() || !placeholderOf(input).isNull())
-        return;
-    mOutside.push_back(input);
-    mStandIns.push_back(placeholder);
+    return it == mMap.end() ? oldInput : DbRef<TsMeDGrNode>(it->second);
 }
 
 void DGrNodeResolveDb::SetSubGraphNodeSets(const TsMeDGrNodeTsMeDbRefSet& oldNodes,

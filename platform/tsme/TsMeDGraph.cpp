@@ -1,6 +1,7 @@
 #include "TsMeDGraph.h"
 
 #include "TsMeDGrLinks.h"
+#include "TsMeDGraphReplicate.h"
 #include "TsMeStatus.h"
 #include "TsMeWriteAccess.h"
 
@@ -513,129 +514,9 @@ bool TsMeDGraph::pathExists(const DbRef<TsMeDGrNode>& from, const DbRef<TsMeDGrN
 }
 
 int TsMeDGraph::replicateNodes(const TsMeDGrNodeTsMeDbRefArray& nodes, DGrNodeResolveDb& resolver,
-                               TsMeDGraph* target, TsMeDGrEdgeFilter filter) const
+                               TsMeDGraph* target) const
 {
-    if (target == nullptr)
-        return TsMe::eWrongObject;
-    TsDbDatabase* db = target->database() != nullptr ? target->database() : database();
-    for (int i = 0; i < nodes.length(); ++i) {
-        const TsMeDGrNode* n = tsmePeekNode(nodes[i].id());
-        if (n == nullptr)
-            return TsMe::eWrongObject;
-        DbRef<TsMeDGrNode> copy;
-        int st = n->replicateNode(&resolver, db, copy);
-        if (st != TsMe::eOk)
-            return st;
-        target->addGraphNode(copy);
-    }
-    for (int i = 0; i < nodes.length(); ++i) {
-        const TsMeDGrNode* n = tsmePeekNode(nodes[i].id());
-        DbRef<TsMeDGrNode> newNode = resolver.refNewNode(nodes[i], 1);
-        TsMeWriteAccess access(newNode.id());
-        auto* copy = TsMeDGrNode::cast(access.object());
-        if (copy == nullptr)
-            return TsMe::eFail;
-        for (const TsMeDGrConnection& c : n->predecessorConnections()) {
-            if (filter != nullptr && !c.edge.isNull() && filter(DbRef<TsMeDGrEdgeNode>(c.edge)) == 0)
-                continue;
-            DbRef<TsMeDGrNode> input = resolver.refNewInput(DbRef<TsMeDGrNode>(c.node));
-            if (input.id() == c.node && resolver.inputPlaceholders()) {
-                input = resolver.placeholderOf(c.node);
-                if (input.isNull()) {
-                    auto* standIn = new TsMeDGrNode;
-                    TsDbObjectId id;
-                    if (standIn->TsMeObject::addToDatabase(TsMeDatabaseContext(db, TsDbObjectId()), id) != Tsrn::eOk) {
-                        delete standIn;
-                        return TsMe::eFail;
-                    }
-                    standIn->close();
-                    target->addGraphNode(DbRef<TsMeDGrNode>(id));
-                    resolver.addPlaceholder(c.node, id);
-                    input = DbRef<TsMeDGrNode>(id);
-                }
-            }
-            // A replica that connected this input itself keeps that connection;
-            // an input the source reaches more than once is reached as often again.
-            int st = TsMe::eOk;
-            if (copy->hasPredecessor(input.id())) {
-                // Connections of one kind (plain, or edges of one class) pair up in order.
-                const auto kind = [](const TsDbObjectId& edge) -> const void* {
-                    const TsDbObject* e = edge.isNull() ? nullptr : tsmePeekObject(edge);
-                    return edge.isNull() ? nullptr : e != nullptr ? static_cast<const void*>(e->isA()) : &edge;
-                };
-                const auto sameKind = [&](const TsMeDGrNode& node, const TsDbObjectId& to, std::size_t upTo) {
-                    int count = 0;
-                    const auto& list = node.predecessorConnections();
-                    for (std::size_t k = 0; k < upTo && k < list.size(); ++k)
-                        count += list[k].node == to && kind(list[k].edge) == kind(c.edge) ? 1 : 0;
-                    return count;
-                };
-                const auto& sp = n->predecessorConnections();
-                const bool several = std::count_if(sp.begin(), sp.end(),
-                                                   [&](const TsMeDGrConnection& o) { return o.node == c.node; }) > 1;
-                const std::size_t at = static_cast<std::size_t>(&c - sp.data());
-                if (!several ||
-                    sameKind(*copy, input.id(), copy->predecessorConnections().size()) > sameKind(*n, c.node, at))
-                    continue;
-            }
-            const bool beside = copy->hasPredecessor(input.id());
-            if (c.edge.isNull()) {
-                st = beside ? tsmeConnectBeside(*copy, TsDbObjectId(), input.id()) : copy->connectNode(input);
-            } else {
-                const TsMeDGrNode* edge = tsmePeekNode(c.edge);
-                DbRef<TsMeDGrNode> newEdge;
-                st = edge != nullptr ? edge->replicateNode(nullptr, db, newEdge) : TsMe::eWrongObject;
-                if (st == TsMe::eOk)
-                    st = beside ? tsmeConnectBeside(*copy, newEdge.id(), input.id())
-                                : copy->connectNode(DbRef<TsMeDGrEdgeNode>(newEdge.id()), input);
-            }
-            if (st != TsMe::eOk)
-                return st;
-        }
-    }
-    return TsMe::eOk;
-}
-
-int TsMeDGraph::replicateGraph(TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter,
-                               const TsMeDGrNodeTsMeDbRefArray& start, DGrNodeResolveDb& resolver,
-                               const DbRef<TsMeDGraph>& newGraph) const
-{
-    TsMeDGrNodeTsMeDbRefArray ordered;
-    int st = topologicallySortNodes(start, &ordered, select, filter);
-    if (st != TsMe::eOk && st != TsMe::eCycle)
-        return st;
-    TsMeWriteAccess access(newGraph.id());
-    auto* target = TsMeDGraph::cast(access.object());
-    if (target == nullptr)
-        return TsMe::eWrongObject;
-    st = replicateNodes(ordered, resolver, target, filter);
-    if (st != TsMe::eOk)
-        return st;
-    // The copy reads what the source reads, or what stands for it.
-    for (int i = 0; i < mInputs.length(); ++i) {
-        DbRef<TsMeDGrNode> input = resolver.refNewInput(mInputs[i]);
-        if (!input.isNull() && !target->isGraphNode(input.id()) && !target->isInputNode(input))
-            target->addInputNode(input);
-    }
-    return TsMe::eOk;
-}
-
-int TsMeDGraph::transferInputNodes(DGrNodeResolveDb& resolver, const TsMeDGrNodeTsMeDbRefArray& placeholders,
-                                   const TsMeDGrNodeTsMeDbRefArray& inputs)
-{
-    if (placeholders.length() != inputs.length())
-        return TsMe::eFail;
-    for (int i = 0; i < inputs.length(); ++i)
-        if (inputs[i].isNull() || !isGraphNode(placeholders[i].id()))
-            return TsMe::eNotInGraph;
-    for (int i = 0; i < inputs.length(); ++i) {
-        removeMember(placeholders[i].id());
-        if (!isInputNode(inputs[i]))
-            addInputNode(inputs[i]);
-        if (resolver.findNewInput(inputs[i]).isNull())
-            resolver.addInputNodes(inputs[i], inputs[i]);
-    }
-    return TsMe::eOk;
+    return tsmeReplicateNodes(*this, nodes, resolver, target, nullptr);
 }
 
 int TsMeDGraph::audit(TsMeAuditReport& report, bool fix)

@@ -64,23 +64,7 @@ class TsMeDGraph : public TsMeObject {
     // write): each node's replicateNode, then the connections among them, a
     // typed one with a replica of its edge; an input outside the set stays the
     // input. The resolver gets the pairs.
-    // A typed connection the filter refuses is not replicated. With the
-    // resolver's placeholders on, an outside input is reached through its
-    // placeholder (DGrNodeResolveDb::setInputPlaceholders).
-    int replicateNodes(const TsMeDGrNodeTsMeDbRefArray& nodes, DGrNodeResolveDb& resolver, TsMeDGraph* target,
-                       TsMeDGrEdgeFilter filter = nullptr) const;
-    // Replicates the `start` nodes, in dependency order, into `newGraph`, and
-    // marks as inputs of the copy what this graph reads (each input's
-    // counterpart through the resolver's refNewInput).
-    int replicateGraph(TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter, const TsMeDGrNodeTsMeDbRefArray& start,
-                       DGrNodeResolveDb& resolver, const DbRef<TsMeDGraph>& newGraph) const;
-    // Hands over the inputs: placeholders[i], a member, stands for inputs[i].
-    // Each placeholder leaves the member set (its connections stay for the
-    // caller to move; the caller erases it) and each input becomes an input
-    // node, paired with itself in the resolver. eFail for lists of different
-    // lengths, eNotInGraph when a placeholder is no member; nothing changes then.
-    int transferInputNodes(DGrNodeResolveDb& resolver, const TsMeDGrNodeTsMeDbRefArray& placeholders,
-                           const TsMeDGrNodeTsMeDbRefArray& inputs);
+    int replicateNodes(const TsMeDGrNodeTsMeDbRefArray& nodes, DGrNodeResolveDb& resolver, TsMeDGraph* target) const;
 
     // Checks the node set and every node's connections and looks for cycles;
     // with fix, drops what is missing or of the wrong class and breaks cycles.

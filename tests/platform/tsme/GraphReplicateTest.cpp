@@ -5,6 +5,7 @@
 #include <tsme/DbRef.h>
 #include <tsme/TsMeDGrEdgeNode.h>
 #include <tsme/TsMeDGraph.h>
+#include <tsme/TsMeDGraphReplicate.h>
 #include <tsme/TsMeStatus.h>
 
 #include <tsdb/TsDbDatabase.h>
@@ -51,10 +52,10 @@ struct Fixture {
         nodes.append(DbRef<TsMeDGrNode>(a));
         return nodes;
     }
-    int replicate(DGrNodeResolveDb& r, TsMeDGrEdgeFilter filter = TsMeDGraph::bIncludeEdgeNodes)
+    int replicate(DGrNodeInputResolveDb& r, TsMeDGrEdgeFilter filter = TsMeDGraph::bIncludeEdgeNodes)
     {
         DbRef<TsMeDGraph> g(graph, TsDb::kForRead);
-        return g->replicateGraph(TsMeDGraph::rFIFOSelectNode, filter, group(), r, DbRef<TsMeDGraph>(target));
+        return tsmeReplicateGraph(*g.operator->(), TsMeDGraph::rFIFOSelectNode, filter, group(), r, DbRef<TsMeDGraph>(target));
     }
 };
 
@@ -66,8 +67,9 @@ std::vector<TsMeDGrConnection> inputsOf(const DbRef<TsMeDGrNode>& n)
 TEST(GraphReplicate, PlaceholdersStandForOutsideInputsUntilTheInputsAreHandedOver)
 {
     Fixture f;
-    DGrNodeResolveDb r{DbRef<TsMeDGraph>(f.graph)};
+    DGrNodeInputResolveDb r{DbRef<TsMeDGraph>(f.graph)};
     r.setInputPlaceholders(true);
+    ASSERT_EQ(r.addInputNodes(DbRef<TsMeDGrNode>(f.y), DbRef<TsMeDGrNode>(f.y)), TsMe::eOk);
     ASSERT_EQ(f.replicate(r), TsMe::eOk);
     const DbRef<TsMeDGrNode> a2 = r.refNewNode(DbRef<TsMeDGrNode>(f.a), 1);
     const DbRef<TsMeDGrNode> b2 = r.refNewNode(DbRef<TsMeDGrNode>(f.b), 1);
@@ -98,18 +100,19 @@ TEST(GraphReplicate, PlaceholdersStandForOutsideInputsUntilTheInputsAreHandedOve
         DbRef<TsMeDGraph> t(f.target, TsDb::kForRead);
         EXPECT_EQ(t->nbrGraphNodes(), 3);
         EXPECT_TRUE(t->isGraphNode(p));
-        // The source's input mark comes along, naming the same node.
+        // The source's input mark comes along, paired with the same node.
         EXPECT_TRUE(t->isInputNode(DbRef<TsMeDGrNode>(f.y)));
+        EXPECT_FALSE(t->isInputNode(DbRef<TsMeDGrNode>(f.x))); // not handed over yet
     }
 
     TsMeDGrNodeTsMeDbRefArray real;
     real.append(DbRef<TsMeDGrNode>(f.x));
     TsMeDGrNodeTsMeDbRefArray shortList;
     DbRef<TsMeDGraph> t(f.target, TsDb::kForWrite);
-    EXPECT_EQ(t->transferInputNodes(r, holders, shortList), TsMe::eFail);
-    EXPECT_EQ(t->transferInputNodes(r, real, real), TsMe::eNotInGraph); // x is no member of the target
+    EXPECT_EQ(tsmeTransferInputNodes(*t.operator->(), r, holders, shortList), TsMe::eFail);
+    EXPECT_EQ(tsmeTransferInputNodes(*t.operator->(), r, real, real), TsMe::eNotInGraph); // x is no member of the target
     EXPECT_TRUE(t->isGraphNode(p));
-    ASSERT_EQ(t->transferInputNodes(r, holders, real), TsMe::eOk);
+    ASSERT_EQ(tsmeTransferInputNodes(*t.operator->(), r, holders, real), TsMe::eOk);
     EXPECT_FALSE(t->isGraphNode(p));
     EXPECT_TRUE(t->isInputNode(DbRef<TsMeDGrNode>(f.x)));
     EXPECT_EQ(r.findNewInput(DbRef<TsMeDGrNode>(f.x)).id(), f.x);
@@ -120,7 +123,7 @@ TEST(GraphReplicate, InputPairsAndFiltersDecideWhatTheReplicasRead)
     Fixture f;
     const TsDbObjectId x2 = add<TsMeDGrNode>(f.db);
     const TsDbObjectId y2 = add<TsMeDGrNode>(f.db);
-    DGrNodeResolveDb r{DbRef<TsMeDGraph>(f.graph)};
+    DGrNodeInputResolveDb r{DbRef<TsMeDGraph>(f.graph)};
     ASSERT_EQ(r.addInputNodes(DbRef<TsMeDGrNode>(f.x), DbRef<TsMeDGrNode>(x2)), TsMe::eOk);
     ASSERT_EQ(r.addInputNodes(DbRef<TsMeDGrNode>(f.y), DbRef<TsMeDGrNode>(y2)), TsMe::eOk);
     EXPECT_EQ(r.addInputNodes(DbRef<TsMeDGrNode>(f.x), DbRef<TsMeDGrNode>(y2)), TsMe::eFail);

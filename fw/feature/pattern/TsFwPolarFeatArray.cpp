@@ -5,6 +5,7 @@
 #include "app/TsFwAppl.h"
 #include "app/msgfile/MessageFile.h"
 #include "feature/pattern/TsFwInstanceSchedule.h"
+#include "feature/pattern/TsFwPolarInstSched.h"
 #include "feature/work/TsFwDatumAxis.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "feature/work/TsFwDatumPlane.h"
@@ -149,17 +150,7 @@ Fw::Status TsFwPolarFeatArray::calcPatternTransform(double k, TsGeMatrix3d& out)
     if (const Fw::Status st = centreAndDirection(centre, direction); st != Fw::eOk)
         return st;
     const TsGeMatrix3d turn = TsGeMatrix3d::rotation(step * k * kDegree, direction, centre);
-    if (mRotate) {
-        out = turn;
-        return Fw::eOk;
-    }
-    DbRef<TsFwWorkPointSketch> reference(mReference.id(), TsDb::kForRead);
-    position at;
-    if (!reference.isOpen() || !reference->getPoint(at))
-        return Fw::eGenericError;
-    const TsGePoint3d q(at.x(), at.y(), at.z());
-    out = TsGeMatrix3d::translation(turn * q - q);
-    return Fw::eOk;
+    return TsFwPolarInstSched::turnedOrMoved(turn, mRotate, mReference.id(), out);
 }
 
 Fw::Status TsFwPolarFeatArray::arrayInstanceTransform(std::uint32_t instance, TsGeMatrix3d& out) const

@@ -1,17 +1,24 @@
 #include "FwArrayInstance.h"
 
 namespace {
-// Command thread only, like the graph compute that sets it.
+// Command thread only, like the graph compute that sets them.
 TsGeMatrix3d gInstanceTransform;
+bool gActiveContext = false;
 } // namespace
 
 namespace FwDepId {
 
 void copyArrayInstanceTransform(TsGeMatrix3d& out) { out = gInstanceTransform; }
 
-void setArrayInstanceTransform(const TsGeMatrix3d& xform) { gInstanceTransform = xform; }
+bool activeFeatureArrayContext() { return gActiveContext; }
 
-void resetArrayInstanceTransform() { gInstanceTransform = TsGeMatrix3d(); }
+void publishArrayInstance(const TsGeMatrix3d& xform, bool activeContext)
+{
+    gInstanceTransform = xform;
+    gActiveContext = activeContext;
+}
+
+void resetArrayInstance() { publishArrayInstance(TsGeMatrix3d(), false); }
 
 transf kernelTransf(const TsGeMatrix3d& m)
 {

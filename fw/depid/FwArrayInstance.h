@@ -14,9 +14,26 @@ constexpr std::uint32_t kMovedByArrayInstance = 0x400;
 
 // The identity, except while a feature array computes one of its instances.
 void copyArrayInstanceTransform(TsGeMatrix3d& out);
-// Set by a feature array around the compute of one instance.
-void setArrayInstanceTransform(const TsGeMatrix3d& xform);
-void resetArrayInstanceTransform();
+// Raised by a feature array around the compute of the copies of an instance
+// that must find their terminations for that instance; false otherwise.
+bool activeFeatureArrayContext();
+
+// The one setter of both module-wide values, called by the feature array that
+// computes an instance.
+void publishArrayInstance(const TsGeMatrix3d& xform, bool activeContext);
+// Back to the identity and false.
+void resetArrayInstance();
+
+// Resets both module-wide values when it goes out of scope, so that no compute
+// after an instance compute reads that instance, whether the compute ended,
+// failed or threw.
+class ArrayInstanceScope {
+public:
+    ArrayInstanceScope() = default;
+    ~ArrayInstanceScope() { resetArrayInstance(); }
+    ArrayInstanceScope(const ArrayInstanceScope&) = delete;
+    ArrayInstanceScope& operator=(const ArrayInstanceScope&) = delete;
+};
 
 // The kernel transform of a host matrix (the kernel multiplies row vectors).
 transf kernelTransf(const TsGeMatrix3d& m);

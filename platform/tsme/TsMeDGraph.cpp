@@ -1,6 +1,7 @@
 #include "TsMeDGraph.h"
 
 #include "TsMeDGrLinks.h"
+#include "TsMeDGraphReplicate.h"
 #include "TsMeStatus.h"
 #include "TsMeWriteAccess.h"
 
@@ -515,68 +516,7 @@ bool TsMeDGraph::pathExists(const DbRef<TsMeDGrNode>& from, const DbRef<TsMeDGrN
 int TsMeDGraph::replicateNodes(const TsMeDGrNodeTsMeDbRefArray& nodes, DGrNodeResolveDb& resolver,
                                TsMeDGraph* target) const
 {
-    if (target == nullptr)
-        return TsMe::eWrongObject;
-    TsDbDatabase* db = target->database() != nullptr ? target->database() : database();
-    for (int i = 0; i < nodes.length(); ++i) {
-        const TsMeDGrNode* n = tsmePeekNode(nodes[i].id());
-        if (n == nullptr)
-            return TsMe::eWrongObject;
-        DbRef<TsMeDGrNode> copy;
-        int st = n->replicateNode(&resolver, db, copy);
-        if (st != TsMe::eOk)
-            return st;
-        target->addGraphNode(copy);
-    }
-    for (int i = 0; i < nodes.length(); ++i) {
-        const TsMeDGrNode* n = tsmePeekNode(nodes[i].id());
-        DbRef<TsMeDGrNode> newNode = resolver.refNewNode(nodes[i], 1);
-        TsMeWriteAccess access(newNode.id());
-        auto* copy = TsMeDGrNode::cast(access.object());
-        if (copy == nullptr)
-            return TsMe::eFail;
-        for (const TsMeDGrConnection& c : n->predecessorConnections()) {
-            DbRef<TsMeDGrNode> input = resolver.refNewInput(DbRef<TsMeDGrNode>(c.node));
-            // A replica that connected this input itself keeps that connection;
-            // an input the source reaches more than once is reached as often again.
-            int st = TsMe::eOk;
-            if (copy->hasPredecessor(input.id())) {
-                // Connections of one kind (plain, or edges of one class) pair up in order.
-                const auto kind = [](const TsDbObjectId& edge) -> const void* {
-                    const TsDbObject* e = edge.isNull() ? nullptr : tsmePeekObject(edge);
-                    return edge.isNull() ? nullptr : e != nullptr ? static_cast<const void*>(e->isA()) : &edge;
-                };
-                const auto sameKind = [&](const TsMeDGrNode& node, const TsDbObjectId& to, std::size_t upTo) {
-                    int count = 0;
-                    const auto& list = node.predecessorConnections();
-                    for (std::size_t k = 0; k < upTo && k < list.size(); ++k)
-                        count += list[k].node == to && kind(list[k].edge) == kind(c.edge) ? 1 : 0;
-                    return count;
-                };
-                const auto& sp = n->predecessorConnections();
-                const bool several = std::count_if(sp.begin(), sp.end(),
-                                                   [&](const TsMeDGrConnection& o) { return o.node == c.node; }) > 1;
-                const std::size_t at = static_cast<std::size_t>(&c - sp.data());
-                if (!several ||
-                    sameKind(*copy, input.id(), copy->predecessorConnections().size()) > sameKind(*n, c.node, at))
-                    continue;
-            }
-            const bool beside = copy->hasPredecessor(input.id());
-            if (c.edge.isNull()) {
-                st = beside ? tsmeConnectBeside(*copy, TsDbObjectId(), input.id()) : copy->connectNode(input);
-            } else {
-                const TsMeDGrNode* edge = tsmePeekNode(c.edge);
-                DbRef<TsMeDGrNode> newEdge;
-                st = edge != nullptr ? edge->replicateNode(nullptr, db, newEdge) : TsMe::eWrongObject;
-                if (st == TsMe::eOk)
-                    st = beside ? tsmeConnectBeside(*copy, newEdge.id(), input.id())
-                                : copy->connectNode(DbRef<TsMeDGrEdgeNode>(newEdge.id()), input);
-            }
-            if (st != TsMe::eOk)
-                return st;
-        }
-    }
-    return TsMe::eOk;
+    return tsmeReplicateNodes(*this, nodes, resolver, target, nullptr);
 }
 
 int TsMeDGraph::audit(TsMeAuditReport& report, bool fix)

@@ -14,6 +14,8 @@ public:
     TsMeDataProvider& operator=(const TsMeDataProvider&) = delete;
 
     const TsDbObjectId& dataId() const { return mDataId; }
+    // The name the provider's kind goes by; empty for the base.
+    virtual std::string genericName() const;
     virtual bool isVariable(const std::string& key) const;
     // The value's text; empty for a key that names nothing.
     virtual std::string variableValue(const std::string& key) const;

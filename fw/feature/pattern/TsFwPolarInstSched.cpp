@@ -224,17 +224,23 @@ Fw::Status TsFwPolarInstSched::polarTransform(std::uint32_t id, TsGeMatrix3d& xf
     if (Fw::Status st = getAxisDirection(point, dir); st != Fw::eOk)
         return st;
     const TsGeMatrix3d turn = TsGeMatrix3d::rotation(double(id - 1) * step * kDegree, dir, point);
-    if (isFlagBitOn(kRotate)) {
-        xform = turn;
+    return turnedOrMoved(turn, isFlagBitOn(kRotate), mTranslationWorkPoint.id(), xform);
+}
+
+Fw::Status TsFwPolarInstSched::turnedOrMoved(const TsGeMatrix3d& turn, bool rotate, const TsDbObjectId& workPoint,
+                                             TsGeMatrix3d& out)
+{
+    if (rotate) {
+        out = turn;
         return Fw::eOk;
     }
-    // Moved, not turned: the translation work point lands where the turn takes it.
-    DbRef<TsFwWorkPointSketch> wp(mTranslationWorkPoint.id(), TsDb::kForRead);
+    // Moved, not turned: the work point lands where the turn takes it.
+    DbRef<TsFwWorkPointSketch> wp(workPoint, TsDb::kForRead);
     position at;
     if (!wp.isOpen() || !wp->getPoint(at))
         return Fw::eGenericError;
     const TsGePoint3d p(at.x(), at.y(), at.z());
-    xform = TsGeMatrix3d::translation(turn * p - p);
+    out = TsGeMatrix3d::translation(turn * p - p);
     return Fw::eOk;
 }
 

@@ -91,6 +91,12 @@ public:
     unsigned long customFilter() const override;
     void list() const override;
 
+    // What a turn does to an instance: with rotate the turn itself; without,
+    // the translation that takes the work point where the turn takes it (5000
+    // when the point cannot be had). Polar feature arrays place theirs the same way.
+    static Fw::Status turnedOrMoved(const TsGeMatrix3d& turn, bool rotate, const TsDbObjectId& workPoint,
+                                    TsGeMatrix3d& out);
+
 protected:
     // The count (integer part) and the angle step in degrees. A parameter that
     // cannot give its value fails with its status; a count outside 0..kMaxCount

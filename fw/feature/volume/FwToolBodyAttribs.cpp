@@ -8,6 +8,7 @@
 #include "depid/ATTRIB_PROFTAG.h"
 #include "depid/ATTRIB_STAG.h"
 #include "depid/ATTRIB_TRIM_BREP.h"
+#include "depid/FwArrayInstance.h"
 #include "depid/FwTagProtocol.h"
 #include "depid/FwToolBodyNaming.h"
 #include "depmgr/TsFwErrorMgr.h"
@@ -23,8 +24,6 @@
 
 namespace FwVolume {
 namespace {
-
-bool gArrayContext = false;
 
 constexpr long kUnnamed = -99;
 
@@ -348,7 +347,6 @@ void markFacesForTermination(BODY* body, int kind, int value)
         markEntitiesForTermination(faces, kind, value);
 }
 
-bool getActiveFeatureArrayContext() { return gArrayContext; }
-void setActiveFeatureArrayContext(bool raised) { gArrayContext = raised; }
+bool getActiveFeatureArrayContext() { return FwDepId::activeFeatureArrayContext(); }
 
 } // namespace FwVolume

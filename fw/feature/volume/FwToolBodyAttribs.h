@@ -56,8 +56,8 @@ int extendedFaceMark(const ENTITY* e);
 void markEntitiesForTermination(const ENTITY_LIST& list, int kind, int value);
 void markFacesForTermination(BODY* body, int kind, int value);
 
-// The module-wide flag a feature array raises around the compute of certain instances.
+// The module-wide flag a feature array raises around the compute of certain
+// copies (published with the instance transform, FwDepId::publishArrayInstance).
 bool getActiveFeatureArrayContext();
-void setActiveFeatureArrayContext(bool raised);
 
 } // namespace FwVolume

@@ -483,11 +483,11 @@ TEST_F(Plate, APlaneOrPointMovedWithArrayInstancesTakesTheInstanceTransform)
     const TsDbObjectId wp = offsetPlane(5);
     TsGeMatrix3d shift;
     shift.setToTranslation(TsGeVector3d(10, 0, 1));
-    FwDepId::setArrayInstanceTransform(shift);
+    FwDepId::publishArrayInstance(shift, false);
     expectPlane(planeOf(wp), position(0, 0, 5), vector(0, 0, 1), "not moved without the flag");
     with<TsFwDatumPlane>(wp, [](TsFwDatumPlane* p) { p->setPatternTransformFlag(); });
     expectPlane(planeOf(wp), position(10, 0, 6), vector(0, 0, 1), "moved by the instance");
-    FwDepId::resetArrayInstanceTransform();
+    FwDepId::resetArrayInstance();
     expectPlane(planeOf(wp), position(0, 0, 5), vector(0, 0, 1), "outside the instance compute");
     TsFwDatumPoint point;
     EXPECT_EQ(point.maskBit(), 0x100000u);

@@ -1,0 +1,769 @@
+// The feature array's base: its sub-model and inputs, its record, and the
+// compute every kind runs (the common checks, then the copies once per instance).
+#include "feature/pattern/TsFwFeatureArray.h"
+
+#include "app/TsFwAppl.h"
+#include "app/msgfile/MessageFile.h"
+#include "depid/FwArrayInstance.h"
+#include "depid/SurfaceIdResolverList.h"
+#include "depid/TsFwDepId.h"
+#include "depmgr/TsFwComputeAsNormalContext.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "feature/TsFwParentFeatureIdList.h"
+#include "feature/TsFwArrayParentFeatureId.h"
+#include "feature/volume/TsFwVolFeatWithTrim.h"
+#include "feature/volume/TsFwVolWithTrimTraits.h"
+#include "feature/path3d/TsFwPath3dFeat.h"
+#include "feature/sweeploft/TsFwSweepTraits.h"
+#include "part/TsFwPart.h"
+
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsRxClass.h>
+#include <tsge/TsGeMatrix3d.h>
+#include <tsme/TsMeAuditContext.h>
+#include <tsme/TsMeReplicate.h>
+#include <tsme/TsMeStatus.h>
+#include <tsme/TsMeWriteAccess.h>
+#include <tsrn/TsUtil.h>
+
+#include <cstring>
+#include <string>
+#include <unordered_set>
+
+FW_DEFINE_RUNTIME(TsFwFeatureArray, TsFwConstructionFeat)
+
+namespace {
+
+const TsFwVersion kFeatureOrderFiled(1, 0, 0, 3);
+const TsFwVersion kIndependentInstancesFiled(2, 0, 0, 10);
+
+bool exactly(const TsRxObject* object, const char* className)
+{
+    return object != nullptr && object->isA() != nullptr && std::strcmp(object->isA()->name(), className) == 0;
+}
+
+bool kindOf(const TsRxObject* object, const char* className)
+{
+    const TsRxClass* cls = tsrxClassByName(className);
+    return object != nullptr && cls != nullptr && object->isKindOf(cls);
+}
+
+// A feature, or an object without a run-time class (taken for one).
+bool featureOrUnknown(const TsRxObject* object)
+{
+    return object != nullptr && (object->isA() == nullptr || TsFwFeature::cast(object) != nullptr);
+}
+
+// Removes the null references of a set; the set is replaced only when it held some.
+void dropNulls(TsMeDGrNodeTsMeDbRefSet& set)
+{
+    bool any = false;
+    for (int i = 0; i < set.length() && !any; ++i)
+        any = set[i].isNull();
+    if (!any)
+        return;
+    TsMeDGrNodeTsMeDbRefSet kept;
+    for (int i = 0; i < set.length(); ++i)
+        if (!set[i].isNull())
+            kept.add(set[i].id());
+    set = kept;
+}
+
+// A sweep copy along a part-edge 3D path that is not itself in an array:
+// false when its traits or path cannot be had.
+bool sweepAlongFreePath(const TsFwDepNode* copy)
+{
+    const auto* sweep = TsFwVolFeatWithTrim::cast(copy);
+    if (sweep == nullptr)
+        return false;
+    TsFwSweepTraits traits;
+    if (sweep->getTraits(traits, 0) != Fw::eOk)
+        return false;
+    const auto* path = TsFwPath3dFeat::cast(tsmePeekObject(traits.path3d().id()));
+    return path != nullptr && path->pathType() == TsFwPath3dTraits::kPartEdge && !path->isInArray();
+}
+
+} // namespace
+
+TsFwFeatureArray::TsFwFeatureArray() = default;
+
+TsFwFeatureArray::TsFwFeatureArray(const DbRef__TsFwPart& part) : TsFwConstructionFeat(part, true)
+{
+    setFlagBitOn(kClearCopyFailures);
+}
+
+TsFwFeatureArray::~TsFwFeatureArray() = default;
+
+void TsFwFeatureArray::copyArrayFields(const TsFwFeatureArray& from)
+{
+    assertWriteEnabled();
+    setFeatureColor(from.getFeatureColor());
+    mBaseFeature = from.mBaseFeature;
+    mResolver = from.mResolver;
+    mSubModel = from.mSubModel;
+    mPrimaryInputs = from.mPrimaryInputs;
+    mSecondaryInputs = from.mSecondaryInputs;
+    mFeatureOrder = from.mFeatureOrder;
+    mIndependent = from.mIndependent;
+}
+
+// --- building and inspecting --------------------------------------------------------
+
+void TsFwFeatureArray::setSubModelInfo(const DbRef<TsMeDGraph>& subModel, DGrNodeInputResolveDb* resolver)
+{
+    assertWriteEnabled();
+    mSubModel = subModel;
+    mResolver = resolver;
+}
+
+void TsFwFeatureArray::setArrayInfo(const DbRef__TsFwFeature& feature)
+{
+    assertWriteEnabled();
+    mBaseFeature = feature;
+}
+
+void TsFwFeatureArray::addToFeatureOrder(const DbRef__TsFwFeature& feature)
+{
+    assertWriteEnabled();
+    mFeatureOrder.append(feature);
+}
+
+void TsFwFeatureArray::addPrimaryInput(const DbRef<TsMeDGrNode>& node)
+{
+    if (!objectId().isNull())
+        assertWriteEnabled();
+    mPrimaryInputs.add(node.id());
+}
+
+void TsFwFeatureArray::addSecondaryInput(const DbRef<TsMeDGrNode>& node)
+{
+    if (!objectId().isNull())
+        assertWriteEnabled();
+    mSecondaryInputs.add(node.id());
+}
+
+void TsFwFeatureArray::removeInputNode(const DbRef<TsMeDGrNode>& node)
+{
+    if (!objectId().isNull())
+        assertWriteEnabled();
+    for (TsMeDGrNodeTsMeDbRefSet* set : {&mPrimaryInputs, &mSecondaryInputs}) {
+        if (!set->contains(node.id()))
+            continue;
+        TsMeDGrNodeTsMeDbRefSet kept;
+        for (int i = 0; i < set->length(); ++i)
+            if ((*set)[i].id() != node.id())
+                kept.add((*set)[i].id());
+        *set = kept;
+    }
+}
+
+void TsFwFeatureArray::addIndependentInstance(std::int32_t instance)
+{
+    assertWriteEnabled();
+    mIndependent.add(instance);
+}
+
+Fw::Status TsFwFeatureArray::fixInputNodes()
+{
+    if (mResolver == nullptr || mSubModel.isNull())
+        return Fw::eGenericError;
+    TsFwDepNodeTsMeDbRefArray terminals;
+    {
+        const DbRef<TsMeDGrNode> copy = mResolver->refNewNode(DbRef<TsMeDGrNode>(mBaseFeature.id()), 1);
+        TsMeWriteAccess access(copy.id());
+        if (auto* f = TsFwFeature::cast(access.object()))
+            f->getValidTerminals(&terminals);
+    }
+    TsMeDGrNodeTsMeDbRefSet inputs;
+    TsMeDGrNodeTsMeDbRefArray holders;
+    mResolver->getInputNodes(inputs, holders);
+    TsMeDGrNodeTsMeDbRefArray real;
+    for (int i = 0; i < inputs.length(); ++i)
+        real.append(inputs[i]);
+    {
+        TsMeWriteAccess access(mSubModel.id());
+        auto* graph = TsMeDGraph::cast(access.object());
+        if (graph == nullptr)
+            return Fw::eGenericError;
+        if (const int st = tsmeTransferInputNodes(*graph, *mResolver, holders, real); st != TsMe::eOk)
+            return Fw::Status(st);
+    }
+    const TsFwFeature* base = TsFwFeature::cast(tsmePeekObject(mBaseFeature.id()));
+    const bool loftBase = base == nullptr || base->isA() == nullptr || kindOf(base, "TsFwLoftFeat");
+    const auto isTerminal = [&](const TsDbObjectId& id, bool any) {
+        if (!any)
+            return terminals.length() > 0 && terminals[0].id() == id;
+        for (int k = 0; k < terminals.length(); ++k)
+            if (terminals[k].id() == id)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < real.length(); ++i) {
+        const DbRef<TsMeDGrNode> input = real[i];
+        const DbRef<TsMeDGrNode> holder = holders[i];
+        TsMeDGrNodeTsMeDbRefArray succs;
+        {
+            const TsMeDGrNode* h = tsmePeekNode(holder.id());
+            if (h == nullptr)
+                return Fw::eGenericError;
+            if (const int st = h->getSuccessors(&TsMeDGraph::bIncludeEdgeNodes, succs); st != TsMe::eOk)
+                return Fw::Status(st);
+        }
+        bool plain = false;
+        TsDbObjectId edgeCopy;
+        for (int k = 0; k < succs.length(); ++k) {
+            const TsDbObjectId s = succs[k].id();
+            if (isTerminal(s, loftBase))
+                addPrimaryInput(input);
+            else
+                addSecondaryInput(input);
+            TsMeWriteAccess access(s);
+            auto* node = TsMeDGrNode::cast(access.object());
+            if (node == nullptr)
+                return Fw::eGenericError;
+            const DbRef<TsMeDGrEdgeNode> edge = node->getEdgeNode(holder.id());
+            if (edge.isNull()) {
+                plain = true;
+            } else if (!plain && edgeCopy.isNull()) {
+                TsMeObject* made = replicateObject(TsMeObject::cast(tsmePeekObject(edge.id())));
+                if (made != nullptr) {
+                    if (made->addToDatabase(TsMeDatabaseContext(database(), TsDbObjectId()), edgeCopy) != Tsrn::eOk) {
+                        delete made;
+                        edgeCopy = TsDbObjectId();
+                    } else {
+                        made->close();
+                    }
+                }
+            }
+            if (const int st = node->disconnectNode(holder); st != TsMe::eOk)
+                return Fw::Status(st);
+            if (node->hasPredecessor(input.id()))
+                if (const int st = node->disconnectNode(input); st != TsMe::eOk)
+                    return Fw::Status(st);
+        }
+        {
+            // The placeholder has done its work.
+            TsMeWriteAccess access(holder.id());
+            if (auto* h = TsMeDGrNode::cast(access.object()))
+                h->erase(true);
+        }
+        if (succs.length() == 0)
+            continue;
+        if (plain) {
+            if (const Fw::Status st = connectDepNode(DbRef__TsFwDepNode(input.id())); st != Fw::eOk)
+                return st;
+            if (!edgeCopy.isNull()) {
+                TsMeWriteAccess access(edgeCopy);
+                if (access.object() != nullptr)
+                    access.object()->erase(true);
+            }
+        } else if (!edgeCopy.isNull()) {
+            if (connectNode(DbRef<TsMeDGrEdgeNode>(edgeCopy), input) != TsMe::eOk)
+                return Fw::eGenericError;
+        }
+    }
+    return Fw::eOk;
+}
+
+void TsFwFeatureArray::subModelNodes(TsMeDGrNodeTsMeDbRefArray& out) const
+{
+    out.removeAll();
+    if (const auto* graph = TsMeDGraph::cast(tsmePeekObject(mSubModel.id())))
+        graph->findAffectedNodes(&out, &TsFwFeatureArray::rSelectNode, &TsMeDGraph::bIncludeEdgeNodes);
+}
+
+void TsFwFeatureArray::insertArrayParentBeforeChildren()
+{
+    const auto* graph = TsMeDGraph::cast(tsmePeekObject(mSubModel.id()));
+    if (graph == nullptr)
+        return;
+    TsMeDGrNodeTsMeDbRefArray nodes;
+    graph->getGraphNodes(nodes);
+    TsFwFeatureTsMeDbRefArray features;
+    for (int i = 0; i < nodes.length(); ++i) {
+        TsMeWriteAccess access(nodes[i].id());
+        if (auto* n = TsFwDepNode::cast(access.object()))
+            n->setIsInArray();
+        if (TsFwConstructionFeat::cast(access.object()) != nullptr)
+            features.append(DbRef__TsFwFeature(nodes[i].id()));
+    }
+    if (features.length() == 0)
+        return;
+    for (int i = 0; i < nodes.length(); ++i) {
+        TsMeWriteAccess access(nodes[i].id());
+        if (auto* id = TsFwDepId::cast(access.object()))
+            id->insertArrayParentBeforeChildren(DbRef__TsFwFeature(objectId()), features);
+    }
+}
+
+void TsFwFeatureArray::getNewBaseFeatureTerminals(TsFwDepNodeTsMeDbRefArray& out) const
+{
+    out.removeAll();
+    for (int i = 0; i < mFeatureOrder.length(); ++i) {
+        TsMeWriteAccess access(mFeatureOrder[i].id());
+        auto* f = TsFwFeature::cast(access.object());
+        if (f != nullptr && f->bIsArrayBaseFeature()) {
+            f->getValidTerminals(&out);
+            return;
+        }
+    }
+}
+
+DbRef__TsFwFeature TsFwFeatureArray::rNewBaseFeature() const
+{
+    for (int i = mFeatureOrder.length() - 1; i >= 0; --i) {
+        const auto* f = TsFwFeature::cast(tsmePeekObject(mFeatureOrder[i].id()));
+        if (f != nullptr && f->bIsArrayBaseFeature())
+            return mFeatureOrder[i];
+    }
+    return DbRef__TsFwFeature();
+}
+
+void TsFwFeatureArray::setArrayInstance(long instance)
+{
+    const auto* graph = TsMeDGraph::cast(tsmePeekObject(mSubModel.id()));
+    if (graph == nullptr)
+        return;
+    const TsMeDGrNodeTsMeDbRefSet& nodes = graph->getGraphNodes();
+    for (int i = 0; i < nodes.length(); ++i) {
+        if (TsFwDepId::cast(tsmePeekObject(nodes[i].id())) == nullptr)
+            continue;
+        TsMeWriteAccess access(nodes[i].id());
+        if (auto* id = TsFwDepId::cast(access.object()))
+            id->setArrayInstance(DbRef__TsFwFeature(objectId()), instance);
+    }
+}
+
+void TsFwFeatureArray::getModifiedInstances(Int32TsMeValSet& out) const
+{
+    const auto* mgr = TsFwDepMgr::cast(tsmePeekObject(depMgrId()));
+    if (mgr == nullptr)
+        return;
+    TsMeDGrNodeTsMeDbRefArray seed, affected;
+    seed.append(DbRef<TsMeDGrNode>(objectId()));
+    mgr->findAffectedNodes(seed, &affected, &TsMeDGraph::rFIFOSelectNode, &TsMeDGraph::bExcludeEdgeNodes);
+    for (int i = 0; i < affected.length(); ++i) {
+        const auto* id = TsFwDepId::cast(tsmePeekObject(affected[i].id()));
+        if (id == nullptr)
+            continue;
+        TsFwSurfaceIdResolverTsMeValList resolvers;
+        if (id->getSurfaceIdResolvers(resolvers) != Fw::eOk)
+            continue;
+        for (const TsFwSurfaceIdResolver& r : resolvers) {
+            if (r.ownerFeature().id() != objectId())
+                continue;
+            const TsFwParentFeatureId* first = r.parentFeatures().start();
+            if (first != nullptr && first->isArrayParent())
+                out.add(static_cast<std::int32_t>(static_cast<const TsFwArrayParentFeatureId*>(first)->instanceId()));
+        }
+    }
+}
+
+std::size_t TsFwFeatureArray::rSelectNode(std::span<const TsDbObjectId> ready)
+{
+    for (std::size_t i = 0; i < ready.size(); ++i)
+        if (!featureOrUnknown(tsmePeekObject(ready[i])))
+            return i;
+    if (spCurrentParent != nullptr) {
+        const TsFwFeatureTsMeDbRefArray& order = spCurrentParent->mFeatureOrder;
+        for (int k = 0; k < order.length(); ++k)
+            for (std::size_t i = 0; i < ready.size(); ++i)
+                if (ready[i] == order[k].id())
+                    return i;
+    }
+    return 0;
+}
+
+// --- which copies need the array context ------------------------------------------------
+
+bool TsFwFeatureArray::needsArrayContext(const TsFwDepNode* copy, const TsFwDepNode* newBase)
+{
+    if (copy == nullptr || newBase == nullptr)
+        return false;
+    if (exactly(copy, "TsFwDatumPoint2Holes") && exactly(newBase, "TsFwHoleFeat"))
+        return true;
+    const bool profileBase = exactly(newBase, "TsFwClosedProfile2d");
+    const bool profilePredecessor = profileBase && copy->hasPredecessor(newBase->objectId());
+    const int termination = [&] {
+        const auto* trim = TsFwVolFeatWithTrim::cast(copy);
+        return trim != nullptr ? trim->getTrimType() : -1;
+    }();
+    const int volume = [&] {
+        const auto* trim = TsFwVolFeatWithTrim::cast(copy);
+        return trim != nullptr ? trim->getVolumeFeatureType() : 0;
+    }();
+    using T = TsFwVolFeatWithTrim;
+    using V = TsFwVolWithTrimTraits;
+    const bool toPlaneOrFromTo = termination == T::kToPlane || termination == T::kFromTo;
+    if (profilePredecessor && (volume == V::kExtrusion || volume == V::kRevolution) && toPlaneOrFromTo)
+        return true;
+    if (profilePredecessor && volume == V::kSweep && (toPlaneOrFromTo || termination == T::kToFace))
+        return true;
+    return volume == V::kSweep && profileBase && sweepAlongFreePath(copy);
+}
+
+// --- compute ------------------------------------------------------------------------------
+
+Fw::Status TsFwFeatureArray::compute(const TsFwComputeContext&)
+{
+    if (const Fw::Status st = TsFwFeature::compute(TsFwComputeAsNormalContext::defaultContext()); st != Fw::eOk)
+        return st;
+    {
+        DbRef__TsFwPart part(partId(), TsDb::kForRead);
+        if (!part.isOpen() || !part->isMaterialized())
+            return Fw::ePredecessorsFailed;
+    }
+    const auto* base = TsFwDepNode::cast(tsmePeekObject(mBaseFeature.id()));
+    if (base == nullptr || base->computeFailed())
+        return Fw::ePredecessorsFailed;
+    const auto* mgr = TsFwDepMgr::cast(tsmePeekObject(depMgrId()));
+    if (mgr != nullptr && mgr->isInTransientUpdateState() != 0 && base->nodeMarked())
+        return Fw::ePredecessorsFailed;
+    dropNulls(mPrimaryInputs);
+    dropNulls(mSecondaryInputs);
+    TsMeDGrNodeTsMeDbRefArray nodes;
+    subModelNodes(nodes);
+    for (int i = 0; i < nodes.length(); ++i) {
+        TsMeWriteAccess access(nodes[i].id());
+        if (auto* n = TsFwDepNode::cast(access.object())) {
+            n->clearComputeFailed();
+            n->clearComputeFailedInfo();
+        }
+    }
+    return Fw::eOk;
+}
+
+void TsFwFeatureArray::setPrimaryTransforms(const TsGeMatrix3d& xform) const
+{
+    for (int i = 0; i < mPrimaryInputs.length(); ++i) {
+        TsMeWriteAccess access(mPrimaryInputs[i].id());
+        if (auto* n = TsFwDepNode::cast(access.object()))
+            n->setPatternTransform(xform);
+    }
+}
+
+void TsFwFeatureArray::setSecondaryFlags(bool on) const
+{
+    for (int i = 0; i < mSecondaryInputs.length(); ++i) {
+        TsMeWriteAccess access(mSecondaryInputs[i].id());
+        auto* n = TsFwDepNode::cast(access.object());
+        if (n == nullptr || n->hasPatternTransform() == on)
+            continue;
+        if (on)
+            n->setPatternTransformFlag();
+        else
+            n->clearPatternTransformFlag();
+    }
+}
+
+Fw::Status TsFwFeatureArray::computeInstances()
+{
+    std::vector<std::uint32_t> order;
+    if (const Fw::Status st = instanceOrder(order); st != Fw::eOk)
+        return st;
+
+    TsFwDepNodeTsMeDbRefArray terminals;
+    getNewBaseFeatureTerminals(terminals);
+    const DbRef<TsMeDGrNode> newBase = terminals.length() > 0 ? DbRef<TsMeDGrNode>(terminals[0].id())
+                                                               : DbRef<TsMeDGrNode>();
+    const TsRxObject* base = tsmePeekObject(mBaseFeature.id());
+    const bool loftBase = base == nullptr || base->isA() == nullptr || kindOf(base, "TsFwLoftFeat");
+    // The base group: the copies that get the instance transform on the primary inputs.
+    std::unordered_set<TsDbObjectId> baseGroup;
+    for (int i = 0; i < terminals.length() && !newBase.isNull(); ++i) {
+        if (!loftBase && i > 0)
+            break;
+        baseGroup.insert(terminals[i].id());
+        TsMeDGrNodeTsMeDbRefArray succs;
+        if (const TsMeDGrNode* t = tsmePeekNode(terminals[i].id()))
+            t->getSuccessors(&TsMeDGraph::bIncludeEdgeNodes, succs);
+        for (int k = 0; k < succs.length(); ++k)
+            baseGroup.insert(succs[k].id());
+    }
+
+    // Whatever way the compute leaves, nothing after it reads an instance.
+    struct Restore {
+        TsFwFeatureArray& array;
+        TsFwParentFeatureIdList pushed;
+        bool instance = false;
+        FwDepId::ArrayInstanceScope moduleWide;
+        ~Restore()
+        {
+            array.setPrimaryTransforms(TsGeMatrix3d());
+            array.setSecondaryFlags(false);
+            if (pushed.nbrParents() > 0)
+                TsFwDepMgr::currentParentFeatureIdList().pop(pushed);
+            if (instance)
+                array.setArrayInstance(-1);
+            TsFwFeatureArray::spCurrentParent = nullptr;
+        }
+    } restore{*this, {}, false, {}};
+    spCurrentParent = this;
+    restore.instance = true;
+
+    TsMeDGrNodeTsMeDbRefArray nodes;
+    subModelNodes(nodes);
+    for (const std::uint32_t instance : order) {
+        TsGeMatrix3d xform;
+        if (const Fw::Status st = arrayInstanceTransform(instance, xform); st != Fw::eOk)
+            return st;
+        const TsFwArrayParentFeatureId link(DbRef__TsFwFeature(objectId()), static_cast<long>(instance));
+        TsFwDepMgr::currentParentFeatureIdList().push(link);
+        restore.pushed.push(link);
+        setArrayInstance(static_cast<long>(instance));
+        FwDepId::publishArrayInstance(xform, false);
+        for (int i = 0; i < nodes.length(); ++i) {
+            const bool inBase = newBase.isNull() || baseGroup.count(nodes[i].id()) != 0;
+            if (const Fw::Status st = computeCopy(nodes[i], xform, inBase, newBase); st != Fw::eOk) {
+                if (st != Fw::eCancelled) {
+                    const auto* n = TsFwDepNode::cast(tsmePeekObject(nodes[i].id()));
+                    std::string text = messageOrDefault("\nFailed to compute %s.", messageModule(), 4);
+                    const std::string name = n != nullptr ? std::string(n->userName().c_str()) : std::string();
+                    if (const auto at = text.find("%s"); at != std::string::npos)
+                        text.replace(at, 2, name);
+                    tsutPrintf("%s", text.c_str());
+                }
+                return st;
+            }
+        }
+        TsFwDepMgr::currentParentFeatureIdList().pop(restore.pushed);
+        restore.pushed = TsFwParentFeatureIdList();
+        setSecondaryFlags(false);
+    }
+    return Fw::eOk;
+}
+
+Fw::Status TsFwFeatureArray::computeCopy(const DbRef<TsMeDGrNode>& node, const TsGeMatrix3d& xform, bool inBaseGroup,
+                                         const DbRef<TsMeDGrNode>& newBase)
+{
+    const TsRxObject* object = tsmePeekObject(node.id());
+    if (featureOrUnknown(object)) {
+        if (inBaseGroup) {
+            const auto* copy = TsFwDepNode::cast(object);
+            const auto* base = TsFwDepNode::cast(tsmePeekObject(newBase.id()));
+            if (needsArrayContext(copy, base))
+                FwDepId::publishArrayInstance(xform, true);
+            setPrimaryTransforms(xform);
+        } else {
+            setPrimaryTransforms(TsGeMatrix3d());
+            setSecondaryFlags(true);
+        }
+    }
+    if (isFlagBitOn(kClearCopyFailures)) {
+        TsMeWriteAccess access(node.id());
+        if (auto* n = TsFwDepNode::cast(access.object())) {
+            n->clearComputeFailed();
+            n->clearComputeFailedInfo();
+        }
+    }
+    Fw::Status st = Fw::eGenericError;
+    {
+        TsMeWriteAccess access(depMgrId());
+        if (auto* mgr = TsFwDepMgr::cast(access.object()))
+            st = mgr->computeFragment(DbRef__TsFwDepNode(node.id()), 1, 0, nullptr);
+    }
+    FwDepId::publishArrayInstance(xform, false);
+    // The manager's state may take a failure in and answer 0, leaving the copy
+    // marked failed: the array stops at it all the same.
+    if (st == Fw::eOk)
+        if (const auto* n = TsFwDepNode::cast(tsmePeekObject(node.id())); n != nullptr && n->computeFailed())
+            st = n->computeFailedInfo() != nullptr ? n->computeFailedInfo()->status() : Fw::eGenericError;
+    return st;
+}
+
+// --- node and feature slots ------------------------------------------------------------
+
+void TsFwFeatureArray::getValidTerminals(TsFwDepNodeTsMeDbRefArray* out)
+{
+    if (out == nullptr)
+        return;
+    {
+        TsMeWriteAccess access(mBaseFeature.id());
+        if (auto* f = TsFwFeature::cast(access.object()))
+            f->getValidTerminals(out);
+    }
+    out->append(DbRef__TsFwDepNode(objectId()));
+}
+
+Tsrn::ErrorStatus TsFwFeatureArray::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    if (const Tsrn::ErrorStatus es = TsFwConstructionFeat::dwgOutFields(filer); es != Tsrn::eOk)
+        return es;
+    const TsDb::FilerType kind = filer->filerType();
+    if (kind != TsDb::kFileFiler && kind != TsDb::kUndoFiler)
+        return filer->filerStatus();
+    filer->writeSoftPointerId(mBaseFeature.id());
+    filer->writeSoftPointerId(mSubModel.id());
+    dwgOutRefSet(filer, mPrimaryInputs);
+    dwgOutRefSet(filer, mSecondaryInputs);
+    filer->writeInt32(mFeatureOrder.length());
+    for (int i = 0; i < mFeatureOrder.length(); ++i)
+        filer->writeSoftPointerId(mFeatureOrder[i].id());
+    mIndependent.dwgOutFields(filer);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwFeatureArray::dwgInFields(TsDbDwgFiler* filer)
+{
+    TsFwConstructionFeat::dwgInFields(filer);
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    const TsDb::FilerType kind = filer->filerType();
+    if (kind != TsDb::kFileFiler && kind != TsDb::kUndoFiler)
+        return filer->filerStatus();
+    const bool file = kind == TsDb::kFileFiler;
+    const TsFwVersion version = TsFwAppl::getDatabaseVersion(filer->database() ? filer->database() : database());
+    TsDbSoftPointerId base, sub;
+    filer->readSoftPointerId(&base);
+    filer->readSoftPointerId(&sub);
+    TsMeDGrNodeTsMeDbRefSet primary, secondary;
+    dwgInRefSet(filer, primary);
+    dwgInRefSet(filer, secondary);
+    TsFwFeatureTsMeDbRefArray order;
+    if (!file || !(version < kFeatureOrderFiled)) {
+        std::int32_t count = 0;
+        filer->readInt32(&count);
+        if (filer->filerStatus() != Tsrn::eOk)
+            return filer->filerStatus();
+        // Every reference takes at least a byte: a count beyond the record is damage.
+        if (count < 0 || count > (1 << 24))
+            return Tsrn::eInvalidInput;
+        for (std::int32_t i = 0; i < count && filer->filerStatus() == Tsrn::eOk; ++i) {
+            TsDbSoftPointerId id;
+            filer->readSoftPointerId(&id);
+            order.append(id);
+        }
+    }
+    Int32TsMeValSet independent(16);
+    if (!file || !(version < kIndependentInstancesFiled))
+        independent.dwgInFields(filer);
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    mBaseFeature = DbRef__TsFwFeature(base);
+    mSubModel = DbRef<TsMeDGraph>(sub);
+    mPrimaryInputs = primary;
+    mSecondaryInputs = secondary;
+    mFeatureOrder = order;
+    mIndependent = independent;
+    mResolver = nullptr;
+    return filer->filerStatus();
+}
+
+void TsFwFeatureArray::scanRefs(DbRefTsMeValSet<TsDbObject>& set) const
+{
+    set.add(mBaseFeature.id());
+    set.add(mSubModel.id());
+    for (int i = 0; i < mPrimaryInputs.length(); ++i)
+        set.add(mPrimaryInputs[i].id());
+    for (int i = 0; i < mSecondaryInputs.length(); ++i)
+        set.add(mSecondaryInputs[i].id());
+    for (int i = 0; i < mFeatureOrder.length(); ++i)
+        set.add(mFeatureOrder[i].id());
+}
+
+void TsFwFeatureArray::preAudit() { TsMeObject::doAudit(); }
+
+int TsFwFeatureArray::audit(TsMeAuditContext& context)
+{
+    const TsDbObjectId base = mBaseFeature.id();
+    if (base.isNull() || base.isErased() || TsFwFeature::cast(tsmePeekObject(base)) == nullptr) {
+        context.errorsFound(1);
+        if (context.fixErrors() && (isWriteEnabled() || upgradeOpen() == Tsrn::eOk)) {
+            erase(true);
+            context.errorsFixed(1);
+        }
+        return 1;
+    }
+    return 1;
+}
+
+Fw::Status TsFwFeatureArray::transformBy(const TsGeMatrix3d& xform)
+{
+    TsMeDGrNodeTsMeDbRefArray nodes;
+    subModelNodes(nodes);
+    for (int i = 0; i < nodes.length(); ++i) {
+        TsMeWriteAccess access(nodes[i].id());
+        if (auto* n = TsFwDepNode::cast(access.object()))
+            n->transformBy(xform);
+    }
+    return Fw::eOk;
+}
+
+int TsFwFeatureArray::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver)
+{
+    if (const int st = TsFwConstructionFeat::replicateFrom(source, resolver); st != TsMe::eOk)
+        return st;
+    const auto* from = TsFwFeatureArray::cast(&source);
+    // Replication in place (a copy of the sub-model alone) is not offered.
+    if (from == nullptr || resolver == nullptr || from == this)
+        return TsMe::eFail;
+    const auto mapped = [&](const TsDbObjectId& id) { return resolver->refNewNode(DbRef<TsMeDGrNode>(id), 1); };
+    mBaseFeature = DbRef__TsFwFeature(mapped(from->mBaseFeature.id()).id());
+    mIndependent = from->mIndependent;
+    DGrNodeInputResolveDb nested{from->mSubModel};
+    const auto mapInputs = [&](const TsMeDGrNodeTsMeDbRefSet& in, TsMeDGrNodeTsMeDbRefSet& out) {
+        TsMeDGrNodeTsMeDbRefSet made;
+        for (int i = 0; i < in.length(); ++i) {
+            const DbRef<TsMeDGrNode> copy = mapped(in[i].id());
+            if (copy.isNull() || nested.addInputNodes(in[i], copy) != TsMe::eOk)
+                return false;
+            made.add(copy.id());
+        }
+        out = made;
+        return true;
+    };
+    if (!mapInputs(from->mPrimaryInputs, mPrimaryInputs) || !mapInputs(from->mSecondaryInputs, mSecondaryInputs))
+        return TsMe::eFail;
+    const DbRef<TsMeDGrNode> self = mapped(from->objectId());
+    if (self.isNull() || nested.addInputNodes(DbRef<TsMeDGrNode>(from->objectId()), self) != TsMe::eOk)
+        return TsMe::eFail;
+    const auto* graph = TsMeDGraph::cast(tsmePeekObject(from->mSubModel.id()));
+    if (graph == nullptr || graph->isA() == nullptr)
+        return TsMe::eFail;
+    auto* fresh = TsMeDGraph::cast(graph->isA()->create());
+    TsDbObjectId freshId;
+    if (fresh == nullptr ||
+        fresh->addToDatabase(TsMeDatabaseContext(database() != nullptr ? database() : graph->database(),
+                                                 TsDbObjectId()),
+                             freshId) != Tsrn::eOk) {
+        delete fresh;
+        return TsMe::eFail;
+    }
+    fresh->close();
+    mSubModel = DbRef<TsMeDGraph>(freshId);
+    TsMeDGrNodeTsMeDbRefArray all;
+    graph->getGraphNodes(all);
+    if (tsmeReplicateGraph(*graph, &TsMeDGraph::rFIFOSelectNode, &TsMeDGraph::bIncludeEdgeNodes, all, nested,
+                           mSubModel) != TsMe::eOk)
+        return TsMe::eFail;
+    TsFwFeatureTsMeDbRefArray order;
+    for (int i = 0; i < from->mFeatureOrder.length(); ++i) {
+        const DbRef<TsMeDGrNode> copy = nested.refNewNode(DbRef<TsMeDGrNode>(from->mFeatureOrder[i].id()), 1);
+        if (copy.isNull())
+            return TsMe::eFail;
+        order.append(DbRef__TsFwFeature(copy.id()));
+    }
+    mFeatureOrder = order;
+    mResolver = nullptr;
+    return TsMe::eOk;
+}
+
+Tsrn::ErrorStatus TsFwFeatureArray::subErase(bool erasing)
+{
+    if (!erasing || isUndoing() || isTransactionAborting())
+        return Tsrn::eOk;
+    assertWriteEnabled();
+    if (!mSubModel.isNull()) {
+        TsMeDGrNodeTsMeDbRefArray nodes;
+        subModelNodes(nodes);
+        {
+            TsMeWriteAccess access(mSubModel.id());
+            if (auto* mgr = TsFwDepMgr::cast(access.object()))
+                mgr->eraseAffected(nodes, erasing ? 1 : 0);
+        }
+        TsMeWriteAccess access(mSubModel.id());
+        if (access.object() != nullptr)
+            access.object()->erase(true);
+    }
+    return TsFwConstructionFeat::subErase(erasing);
+}

@@ -1,0 +1,660 @@
+// Feature arrays on a 40 x 40 x 10 plate centred on the origin: the instance numbering
+// and placement from the part's parameters, and the instance compute of a
+// through cut copied into the array's sub-model, with the module-wide
+// instance state it publishes and always takes back.
+#include "PartTestSupport.h"
+#include "depid/ATTRIB_STAG.h"
+#include "depid/FwArrayInstance.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "feature/TsFwArrayParentFeatureId.h"
+#include "feature/TsFwParentFeatureIdList.h"
+#include "feature/pattern/TsFwFeatureArrayDataProvider.h"
+#include "feature/pattern/TsFwPatternFeat.h"
+#include "feature/pattern/TsFwPolarFeatArray.h"
+#include "feature/work/TsFwDatumAxisAbs.h"
+#include "sketch/TsFwWorkPointSketch.h"
+#include "feature/pattern/TsFwRectangularFeatArray.h"
+#include "feature/work/TsFwDatumOrientedPlane.h"
+#include "params/TsFwParam.h"
+#include "part/FwPartTags.h"
+#include "part/TsFwPart.h"
+
+#include <gkr/api.h>
+#include <gkr/geometry.h>
+#include <gkr/transf.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsge/TsGeMatrix3d.h>
+#include <tsme/TsMeDGraphReplicate.h>
+#include <tsme/TsMeWriteAccess.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What a copy saw when it computed.
+struct Seen {
+    long instance = 0; // of the innermost array link on the manager's list; 0 without one
+    TsGeMatrix3d xform;
+    bool context = false;
+};
+
+long currentArrayInstance()
+{
+    long instance = 0;
+    for (const TsFwParentFeatureId* l = TsFwDepMgr::currentParentFeatureIdList().start(); l; l = l->next())
+        if (l->isArrayParent())
+            instance = static_cast<const TsFwArrayParentFeatureId*>(l)->instanceId();
+    return instance;
+}
+
+} // namespace
+
+// A cut of a cylinder of radius r through the part at (x, y), moved by the
+// array instance being computed; its new faces are named with the manager's
+// current parent links. Fails at instance `failAt` (never at 0).
+class FwArrayTestCut : public TsFwConstructionFeat {
+    TSRX_DECLARE_MEMBERS(FwArrayTestCut);
+
+public:
+    FwArrayTestCut() = default;
+    FwArrayTestCut(const DbRef__TsFwPart& part, double x, double y, double r)
+        : TsFwConstructionFeat(part, true), mX(x), mY(y), mR(r)
+    {}
+    Fw::Status compute(const TsFwComputeContext& ctx) override
+    {
+        if (Fw::Status st = TsFwFeature::compute(ctx); st != Fw::eOk)
+            return st;
+        Seen seen;
+        FwDepId::copyArrayInstanceTransform(seen.xform);
+        seen.context = FwDepId::activeFeatureArrayContext();
+        seen.instance = currentArrayInstance();
+        log.push_back(seen);
+        if (failAt != 0 && seen.instance == failAt)
+            return Fw::eGenericError;
+        TsMeWriteAccess access(partId());
+        auto* part = TsFwPart::cast(access.object());
+        BODY* body = part != nullptr ? part->bodyToModify() : nullptr;
+        if (body == nullptr)
+            return Fw::ePredecessorsFailed;
+        ENTITY_LIST before;
+        api_get_faces(body, before);
+        BODY* tool = nullptr;
+        outcome ok = api_make_frustum(40, mR, mR, mR, tool);
+        if (ok.ok()) {
+            // The axis stays along z under the instance transforms used here.
+            const TsGePoint3d at = TsGePoint3d(mX, mY, -20).transformBy(seen.xform);
+            ok = api_apply_transf(tool, translate_transf(vector(at.x, at.y, at.z)));
+        }
+        if (ok.ok())
+            ok = api_subtract(tool, body);
+        if (!ok.ok())
+            return Fw::eAcisError;
+        ENTITY_LIST after;
+        api_get_faces(body, after);
+        int surfaceId = 0;
+        for (ENTITY* f = after.first(); f; f = after.next())
+            if (before.lookup(f) < 0)
+                new ATTRIB_STAG(static_cast<FACE*>(f)->geometry(), TsFwDepMgr::currentParentFeatureIdList(),
+                                DbRef__TsFwFeature(objectId()), ++surfaceId);
+        return Fw::eOk;
+    }
+    int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override
+    {
+        const auto* from = dynamic_cast<const FwArrayTestCut*>(&source);
+        if (from != nullptr) {
+            mX = from->mX;
+            mY = from->mY;
+            mR = from->mR;
+        }
+        return TsFwConstructionFeat::replicateFrom(source, resolver);
+    }
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override
+    {
+        if (TsFwConstructionFeat::dwgOutFields(filer) == Tsrn::eOk) {
+            filer->writeDouble(mX);
+            filer->writeDouble(mY);
+            filer->writeDouble(mR);
+        }
+        return filer->filerStatus();
+    }
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override
+    {
+        if (TsFwConstructionFeat::dwgInFields(filer) == Tsrn::eOk) {
+            filer->readDouble(&mX);
+            filer->readDouble(&mY);
+            filer->readDouble(&mR);
+        }
+        return filer->filerStatus();
+    }
+    double mX = 0, mY = 0, mR = 1;
+    static inline std::vector<Seen> log;
+    static inline long failAt = 0;
+};
+
+// A node outside the array that a copy reads: keeps the last pattern transform it was given.
+class FwArrayTestProbe : public TsFwDepNode {
+    TSRX_DECLARE_MEMBERS(FwArrayTestProbe);
+
+public:
+    DbRef__TsFwPart part() const override { return DbRef__TsFwPart(); }
+    Fw::Status compute(const TsFwComputeContext&) override { return Fw::eOk; }
+    void setPatternTransform(const TsGeMatrix3d& xform) override
+    {
+        last = xform;
+        ++given;
+    }
+    static inline TsGeMatrix3d last;
+    static inline int given = 0;
+};
+
+TSRX_DXF_DEFINE_MEMBERS(FwArrayTestCut, TsFwConstructionFeat, 25, 0, 0, "FWARRAYTESTCUT", "FwArrayTests");
+TSRX_DXF_DEFINE_MEMBERS(FwArrayTestProbe, TsFwDepNode, 25, 0, 0, "FWARRAYTESTPROBE", "FwArrayTests");
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+double bodyVolume(BODY* body)
+{
+    mass_props props;
+    return body != nullptr && api_body_mass_pr(body, props).ok() ? props.volume : -1.0;
+}
+
+struct ArrayFixture : PartFixture, ::testing::Test {
+    std::map<std::string, DbRef<TsFwParam>> params;
+    DbRef<TsFwDatumOrientedPlane> plane;
+    TsDbObjectId probe;
+    std::unique_ptr<DGrNodeInputResolveDb> resolver;
+
+    ArrayFixture()
+    {
+        static const bool registered =
+            (FwArrayTestCut::desc(), FwArrayTestProbe::desc(), tsrxBuildClassHierarchy(), true);
+        (void)registered;
+        FwArrayTestCut::log.clear();
+        FwArrayTestCut::failAt = 0;
+        FwArrayTestProbe::given = 0;
+        planeAt(TsGeMatrix3d());
+    }
+    void planeAt(const TsGeMatrix3d& m)
+    {
+        auto* p = new TsFwDatumOrientedPlane(DbRef__TsFwPart(part), TsDbObjectId(), TsDbObjectId(), 1, 0, 0);
+        EXPECT_EQ(p->setTransform(m), Tsrn::eOk);
+        plane.setId(addFeature(p, nullptr));
+    }
+    DbRef<TsFwParam> param(const std::string& name, const std::string& text)
+    {
+        auto it = params.find(name);
+        if (it != params.end()) {
+            DbRef<TsFwParam> p(it->second.id(), TsDb::kForWrite);
+            EXPECT_TRUE(p.isOpen());
+            p->setNewValue(text, 0);
+            p->recursiveCompute();
+            return it->second;
+        }
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        DbRef<TsFwParam> made;
+        EXPECT_EQ(TsFwParam::make(made, name, p->paramScope(), text), Fw::eOk) << name << " = " << text;
+        return params[name] = made;
+    }
+    // An array not yet built: counts and spacings only (for numbering and placement).
+    std::unique_ptr<TsFwRectangularFeatArray> grid(const char* rows, const char* columns,
+                                                   const char* rowSpacing = "5", const char* columnSpacing = "10")
+    {
+        auto a = std::make_unique<TsFwRectangularFeatArray>();
+        a->setRectangularArrayParam(plane, param("rows", rows), param("rowSpacing", rowSpacing),
+                                    param("columns", columns), param("columnSpacing", columnSpacing));
+        return a;
+    }
+
+    // A cut of the plate read by a probe node, then an array of it: the cut
+    // replicated into a sub-model, its inputs handed to the array.
+    TsDbObjectId cutAndArray(TsFwFeatureArray* made, const std::function<void(TsFwFeatureArray*)>& setParams,
+                             TsDbObjectId* baseOut = nullptr)
+    {
+        auto* pr = new FwArrayTestProbe;
+        db->addTsDbObject(probe, pr);
+        pr->close();
+        withMgr([&](TsFwDepMgr* m) { m->addGraphNode(DbRef<TsMeDGrNode>(probe)); });
+        const TsDbObjectId base = addFeature(new FwArrayTestCut(DbRef__TsFwPart(part), -15, -15, 2), "Cut1");
+        withNode(base, [&](TsFwDepNode* n) { n->connectNode(DbRef<TsMeDGrNode>(probe)); });
+        withMgr([](TsFwDepMgr* m) { EXPECT_EQ(m->updateModel(1, 0, nullptr), Fw::eOk); });
+        FwArrayTestCut::log.clear();
+
+        TsDbObjectId sub;
+        auto* g = new TsMeDGraph;
+        db->addTsDbObject(sub, g);
+        g->close();
+        resolver = std::make_unique<DGrNodeInputResolveDb>(DbRef<TsMeDGraph>(mgr));
+        resolver->setInputPlaceholders(true);
+        TsMeDGrNodeTsMeDbRefArray group;
+        group.append(DbRef<TsMeDGrNode>(base));
+        EXPECT_EQ(tsmeReplicateGraph(*peekMgr(), &TsMeDGraph::rFIFOSelectNode, &TsMeDGraph::bIncludeEdgeNodes, group,
+                                     *resolver, DbRef<TsMeDGraph>(sub)),
+                  TsMe::eOk);
+        const TsDbObjectId copy = resolver->refNewNode(DbRef<TsMeDGrNode>(base), 1).id();
+        EXPECT_FALSE(copy.isNull());
+        withNode(copy, [](TsFwDepNode* n) { static_cast<TsFwFeature*>(n)->setArrayBaseFeatureFlag(); });
+
+        const TsDbObjectId array = addFeature(made, "Array1");
+        withNode(array, [&](TsFwDepNode* n) {
+            auto* a = static_cast<TsFwFeatureArray*>(n);
+            a->setSubModelInfo(DbRef<TsMeDGraph>(sub), resolver.get());
+            a->setArrayInfo(DbRef__TsFwFeature(base));
+            a->addToFeatureOrder(DbRef__TsFwFeature(copy));
+            setParams(a);
+            EXPECT_EQ(a->fixInputNodes(), Fw::eOk);
+            EXPECT_EQ(a->connectFeatureArray(), Fw::eOk);
+            EXPECT_EQ(a->connectDepNode(DbRef__TsFwDepNode(base)), Fw::eOk);
+            a->insertArrayParentBeforeChildren();
+        });
+        if (baseOut != nullptr)
+            *baseOut = base;
+        return array;
+    }
+    TsDbObjectId cutAndArray(const char* rows, const char* columns, const char* rowSpacing,
+                             const char* columnSpacing, TsDbObjectId* baseOut = nullptr)
+    {
+        return cutAndArray(
+            new TsFwRectangularFeatArray(DbRef__TsFwPart(part)),
+            [&](TsFwFeatureArray* a) {
+                static_cast<TsFwRectangularFeatArray*>(a)->setRectangularArrayParam(
+                    plane, param("rows", rows), param("rowSpacing", rowSpacing), param("columns", columns),
+                    param("columnSpacing", columnSpacing));
+            },
+            baseOut);
+    }
+    // A work axis through root along dir.
+    DbRef<TsFwDatumAxis> axis(const TsGePoint3d& root, const TsGeVector3d& dir)
+    {
+        const TsGeVector3d d = dir.normal();
+        return DbRef<TsFwDatumAxis>(addFeature(
+            new TsFwDatumAxisAbs(DbRef__TsFwPart(part), straight(position(root.x, root.y, root.z),
+                                                                 unit_vector(d.x, d.y, d.z)),
+                                 0, 0),
+            nullptr));
+    }
+    std::unique_ptr<TsFwPolarFeatArray> polar(const char* count, TsFwPolarFeatArray::PolarAngleType type,
+                                              const char* angle, const DbRef<TsFwDatumAxis>& around)
+    {
+        auto a = std::make_unique<TsFwPolarFeatArray>();
+        a->SetPolarArrayParam(param("count", count), type, angle != nullptr ? param("angle", angle) : DbRef<TsFwParam>(),
+                              DbRef<TsFwWorkPointSketch>(), around, true, DbRef<TsFwWorkPointSketch>(), plane);
+        return a;
+    }
+    // The update ran the array into a failure: the manager answers it, or
+    // takes it in and marks the array failed.
+    bool failedUpdate(const TsDbObjectId& array)
+    {
+        const Fw::Status st = update();
+        const auto* n = TsFwDepNode::cast(tsmePeekObject(array));
+        return st != Fw::eOk || (n != nullptr && n->computeFailed());
+    }
+    Fw::Status update()
+    {
+        Fw::Status st = Fw::eOk;
+        withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, 0, nullptr); });
+        return st;
+    }
+    double partVolume() const
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        return p.isOpen() ? bodyVolume(p->getBody()) : -1.0;
+    }
+    // Nothing after an array compute reads an instance.
+    void expectNoInstanceState(const char* when) const
+    {
+        TsGeMatrix3d m;
+        FwDepId::copyArrayInstanceTransform(m);
+        EXPECT_TRUE(m == TsGeMatrix3d()) << when;
+        EXPECT_FALSE(FwDepId::activeFeatureArrayContext()) << when;
+        EXPECT_EQ(TsFwDepMgr::currentParentFeatureIdList().nbrParents(), 0) << when;
+        EXPECT_EQ(TsFwFeatureArray::pParentArrayFeature(), nullptr) << when;
+        EXPECT_TRUE(FwArrayTestProbe::last == TsGeMatrix3d()) << when;
+    }
+};
+
+TsGePoint3d placed(const TsFwRectangularFeatArray& a, std::uint32_t instance)
+{
+    TsGeMatrix3d m;
+    if (a.arrayInstanceTransform(instance, m) != Fw::eOk)
+        return TsGePoint3d(1e9, 1e9, 1e9);
+    return TsGePoint3d(0, 0, 0).transformBy(m);
+}
+
+TEST_F(ArrayFixture, RectangularInstancesRunColumnByColumnFromTheBaseAtRowAndColumnZero)
+{
+    struct Case {
+        const char *rows, *columns;
+        std::vector<std::int32_t> independent;
+        std::vector<std::uint32_t> order;
+    };
+    const Case cases[] = {
+        {"3", "2", {}, {0x10000, 0x20000, 0x1, 0x10001, 0x20001}},
+        {"3", "2", {0x10001}, {0x10000, 0x20000, 0x1, 0x20001}},
+        {"1", "1", {}, {}},
+        {"2.9", "1", {}, {0x10000}}, // counts are integer parts
+        {"1", "3", {0x2}, {0x1}},
+    };
+    for (const Case& c : cases) {
+        const auto a = grid(c.rows, c.columns);
+        for (std::int32_t n : c.independent)
+            a->addIndependentInstance(n);
+        std::vector<std::uint32_t> order;
+        EXPECT_EQ(a->instanceOrder(order), Fw::eOk) << c.rows << " x " << c.columns;
+        EXPECT_EQ(order, c.order) << c.rows << " x " << c.columns;
+        EXPECT_EQ(a->nNumInstances(), static_cast<int>(c.order.size())) << c.rows << " x " << c.columns;
+    }
+    // A count that is no count refuses the compute before any instance.
+    for (const char* bad : {"-1", "1e300", "70000"}) {
+        const auto a = grid(bad, "2");
+        std::vector<std::uint32_t> order;
+        EXPECT_NE(a->instanceOrder(order), Fw::eOk) << bad;
+        EXPECT_TRUE(order.empty()) << bad;
+        EXPECT_EQ(a->nNumInstances(), 0) << bad;
+    }
+    int row = 0, column = 0;
+    TsFwRectangularFeatArray::rowCol(0x20001, row, column);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(column, 1);
+    EXPECT_EQ(TsFwRectangularFeatArray::nInstanceCount(2, 1), 0x20001u);
+}
+
+TEST_F(ArrayFixture, AnInstanceMovesColumnSpacingsAlongThePlaneXAndRowSpacingsAlongItsY)
+{
+    EXPECT_EQ(placed(*grid("3", "2", "5", "10"), 0), TsGePoint3d(0, 0, 0));
+    EXPECT_EQ(placed(*grid("3", "2", "5", "10"), 0x20001), TsGePoint3d(10, 10, 0));
+    EXPECT_EQ(placed(*grid("3", "2", "-5", "-10"), 0x10001), TsGePoint3d(-10, -5, 0));
+    // A plane turned a quarter about Z and raised: its x is the model's y.
+    TsGeMatrix3d turned;
+    turned.setToAlignCoordSys(TsGePoint3d(0, 0, 0), TsGeVector3d(1, 0, 0), TsGeVector3d(0, 1, 0),
+                              TsGeVector3d(0, 0, 1), TsGePoint3d(0, 0, 7), TsGeVector3d(0, 1, 0),
+                              TsGeVector3d(-1, 0, 0), TsGeVector3d(0, 0, 1));
+    planeAt(turned);
+    EXPECT_EQ(placed(*grid("3", "2", "5", "10"), 0x10001), TsGePoint3d(-5, 10, 0)); // a vector: the plane's origin adds nothing
+    // A spacing that cannot be read fails the transform.
+    TsFwRectangularFeatArray unread;
+    unread.setRectangularArrayParam(plane, param("rows", "2"), DbRef<TsFwParam>(), param("columns", "2"),
+                                    param("columnSpacing", "10"));
+    TsGeMatrix3d m;
+    EXPECT_NE(unread.arrayInstanceTransform(0x1, m), Fw::eOk);
+}
+
+TEST_F(ArrayFixture, ARectangularArrayOfACutCutsEveryInstanceAndNamesItsFaces)
+{
+    const TsDbObjectId array = cutAndArray("2", "3", "10", "10");
+    EXPECT_DOUBLE_EQ(partVolume(), 16000 - 40 * kPi);
+    ASSERT_EQ(update(), Fw::eOk);
+    // 2 x 3 holes of radius 2 through 10.
+    EXPECT_NEAR(partVolume(), 16000 - 6 * 40 * kPi, 1e-6);
+    ASSERT_EQ(FwArrayTestCut::log.size(), 5u);
+    const std::uint32_t order[] = {0x10000, 0x1, 0x10001, 0x2, 0x10002};
+    for (std::size_t i = 0; i < 5; ++i) {
+        const Seen& s = FwArrayTestCut::log[i];
+        EXPECT_EQ(s.instance, long(order[i])) << i;
+        int row = 0, column = 0;
+        TsFwRectangularFeatArray::rowCol(order[i], row, column);
+        EXPECT_EQ(TsGePoint3d(0, 0, 0).transformBy(s.xform), TsGePoint3d(10 * column, 10 * row, 0)) << i;
+        EXPECT_FALSE(s.context) << i; // a cut of no termination of its own finds nothing per instance
+    }
+    // The primary input was moved for the copies and given back the identity.
+    EXPECT_GE(FwArrayTestProbe::given, 5);
+    expectNoInstanceState("after the array computed");
+    // Every hole's faces name their instance through a link of this array.
+    std::map<long, int> facesByInstance;
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        ENTITY_LIST faces;
+        api_get_faces(p->getBody(), faces);
+        for (ENTITY* f = faces.first(); f; f = faces.next()) {
+            ENTITY_LIST tags;
+            collectStagAttribs(static_cast<FACE*>(f)->geometry(), tags);
+            for (ENTITY* t = tags.first(); t; t = tags.next())
+                for (const TsFwParentFeatureId* l = static_cast<ATTRIB_STAG*>(t)->featureId().parentFeatures().start();
+                     l; l = l->next())
+                    if (l->isArrayParent() && l->feature().id() == array)
+                        ++facesByInstance[static_cast<const TsFwArrayParentFeatureId*>(l)->instanceId()];
+        }
+    }
+    EXPECT_EQ(facesByInstance.size(), 5u);
+    for (const std::uint32_t n : order)
+        EXPECT_GE(facesByInstance[long(n)], 1) << std::hex << n;
+}
+
+TEST_F(ArrayFixture, AFailingCopyEndsTheArrayAndLeavesNoInstanceBehind)
+{
+    const TsDbObjectId array = cutAndArray("2", "3", "10", "10");
+    FwArrayTestCut::failAt = 0x10001; // the third instance computed
+    EXPECT_TRUE(failedUpdate(array));
+    ASSERT_EQ(FwArrayTestCut::log.size(), 3u);
+    expectNoInstanceState("after a copy failed");
+    // A count that cannot be read fails before any instance, state untouched.
+    FwArrayTestCut::log.clear();
+    FwArrayTestCut::failAt = 0;
+    param("rows", "-2");
+    withNode(array, [](TsFwDepNode* n) { static_cast<TsFwFeature*>(n)->queueForUpdate(); });
+    EXPECT_TRUE(failedUpdate(array));
+    EXPECT_TRUE(FwArrayTestCut::log.empty() ||
+                std::all_of(FwArrayTestCut::log.begin(), FwArrayTestCut::log.end(),
+                            [](const Seen& s) { return s.instance == 0; }));
+    expectNoInstanceState("after a refused count");
+}
+
+TEST_F(ArrayFixture, TheArrayDependsOnTheInputsOfItsCopiesAndTheSubModelOnNothingOutside)
+{
+    TsDbObjectId base;
+    const TsDbObjectId array = cutAndArray("1", "2", "10", "10", &base);
+    const auto* a = TsFwRectangularFeatArray::cast(tsmePeekObject(array));
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->rsetPrimaryInputs().contains(probe));
+    const auto* sub = TsMeDGraph::cast(tsmePeekObject(a->refSubModel().id()));
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->nbrGraphNodes(), 1); // the copy alone: the placeholder went
+    const TsMeDGrNode* copy = tsmePeekNode(sub->getGraphNodes()[0].id());
+    ASSERT_NE(copy, nullptr);
+    for (const TsMeDGrConnection& c : copy->predecessorConnections())
+        EXPECT_TRUE(sub->isGraphNode(c.node)) << "a copy reads a node outside the sub-model";
+    EXPECT_TRUE(copy->isFlagBitOn(TsFwDepNode::kInArray));
+    EXPECT_TRUE(tsmePeekNode(array)->hasPredecessor(probe));
+    EXPECT_EQ(a->rNewBaseFeature().id(), sub->getGraphNodes()[0].id());
+    DbRef__TsFwFeature b;
+    a->getArrayInfo(b);
+    EXPECT_EQ(b.id(), base);
+}
+
+TEST_F(ArrayFixture, TheRecordCarriesTheArrayThroughFileAndUndoFilers)
+{
+    TsDbObjectId base;
+    const TsDbObjectId array = cutAndArray("2", "3", "10", "10", &base);
+    withNode(array, [](TsFwDepNode* n) { static_cast<TsFwFeatureArray*>(n)->addIndependentInstance(0x10002); });
+    DbRef<TsFwRectangularFeatArray> a(array, TsDb::kForRead);
+    ASSERT_TRUE(a.isOpen());
+    for (TsDb::FilerType kind : {TsDb::kFileFiler, TsDb::kUndoFiler}) {
+        SCOPED_TRACE(kind);
+        TsDbDwgFiler out(kind, db);
+        ASSERT_EQ(a->dwgOutFields(&out), Tsrn::eOk);
+        TsFwRectangularFeatArray back;
+        out.seek(0);
+        ASSERT_EQ(back.dwgInFields(&out), Tsrn::eOk);
+        DbRef__TsFwFeature b;
+        back.getArrayInfo(b);
+        EXPECT_EQ(b.id(), base);
+        EXPECT_EQ(back.refSubModel().id(), a->refSubModel().id());
+        EXPECT_TRUE(back.rsetPrimaryInputs().contains(probe));
+        ASSERT_EQ(back.getFeatureOrder().length(), 1);
+        EXPECT_EQ(back.getFeatureOrder()[0].id(), a->getFeatureOrder()[0].id());
+        Int32TsMeValSet independent;
+        back.getIndependentInstances(independent);
+        EXPECT_TRUE(independent.contains(0x10002));
+        EXPECT_EQ(back.nNumInstances(), 4); // the grid's counts and spacings came along
+        TsGeMatrix3d m;
+        ASSERT_EQ(back.arrayInstanceTransform(0x10001, m), Fw::eOk);
+        EXPECT_EQ(TsGePoint3d(0, 0, 0).transformBy(m), TsGePoint3d(10, 10, 0));
+    }
+    // A record cut short is refused.
+    TsDbDwgFiler shortRecord(TsDb::kUndoFiler, db);
+    shortRecord.writeInt32(7);
+    shortRecord.seek(0);
+    TsFwRectangularFeatArray refused;
+    EXPECT_NE(refused.dwgInFields(&shortRecord), Tsrn::eOk);
+}
+
+TEST(ArraySaved, ASavedArrayReopensAndComputesTheSameVolume)
+{
+    const std::string path = tempDir() + "/array_saved.dwg";
+    {
+        struct Saving : ArrayFixture {
+            void TestBody() override {}
+        } f;
+        f.cutAndArray("2", "3", "10", "10");
+        ASSERT_EQ(f.update(), Fw::eOk);
+        ASSERT_NEAR(f.partVolume(), 16000 - 6 * 40 * kPi, 1e-6);
+        ASSERT_EQ(f.db->saveAs(path.c_str()), Tsrn::eOk);
+    }
+    FwArrayTestCut::log.clear();
+    GraphFixture g(path);
+    TsDbObjectId part, array;
+    TsDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(tsdbOpenObject(ms, g.db->modelSpaceId(), TsDb::kForRead), Tsrn::eOk);
+    for (const TsDbObjectId& id : ms->entityIds())
+        if (DbRef<TsFwPart> p(id, TsDb::kForRead); p.isOpen()) {
+            part = id;
+            for (int i = 0; i < p->getAllFeatures().length(); ++i)
+                if (TsFwRectangularFeatArray::cast(tsmePeekObject(p->getAllFeatures()[i].id())) != nullptr)
+                    array = p->getAllFeatures()[i].id();
+        }
+    ms->close();
+    ASSERT_FALSE(array.isNull());
+    const auto* a = TsFwRectangularFeatArray::cast(tsmePeekObject(array));
+    EXPECT_EQ(a->nNumInstances(), 5);
+    ASSERT_EQ(a->getFeatureOrder().length(), 1);
+    EXPECT_NE(TsFwFeature::cast(tsmePeekObject(a->getFeatureOrder()[0].id())), nullptr);
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        EXPECT_NEAR(bodyVolume(p->getBody()), 16000 - 6 * 40 * kPi, 1e-6);
+    }
+    // The column spacing changed in the reopened drawing: the copies compute
+    // again from the sub-model and inputs the drawing kept.
+    DbRef<TsFwDatumOrientedPlane> plane;
+    DbRef<TsFwParam> rows, rowSpacing, columns, columnSpacing;
+    a->getRectangularArrayParam(plane, rows, rowSpacing, columns, columnSpacing);
+    {
+        DbRef<TsFwParam> spacing(columnSpacing.id(), TsDb::kForWrite);
+        ASSERT_TRUE(spacing.isOpen());
+        spacing->setNewValue("12", 0);
+        spacing->recursiveCompute();
+    }
+    g.withNode(array, [](TsFwDepNode* n) { static_cast<TsFwFeature*>(n)->queueForUpdate(); });
+    g.withMgr([&](TsFwDepMgr* m) { EXPECT_EQ(m->updateModel(1, 0, nullptr), Fw::eOk); });
+    ASSERT_GE(FwArrayTestCut::log.size(), 5u);
+    const Seen& last = FwArrayTestCut::log.back();
+    EXPECT_EQ(last.instance, 0x10002);
+    EXPECT_EQ(TsGePoint3d(0, 0, 0).transformBy(last.xform), TsGePoint3d(24, 10, 0));
+    TsGeMatrix3d m;
+    ASSERT_EQ(a->arrayInstanceTransform(0x2, m), Fw::eOk);
+    EXPECT_EQ(TsGePoint3d(0, 0, 0).transformBy(m), TsGePoint3d(24, 0, 0));
+    DbRef<TsFwPart> p(part, TsDb::kForRead);
+    EXPECT_NEAR(bodyVolume(p->getBody()), 16000 - 6 * 40 * kPi, 1e-6);
+}
+
+TEST_F(ArrayFixture, PolarInstancesTurnBySteps_TheAngleTypeSaysHowTheAngleIsRead)
+{
+    const DbRef<TsFwDatumAxis> z = axis(TsGePoint3d(0, 0, 0), TsGeVector3d(0, 0, 1));
+    using T = TsFwPolarFeatArray;
+    struct Case {
+        const char* count;
+        T::PolarAngleType type;
+        const char* angle;
+        std::vector<double> degrees; // of instances 1 .. count - 1
+    };
+    const Case cases[] = {
+        {"6", T::kFullCircle, "999", {60, 120, 180, 240, 300}},
+        {"4", T::kWholeAngle, "90", {30, 60, 90}},
+        {"3", T::kStepAngle, "45", {45, 90}},
+        {"3", T::kLegacyStep, "45", {45, 90}},
+        {"1", T::kWholeAngle, "90", {}},
+        {"6", T::kFullCircle, nullptr, {60, 120, 180, 240, 300}}, // the angle is not read
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.count) + " type " + std::to_string(int(c.type)));
+        const auto a = polar(c.count, c.type, c.angle, z);
+        std::vector<std::uint32_t> order;
+        ASSERT_EQ(a->instanceOrder(order), Fw::eOk);
+        ASSERT_EQ(order.size(), c.degrees.size());
+        EXPECT_EQ(a->nNumInstances(), int(c.degrees.size()));
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            EXPECT_EQ(order[i], i + 1);
+            TsGeMatrix3d m;
+            ASSERT_EQ(a->arrayInstanceTransform(order[i], m), Fw::eOk);
+            const double r = c.degrees[i] * std::numbers::pi / 180;
+            EXPECT_EQ(TsGePoint3d(10, 0, 0).transformBy(m), TsGePoint3d(10 * std::cos(r), 10 * std::sin(r), 0))
+                << c.degrees[i];
+        }
+    }
+    // An angle that cannot be read fails the transform with its status.
+    const auto unread = polar("3", T::kStepAngle, nullptr, z);
+    TsGeMatrix3d m = TsGeMatrix3d::translation(TsGeVector3d(1, 2, 3));
+    EXPECT_NE(unread->arrayInstanceTransform(1, m), Fw::eOk);
+    // An axis in the plane's directions never meets it: 5026.
+    const auto parallel = polar("3", T::kStepAngle, "45", axis(TsGePoint3d(0, 0, 5), TsGeVector3d(1, 0, 0)));
+    EXPECT_EQ(parallel->arrayInstanceTransform(1, m), T::kAxisParallel);
+    EXPECT_EQ(parallel->arrayInstanceTransform(1, m), Fw::Status(5026));
+}
+
+TEST_F(ArrayFixture, APolarArrayOfACutCutsEveryTurnAndAFailingCopyLeavesNoInstanceBehind)
+{
+    const DbRef<TsFwDatumAxis> centre = axis(TsGePoint3d(0, 0, 0), TsGeVector3d(0, 0, 1));
+    const TsDbObjectId array = cutAndArray(new TsFwPolarFeatArray(DbRef__TsFwPart(part)), [&](TsFwFeatureArray* a) {
+        static_cast<TsFwPolarFeatArray*>(a)->SetPolarArrayParam(
+            param("count", "4"), TsFwPolarFeatArray::kStepAngle, param("angle", "90"), DbRef<TsFwWorkPointSketch>(),
+            centre, true, DbRef<TsFwWorkPointSketch>(), plane);
+    });
+    ASSERT_EQ(update(), Fw::eOk);
+    // Holes at (-15, -15), (15, -15), (15, 15) and (-15, 15).
+    EXPECT_NEAR(partVolume(), 16000 - 4 * 40 * kPi, 1e-6);
+    ASSERT_EQ(FwArrayTestCut::log.size(), 3u);
+    EXPECT_EQ(TsGePoint3d(-15, -15, 0).transformBy(FwArrayTestCut::log[1].xform), TsGePoint3d(15, 15, 0));
+    expectNoInstanceState("after the polar array computed");
+    // A copy failing at the second turn ends the array; nothing stays published.
+    FwArrayTestCut::log.clear();
+    FwArrayTestCut::failAt = 2;
+    withNode(array, [](TsFwDepNode* n) { static_cast<TsFwFeature*>(n)->queueForUpdate(); });
+    EXPECT_TRUE(failedUpdate(array));
+    ASSERT_FALSE(FwArrayTestCut::log.empty());
+    std::string seen;
+    for (const Seen& s : FwArrayTestCut::log)
+        seen += std::to_string(s.instance) + " ";
+    EXPECT_EQ(FwArrayTestCut::log.back().instance, 2) << seen;
+    expectNoInstanceState("after a polar copy failed");
+}
+
+TEST_F(ArrayFixture, TheDataProviderAnswersTheTypeAndTheCountUnderBothNames)
+{
+    const TsDbObjectId array = cutAndArray("2", "3", "10", "10");
+    withNode(array, [](TsFwDepNode* n) { EXPECT_EQ(static_cast<TsFwFeature*>(n)->setName("My Array"), 0); });
+    const TsFwFeatureArrayDataProvider provider(array);
+    EXPECT_EQ(provider.genericName(), "Array");
+    const std::pair<const char*, const char*> keys[] = {
+        {"FEAT:TYPE", "20"}, {"My_Array:COUNT", "5"}, {"Array:COUNT", "5"}, {"My Array:COUNT", ""}, {"COUNT", ""},
+    };
+    for (const auto& [key, value] : keys) {
+        EXPECT_EQ(provider.variableValue(key), value) << key;
+        EXPECT_EQ(provider.isVariable(key), *value != 0) << key;
+    }
+    withNode(array, [](TsFwDepNode* n) { static_cast<TsFwFeatureArray*>(n)->addIndependentInstance(0x1); });
+    EXPECT_EQ(provider.variableValue("Array:COUNT"), "4");
+    const TsFwFeatureArrayDataProvider none(probe); // not an array
+    EXPECT_EQ(none.variableValue("FEAT:TYPE"), "");
+}
+
+} // namespace

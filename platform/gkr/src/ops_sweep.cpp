@@ -24,6 +24,8 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
+#include <NCollection_Map.hxx>
+#include <Geom_Surface.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>
@@ -135,12 +137,30 @@ int sweep_volume_check(const Profile& p, const TopoDS_Shape& solid) {
     return area > 0 && vol > resabs * area ? 0 : GKR_EMPTY_RESULT;
 }
 
+// Whether some face or edge of s is placed by a location or shares its surface object
+// with another face: what a copy with the locations applied must take apart.
+bool holds_placed_geometry(const TopoDS_Shape& s) {
+    NCollection_Map<const Standard_Transient*> surfaces;
+    for (TopExp_Explorer fx(s, TopAbs_FACE); fx.More(); fx.Next()) {
+        TopLoc_Location loc;
+        const Handle(Geom_Surface)& surf = BRep_Tool::Surface(TopoDS::Face(fx.Current()), loc);
+        if (!loc.IsIdentity() || !fx.Current().Location().IsIdentity() || !surfaces.Add(surf.get())) return true;
+    }
+    for (TopExp_Explorer ex(s, TopAbs_EDGE); ex.More(); ex.Next())
+        if (!ex.Current().Location().IsIdentity()) return true;
+    return false;
+}
+
 // The engine places a sweep's far cap by moving the profile face: the cap shares the
 // profile's surface object under a location. Each face gets geometry of its own in
 // place (a copy with the locations applied), so that the caps are told apart, and the
-// naming shapes follow the copy.
+// naming shapes follow the copy. A result with nothing placed or shared (the pipe's
+// caps are faces of their own) is kept as it is.
 int bake_locations(TopoDS_Shape& solid, TopoDS_Shape& first, TopoDS_Shape& last,
                    std::function<TopoDS_Shape(const TopoDS_Shape&)>& lateral) {
+    bool placed = true;
+    if (int e = gkr_guard([&] { placed = holds_placed_geometry(solid); })) return e;
+    if (!placed) return gkr_guard([&] { gkr_store_plane_pcurves(solid); });
     TopoDS_Shape baked;
     Handle(BRepTools_History) hist;
     if (int e = gkr_transform_shape(solid, transf(), baked, &hist)) return e;
@@ -604,6 +624,29 @@ double profile_reach(const PathProfile& p, const PathWire& w)
     return d;
 }
 
+// Whether a planar profile sweeps no volume: carried square to the path, when the path
+// sets out within the profile's plane (the profile keeps that attitude); moved rigidly,
+// when the path never leaves a direction of that plane.
+bool moves_in_profile_plane(const PathProfile& p, const PathWire& w, bool rigid)
+{
+    const gp_Dir n = p.plane.Axis().Direction();
+    auto along = [&](const gp_Vec& t) { return t.Magnitude() <= gp::Resolution() || std::fabs(gp_Dir(t).Dot(n)) < resnor; };
+    if (!rigid)
+        return along(w.start_dir);
+    for (auto& [ent, e] : w.edges) {
+        BRepAdaptor_Curve c(TopoDS::Edge(e));
+        const int k = c.GetType() == GeomAbs_Line ? 1 : 16;
+        for (int i = 0; i <= k; ++i) {
+            gp_Pnt q;
+            gp_Vec t;
+            c.D1(c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * i / k, q, t);
+            if (!along(t))
+                return false;
+        }
+    }
+    return true;
+}
+
 // A direction the rail law keeps square to at every sample: the binormal with which the
 // engine turns the profile as the rail does. False when the rail turns out of a plane.
 bool rail_binormal(const law& rail, const PathWire& w, gp_Dir& out)
@@ -933,6 +976,13 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_option
             return outcome(e);
         if (refused)
             return outcome(GKR_SWEEP_FAILED);
+        if (opt.get_solid() && p.has_plane) {
+            bool flat = false;
+            if (int e = gkr_guard([&] { flat = moves_in_profile_plane(p, w, rigid); }))
+                return outcome(e);
+            if (flat)
+                return outcome(GKR_EMPTY_RESULT);
+        }
         gp_Dir binormal;
         bool use_binormal = false;
         if (!rigid && popt->get_rail_law()) {
@@ -1013,13 +1063,15 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_option
         if (opt.get_solid()) {
             if (int v = path_sweep_valid(solid, faces_may_cross))
                 return outcome(v);
-            double vol = 0;
-            if (int c = gkr_guard([&] {
-                    GProp_GProps g;
-                    BRepGProp::VolumeProperties(solid, g);
-                    vol = std::fabs(g.Mass());
-                }))
-                return outcome(c);
+            // Only a profile without a plane is measured: a planar one was judged above.
+            double vol = HUGE_VAL;
+            if (!p.has_plane)
+                if (int c = gkr_guard([&] {
+                        GProp_GProps g;
+                        BRepGProp::VolumeProperties(solid, g);
+                        vol = std::fabs(g.Mass());
+                    }))
+                    return outcome(c);
             if (!(vol > resabs))
                 return outcome(GKR_EMPTY_RESULT);
         } else if (int c = gkr_check(solid)) {

@@ -319,9 +319,13 @@ TEST(PathSweep, RefusalsMakeNothing)
     BODY* flat = circle({0, 0, 0}, unit_vector(0, 0, 1), 1); // its plane holds the path
     BODY* cube = nullptr;
     ASSERT_TRUE(api_make_cuboid(2, 2, 2, cube).ok());
-    path_sweep_options drafted, badMiter;
+    path_sweep_options drafted, badMiter, rigid;
     drafted.set_draft_angle(nan);
     badMiter.set_miter(7);
+    rigid.set_rigid(1);
+    // Moved rigidly, a profile makes volume unless every direction of the path is in its plane.
+    BODY* level = lineAndArc();
+    BODY* rising = chain({line({0, 0, 0}, {10, 0, 0}), line({10, 0, 0}, {10, 0, 5})});
     struct Refusal {
         const char* name;
         ENTITY *profile, *path;
@@ -334,6 +338,8 @@ TEST(PathSweep, RefusalsMakeNothing)
         {"profile wider than the curvature", big, tight, nullptr, GKR_SWEEP_FAILED},
         {"profile wider than one edge's curvature", across, sharp, nullptr, GKR_SWEEP_FAILED},
         {"profile in the path's plane", flat, straight, nullptr, GKR_EMPTY_RESULT},
+        {"profile across the start, in the plane of a rising path", flat, rising, nullptr, GKR_EMPTY_RESULT},
+        {"rigid, every path direction in the profile's plane", flat, level, &rigid, GKR_EMPTY_RESULT},
         {"a solid as profile", cube, straight, nullptr, GKR_WRONG_TYPE},
         {"a solid as path", small, cube, nullptr, GKR_WRONG_TYPE},
         {"NaN draft", small, straight, &drafted, GKR_BAD_ARGUMENT},
@@ -350,6 +356,12 @@ TEST(PathSweep, RefusalsMakeNothing)
     BODY* made = nullptr;
     ASSERT_TRUE(api_sweep_with_options(small, tight, nullptr, made).ok());
     api_del_entity(made);
+    // Rigidly along a slope the flat disc sweeps its area times the rise.
+    BODY* slope = chain({line({0, 0, 0}, {10, 0, 5})});
+    ASSERT_TRUE(api_sweep_with_options(flat, slope, &rigid, made).ok());
+    EXPECT_NEAR(volume(made), kPi * 5, 1e-4 * kPi * 5); // the engine approximates the rigid face
+    api_del_entity(made);
+    api_del_entity(slope);
     BODY* tall = nullptr;
     const position slot[] = {{0, -0.5, -4}, {0, 0.5, -4}, {0, 0.5, 4}, {0, -0.5, 4}, {0, -0.5, -4}};
     ASSERT_TRUE(api_make_wire(nullptr, 5, slot, tall).ok());
@@ -365,7 +377,7 @@ TEST(PathSweep, RefusalsMakeNothing)
         EXPECT_EQ(api_sweep_with_options(small, zero, nullptr, made).error_number(), GKR_BAD_ARGUMENT);
         api_del_entity(zero);
     }
-    for (BODY* b : {small, big, crossing, tight, straight, sharp, across, flat, cube})
+    for (BODY* b : {small, big, crossing, tight, straight, sharp, across, flat, cube, level, rising})
         api_del_entity(b);
 }
 

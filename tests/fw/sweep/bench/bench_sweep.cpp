@@ -1,20 +1,22 @@
 // A circle swept along a 2D path of N line/arc pairs (a staircase of lines of 10 and
 // quarter arcs of 5 turning left and right by turns), joined to the 40 x 40 x 10
 // plate well away from it. The circle's radius dimension goes from 1 to 1.5 and the
-// update is timed, beside the geometry engine's own sweep of the same wire and
-// circle. The tube's volume (the part less the plate) and the engine's are checked
+// update is timed, beside the kernel's sweep of the same wire and circle through its
+// calls and the geometry engine's own. The tube's volume (the part less the plate) and the engine's are checked
 // against pi 1.5^2 times the path's length before the ratio is printed.
 // Not a test: it prints a table.
 #include "../SweepFixture.h"
 
 #include "params/TsFwParam.h"
 
+#include <gkr_pipe.h>
 #include <occt_pipe.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -93,11 +95,16 @@ double modeller(int n, double& volume)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // One N alone when given (for a profiler), else the table.
+    std::vector<int> sizes = {10, 100, 1000};
+    if (argc > 1 && std::atoi(argv[1]) > 0)
+        sizes = {std::atoi(argv[1])};
     loadModuleOnce();
-    std::printf("%5s | %-28s | %10s | %10s | %6s\n", "N", "case", "ours ms", "kernel ms", "ratio");
-    for (int n : {10, 100, 1000}) {
+    std::printf("%5s | %-28s | %10s | %10s | %10s | %6s | %6s\n", "N", "case", "ours ms", "kernel ms", "engine ms",
+                "ratio", "kernel");
+    for (int n : sizes) {
         double v = 0;
         const int runs = n < 1000 ? 3 : 1;
         double best = 1e300;
@@ -107,13 +114,17 @@ int main()
             ok = ok && sameVolume(v, expected(n));
         }
         const OcctPipeRun kernel = occtPipeSweeps(n, kLine, kArc, kTo, runs);
-        ok = ok && kernel.ok && sameVolume(kernel.volume, expected(n));
+        const OcctPipeRun calls = kernelPipeSweeps(n, kLine, kArc, kTo, runs);
+        ok = ok && kernel.ok && sameVolume(kernel.volume, expected(n)) && calls.ok &&
+             sameVolume(calls.volume, expected(n));
         if (!ok) {
-            std::printf("%5d | %-28s | volume %.4f / %.4f, expected %.4f\n", n, "radius 1 -> 1.5", v, kernel.volume,
-                        expected(n));
+            std::printf("%5d | %-28s | volume %.4f / %.4f / %.4f, expected %.4f\n", n, "radius 1 -> 1.5", v,
+                        calls.volume, kernel.volume, expected(n));
             continue;
         }
-        std::printf("%5d | %-28s | %10.1f | %10.1f | %6.2f\n", n, "radius 1 -> 1.5", best, kernel.ms, best / kernel.ms);
+        // ratio: the update against the engine; kernel: the kernel's call against the engine.
+        std::printf("%5d | %-28s | %10.1f | %10.1f | %10.1f | %6.2f | %6.2f\n", n, "radius 1 -> 1.5", best, calls.ms,
+                    kernel.ms, best / kernel.ms, calls.ms / kernel.ms);
     }
     return 0;
 }

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-OcctPipeRun kernelPipeSweeps(int pairs, double line, double radius, double circle, int repeats)
+OcctPipeRun kernelPipeSweeps(int pairs, double line, double radius, double circle, int repeats, bool unite)
 {
     OcctPipeRun run;
     if (pairs < 1 || repeats < 1)
@@ -47,6 +47,14 @@ OcctPipeRun kernelPipeSweeps(int pairs, double line, double radius, double circl
     ok = ok && api_make_ewire(1, &rim, profile).ok() && api_cover_wires(profile).ok();
     if (rim)
         api_del_entity(rim);
+    // The part the modeller joins the tube to: a 40 x 40 x 10 plate about the point
+    // 100 behind the path's start.
+    BODY* plate = nullptr;
+    if (unite) {
+        ok = ok && api_make_cuboid(40, 40, 10, plate).ok() &&
+             api_apply_transf(plate, translate_transf(vector(-100, 0, 0))).ok() &&
+             api_change_body_trans(plate, nullptr).ok();
+    }
     BODY* last = nullptr;
     if (ok) {
         option_header* annotations = find_option("annotations");
@@ -59,14 +67,20 @@ OcctPipeRun kernelPipeSweeps(int pairs, double line, double radius, double circl
             last = nullptr;
             ok = api_sweep_with_options(profile, path, &options, last).ok();
             api_clear_annotations();
+            if (ok && unite) {
+                // A copy of the plate takes the tube, which the boolean consumes.
+                BODY* part = nullptr;
+                ok = api_copy_body(plate, part).ok() && api_unite(last, part).ok();
+                last = part;
+            }
         }
         run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count() / repeats;
         annotations->pop();
     }
     mass_props m;
     run.ok = ok && last && api_body_mass_pr(last, m).ok();
-    run.volume = std::fabs(m.volume);
-    for (BODY* b : {path, profile, last})
+    run.volume = std::fabs(m.volume) - (unite ? 40 * 40 * 10 : 0);
+    for (BODY* b : {path, profile, last, plate})
         if (b)
             api_del_entity(b);
     clear_current_delta_state();

@@ -179,6 +179,14 @@ int bake_locations(TopoDS_Shape& solid, TopoDS_Shape& first, TopoDS_Shape& last,
     return 0;
 }
 
+// A shape as a history leaves it: its first image, itself when kept, null when removed.
+TopoDS_Shape through_history(const Handle(BRepTools_History)& h, const TopoDS_Shape& s) {
+    if (s.IsNull() || h.IsNull()) return s;
+    const TopTools_ListOfShape& m = h->Modified(s);
+    if (!m.IsEmpty()) return m.First();
+    return h->IsRemoved(s) ? TopoDS_Shape() : s;
+}
+
 TopoDS_Shape first_of(const TopTools_ListOfShape& l) {
     for (const TopoDS_Shape& s : l)
         if (s.ShapeType() == TopAbs_FACE) return s;
@@ -325,12 +333,7 @@ outcome gkr_extrude_profile(BODY* profile, const vector& path, double draft, BOD
             if (!cut.IsDone() || cut.HasErrors()) { bad = true; return; }
             solid = cut.Shape();
             hist = cut.History();
-            auto through = [&](const TopoDS_Shape& f) -> TopoDS_Shape {
-                if (f.IsNull() || hist.IsNull()) return f;
-                const TopTools_ListOfShape& m = hist->Modified(f);
-                if (!m.IsEmpty()) return m.First();
-                return hist->IsRemoved(f) ? TopoDS_Shape() : f;
-            };
+            auto through = [&](const TopoDS_Shape& f) { return through_history(hist, f); };
             first = through(body.first);
             last = through(body.last);
             lateral = [&, through](const TopoDS_Shape& ed) {
@@ -1001,63 +1004,93 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_option
             if (int d = draft_sections(p, w, draft, sections))
                 return outcome(d);
         }
-        std::unique_ptr<BRepOffsetAPI_MakePipeShell> pipe;
+        // A face with holes: its outer loop and each hole are swept alike and the holes'
+        // solids cut from the outer one (the pipe takes one loop per section).
+        std::vector<TopoDS_Wire> holes;
+        if (int e = gkr_guard([&] {
+                if (p.shape.ShapeType() != TopAbs_FACE)
+                    return;
+                const TopoDS_Wire outer = BRepTools::OuterWire(TopoDS::Face(p.shape));
+                for (TopoDS_Iterator it(p.shape); it.More(); it.Next())
+                    if (it.Value().ShapeType() == TopAbs_WIRE && !it.Value().IsSame(outer))
+                        holes.push_back(TopoDS::Wire(it.Value()));
+            }))
+            return outcome(e);
+        if (!holes.empty() && drafted)
+            return outcome(GKR_NOT_SUPPORTED); // the holes' offsets would run the other way: not built
+        std::vector<std::unique_ptr<BRepOffsetAPI_MakePipeShell>> pipes; // the outer loop's first
+        std::unique_ptr<BRepAlgoAPI_Cut> cut;
         TopoDS_Shape solid, first, last;
         bool done = false;
         int e = gkr_guard([&] {
-            pipe = std::make_unique<BRepOffsetAPI_MakePipeShell>(w.wire);
-            if (rigid) {
-                pipe->SetMode(gp_Ax2(w.start, gp_Dir(w.start_dir)));
-            } else if (use_binormal) {
-                pipe->SetMode(binormal);
-            } else {
-                pipe->SetMode(Standard_False); // corrected Frenet
-            }
-            static const BRepBuilderAPI_TransitionMode kinds[] = {
-                BRepBuilderAPI_Transformed, BRepBuilderAPI_RightCorner, BRepBuilderAPI_RoundCorner};
-            pipe->SetTransitionMode(kinds[popt->get_miter()]);
-            const TopoDS_Wire section = p.shape.ShapeType() == TopAbs_FACE ? BRepTools::OuterWire(TopoDS::Face(p.shape))
-                                                                           : TopoDS::Wire(p.shape);
-            if (p.shape.ShapeType() == TopAbs_FACE) {
-                int loops = 0;
-                for (TopoDS_Iterator it(p.shape); it.More(); it.Next())
-                    ++loops;
-                if (loops != 1)
-                    return; // holes: not offered
-            }
+            auto sweep = [&](const std::vector<TopoDS_Wire>& loops) -> BRepOffsetAPI_MakePipeShell* {
+                pipes.push_back(std::make_unique<BRepOffsetAPI_MakePipeShell>(w.wire));
+                BRepOffsetAPI_MakePipeShell& pipe = *pipes.back();
+                if (rigid) {
+                    pipe.SetMode(gp_Ax2(w.start, gp_Dir(w.start_dir)));
+                } else if (use_binormal) {
+                    pipe.SetMode(binormal);
+                } else {
+                    pipe.SetMode(Standard_False); // corrected Frenet
+                }
+                static const BRepBuilderAPI_TransitionMode kinds[] = {
+                    BRepBuilderAPI_Transformed, BRepBuilderAPI_RightCorner, BRepBuilderAPI_RoundCorner};
+                pipe.SetTransitionMode(kinds[popt->get_miter()]);
+                for (const TopoDS_Wire& loop : loops)
+                    pipe.Add(loop, Standard_False, Standard_False);
+                if (!pipe.IsReady())
+                    return nullptr;
+                pipe.Build();
+                if (!pipe.IsDone())
+                    return nullptr;
+                if (opt.get_solid() && !pipe.MakeSolid())
+                    return nullptr;
+                return &pipe;
+            };
+            std::vector<TopoDS_Wire> outer;
             if (sections.empty())
-                pipe->Add(section, Standard_False, Standard_False);
+                outer.push_back(p.shape.ShapeType() == TopAbs_FACE ? BRepTools::OuterWire(TopoDS::Face(p.shape))
+                                                                   : TopoDS::Wire(p.shape));
             for (auto& [wire, st] : sections)
-                pipe->Add(wire, Standard_False, Standard_False);
-            if (!pipe->IsReady())
+                outer.push_back(wire);
+            BRepOffsetAPI_MakePipeShell* body = sweep(outer);
+            if (!body)
                 return;
-            pipe->Build();
-            if (!pipe->IsDone())
-                return;
-            if (opt.get_solid() && !pipe->MakeSolid())
-                return;
-            solid = pipe->Shape();
+            solid = body->Shape();
             if (!w.closed) {
-                first = pipe->FirstShape();
-                last = pipe->LastShape();
+                first = body->FirstShape();
+                last = body->LastShape();
+            }
+            if (!holes.empty()) {
+                TopTools_ListOfShape args, tools;
+                args.Append(solid);
+                for (const TopoDS_Wire& hole : holes) {
+                    BRepOffsetAPI_MakePipeShell* inner = sweep({hole});
+                    if (!inner)
+                        return;
+                    tools.Append(inner->Shape());
+                }
+                cut = std::make_unique<BRepAlgoAPI_Cut>();
+                cut->SetArguments(args);
+                cut->SetTools(tools);
+                cut->SetNonDestructive(Standard_True);
+                cut->Build();
+                if (!cut->IsDone() || cut->HasErrors())
+                    return;
+                solid = cut->Shape();
+                first = through_history(cut->History(), face_in(first));
+                last = through_history(cut->History(), face_in(last));
             }
             done = true;
         });
         if (e)
             return outcome(e);
-        if (!done) {
-            bool holes = false;
-            gkr_guard([&] {
-                if (p.shape.ShapeType() == TopAbs_FACE) {
-                    int loops = 0;
-                    for (TopoDS_Iterator it(p.shape); it.More(); it.Next())
-                        ++loops;
-                    holes = loops != 1;
-                }
-            });
-            return outcome(holes ? GKR_NOT_SUPPORTED : GKR_SWEEP_FAILED);
-        }
-        std::function<TopoDS_Shape(const TopoDS_Shape&)> lateral = [](const TopoDS_Shape& s) { return s; };
+        if (!done)
+            return outcome(GKR_SWEEP_FAILED);
+        // A lateral face as the result holds it (after the holes' cut).
+        std::function<TopoDS_Shape(const TopoDS_Shape&)> lateral = [&cut](const TopoDS_Shape& s) {
+            return cut ? through_history(cut->History(), s) : s;
+        };
         if (int b = bake_locations(solid, first, last, lateral))
             return outcome(b);
         if (opt.get_solid()) {
@@ -1083,21 +1116,23 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_option
         option_header* anno = find_option("annotations");
         if (anno && anno->count() != 0) {
             int ae = gkr_guard([&] {
-                for (auto& [pe, pcopy] : p.edges) {
-                    TopTools_MapOfShape from_profile;
-                    for (const TopoDS_Shape& f : pipe->Generated(pcopy))
-                        if (f.ShapeType() == TopAbs_FACE)
-                            from_profile.Add(f);
-                    if (from_profile.IsEmpty())
-                        continue;
-                    for (auto& [se, scopy] : w.edges)
-                        for (const TopoDS_Shape& f : pipe->Generated(scopy)) {
-                            if (f.ShapeType() != TopAbs_FACE || !from_profile.Contains(f))
-                                continue;
-                            if (ENTITY* face = gkr_entity_of(result, lateral(f)))
-                                gkr_annotate_by_kernel(face, gkr_kernel_edge_lat(pe, se));
-                        }
-                }
+                for (auto& [pe, pcopy] : p.edges)
+                    for (auto& pipe : pipes) {
+                        TopTools_MapOfShape from_profile;
+                        for (const TopoDS_Shape& f : pipe->Generated(pcopy))
+                            if (f.ShapeType() == TopAbs_FACE)
+                                from_profile.Add(f);
+                        if (from_profile.IsEmpty())
+                            continue;
+                        for (auto& [se, scopy] : w.edges)
+                            for (const TopoDS_Shape& f : pipe->Generated(scopy)) {
+                                if (f.ShapeType() != TopAbs_FACE || !from_profile.Contains(f))
+                                    continue;
+                                if (ENTITY* face = gkr_entity_of(result, lateral(f)))
+                                    gkr_annotate_by_kernel(face, gkr_kernel_edge_lat(pe, se));
+                            }
+                        break; // each profile edge is swept by one pipe
+                    }
                 if (opt.get_solid())
                     annotate_caps(result, face_in(first), face_in(last));
             });

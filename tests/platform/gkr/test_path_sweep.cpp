@@ -462,3 +462,59 @@ TEST(PathSweep, AWireWithSolidOffSweepsIntoAnOpenSheet)
     for (BODY* b : {wire, path, disc})
         api_del_entity(b);
 }
+
+TEST(PathSweep, AFaceWithAHoleSweepsItsHoleAlong)
+{
+    // A square of 4 across the path with a round hole of radius 1 at its centre: the
+    // washer's centroid rides the path, so its area 16 - pi times the path's length.
+    struct Case {
+        const char* name;
+        std::function<BODY*()> path;
+        double length;
+        bool closed;
+    } cases[] = {
+        {"line and arc", lineAndArc, 10 + 10 * kPi, false},
+        {"closed rounded rectangle", roundedRectangle, 36 + 6 * kPi, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BODY* path = c.path();
+        // The profile square to the path's start: the rounded rectangle starts at
+        // (-7, -5) along +x, the line and arc at the origin along +x.
+        const position at = c.closed ? position(-7, -5, 0) : position(0, 0, 0);
+        const position pts[] = {at + vector(0, -2, -2), at + vector(0, 2, -2), at + vector(0, 2, 2),
+                                at + vector(0, -2, 2), at + vector(0, -2, -2)};
+        BODY* sheet = nullptr;
+        ASSERT_TRUE(api_make_wire(nullptr, 5, pts, sheet).ok());
+        EDGE* rim = nullptr;
+        ASSERT_TRUE(api_mk_ed_ellipse(at, unit_vector(1, 0, 0), vector(0, 1, 0), 1, 0, 2 * kPi, rim).ok());
+        BODY* hole = nullptr;
+        ASSERT_TRUE(api_make_ewire(1, &rim, hole).ok());
+        api_del_entity(rim);
+        ASSERT_TRUE(api_combine_body(hole, sheet).ok());
+        ASSERT_TRUE(api_cover_wires(sheet).ok());
+        ASSERT_EQ(sheet->entities(GK_FACE).size(), 1u);
+        BODY* made = nullptr;
+        option_header* on = find_option("annotations");
+        ASSERT_TRUE(on->push(1));
+        const outcome r = api_sweep_with_options(sheet, path, nullptr, made);
+        on->pop();
+        ASSERT_TRUE(r.ok()) << r.error_number();
+        // The hole is centred on the path: the washer's area times the length.
+        EXPECT_NEAR(volume(made), (16 - kPi) * c.length, 1e-4 * (16 - kPi) * c.length);
+        EXPECT_EQ(made->entities(GK_LUMP).size(), 1u);
+        // Each of the five profile edges names the faces it swept along every path edge.
+        const int pathEdges = static_cast<int>(path->entities(GK_EDGE).size());
+        EXPECT_EQ(annotationsOn(made, SWEEP_ANNO_EDGE_LAT_TYPE), 5 * pathEdges);
+        EXPECT_EQ(annotationsOn(made, SWEEP_ANNO_END_CAPS_TYPE), c.closed ? 0 : 1);
+        api_clear_annotations();
+        // Drafted, the holes would shrink the other way: refused, nothing made.
+        path_sweep_options drafted;
+        drafted.set_draft_angle(0.01);
+        BODY* none = reinterpret_cast<BODY*>(1);
+        EXPECT_EQ(api_sweep_with_options(sheet, path, &drafted, none).error_number(), GKR_NOT_SUPPORTED);
+        EXPECT_EQ(none, nullptr);
+        for (BODY* b : {sheet, path, made})
+            api_del_entity(b);
+    }
+}

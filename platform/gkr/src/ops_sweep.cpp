@@ -24,6 +24,11 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <GeomAPI_Interpolate.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Precision.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
 #include <NCollection_Map.hxx>
 #include <Geom_Surface.hxx>
 #include <TopoDS.hxx>
@@ -691,6 +696,67 @@ bool rail_binormal(const law& rail, const PathWire& w, gp_Dir& out)
     return true;
 }
 
+// Whether the path's tangent keeps clear of a fixed binormal everywhere (a binormal
+// along the path leaves the profile's turn undefined).
+bool binormal_across_path(const gp_Dir& b, const PathWire& w)
+{
+    for (auto& [ent, e] : w.edges) {
+        BRepAdaptor_Curve c(TopoDS::Edge(e));
+        const int k = c.GetType() == GeomAbs_Line ? 1 : 32;
+        for (int i = 0; i <= k; ++i) {
+            gp_Pnt q;
+            gp_Vec t;
+            c.D1(c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * i / k, q, t);
+            if (t.Magnitude() > gp::Resolution() && std::fabs(gp_Dir(t).Dot(b)) > 0.999)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The rail as an auxiliary spine: beside each point of a one-edge path, the point
+// `reach` along the rail's direction made square to the path, with a curve
+// interpolated through them. The engine finds that curve in each plane square to the
+// path and keeps the profile's attitude to the direction from the path to it. The
+// rail's parameter is the edge's (its own domain, when bounded, laid over the edge's).
+int rail_spine(const law& rail, const PathWire& w, double reach, TopoDS_Wire& out)
+{
+    if (w.edges.size() != 1)
+        return GKR_NOT_SUPPORTED; // over several edges the rail's parameter is not defined
+    if (!(reach > resabs) || !std::isfinite(reach))
+        return GKR_SWEEP_FAILED;
+    BRepAdaptor_Curve c(TopoDS::Edge(w.edges.front().second));
+    const double u0 = c.FirstParameter(), u1 = c.LastParameter();
+    double t0 = u0, t1 = u1;
+    interval dom;
+    if (rail.domain(dom) && std::isfinite(dom.start_pt()) && std::isfinite(dom.end_pt())) {
+        t0 = dom.start_pt();
+        t1 = dom.end_pt();
+    }
+    const int n = 96;
+    Handle(TColgp_HArray1OfPnt) pts = new TColgp_HArray1OfPnt(1, n + 1);
+    for (int i = 0; i <= n; ++i) {
+        gp_Pnt p;
+        gp_Vec t;
+        c.D1(u0 + (u1 - u0) * i / n, p, t);
+        const vector v = rail.evaluateR_V(t0 + (t1 - t0) * i / n);
+        if (!gkr_finite(v) || t.Magnitude() <= gp::Resolution())
+            return GKR_BAD_ARGUMENT;
+        t.Normalize();
+        gp_Vec r(v.x(), v.y(), v.z());
+        r -= t * r.Dot(t);
+        if (r.Magnitude() < resnor)
+            return GKR_BAD_ARGUMENT; // along the path: no direction across it
+        pts->SetValue(i + 1, p.Translated(r.Normalized() * reach));
+    }
+    GeomAPI_Interpolate fit(pts, Standard_False, Precision::Confusion());
+    fit.Perform();
+    if (!fit.IsDone())
+        return GKR_SWEEP_FAILED;
+    out = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(fit.Curve()).Edge()).Wire();
+    return 0;
+}
+
 // A place along the path where a drafted sweep has a section: the path's vertices and
 // steps along its curved edges, with the distance along the path to it.
 struct Station {
@@ -986,15 +1052,28 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_option
             if (flat)
                 return outcome(GKR_EMPTY_RESULT);
         }
+        // A rail in one plane turns the profile about that plane's normal (a fixed
+        // binormal) while the path keeps across it; any other rail guides the profile
+        // through an auxiliary spine beside the path.
         gp_Dir binormal;
         bool use_binormal = false;
+        TopoDS_Wire guide;
         if (!rigid && popt->get_rail_law()) {
             bool planar = false;
-            if (int e = gkr_guard([&] { planar = rail_binormal(*popt->get_rail_law(), w, binormal); }))
+            if (int e = gkr_guard([&] {
+                    planar = rail_binormal(*popt->get_rail_law(), w, binormal) && binormal_across_path(binormal, w);
+                }))
                 return outcome(e);
-            if (!planar)
-                return outcome(GKR_NOT_SUPPORTED); // rails turning out of a plane
-            use_binormal = true;
+            use_binormal = planar;
+            if (!planar) {
+                int err = 0;
+                if (int e = gkr_guard([&] {
+                        err = rail_spine(*popt->get_rail_law(), w, 0.25 * std::min(smallest_radius(w), length), guide);
+                    }))
+                    return outcome(e);
+                if (err)
+                    return outcome(err);
+            }
         }
         // Drafted, the profile's outer loop is offset in its plane by the draft over the
         // distance along the path at each station (the path's plane turning it), and the
@@ -1028,6 +1107,8 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_option
                 BRepOffsetAPI_MakePipeShell& pipe = *pipes.back();
                 if (rigid) {
                     pipe.SetMode(gp_Ax2(w.start, gp_Dir(w.start_dir)));
+                } else if (!guide.IsNull()) {
+                    pipe.SetMode(guide, Standard_False, BRepFill_NoContact);
                 } else if (use_binormal) {
                     pipe.SetMode(binormal);
                 } else {

@@ -518,3 +518,84 @@ TEST(PathSweep, AFaceWithAHoleSweepsItsHoleAlong)
             api_del_entity(b);
     }
 }
+
+// The corners of the end cap of a sweep made with annotations on.
+std::vector<position> endCorners(BODY* made)
+{
+    std::vector<position> out;
+    for (ENTITY* f : made->entities(GK_FACE)) {
+        ENTITY_LIST l;
+        find_annotations(f, SWEEP_ANNO_END_CAPS_TYPE, l);
+        if (l.count() == 0 || static_cast<SWEEP_ANNO_END_CAPS*>(l[0])->end_face() == nullptr)
+            continue;
+        ENTITY_LIST vs;
+        api_get_vertices(static_cast<SWEEP_ANNO_END_CAPS*>(l[0])->end_face(), vs);
+        for (int i = 0; i < vs.count(); ++i)
+            out.push_back(static_cast<VERTEX*>(vs[i])->coords());
+    }
+    return out;
+}
+
+TEST(PathSweep, ARailTurningAboutThePathTwistsTheProfile)
+{
+    // A square of 2 centred on the path with its sides along the rail's start and
+    // across it; the rail turns it by an eighth of a turn over the path. Its centre
+    // rides the path, so the volume stays 4 times the length, and the end cap's
+    // corners stand sqrt 2 from the path's end along the rail's end direction and
+    // across it.
+    Laws L;
+    law* t = L(new identity_law);
+    struct Case {
+        const char* name;
+        BODY* path;
+        position start;
+        vector across;              // the profile's other side, square to the rail and the path
+        law* rail;
+        double length;
+        position end;
+        std::vector<vector> corners; // from the path's end
+    };
+    const double q = kPi / 4, s2 = std::sqrt(2.0);
+    // Along x for 10: the rail (0, cos a, sin a), a = q t / 10 (directions in the plane
+    // square to the path, which holds the binormal they share).
+    law* a = L(new times_law(L(new constant_law(q / 10)), t));
+    law* straightRail = L(new vector_law(L(new constant_law(0)), L(new cos_law(a)), L(new sin_law(a))));
+    // A quarter arc of radius 10 about the origin from (10, 0, 0): the rail outward from
+    // the centre turned towards z by half the angle (directions in no one plane).
+    law* h = L(new times_law(L(new constant_law(0.5)), t));
+    law* bentRail = L(new vector_law(L(new times_law(L(new cos_law(h)), L(new cos_law(t)))),
+                                     L(new times_law(L(new cos_law(h)), L(new sin_law(t)))), L(new sin_law(h))));
+    Case cases[] = {
+        {"straight path, rail in one plane across it", chain({line({0, 0, 0}, {10, 0, 0})}), {0, 0, 0},
+         vector(0, 0, 1), straightRail, 10, {10, 0, 0},
+         {vector(0, s2, 0), vector(0, -s2, 0), vector(0, 0, s2), vector(0, 0, -s2)}},
+        {"quarter arc, rail out of any plane", chain({arc({0, 0, 0}, 10, 0, kPi / 2)}), {10, 0, 0}, vector(0, 0, 1),
+         bentRail, 10 * kPi / 2, {0, 10, 0},
+         {vector(0, s2, 0), vector(0, -s2, 0), vector(0, 0, s2), vector(0, 0, -s2)}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const vector r0 = c.rail->evaluateR_V(0);
+        BODY* profile = square(c.start, r0, c.across, 2);
+        path_sweep_options o;
+        o.set_rail_law(c.rail);
+        BODY* made = nullptr;
+        option_header* on = find_option("annotations");
+        ASSERT_TRUE(on->push(1));
+        const outcome r = api_sweep_with_options(profile, c.path, &o, made);
+        on->pop();
+        ASSERT_TRUE(r.ok()) << r.error_number();
+        EXPECT_NEAR(volume(made), 4 * c.length, 1e-4 * 4 * c.length);
+        const std::vector<position> got = endCorners(made);
+        ASSERT_EQ(got.size(), 4u);
+        for (const vector& d : c.corners) {
+            double nearest = 1e9;
+            for (const position& g : got)
+                nearest = std::min(nearest, (g - (c.end + d)).len());
+            EXPECT_LT(nearest, 1e-3) << d.x() << " " << d.y() << " " << d.z();
+        }
+        api_clear_annotations();
+        for (BODY* b : {profile, c.path, made})
+            api_del_entity(b);
+    }
+}

@@ -632,6 +632,25 @@ double profile_reach(const PathProfile& p, const PathWire& w)
     return d;
 }
 
+// Whether every tangent sampled along the path's edges (a line's once, another edge's
+// at `steps` + 1 places) satisfies `ok`.
+template <class F>
+bool every_tangent(const PathWire& w, int steps, F ok)
+{
+    for (auto& [ent, e] : w.edges) {
+        BRepAdaptor_Curve c(TopoDS::Edge(e));
+        const int k = c.GetType() == GeomAbs_Line ? 1 : steps;
+        for (int i = 0; i <= k; ++i) {
+            gp_Pnt q;
+            gp_Vec t;
+            c.D1(c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * i / k, q, t);
+            if (!ok(t))
+                return false;
+        }
+    }
+    return true;
+}
+
 // Whether a planar profile sweeps no volume: carried square to the path, when the path
 // sets out within the profile's plane (the profile keeps that attitude); moved rigidly,
 // when the path never leaves a direction of that plane.
@@ -641,18 +660,7 @@ bool moves_in_profile_plane(const PathProfile& p, const PathWire& w, bool rigid)
     auto along = [&](const gp_Vec& t) { return t.Magnitude() <= gp::Resolution() || std::fabs(gp_Dir(t).Dot(n)) < resnor; };
     if (!rigid)
         return along(w.start_dir);
-    for (auto& [ent, e] : w.edges) {
-        BRepAdaptor_Curve c(TopoDS::Edge(e));
-        const int k = c.GetType() == GeomAbs_Line ? 1 : 16;
-        for (int i = 0; i <= k; ++i) {
-            gp_Pnt q;
-            gp_Vec t;
-            c.D1(c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * i / k, q, t);
-            if (!along(t))
-                return false;
-        }
-    }
-    return true;
+    return every_tangent(w, 16, along);
 }
 
 // A direction the rail law keeps square to at every sample: the binormal with which the
@@ -700,18 +708,9 @@ bool rail_binormal(const law& rail, const PathWire& w, gp_Dir& out)
 // along the path leaves the profile's turn undefined).
 bool binormal_across_path(const gp_Dir& b, const PathWire& w)
 {
-    for (auto& [ent, e] : w.edges) {
-        BRepAdaptor_Curve c(TopoDS::Edge(e));
-        const int k = c.GetType() == GeomAbs_Line ? 1 : 32;
-        for (int i = 0; i <= k; ++i) {
-            gp_Pnt q;
-            gp_Vec t;
-            c.D1(c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * i / k, q, t);
-            if (t.Magnitude() > gp::Resolution() && std::fabs(gp_Dir(t).Dot(b)) > 0.999)
-                return false;
-        }
-    }
-    return true;
+    return every_tangent(w, 32, [&](const gp_Vec& t) {
+        return t.Magnitude() <= gp::Resolution() || std::fabs(gp_Dir(t).Dot(b)) <= 0.999;
+    });
 }
 
 // The rail as an auxiliary spine: beside each point of a one-edge path, the point

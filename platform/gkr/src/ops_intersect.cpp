@@ -2,6 +2,9 @@
 
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRep_Tool.hxx>
+#include <BRepAdaptor_Curve.hxx>
+#include <ElCLib.hxx>
+#include <gp_Circ.hxx>
 #include <Geom_Line.hxx>
 #include <GeomAPI_ExtremaCurveCurve.hxx>
 #include <GeomAPI_IntCS.hxx>
@@ -142,6 +145,84 @@ outcome int_cur_cur(const curve& a, const curve& b, std::vector<position>& point
     return outcome(err);
 }
 
+namespace {
+// A straight edge and an arc of a circle in one plane: where the segment's line meets
+// the circle, kept where both edges reach. False (the engine decides) for any other
+// pair, out of one plane, or where an end of either edge comes within the tolerance of
+// the other edge away from those points (a near miss the engine reports).
+bool segmentMeetsArc(const gp_XYZ& a0, const gp_XYZ& a1, const TopoDS_Shape& arc, double tol,
+                     std::vector<position>& points)
+{
+    if (arc.IsNull() || arc.ShapeType() != TopAbs_EDGE)
+        return false;
+    BRepAdaptor_Curve ca(TopoDS::Edge(arc));
+    if (ca.GetType() != GeomAbs_Circle)
+        return false;
+    const gp_Circ circ = ca.Circle();
+    const double r = circ.Radius(), u0 = ca.FirstParameter(), span = ca.LastParameter() - u0;
+    const gp_XYZ c = circ.Location().XYZ(), n = circ.Axis().Direction().XYZ();
+    const gp_XYZ d = a1 - a0;
+    const double len2 = d.SquareModulus();
+    if (!(r > tol) || !(len2 > tol * tol) || !(span > 0) || span > 2 * M_PI + 1e-12)
+        return false;
+    if (std::fabs((a0 - c).Dot(n)) > tol || std::fabs((a1 - c).Dot(n)) > tol)
+        return false;
+    auto onArc = [&](const gp_XYZ& x) {
+        const double rel = std::fmod(ElCLib::Parameter(circ, gp_Pnt(x)) - u0 + 4 * M_PI, 2 * M_PI);
+        return rel <= span + tol / r || rel >= 2 * M_PI - tol / r;
+    };
+    auto toArc = [&](const gp_XYZ& x) {
+        if (onArc(x)) {
+            const gp_XYZ v = x - c;
+            const double z = v.Dot(n), rho = (v - n * z).Modulus();
+            return std::hypot(z, rho - r);
+        }
+        return std::min((x - ca.Value(ca.FirstParameter()).XYZ()).Modulus(),
+                        (x - ca.Value(ca.LastParameter()).XYZ()).Modulus());
+    };
+    auto toSegment = [&](const gp_XYZ& x) {
+        const double t = std::clamp((x - a0).Dot(d) / len2, 0.0, 1.0);
+        return (x - (a0 + d * t)).Modulus();
+    };
+    // The line's points on the circle: two, one where it touches, none.
+    const double tf = (c - a0).Dot(d) / len2;
+    const gp_XYZ foot = a0 + d * tf;
+    const double h = (foot - c).Modulus();
+    std::vector<gp_XYZ> found;
+    if (h <= r + tol) {
+        const double half = std::sqrt(std::max(0.0, r * r - h * h));
+        const gp_XYZ u = d / std::sqrt(len2);
+        if (half > tol) {
+            found.push_back(foot - u * half);
+            found.push_back(foot + u * half);
+        } else if (h > tol) {
+            found.push_back(c + (foot - c) * (r / h));
+        } else {
+            return false;
+        }
+    }
+    std::vector<gp_XYZ> kept;
+    for (const gp_XYZ& x : found)
+        if (toSegment(x) <= tol && toArc(x) <= tol)
+            kept.push_back(x);
+    // An end near the other edge and near none of the points kept: left to the engine.
+    const gp_XYZ ends[] = {a0, a1, ca.Value(ca.FirstParameter()).XYZ(), ca.Value(ca.LastParameter()).XYZ()};
+    for (int i = 0; i < 4; ++i) {
+        const double gap = i < 2 ? toArc(ends[i]) : toSegment(ends[i]);
+        if (gap > tol)
+            continue;
+        bool near = false;
+        for (const gp_XYZ& x : kept)
+            near = near || (x - ends[i]).Modulus() <= tol;
+        if (!near)
+            return false;
+    }
+    for (const gp_XYZ& x : kept)
+        addOnce(points, toPosition(x), tol);
+    return true;
+}
+} // namespace
+
 outcome sg_inter_ed_ed(EDGE* a, EDGE* b, std::vector<position>& points, double dist_tol, double angle_tol)
 {
     points.clear();
@@ -158,11 +239,17 @@ outcome sg_inter_ed_ed(EDGE* a, EDGE* b, std::vector<position>& points, double d
         // Two straight edges that are not parallel meet at one point at most: it
         // is found directly rather than by the engine's general distance search.
         gp_XYZ a0, a1, b0, b1, onA, onB;
-        if (straightEnds(sa, a0, a1) && straightEnds(sb, b0, b1) && nearestOnSegments(a0, a1, b0, b1, onA, onB)) {
+        const bool straightA = straightEnds(sa, a0, a1), straightB = straightEnds(sb, b0, b1);
+        if (straightA && straightB && nearestOnSegments(a0, a1, b0, b1, onA, onB)) {
             if ((onA - onB).Modulus() <= dist_tol)
                 points.push_back(toPosition(onA * 0.5 + onB * 0.5));
             return;
         }
+        // A segment and a coplanar arc (a path's line and its tangent arc) are met directly too.
+        if ((straightA && segmentMeetsArc(a0, a1, sb, dist_tol, points)) ||
+            (straightB && segmentMeetsArc(b0, b1, sa, dist_tol, points)))
+            return;
+        points.clear();
         BRepExtrema_DistShapeShape dist(sa, sb);
         if (!dist.IsDone() || dist.Value() > dist_tol)
             return;

@@ -24,6 +24,13 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <GeomAPI_Interpolate.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Precision.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
+#include <NCollection_Map.hxx>
+#include <Geom_Surface.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>
@@ -135,12 +142,30 @@ int sweep_volume_check(const Profile& p, const TopoDS_Shape& solid) {
     return area > 0 && vol > resabs * area ? 0 : GKR_EMPTY_RESULT;
 }
 
+// Whether some face or edge of s is placed by a location or shares its surface object
+// with another face: what a copy with the locations applied must take apart.
+bool holds_placed_geometry(const TopoDS_Shape& s) {
+    NCollection_Map<const Standard_Transient*> surfaces;
+    for (TopExp_Explorer fx(s, TopAbs_FACE); fx.More(); fx.Next()) {
+        TopLoc_Location loc;
+        const Handle(Geom_Surface)& surf = BRep_Tool::Surface(TopoDS::Face(fx.Current()), loc);
+        if (!loc.IsIdentity() || !fx.Current().Location().IsIdentity() || !surfaces.Add(surf.get())) return true;
+    }
+    for (TopExp_Explorer ex(s, TopAbs_EDGE); ex.More(); ex.Next())
+        if (!ex.Current().Location().IsIdentity()) return true;
+    return false;
+}
+
 // The engine places a sweep's far cap by moving the profile face: the cap shares the
 // profile's surface object under a location. Each face gets geometry of its own in
 // place (a copy with the locations applied), so that the caps are told apart, and the
-// naming shapes follow the copy.
+// naming shapes follow the copy. A result with nothing placed or shared (the pipe's
+// caps are faces of their own) is kept as it is.
 int bake_locations(TopoDS_Shape& solid, TopoDS_Shape& first, TopoDS_Shape& last,
                    std::function<TopoDS_Shape(const TopoDS_Shape&)>& lateral) {
+    bool placed = true;
+    if (int e = gkr_guard([&] { placed = holds_placed_geometry(solid); })) return e;
+    if (!placed) return gkr_guard([&] { gkr_store_plane_pcurves(solid); });
     TopoDS_Shape baked;
     Handle(BRepTools_History) hist;
     if (int e = gkr_transform_shape(solid, transf(), baked, &hist)) return e;
@@ -157,6 +182,14 @@ int bake_locations(TopoDS_Shape& solid, TopoDS_Shape& first, TopoDS_Shape& last,
     last = through(last);
     lateral = [inner = lateral, through](const TopoDS_Shape& ed) { return through(inner(ed)); };
     return 0;
+}
+
+// A shape as a history leaves it: its first image, itself when kept, null when removed.
+TopoDS_Shape through_history(const Handle(BRepTools_History)& h, const TopoDS_Shape& s) {
+    if (s.IsNull() || h.IsNull()) return s;
+    const TopTools_ListOfShape& m = h->Modified(s);
+    if (!m.IsEmpty()) return m.First();
+    return h->IsRemoved(s) ? TopoDS_Shape() : s;
 }
 
 TopoDS_Shape first_of(const TopTools_ListOfShape& l) {
@@ -305,12 +338,7 @@ outcome gkr_extrude_profile(BODY* profile, const vector& path, double draft, BOD
             if (!cut.IsDone() || cut.HasErrors()) { bad = true; return; }
             solid = cut.Shape();
             hist = cut.History();
-            auto through = [&](const TopoDS_Shape& f) -> TopoDS_Shape {
-                if (f.IsNull() || hist.IsNull()) return f;
-                const TopTools_ListOfShape& m = hist->Modified(f);
-                if (!m.IsEmpty()) return m.First();
-                return hist->IsRemoved(f) ? TopoDS_Shape() : f;
-            };
+            auto through = [&](const TopoDS_Shape& f) { return through_history(hist, f); };
             first = through(body.first);
             last = through(body.last);
             lateral = [&, through](const TopoDS_Shape& ed) {
@@ -604,6 +632,37 @@ double profile_reach(const PathProfile& p, const PathWire& w)
     return d;
 }
 
+// Whether every tangent sampled along the path's edges (a line's once, another edge's
+// at `steps` + 1 places) satisfies `ok`.
+template <class F>
+bool every_tangent(const PathWire& w, int steps, F ok)
+{
+    for (auto& [ent, e] : w.edges) {
+        BRepAdaptor_Curve c(TopoDS::Edge(e));
+        const int k = c.GetType() == GeomAbs_Line ? 1 : steps;
+        for (int i = 0; i <= k; ++i) {
+            gp_Pnt q;
+            gp_Vec t;
+            c.D1(c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * i / k, q, t);
+            if (!ok(t))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Whether a planar profile sweeps no volume: carried square to the path, when the path
+// sets out within the profile's plane (the profile keeps that attitude); moved rigidly,
+// when the path never leaves a direction of that plane.
+bool moves_in_profile_plane(const PathProfile& p, const PathWire& w, bool rigid)
+{
+    const gp_Dir n = p.plane.Axis().Direction();
+    auto along = [&](const gp_Vec& t) { return t.Magnitude() <= gp::Resolution() || std::fabs(gp_Dir(t).Dot(n)) < resnor; };
+    if (!rigid)
+        return along(w.start_dir);
+    return every_tangent(w, 16, along);
+}
+
 // A direction the rail law keeps square to at every sample: the binormal with which the
 // engine turns the profile as the rail does. False when the rail turns out of a plane.
 bool rail_binormal(const law& rail, const PathWire& w, gp_Dir& out)
@@ -643,6 +702,58 @@ bool rail_binormal(const law& rail, const PathWire& w, gp_Dir& out)
             return false;
     out = gp_Dir(best);
     return true;
+}
+
+// Whether the path's tangent keeps clear of a fixed binormal everywhere (a binormal
+// along the path leaves the profile's turn undefined).
+bool binormal_across_path(const gp_Dir& b, const PathWire& w)
+{
+    return every_tangent(w, 32, [&](const gp_Vec& t) {
+        return t.Magnitude() <= gp::Resolution() || std::fabs(gp_Dir(t).Dot(b)) <= 0.999;
+    });
+}
+
+// The rail as an auxiliary spine: beside each point of a one-edge path, the point
+// `reach` along the rail's direction made square to the path, with a curve
+// interpolated through them. The engine finds that curve in each plane square to the
+// path and keeps the profile's attitude to the direction from the path to it. The
+// rail's parameter is the edge's (its own domain, when bounded, laid over the edge's).
+int rail_spine(const law& rail, const PathWire& w, double reach, TopoDS_Wire& out)
+{
+    if (w.edges.size() != 1)
+        return GKR_NOT_SUPPORTED; // over several edges the rail's parameter is not defined
+    if (!(reach > resabs) || !std::isfinite(reach))
+        return GKR_SWEEP_FAILED;
+    BRepAdaptor_Curve c(TopoDS::Edge(w.edges.front().second));
+    const double u0 = c.FirstParameter(), u1 = c.LastParameter();
+    double t0 = u0, t1 = u1;
+    interval dom;
+    if (rail.domain(dom) && std::isfinite(dom.start_pt()) && std::isfinite(dom.end_pt())) {
+        t0 = dom.start_pt();
+        t1 = dom.end_pt();
+    }
+    const int n = 96;
+    Handle(TColgp_HArray1OfPnt) pts = new TColgp_HArray1OfPnt(1, n + 1);
+    for (int i = 0; i <= n; ++i) {
+        gp_Pnt p;
+        gp_Vec t;
+        c.D1(u0 + (u1 - u0) * i / n, p, t);
+        const vector v = rail.evaluateR_V(t0 + (t1 - t0) * i / n);
+        if (!gkr_finite(v) || t.Magnitude() <= gp::Resolution())
+            return GKR_BAD_ARGUMENT;
+        t.Normalize();
+        gp_Vec r(v.x(), v.y(), v.z());
+        r -= t * r.Dot(t);
+        if (r.Magnitude() < resnor)
+            return GKR_BAD_ARGUMENT; // along the path: no direction across it
+        pts->SetValue(i + 1, p.Translated(r.Normalized() * reach));
+    }
+    GeomAPI_Interpolate fit(pts, Standard_False, Precision::Confusion());
+    fit.Perform();
+    if (!fit.IsDone())
+        return GKR_SWEEP_FAILED;
+    out = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(fit.Curve()).Edge()).Wire();
+    return 0;
 }
 
 // A place along the path where a drafted sweep has a section: the path's vertices and
@@ -933,15 +1044,35 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_option
             return outcome(e);
         if (refused)
             return outcome(GKR_SWEEP_FAILED);
+        if (opt.get_solid() && p.has_plane) {
+            bool flat = false;
+            if (int e = gkr_guard([&] { flat = moves_in_profile_plane(p, w, rigid); }))
+                return outcome(e);
+            if (flat)
+                return outcome(GKR_EMPTY_RESULT);
+        }
+        // A rail in one plane turns the profile about that plane's normal (a fixed
+        // binormal) while the path keeps across it; any other rail guides the profile
+        // through an auxiliary spine beside the path.
         gp_Dir binormal;
         bool use_binormal = false;
+        TopoDS_Wire guide;
         if (!rigid && popt->get_rail_law()) {
             bool planar = false;
-            if (int e = gkr_guard([&] { planar = rail_binormal(*popt->get_rail_law(), w, binormal); }))
+            if (int e = gkr_guard([&] {
+                    planar = rail_binormal(*popt->get_rail_law(), w, binormal) && binormal_across_path(binormal, w);
+                }))
                 return outcome(e);
-            if (!planar)
-                return outcome(GKR_NOT_SUPPORTED); // rails turning out of a plane
-            use_binormal = true;
+            use_binormal = planar;
+            if (!planar) {
+                int err = 0;
+                if (int e = gkr_guard([&] {
+                        err = rail_spine(*popt->get_rail_law(), w, 0.25 * std::min(smallest_radius(w), length), guide);
+                    }))
+                    return outcome(e);
+                if (err)
+                    return outcome(err);
+            }
         }
         // Drafted, the profile's outer loop is offset in its plane by the draft over the
         // distance along the path at each station (the path's plane turning it), and the
@@ -951,75 +1082,109 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_option
             if (int d = draft_sections(p, w, draft, sections))
                 return outcome(d);
         }
-        std::unique_ptr<BRepOffsetAPI_MakePipeShell> pipe;
+        // A face with holes: its outer loop and each hole are swept alike and the holes'
+        // solids cut from the outer one (the pipe takes one loop per section).
+        std::vector<TopoDS_Wire> holes;
+        if (int e = gkr_guard([&] {
+                if (p.shape.ShapeType() != TopAbs_FACE)
+                    return;
+                const TopoDS_Wire outer = BRepTools::OuterWire(TopoDS::Face(p.shape));
+                for (TopoDS_Iterator it(p.shape); it.More(); it.Next())
+                    if (it.Value().ShapeType() == TopAbs_WIRE && !it.Value().IsSame(outer))
+                        holes.push_back(TopoDS::Wire(it.Value()));
+            }))
+            return outcome(e);
+        if (!holes.empty() && drafted)
+            return outcome(GKR_NOT_SUPPORTED); // the holes' offsets would run the other way: not built
+        std::vector<std::unique_ptr<BRepOffsetAPI_MakePipeShell>> pipes; // the outer loop's first
+        std::unique_ptr<BRepAlgoAPI_Cut> cut;
         TopoDS_Shape solid, first, last;
         bool done = false;
         int e = gkr_guard([&] {
-            pipe = std::make_unique<BRepOffsetAPI_MakePipeShell>(w.wire);
-            if (rigid) {
-                pipe->SetMode(gp_Ax2(w.start, gp_Dir(w.start_dir)));
-            } else if (use_binormal) {
-                pipe->SetMode(binormal);
-            } else {
-                pipe->SetMode(Standard_False); // corrected Frenet
-            }
-            static const BRepBuilderAPI_TransitionMode kinds[] = {
-                BRepBuilderAPI_Transformed, BRepBuilderAPI_RightCorner, BRepBuilderAPI_RoundCorner};
-            pipe->SetTransitionMode(kinds[popt->get_miter()]);
-            const TopoDS_Wire section = p.shape.ShapeType() == TopAbs_FACE ? BRepTools::OuterWire(TopoDS::Face(p.shape))
-                                                                           : TopoDS::Wire(p.shape);
-            if (p.shape.ShapeType() == TopAbs_FACE) {
-                int loops = 0;
-                for (TopoDS_Iterator it(p.shape); it.More(); it.Next())
-                    ++loops;
-                if (loops != 1)
-                    return; // holes: not offered
-            }
+            auto sweep = [&](const std::vector<TopoDS_Wire>& loops) -> BRepOffsetAPI_MakePipeShell* {
+                pipes.push_back(std::make_unique<BRepOffsetAPI_MakePipeShell>(w.wire));
+                BRepOffsetAPI_MakePipeShell& pipe = *pipes.back();
+                if (rigid) {
+                    pipe.SetMode(gp_Ax2(w.start, gp_Dir(w.start_dir)));
+                } else if (!guide.IsNull()) {
+                    pipe.SetMode(guide, Standard_False, BRepFill_NoContact);
+                } else if (use_binormal) {
+                    pipe.SetMode(binormal);
+                } else {
+                    pipe.SetMode(Standard_False); // corrected Frenet
+                }
+                static const BRepBuilderAPI_TransitionMode kinds[] = {
+                    BRepBuilderAPI_Transformed, BRepBuilderAPI_RightCorner, BRepBuilderAPI_RoundCorner};
+                pipe.SetTransitionMode(kinds[popt->get_miter()]);
+                for (const TopoDS_Wire& loop : loops)
+                    pipe.Add(loop, Standard_False, Standard_False);
+                if (!pipe.IsReady())
+                    return nullptr;
+                pipe.Build();
+                if (!pipe.IsDone())
+                    return nullptr;
+                if (opt.get_solid() && !pipe.MakeSolid())
+                    return nullptr;
+                return &pipe;
+            };
+            std::vector<TopoDS_Wire> outer;
             if (sections.empty())
-                pipe->Add(section, Standard_False, Standard_False);
+                outer.push_back(p.shape.ShapeType() == TopAbs_FACE ? BRepTools::OuterWire(TopoDS::Face(p.shape))
+                                                                   : TopoDS::Wire(p.shape));
             for (auto& [wire, st] : sections)
-                pipe->Add(wire, Standard_False, Standard_False);
-            if (!pipe->IsReady())
+                outer.push_back(wire);
+            BRepOffsetAPI_MakePipeShell* body = sweep(outer);
+            if (!body)
                 return;
-            pipe->Build();
-            if (!pipe->IsDone())
-                return;
-            if (opt.get_solid() && !pipe->MakeSolid())
-                return;
-            solid = pipe->Shape();
+            solid = body->Shape();
             if (!w.closed) {
-                first = pipe->FirstShape();
-                last = pipe->LastShape();
+                first = body->FirstShape();
+                last = body->LastShape();
+            }
+            if (!holes.empty()) {
+                TopTools_ListOfShape args, tools;
+                args.Append(solid);
+                for (const TopoDS_Wire& hole : holes) {
+                    BRepOffsetAPI_MakePipeShell* inner = sweep({hole});
+                    if (!inner)
+                        return;
+                    tools.Append(inner->Shape());
+                }
+                cut = std::make_unique<BRepAlgoAPI_Cut>();
+                cut->SetArguments(args);
+                cut->SetTools(tools);
+                cut->SetNonDestructive(Standard_True);
+                cut->Build();
+                if (!cut->IsDone() || cut->HasErrors())
+                    return;
+                solid = cut->Shape();
+                first = through_history(cut->History(), face_in(first));
+                last = through_history(cut->History(), face_in(last));
             }
             done = true;
         });
         if (e)
             return outcome(e);
-        if (!done) {
-            bool holes = false;
-            gkr_guard([&] {
-                if (p.shape.ShapeType() == TopAbs_FACE) {
-                    int loops = 0;
-                    for (TopoDS_Iterator it(p.shape); it.More(); it.Next())
-                        ++loops;
-                    holes = loops != 1;
-                }
-            });
-            return outcome(holes ? GKR_NOT_SUPPORTED : GKR_SWEEP_FAILED);
-        }
-        std::function<TopoDS_Shape(const TopoDS_Shape&)> lateral = [](const TopoDS_Shape& s) { return s; };
+        if (!done)
+            return outcome(GKR_SWEEP_FAILED);
+        // A lateral face as the result holds it (after the holes' cut).
+        std::function<TopoDS_Shape(const TopoDS_Shape&)> lateral = [&cut](const TopoDS_Shape& s) {
+            return cut ? through_history(cut->History(), s) : s;
+        };
         if (int b = bake_locations(solid, first, last, lateral))
             return outcome(b);
         if (opt.get_solid()) {
             if (int v = path_sweep_valid(solid, faces_may_cross))
                 return outcome(v);
-            double vol = 0;
-            if (int c = gkr_guard([&] {
-                    GProp_GProps g;
-                    BRepGProp::VolumeProperties(solid, g);
-                    vol = std::fabs(g.Mass());
-                }))
-                return outcome(c);
+            // Only a profile without a plane is measured: a planar one was judged above.
+            double vol = HUGE_VAL;
+            if (!p.has_plane)
+                if (int c = gkr_guard([&] {
+                        GProp_GProps g;
+                        BRepGProp::VolumeProperties(solid, g);
+                        vol = std::fabs(g.Mass());
+                    }))
+                    return outcome(c);
             if (!(vol > resabs))
                 return outcome(GKR_EMPTY_RESULT);
         } else if (int c = gkr_check(solid)) {
@@ -1031,21 +1196,23 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, const sweep_option
         option_header* anno = find_option("annotations");
         if (anno && anno->count() != 0) {
             int ae = gkr_guard([&] {
-                for (auto& [pe, pcopy] : p.edges) {
-                    TopTools_MapOfShape from_profile;
-                    for (const TopoDS_Shape& f : pipe->Generated(pcopy))
-                        if (f.ShapeType() == TopAbs_FACE)
-                            from_profile.Add(f);
-                    if (from_profile.IsEmpty())
-                        continue;
-                    for (auto& [se, scopy] : w.edges)
-                        for (const TopoDS_Shape& f : pipe->Generated(scopy)) {
-                            if (f.ShapeType() != TopAbs_FACE || !from_profile.Contains(f))
-                                continue;
-                            if (ENTITY* face = gkr_entity_of(result, lateral(f)))
-                                gkr_annotate_by_kernel(face, gkr_kernel_edge_lat(pe, se));
-                        }
-                }
+                for (auto& [pe, pcopy] : p.edges)
+                    for (auto& pipe : pipes) {
+                        TopTools_MapOfShape from_profile;
+                        for (const TopoDS_Shape& f : pipe->Generated(pcopy))
+                            if (f.ShapeType() == TopAbs_FACE)
+                                from_profile.Add(f);
+                        if (from_profile.IsEmpty())
+                            continue;
+                        for (auto& [se, scopy] : w.edges)
+                            for (const TopoDS_Shape& f : pipe->Generated(scopy)) {
+                                if (f.ShapeType() != TopAbs_FACE || !from_profile.Contains(f))
+                                    continue;
+                                if (ENTITY* face = gkr_entity_of(result, lateral(f)))
+                                    gkr_annotate_by_kernel(face, gkr_kernel_edge_lat(pe, se));
+                            }
+                        break; // each profile edge is swept by one pipe
+                    }
                 if (opt.get_solid())
                     annotate_caps(result, face_in(first), face_in(last));
             });

@@ -319,9 +319,13 @@ TEST(PathSweep, RefusalsMakeNothing)
     BODY* flat = circle({0, 0, 0}, unit_vector(0, 0, 1), 1); // its plane holds the path
     BODY* cube = nullptr;
     ASSERT_TRUE(api_make_cuboid(2, 2, 2, cube).ok());
-    path_sweep_options drafted, badMiter;
+    path_sweep_options drafted, badMiter, rigid;
     drafted.set_draft_angle(nan);
     badMiter.set_miter(7);
+    rigid.set_rigid(1);
+    // Moved rigidly, a profile makes volume unless every direction of the path is in its plane.
+    BODY* level = lineAndArc();
+    BODY* rising = chain({line({0, 0, 0}, {10, 0, 0}), line({10, 0, 0}, {10, 0, 5})});
     struct Refusal {
         const char* name;
         ENTITY *profile, *path;
@@ -334,6 +338,8 @@ TEST(PathSweep, RefusalsMakeNothing)
         {"profile wider than the curvature", big, tight, nullptr, GKR_SWEEP_FAILED},
         {"profile wider than one edge's curvature", across, sharp, nullptr, GKR_SWEEP_FAILED},
         {"profile in the path's plane", flat, straight, nullptr, GKR_EMPTY_RESULT},
+        {"profile across the start, in the plane of a rising path", flat, rising, nullptr, GKR_EMPTY_RESULT},
+        {"rigid, every path direction in the profile's plane", flat, level, &rigid, GKR_EMPTY_RESULT},
         {"a solid as profile", cube, straight, nullptr, GKR_WRONG_TYPE},
         {"a solid as path", small, cube, nullptr, GKR_WRONG_TYPE},
         {"NaN draft", small, straight, &drafted, GKR_BAD_ARGUMENT},
@@ -350,6 +356,12 @@ TEST(PathSweep, RefusalsMakeNothing)
     BODY* made = nullptr;
     ASSERT_TRUE(api_sweep_with_options(small, tight, nullptr, made).ok());
     api_del_entity(made);
+    // Rigidly along a slope the flat disc sweeps its area times the rise.
+    BODY* slope = chain({line({0, 0, 0}, {10, 0, 5})});
+    ASSERT_TRUE(api_sweep_with_options(flat, slope, &rigid, made).ok());
+    EXPECT_NEAR(volume(made), kPi * 5, 1e-4 * kPi * 5); // the engine approximates the rigid face
+    api_del_entity(made);
+    api_del_entity(slope);
     BODY* tall = nullptr;
     const position slot[] = {{0, -0.5, -4}, {0, 0.5, -4}, {0, 0.5, 4}, {0, -0.5, 4}, {0, -0.5, -4}};
     ASSERT_TRUE(api_make_wire(nullptr, 5, slot, tall).ok());
@@ -365,7 +377,7 @@ TEST(PathSweep, RefusalsMakeNothing)
         EXPECT_EQ(api_sweep_with_options(small, zero, nullptr, made).error_number(), GKR_BAD_ARGUMENT);
         api_del_entity(zero);
     }
-    for (BODY* b : {small, big, crossing, tight, straight, sharp, across, flat, cube})
+    for (BODY* b : {small, big, crossing, tight, straight, sharp, across, flat, cube, level, rising})
         api_del_entity(b);
 }
 
@@ -449,4 +461,141 @@ TEST(PathSweep, AWireWithSolidOffSweepsIntoAnOpenSheet)
     EXPECT_EQ(api_sweep_with_options(disc, path, &o, made).error_number(), GKR_NOT_SUPPORTED);
     for (BODY* b : {wire, path, disc})
         api_del_entity(b);
+}
+
+TEST(PathSweep, AFaceWithAHoleSweepsItsHoleAlong)
+{
+    // A square of 4 across the path with a round hole of radius 1 at its centre: the
+    // washer's centroid rides the path, so its area 16 - pi times the path's length.
+    struct Case {
+        const char* name;
+        std::function<BODY*()> path;
+        double length;
+        bool closed;
+    } cases[] = {
+        {"line and arc", lineAndArc, 10 + 10 * kPi, false},
+        {"closed rounded rectangle", roundedRectangle, 36 + 6 * kPi, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BODY* path = c.path();
+        // The profile square to the path's start: the rounded rectangle starts at
+        // (-7, -5) along +x, the line and arc at the origin along +x.
+        const position at = c.closed ? position(-7, -5, 0) : position(0, 0, 0);
+        const position pts[] = {at + vector(0, -2, -2), at + vector(0, 2, -2), at + vector(0, 2, 2),
+                                at + vector(0, -2, 2), at + vector(0, -2, -2)};
+        BODY* sheet = nullptr;
+        ASSERT_TRUE(api_make_wire(nullptr, 5, pts, sheet).ok());
+        EDGE* rim = nullptr;
+        ASSERT_TRUE(api_mk_ed_ellipse(at, unit_vector(1, 0, 0), vector(0, 1, 0), 1, 0, 2 * kPi, rim).ok());
+        BODY* hole = nullptr;
+        ASSERT_TRUE(api_make_ewire(1, &rim, hole).ok());
+        api_del_entity(rim);
+        ASSERT_TRUE(api_combine_body(hole, sheet).ok());
+        ASSERT_TRUE(api_cover_wires(sheet).ok());
+        ASSERT_EQ(sheet->entities(GK_FACE).size(), 1u);
+        BODY* made = nullptr;
+        option_header* on = find_option("annotations");
+        ASSERT_TRUE(on->push(1));
+        const outcome r = api_sweep_with_options(sheet, path, nullptr, made);
+        on->pop();
+        ASSERT_TRUE(r.ok()) << r.error_number();
+        // The hole is centred on the path: the washer's area times the length.
+        EXPECT_NEAR(volume(made), (16 - kPi) * c.length, 1e-4 * (16 - kPi) * c.length);
+        EXPECT_EQ(made->entities(GK_LUMP).size(), 1u);
+        // Each of the five profile edges names the faces it swept along every path edge.
+        const int pathEdges = static_cast<int>(path->entities(GK_EDGE).size());
+        EXPECT_EQ(annotationsOn(made, SWEEP_ANNO_EDGE_LAT_TYPE), 5 * pathEdges);
+        EXPECT_EQ(annotationsOn(made, SWEEP_ANNO_END_CAPS_TYPE), c.closed ? 0 : 1);
+        api_clear_annotations();
+        // Drafted, the holes would shrink the other way: refused, nothing made.
+        path_sweep_options drafted;
+        drafted.set_draft_angle(0.01);
+        BODY* none = reinterpret_cast<BODY*>(1);
+        EXPECT_EQ(api_sweep_with_options(sheet, path, &drafted, none).error_number(), GKR_NOT_SUPPORTED);
+        EXPECT_EQ(none, nullptr);
+        for (BODY* b : {sheet, path, made})
+            api_del_entity(b);
+    }
+}
+
+// The corners of the end cap of a sweep made with annotations on.
+std::vector<position> endCorners(BODY* made)
+{
+    std::vector<position> out;
+    for (ENTITY* f : made->entities(GK_FACE)) {
+        ENTITY_LIST l;
+        find_annotations(f, SWEEP_ANNO_END_CAPS_TYPE, l);
+        if (l.count() == 0 || static_cast<SWEEP_ANNO_END_CAPS*>(l[0])->end_face() == nullptr)
+            continue;
+        ENTITY_LIST vs;
+        api_get_vertices(static_cast<SWEEP_ANNO_END_CAPS*>(l[0])->end_face(), vs);
+        for (int i = 0; i < vs.count(); ++i)
+            out.push_back(static_cast<VERTEX*>(vs[i])->coords());
+    }
+    return out;
+}
+
+TEST(PathSweep, ARailTurningAboutThePathTwistsTheProfile)
+{
+    // A square of 2 centred on the path with its sides along the rail's start and
+    // across it; the rail turns it by an eighth of a turn over the path. Its centre
+    // rides the path, so the volume stays 4 times the length, and the end cap's
+    // corners stand sqrt 2 from the path's end along the rail's end direction and
+    // across it.
+    Laws L;
+    law* t = L(new identity_law);
+    struct Case {
+        const char* name;
+        BODY* path;
+        position start;
+        vector across;              // the profile's other side, square to the rail and the path
+        law* rail;
+        double length;
+        position end;
+        std::vector<vector> corners; // from the path's end
+    };
+    const double q = kPi / 4, s2 = std::sqrt(2.0);
+    // Along x for 10: the rail (0, cos a, sin a), a = q t / 10 (directions in the plane
+    // square to the path, which holds the binormal they share).
+    law* a = L(new times_law(L(new constant_law(q / 10)), t));
+    law* straightRail = L(new vector_law(L(new constant_law(0)), L(new cos_law(a)), L(new sin_law(a))));
+    // A quarter arc of radius 10 about the origin from (10, 0, 0): the rail outward from
+    // the centre turned towards z by half the angle (directions in no one plane).
+    law* h = L(new times_law(L(new constant_law(0.5)), t));
+    law* bentRail = L(new vector_law(L(new times_law(L(new cos_law(h)), L(new cos_law(t)))),
+                                     L(new times_law(L(new cos_law(h)), L(new sin_law(t)))), L(new sin_law(h))));
+    Case cases[] = {
+        {"straight path, rail in one plane across it", chain({line({0, 0, 0}, {10, 0, 0})}), {0, 0, 0},
+         vector(0, 0, 1), straightRail, 10, {10, 0, 0},
+         {vector(0, s2, 0), vector(0, -s2, 0), vector(0, 0, s2), vector(0, 0, -s2)}},
+        {"quarter arc, rail out of any plane", chain({arc({0, 0, 0}, 10, 0, kPi / 2)}), {10, 0, 0}, vector(0, 0, 1),
+         bentRail, 10 * kPi / 2, {0, 10, 0},
+         {vector(0, s2, 0), vector(0, -s2, 0), vector(0, 0, s2), vector(0, 0, -s2)}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const vector r0 = c.rail->evaluateR_V(0);
+        BODY* profile = square(c.start, r0, c.across, 2);
+        path_sweep_options o;
+        o.set_rail_law(c.rail);
+        BODY* made = nullptr;
+        option_header* on = find_option("annotations");
+        ASSERT_TRUE(on->push(1));
+        const outcome r = api_sweep_with_options(profile, c.path, &o, made);
+        on->pop();
+        ASSERT_TRUE(r.ok()) << r.error_number();
+        EXPECT_NEAR(volume(made), 4 * c.length, 1e-4 * 4 * c.length);
+        const std::vector<position> got = endCorners(made);
+        ASSERT_EQ(got.size(), 4u);
+        for (const vector& d : c.corners) {
+            double nearest = 1e9;
+            for (const position& g : got)
+                nearest = std::min(nearest, (g - (c.end + d)).len());
+            EXPECT_LT(nearest, 1e-3) << d.x() << " " << d.y() << " " << d.z();
+        }
+        api_clear_annotations();
+        for (BODY* b : {profile, c.path, made})
+            api_del_entity(b);
+    }
 }

@@ -298,6 +298,45 @@ TEST(WireCalls, StraightEdgesMeetWhereTheirSegmentsDo)
     }
 }
 
+TEST(WireCalls, AStraightEdgeAndAnArcMeetWhereTheyDo)
+{
+    // The arc of radius 5 about (0, 5, 0) from (0, 0, 0) a quarter turn to (5, 5, 0),
+    // each edge in either order.
+    const double h = 5 - std::sqrt(25 - 9.0); // where y = h the circle has x = 3
+    const struct {
+        const char* what;
+        position a0, a1;
+        std::vector<position> meet;
+    } cases[] = {
+        {"tangent at the arc's start, sharing it", {-10, 0, 0}, {0, 0, 0}, {{0, 0, 0}}},
+        {"tangent at the start, the segment running on", {-10, 0, 0}, {10, 0, 0}, {{0, 0, 0}}},
+        {"across the arc once, the circle twice", {-10, h, 0}, {10, h, 0}, {{3, h, 0}}},
+        {"across the circle only where the arc is not", {-6, 5, 0}, {-4, 5, 0}, {}},
+        {"short of the circle", {-10, -1, 0}, {10, -1, 0}, {}},
+        {"through the circle, its ends inside", {1, 1, 0}, {2, 2, 0}, {}},
+        {"an end on the arc's middle", {5 * std::sqrt(0.5), 5 - 5 * std::sqrt(0.5), 0}, {9, -9, 0},
+         {{5 * std::sqrt(0.5), 5 - 5 * std::sqrt(0.5), 0}}},
+        {"out of the arc's plane, through it", {3, h, -1}, {3, h, 1}, {{3, h, 0}}},
+        {"ending within the tolerance of the arc's end", {5, 5 + 0.2 * resabs, 0}, {5, 9, 0}, {{5, 5 + 0.1 * resabs, 0}}},
+    };
+    for (const auto& k : cases)
+        for (bool lineFirst : {true, false}) {
+            SCOPED_TRACE(std::string(k.what) + (lineFirst ? ", line first" : ", arc first"));
+            EDGE* arc = nullptr;
+            ASSERT_TRUE(api_curve_arc(position(0, 5, 0), 5, -kPi / 2, 0, arc).ok());
+            EDGE* line = nullptr;
+            ASSERT_TRUE(api_curve_line(k.a0, k.a1, line).ok());
+            std::vector<position> points;
+            const outcome o = lineFirst ? sg_inter_ed_ed(line, arc, points) : sg_inter_ed_ed(arc, line, points);
+            EXPECT_TRUE(o.ok());
+            ASSERT_EQ(points.size(), k.meet.size());
+            for (std::size_t i = 0; i < points.size(); ++i)
+                EXPECT_LT((points[i] - k.meet[i]).len(), 1e-6);
+            for (EDGE* e : {arc, line})
+                api_del_entity(e);
+        }
+}
+
 TEST(WireCalls, MakeEwireChainsArcEdges)
 {
     EDGE* upper = nullptr;

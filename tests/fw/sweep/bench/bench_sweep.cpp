@@ -1,20 +1,24 @@
 // A circle swept along a 2D path of N line/arc pairs (a staircase of lines of 10 and
 // quarter arcs of 5 turning left and right by turns), joined to the 40 x 40 x 10
 // plate well away from it. The circle's radius dimension goes from 1 to 1.5 and the
-// update is timed, beside the geometry engine's own sweep of the same wire and
-// circle. The tube's volume (the part less the plate) and the engine's are checked
+// update is timed, beside the kernel's calls the update makes (the sweep of the same
+// wire and circle and the join to a plate), the kernel's sweep alone and the geometry
+// engine's own pipe. "ours/k" is the modeller against the same kernel operations,
+// "sweep/e" the kernel's sweep against the engine's. The tube's volume (the part less the plate) and the engine's are checked
 // against pi 1.5^2 times the path's length before the ratio is printed.
 // Not a test: it prints a table.
 #include "../SweepFixture.h"
 
 #include "params/TsFwParam.h"
 
+#include <gkr_pipe.h>
 #include <occt_pipe.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -93,11 +97,16 @@ double modeller(int n, double& volume)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // One N alone when given (for a profiler), else the table.
+    std::vector<int> sizes = {10, 100, 1000};
+    if (argc > 1 && std::atoi(argv[1]) > 0)
+        sizes = {std::atoi(argv[1])};
     loadModuleOnce();
-    std::printf("%5s | %-28s | %10s | %10s | %6s\n", "N", "case", "ours ms", "kernel ms", "ratio");
-    for (int n : {10, 100, 1000}) {
+    std::printf("%5s | %10s | %12s | %10s | %10s | %8s | %8s\n", "N", "ours ms", "kernel ms", "sweep ms", "engine ms",
+                "ours/k", "sweep/e");
+    for (int n : sizes) {
         double v = 0;
         const int runs = n < 1000 ? 3 : 1;
         double best = 1e300;
@@ -106,14 +115,20 @@ int main()
             best = std::min(best, modeller(n, v));
             ok = ok && sameVolume(v, expected(n));
         }
-        const OcctPipeRun kernel = occtPipeSweeps(n, kLine, kArc, kTo, runs);
-        ok = ok && kernel.ok && sameVolume(kernel.volume, expected(n));
+        // The kernel's calls of the update (the sweep and the join to the plate), the
+        // kernel's sweep alone, and the engine's pipe alone.
+        const OcctPipeRun joined = kernelPipeSweeps(n, kLine, kArc, kTo, runs, true);
+        const OcctPipeRun swept = kernelPipeSweeps(n, kLine, kArc, kTo, runs, false);
+        const OcctPipeRun engine = occtPipeSweeps(n, kLine, kArc, kTo, runs);
+        for (const OcctPipeRun* r : {&joined, &swept, &engine})
+            ok = ok && r->ok && sameVolume(r->volume, expected(n));
         if (!ok) {
-            std::printf("%5d | %-28s | volume %.4f / %.4f, expected %.4f\n", n, "radius 1 -> 1.5", v, kernel.volume,
-                        expected(n));
+            std::printf("%5d | volume %.4f / %.4f / %.4f / %.4f, expected %.4f\n", n, v, joined.volume, swept.volume,
+                        engine.volume, expected(n));
             continue;
         }
-        std::printf("%5d | %-28s | %10.1f | %10.1f | %6.2f\n", n, "radius 1 -> 1.5", best, kernel.ms, best / kernel.ms);
+        std::printf("%5d | %10.1f | %12.1f | %10.1f | %10.1f | %8.2f | %8.2f\n", n, best, joined.ms, swept.ms,
+                    engine.ms, best / joined.ms, swept.ms / engine.ms);
     }
     return 0;
 }

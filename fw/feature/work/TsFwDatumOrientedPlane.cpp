@@ -169,14 +169,28 @@ Fw::Status TsFwDatumOrientedPlane::compute(const TsFwComputeContext& context)
     return followWorkPlane();
 }
 
-TsMeObject* TsFwDatumOrientedPlane::addToDatabase(TsMeDatabaseContext* ctx)
+void TsFwDatumOrientedPlane::connectInputs()
 {
-    TsMeObject* added = TsFwDatumFeat::addToDatabase(ctx);
-    if (added == nullptr || mWorkPlane.isNull())
-        return added;
+    if (mWorkPlane.isNull())
+        return;
     connectDepNode(DbRef__TsFwDepNode(mWorkPlane));
     if (!mWorkAxis.isNull())
         connectDepNode(DbRef__TsFwDepNode(mWorkAxis));
+}
+
+TsMeObject* TsFwDatumOrientedPlane::addToDatabase(TsMeDatabaseContext* ctx)
+{
+    TsMeObject* added = TsFwDatumFeat::addToDatabase(ctx);
+    if (added != nullptr)
+        connectInputs();
+    return added;
+}
+
+TsFwDepNode* TsFwDatumOrientedPlane::addToDatabase(int persistence, TsDbDatabase* db, int flag)
+{
+    TsFwDepNode* added = TsFwDatumFeat::addToDatabase(persistence, db, flag);
+    if (added != nullptr)
+        connectInputs();
     return added;
 }
 

@@ -51,9 +51,10 @@ public:
     Fw::Status transformBy(const TsGeMatrix3d& xform) override;
     Fw::Status compute(const TsFwComputeContext& context) override;
     // On a work plane, it becomes a dependency successor of the plane (and of
-    // its work axis).
+    // its work axis), by either road into the database: a work plane or axis
+    // with no successor would be purged by the next update after a deletion.
     TsMeObject* addToDatabase(TsMeDatabaseContext* ctx) override;
-    using TsFwDatumFeat::addToDatabase;
+    TsFwDepNode* addToDatabase(int persistence, TsDbDatabase* db, int flag) override;
     // A copy lies where its source lies, on the copies of its work plane and
     // axis when they were copied too.
     int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
@@ -61,6 +62,8 @@ public:
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 private:
+    // Ties the plane to its work plane and axis as their dependency successor.
+    void connectInputs();
     TsDbObjectId mWorkPlane;
     TsDbObjectId mWorkAxis;
     std::int32_t mAxisType = 0;

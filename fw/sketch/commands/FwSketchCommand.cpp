@@ -14,6 +14,8 @@
 #include "profile/TsFwPath2d.h"
 #include "profile/TsFwProfileDescriptor.h"
 #include "sketch/SketchSolve.h"
+#include "sketch/SketchSolveSketch.h"
+#include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwConstrainedSplineSegment.h"
@@ -24,6 +26,7 @@
 
 #include <tsdb/TdsName.h>
 #include <tsme/SelectionSet.h>
+#include <tsme/TsMeObject.h>
 #include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdInput.h>
@@ -63,6 +66,44 @@ int curveCount(const TsFwConstraintGroup& group)
     return n;
 }
 
+// The profile command shows, while it runs, what is left to constrain in every
+// sketch whose group it writes back; when it ends (made, refused or cancelled)
+// none of that stays lit. Only records lit now are told.
+void unhighlightActivePartSketches()
+{
+    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsrnCurrentDatabase());
+    if (appl.open(TsDb::kForRead) != Tsrn::eOk || appl->activePart().isNull())
+        return;
+    const TsDbObjectId partId = appl->activePart().id();
+    appl.release();
+    std::vector<TsDbObjectId> groups;
+    {
+        DbRef<TsFwPart> part(partId, TsDb::kForRead);
+        if (!part.isOpen())
+            return;
+        const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();
+        for (int i = 0; i < features.length(); ++i) {
+            const auto* sketch = TsFwConstrainedSketch::cast(tsmePeekObject(features[i].id()));
+            if (sketch != nullptr && !sketch->isErased() && !sketch->refConstraintGroup().isNull())
+                groups.push_back(sketch->refConstraintGroup().id());
+        }
+    }
+    for (const TsDbObjectId& g : groups)
+        unhighlightConstraintGroup(DbRef<TsFwConstraintGroup>(g));
+}
+
+// The ends of the profile command: its highlights taken off first.
+void endProfileCommand()
+{
+    unhighlightActivePartSketches();
+    FwCommandBracket::end();
+}
+void abortProfileCommand(bool refused = true)
+{
+    unhighlightActivePartSketches();
+    FwCommandBracket::abort(refused);
+}
+
 // Tells why no sketch or path was made of the curves, when not told before, and
 // takes the command back.
 int abortUnmade(Fw::Status st)
@@ -71,7 +112,7 @@ int abortUnmade(Fw::Status st)
         tsutPrintf("\nNo active part: make or activate a part first.");
     else if (st == kInvalidSketchItem)
         tsutPrintf("\nNo curve to sketch: select lines, arcs, circles or ellipses.");
-    FwCommandBracket::abort();
+    abortProfileCommand();
     return 0;
 }
 } // namespace
@@ -531,7 +572,7 @@ int onSketchTDS(bool emptyEndsQuietly)
     int rc = tsedSSGet(nullptr, nullptr, nullptr, nullptr, ss);
     if (rc == TSRT_KWORD) {
         if (!askSketchWorkPlane(workPlane)) {
-            FwCommandBracket::abort();
+            abortProfileCommand();
             return 0;
         }
         rc = tsedSSGet(nullptr, nullptr, nullptr, nullptr, ss);
@@ -542,7 +583,7 @@ int onSketchTDS(bool emptyEndsQuietly)
     } else if (emptyEndsQuietly) {
         // Enter with nothing selected, or Escape: the user made nothing, nothing refused.
         tsutPrintf(rc == TSRT_CANCEL ? "\nCancelled: no sketch is made." : "\nNothing selected: no sketch is made.");
-        FwCommandBracket::abort(false);
+        abortProfileCommand(false);
         return 0;
     }
     DbRef<TsFwClosedProfile2d> sketch;
@@ -550,23 +591,23 @@ int onSketchTDS(bool emptyEndsQuietly)
     Fw::Status st = getExistingSketch(curves, sketch);
     if (st == Fw::eOk && !sketch.isNull() && !workPlane.isNull()) {
         tsutPrintf("\nThe curves already form a sketch: it stays where it is.");
-        FwCommandBracket::abort();
+        abortProfileCommand();
         return 0;
     }
     if (st == Fw::eOk && !sketch.isNull()) {
         st = redefineSketchFromCurves(sketch, curves);
         if (st == Fw::eOk) {
-            FwCommandBracket::end();
+            endProfileCommand();
             return 0;
         }
         if (st == kInvalidSketchItem)
             tsutPrintf("\nNo curve to sketch: select lines, arcs, circles or ellipses.");
         // The user keeping dimensions that cannot be attached takes the command back.
-        FwCommandBracket::abort(st != Fw::eCancelled);
+        abortProfileCommand(st != Fw::eCancelled);
         return 0;
     }
     if (st != Fw::eOk) {
-        FwCommandBracket::abort();
+        abortProfileCommand();
         return 0;
     }
     TsGeMatrix3d placement;
@@ -575,7 +616,7 @@ int onSketchTDS(bool emptyEndsQuietly)
         if (chosen != Fw::eOk) {
             if (chosen != Fw::eBadInput)
                 tsutPrintf("\nNo sketch is made.");
-            FwCommandBracket::abort(chosen != Fw::eCancelled);
+            abortProfileCommand(chosen != Fw::eCancelled);
             return 0;
         }
     }
@@ -585,7 +626,7 @@ int onSketchTDS(bool emptyEndsQuietly)
         // What the sketch highlighted (its geometry left to constrain) is drawn first.
         FwSelect::FwFlushGraphics();
         tsutPrintf("\nSketch made of %d curves.", taken);
-        FwCommandBracket::end();
+        endProfileCommand();
         return 0;
     }
     return abortUnmade(st);

@@ -4,6 +4,7 @@
 #include "PartTestSupport.h"
 
 #include "app/TsFwAppl.h"
+#include "depmgr/TsFwDepNode.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/work/TsFwDatumAxisAbs.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
@@ -25,6 +26,7 @@
 #include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsme/SelectionSet.h>
+#include <tsme/TsMeDGraph.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsEdUcs.h>
 #include <tsrn/TsRnOutput.h>
@@ -79,12 +81,28 @@ struct QueriesFixture : PartFixture {
             return addFeature(new TsFwCutLine(p, plane.id(), group, {}));
         return addFeature(new TsFwPath2d(p, plane.id(), group, {}));
     }
-    int countOf(const TsRxClass* cls) const
+    TsFwFeatureTsMeDbRefArray featuresOf(const TsRxClass* cls) const
     {
         DbRef<TsFwPart> p(part, TsDb::kForRead);
         TsFwFeatureTsMeDbRefArray out;
         p->getFeature(cls, out);
-        return out.length();
+        return out;
+    }
+    int countOf(const TsRxClass* cls) const { return featuresOf(cls).length(); }
+    // The plane's work plane and axis hold it as their dependency successor:
+    // without it the next purge after a deletion would take them.
+    void expectInputsHold(const TsDbObjectId& plane) const
+    {
+        for (const TsRxClass* cls : {TsFwDatumPlaneAbs::desc(), TsFwDatumAxisAbs::desc()}) {
+            const TsFwFeatureTsMeDbRefArray inputs = featuresOf(cls);
+            ASSERT_EQ(inputs.length(), 1);
+            DbRef<TsFwDepNode> n(inputs[0].id(), TsDb::kForRead);
+            ASSERT_TRUE(n.isOpen());
+            EXPECT_EQ(n->isPurgable(), 0) << cls->name();
+            TsMeDGrNodeTsMeDbRefArray successors;
+            n->getSuccessors(&TsMeDGraph::bIncludeEdgeNodes, successors);
+            EXPECT_TRUE(successors.contains(plane)) << cls->name();
+        }
     }
     void setFlag(const TsDbObjectId& id, std::uint32_t bit)
     {
@@ -129,6 +147,7 @@ TEST(SketchQueries, TheCurrentSketchPlaneIsTheNewestAccessibleOneOrMadeOnTheUcs)
     }
     EXPECT_NEAR(t(1, 2), -1.0, 1e-12);
     EXPECT_NEAR(t(0, 0), 1.0, 1e-12);
+    f.expectInputsHold(plane.id());
     // Asked again, the same plane: nothing more is made.
     DbRef<TsFwDatumOrientedPlane> again;
     getCurrentSketchPlane(again, 1);

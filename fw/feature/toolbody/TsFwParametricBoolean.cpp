@@ -135,7 +135,33 @@ bool toolInstOf(const TsDbObjectId& combine, TsFwPartInstance& instance)
     return true;
 }
 
-const bool gQueriesInstalled = (FwCombineQueries::install(&offsetOf, &toolInstOf), true);
+bool blankInstOf(const TsDbObjectId& combine, TsFwPartInstance& instance)
+{
+    FwObjectRead<TsFwParametricBoolean> c(combine);
+    if (!c)
+        return false;
+    instance = c->blankBodyInst(false);
+    return true;
+}
+
+int setToolOf(const TsDbObjectId& combine, const TsFwPartInstance& instance, bool queueUpdate, bool notify)
+{
+    DbRef<TsFwParametricBoolean> c(combine, TsDb::kForWrite);
+    if (!c.isOpen())
+        return TsMe::eWrongObject;
+    return c->setNewToolPartInstance(instance, queueUpdate, notify);
+}
+
+int setBaseOf(const TsDbObjectId& combine, const TsFwPartInstance& instance)
+{
+    DbRef<TsFwParametricBoolean> c(combine, TsDb::kForWrite);
+    if (!c.isOpen())
+        return TsMe::eWrongObject;
+    return c->setNewBasePartInstance(instance);
+}
+
+const bool gQueriesInstalled = (FwCombineQueries::install(&offsetOf, &toolInstOf),
+                                FwCombineQueries::installInstanceEdits(&blankInstOf, &setToolOf, &setBaseOf), true);
 
 // The instance rebuilt from the assembly modeller's current form of its path;
 // without the modeller, or when it refuses, the stored instance.

@@ -3,6 +3,7 @@
 // so that 10 of its length lie in the plate.
 #include "SolidPartSupport.h"
 
+#include "app/TsFwInternalApi.h"
 #include "depid/ATTRIB_STAG.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "depmgr/TsFwDepEdgeParametricBooleanOrdering.h"
@@ -258,6 +259,49 @@ TEST(Combine, FilesAndReadsItsRecord)
     EXPECT_EQ(copy.operationType(), TsFwVolumeFeat::kIntersect);
     EXPECT_EQ(copy.toolBodyInst().part().id(), f.tool);
     EXPECT_EQ(copy.blankBodyInst().part().id(), f.part);
+}
+
+TEST(Combine, InternalInterfaceInstanceQueriesAndSetters)
+{
+    CombineFixture f;
+    const TsDbObjectId id = f.combine(TsFwVolumeFeat::kCut);
+    f.update();
+    TsFwInternalApi api;
+    // Anything but a combine is refused and the array left alone.
+    TsDbObjectIdArray path{f.part};
+    EXPECT_EQ(api.toolPartInstancePath(f.part, path), 1008);
+    EXPECT_EQ(api.blankPartInstancePath(TsDbObjectId(), path), 1008);
+    EXPECT_EQ(path, TsDbObjectIdArray{f.part});
+    // The stored path, replacing what the array held (asked twice: not doubled).
+    for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_EQ(api.toolPartInstancePath(id, path), 0);
+        EXPECT_EQ(path, TsDbObjectIdArray{f.tool});
+    }
+    EXPECT_EQ(api.blankPartInstancePath(id, path), 0);
+    EXPECT_EQ(path, TsDbObjectIdArray{f.part});
+    // The setters: a base instance of another part is the combine's refusal;
+    // a new tool is taken and the combine follows it.
+    EXPECT_EQ(api.setBasePartInstance(id, TsDbObjectIdArray{f.tool}), 5000);
+    EXPECT_EQ(api.setBasePartInstance(id, TsDbObjectIdArray{}), 1008);
+    EXPECT_EQ(api.setToolPartInstance(f.part, TsDbObjectIdArray{f.tool}, 1, 0), 1008);
+    BODY* other = nullptr;
+    ASSERT_TRUE(api_make_cuboid(10, 10, 40, other).ok());
+    TsFwDepNodeDbContext ctx(f.db, nullptr, 1);
+    const TsDbObjectId block = TsFwPart::make(&ctx, other, f.db->modelSpaceId()).id();
+    f.update();
+    EXPECT_EQ(api.setToolPartInstance(id, TsDbObjectIdArray{block}, 1, 1), 0);
+    {
+        DbRef<TsFwPart> b(block, TsDb::kForRead);
+        EXPECT_EQ(f.orderingPredecessor(id), b->bridge().id());
+    }
+    f.update();
+    EXPECT_EQ(api.toolPartInstancePath(id, path), 0);
+    EXPECT_EQ(path, TsDbObjectIdArray{block});
+    // The 10 x 10 block through the plate now cuts 1000 from it.
+    EXPECT_NEAR(f.volume(f.part), kPlate - 1000, 1e-3);
+    // An erased combine is refused.
+    f.with<TsFwParametricBoolean>(id, [](TsFwParametricBoolean* c) { c->erase(); });
+    EXPECT_EQ(api.toolPartInstancePath(id, path), 1008);
 }
 
 } // namespace

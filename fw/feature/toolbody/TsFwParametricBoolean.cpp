@@ -117,31 +117,30 @@ void withDepMgr(TsDbDatabase* db, Fn fn)
 }
 
 // The answers the feature code asks of combines without knowing the class.
-bool offsetOf(const TsDbObjectId& combine, TsGeMatrix3d& m)
+// Runs fn on the combine read; false when the id names no combine that opens.
+template <class Fn>
+bool readCombine(const TsDbObjectId& combine, Fn fn)
 {
     FwObjectRead<TsFwParametricBoolean> c(combine);
     if (!c)
         return false;
-    c->getOffsetTransform(m);
+    fn(*c.get());
     return true;
+}
+
+bool offsetOf(const TsDbObjectId& combine, TsGeMatrix3d& m)
+{
+    return readCombine(combine, [&](const TsFwParametricBoolean& c) { c.getOffsetTransform(m); });
 }
 
 bool toolInstOf(const TsDbObjectId& combine, TsFwPartInstance& instance)
 {
-    FwObjectRead<TsFwParametricBoolean> c(combine);
-    if (!c)
-        return false;
-    instance = c->toolBodyInst(false);
-    return true;
+    return readCombine(combine, [&](const TsFwParametricBoolean& c) { instance = c.toolBodyInst(false); });
 }
 
 bool blankInstOf(const TsDbObjectId& combine, TsFwPartInstance& instance)
 {
-    FwObjectRead<TsFwParametricBoolean> c(combine);
-    if (!c)
-        return false;
-    instance = c->blankBodyInst(false);
-    return true;
+    return readCombine(combine, [&](const TsFwParametricBoolean& c) { instance = c.blankBodyInst(false); });
 }
 
 int setToolOf(const TsDbObjectId& combine, const TsFwPartInstance& instance, bool queueUpdate, bool notify)
@@ -536,16 +535,19 @@ Fw::Status TsFwParametricBoolean::compute(const TsFwComputeContext& context)
     return Fw::eOk;
 }
 
-void TsFwParametricBoolean::markBroken()
+bool TsFwParametricBoolean::markBroken()
 {
     setComputeFailed();
+    bool changed = false;
     withDepMgr(database(), [&](TsFwDepMgr& mgr) {
         if (mgr.hasToolBodyEditedDecorator() != 0)
             return;
         auto* failure = new TsFwDepMgrStateUpdateFailure(DbRef__TsFwDepMgr(mgr.objectId()));
         if (mgr.changeState(failure) != Fw::eOk)
             delete failure;
+        changed = true;
     });
+    return changed;
 }
 
 namespace {
@@ -598,16 +600,7 @@ int TsFwParametricBoolean::audit(TsMeAuditContext& context)
     if (!pathBroken(mBlankInstance))
         return 1;
     assertWriteEnabled();
-    setComputeFailed();
-    bool told = false;
-    withDepMgr(database(), [&](TsFwDepMgr& mgr) {
-        if (mgr.hasToolBodyEditedDecorator() != 0)
-            return;
-        auto* failure = new TsFwDepMgrStateUpdateFailure(DbRef__TsFwDepMgr(mgr.objectId()));
-        if (mgr.changeState(failure) != Fw::eOk)
-            delete failure;
-        told = true;
-    });
+    const bool told = markBroken();
     if (told) {
         const std::string partName = TsFwPart::listingName(partId());
         tsutPrintf(TsFwAppl::getMessage(2015).c_str(), uiName(), name(), partName.c_str());

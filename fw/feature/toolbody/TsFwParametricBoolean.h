@@ -80,8 +80,8 @@ private:
     TsDbObjectId orderingPredecessor() const;
     void connectToBridge(const TsDbObjectId& bridge);
     // Flags the compute failed and, unless a tool body is being edited, puts the
-    // model into UpdateFailure.
-    void markBroken();
+    // model into UpdateFailure; true when the model state was changed.
+    bool markBroken();
 
     OperationType mOperation = kBase;
     TsFwPartInstance mBlankInstance;

@@ -10,6 +10,7 @@
 #include "depmgr/FwUpdateCommands.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepMgrStateToolBodyEdited.h"
+#include "feature/FwCombineQueries.h"
 #include "feature/TsFwFeature.h"
 #include "feature/TsFwFeatureDisplay.h"
 #include "params/TsFwMetaTable.h"
@@ -569,18 +570,58 @@ int TsFwInternalApi::eraseNodes(TsDbDatabase* db, const TsDbObjectIdArray& nodes
     return result;
 }
 
-int TsFwInternalApi::toolPartInstancePath(const TsDbObjectId&, TsDbObjectIdArray&) { return TsMe::eNotSupported; }
+namespace {
 
-int TsFwInternalApi::setToolPartInstance(const TsDbObjectId&, const TsDbObjectIdArray&, int, int)
+// The stored instance's path into `path` (replacing what it held); 1008 for
+// anything but a combine that opens, `path` then left alone.
+int instancePath(bool (*query)(const TsDbObjectId&, TsFwPartInstance&), const TsDbObjectId& combine,
+                 TsDbObjectIdArray& path)
 {
-    return TsMe::eNotSupported;
+    TsFwPartInstance instance;
+    if (combine.isNull() || !query(combine, instance))
+        return TsMe::eWrongObject;
+    const std::vector<TsDbObjectId>& ids = instance.idArray();
+    path.assign(ids.begin(), ids.end());
+    return TsMe::eOk;
 }
 
-int TsFwInternalApi::blankPartInstancePath(const TsDbObjectId&, TsDbObjectIdArray&) { return TsMe::eNotSupported; }
-
-int TsFwInternalApi::setBasePartInstance(const TsDbObjectId&, const TsDbObjectIdArray&)
+// The instance a path names: its first entry must be a part.
+bool instanceOfPath(const TsDbObjectIdArray& path, TsFwPartInstance& out)
 {
-    return TsMe::eNotSupported;
+    if (path.empty() || TsFwPart::cast(tsmePeekObject(path.front())) == nullptr)
+        return false;
+    out = TsFwPartInstance(DbRef<TsFwPart>(path.front()), std::vector<TsDbObjectId>(path.begin(), path.end()));
+    out.updateTransform();
+    return true;
+}
+
+} // namespace
+
+int TsFwInternalApi::toolPartInstancePath(const TsDbObjectId& combine, TsDbObjectIdArray& path)
+{
+    return instancePath(&FwCombineQueries::toolBodyInst, combine, path);
+}
+
+int TsFwInternalApi::setToolPartInstance(const TsDbObjectId& combine, const TsDbObjectIdArray& path, int flag1,
+                                         int flag2)
+{
+    TsFwPartInstance instance;
+    if (!instanceOfPath(path, instance))
+        return TsMe::eWrongObject;
+    return FwCombineQueries::setToolBodyInst(combine, instance, flag1 != 0, flag2 != 0);
+}
+
+int TsFwInternalApi::blankPartInstancePath(const TsDbObjectId& combine, TsDbObjectIdArray& path)
+{
+    return instancePath(&FwCombineQueries::blankBodyInst, combine, path);
+}
+
+int TsFwInternalApi::setBasePartInstance(const TsDbObjectId& combine, const TsDbObjectIdArray& path)
+{
+    TsFwPartInstance instance;
+    if (!instanceOfPath(path, instance))
+        return TsMe::eWrongObject;
+    return FwCombineQueries::setBlankBodyInst(combine, instance);
 }
 
 namespace {

@@ -86,6 +86,9 @@ public:
     virtual int featureExtents(const TsDbObjectId& feature, TsDbExtents& extents);
     virtual int deleteFeature(const TsDbObjectId& feature, int flag);
     virtual int eraseNodes(TsDbDatabase* db, const TsDbObjectIdArray& nodes);
+    // A combine's stored tool (blank) instance path, replacing what `path` held;
+    // the setters hand the combine the instance the path names (its first entry a
+    // part). 1008 for anything but a combine or a path that names no part.
     virtual int toolPartInstancePath(const TsDbObjectId& combine, TsDbObjectIdArray& path);
     virtual int setToolPartInstance(const TsDbObjectId& combine, const TsDbObjectIdArray& path, int flag1, int flag2);
     virtual int blankPartInstancePath(const TsDbObjectId& combine, TsDbObjectIdArray& path);

@@ -1,10 +1,15 @@
 #include "feature/FwCombineQueries.h"
 
+#include <tsme/TsMeStatus.h>
+
 namespace FwCombineQueries {
 
 namespace {
 OffsetTransformFcn gOffset = nullptr;
 ToolBodyInstFcn gToolBodyInst = nullptr;
+BlankBodyInstFcn gBlankBodyInst = nullptr;
+SetToolFcn gSetTool = nullptr;
+SetBaseFcn gSetBase = nullptr;
 } // namespace
 
 void install(OffsetTransformFcn offset, ToolBodyInstFcn toolBodyInst)
@@ -18,6 +23,28 @@ bool offsetTransform(const TsDbObjectId& combine, TsGeMatrix3d& m) { return gOff
 bool toolBodyInst(const TsDbObjectId& combine, TsFwPartInstance& instance)
 {
     return gToolBodyInst != nullptr && gToolBodyInst(combine, instance);
+}
+
+void installInstanceEdits(BlankBodyInstFcn blankBodyInst, SetToolFcn setTool, SetBaseFcn setBase)
+{
+    gBlankBodyInst = blankBodyInst;
+    gSetTool = setTool;
+    gSetBase = setBase;
+}
+
+bool blankBodyInst(const TsDbObjectId& combine, TsFwPartInstance& instance)
+{
+    return gBlankBodyInst != nullptr && gBlankBodyInst(combine, instance);
+}
+
+int setToolBodyInst(const TsDbObjectId& combine, const TsFwPartInstance& instance, bool queueUpdate, bool notify)
+{
+    return gSetTool != nullptr ? gSetTool(combine, instance, queueUpdate, notify) : TsMe::eNotSupported;
+}
+
+int setBlankBodyInst(const TsDbObjectId& combine, const TsFwPartInstance& instance)
+{
+    return gSetBase != nullptr ? gSetBase(combine, instance) : TsMe::eNotSupported;
 }
 
 } // namespace FwCombineQueries

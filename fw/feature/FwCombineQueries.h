@@ -13,5 +13,19 @@ using OffsetTransformFcn = bool (*)(const TsDbObjectId& combine, TsGeMatrix3d& m
 using ToolBodyInstFcn = bool (*)(const TsDbObjectId& combine, TsFwPartInstance& instance);
 void install(OffsetTransformFcn offset, ToolBodyInstFcn toolBodyInst);
 bool offsetTransform(const TsDbObjectId& combine, TsGeMatrix3d& m);
+// The stored tool instance (not rebuilt from its path); false for anything but a
+// combine that opens.
 bool toolBodyInst(const TsDbObjectId& combine, TsFwPartInstance& instance);
+
+// The stored blank instance, and the two replacements: a status of the
+// combine (0, or 5000 for a blank instance of another part), 1008 for anything
+// but a combine that opens, 1002 (not offered) while no combine class is loaded.
+using BlankBodyInstFcn = bool (*)(const TsDbObjectId& combine, TsFwPartInstance& instance);
+using SetToolFcn = int (*)(const TsDbObjectId& combine, const TsFwPartInstance& instance, bool queueUpdate,
+                           bool notify);
+using SetBaseFcn = int (*)(const TsDbObjectId& combine, const TsFwPartInstance& instance);
+void installInstanceEdits(BlankBodyInstFcn blankBodyInst, SetToolFcn setTool, SetBaseFcn setBase);
+bool blankBodyInst(const TsDbObjectId& combine, TsFwPartInstance& instance);
+int setToolBodyInst(const TsDbObjectId& combine, const TsFwPartInstance& instance, bool queueUpdate, bool notify);
+int setBlankBodyInst(const TsDbObjectId& combine, const TsFwPartInstance& instance);
 } // namespace FwCombineQueries

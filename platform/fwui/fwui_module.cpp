@@ -11,6 +11,7 @@
 #include "fwui_kvsketch.h"
 #include "fwui_kvextrude.h"
 #include "fwui_kvrevolve.h"
+#include "fwui_kvcombine.h"
 #include "fwui_kvrib.h"
 #include "fwui_kveditfeat.h"
 #include "fwui_kvdwgview.h"
@@ -333,6 +334,7 @@ void load()
     registerKvParDim(stack, kCommandGroup);
     registerKvRevolve(stack, kCommandGroup);
     registerKvRib(stack, kCommandGroup);
+    registerKvCombine(stack, kCommandGroup);
     registerKvText(stack, kCommandGroup);
     registerKvAddCon(stack, kCommandGroup);
     registerKvEditFeat(stack, kCommandGroup);

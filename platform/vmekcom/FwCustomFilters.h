@@ -47,4 +47,6 @@ enum FwCustomFilter : unsigned long {
     FW_SWEP_PATH_ONLY_FEAT = 0x400000000,
     FW_SWEP_TO_FACE_FEAT = 0x800000000,
     FW_SWEP_MID_PLANE_CONSTR_FEAT = 0x1000000000,
+    // Combines of a part with another part's body.
+    FW_BOOL_FEAT = 0x2000000000,
 };

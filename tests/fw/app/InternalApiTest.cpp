@@ -201,10 +201,6 @@ TEST_F(InternalApi, OperationsOfPartsNotBuiltAnswerNotOffered)
              {"getSuppressColor", [&] { return api->getSuppressColor(db()); }},
              {"loftLoopCrossSections", [&] { return api->loftLoopCrossSections(part.id(), ids); }},
              {"loftCrossSections", [&] { return api->loftCrossSections(part.id(), ids); }},
-             {"toolPartInstancePath", [&] { return api->toolPartInstancePath(part.id(), ids); }},
-             {"setToolPartInstance", [&] { return api->setToolPartInstance(part.id(), ids, 0, 0); }},
-             {"blankPartInstancePath", [&] { return api->blankPartInstancePath(part.id(), ids); }},
-             {"setBasePartInstance", [&] { return api->setBasePartInstance(part.id(), ids); }},
          }) {
         SCOPED_TRACE(row.slot);
         EXPECT_EQ(row.call(), TsMe::eNotSupported);

@@ -9,6 +9,7 @@
 #include "feature/FwCombineQueries.h"
 #include "feature/FwFeatureIdQueries.h"
 #include "feature/FwFeatureListUtil.h"
+#include "feature/toolbody/TsFwParametricBoolean.h"
 #include "part/TsFwPartInstance.h"
 
 #include <gkr/api.h>
@@ -21,16 +22,21 @@
 
 namespace {
 
-// Stands for a combine: the feature that unites a tool part with its part.
-class TsFwParametricBoolean : public TsFwFeature {
-    TSRX_DECLARE_MEMBERS(TsFwParametricBoolean);
+// A combine whose compute leaves the part as it is: the test answers the
+// combine's tool through the query seam itself.
+class FwTestCombine : public TsFwParametricBoolean {
+    TSRX_DECLARE_MEMBERS(FwTestCombine);
 
 public:
-    TsFwParametricBoolean() = default;
-    explicit TsFwParametricBoolean(const DbRef__TsFwPart& part) : TsFwFeature(part, 1, true) {}
+    FwTestCombine() = default;
+    explicit FwTestCombine(const TsDbObjectId& part)
+        : TsFwParametricBoolean(TsFwPartInstance(DbRef<TsFwPart>(part)), TsFwPartInstance(), kJoin)
+    {
+    }
+    Fw::Status compute(const TsFwComputeContext&) override { return Fw::eOk; }
 };
 
-TSRX_DXF_DEFINE_MEMBERS(TsFwParametricBoolean, TsFwFeature, 25, 0, 0, "FWTESTCOMBINE", "FwFeatureGraphQueryTests");
+TSRX_DXF_DEFINE_MEMBERS(FwTestCombine, TsFwParametricBoolean, 25, 0, 0, "FWTESTCOMBINE", "FwFeatureGraphQueryTests");
 
 std::set<TsDbObjectId> idsOf(const TsFwFeatureTsMeDbRefSet& set)
 {
@@ -83,10 +89,10 @@ TEST(FeatureGraphQuery, UserCreatedFeaturesAreFoundThroughInternalOnes)
 TEST(FeatureGraphQuery, AFeatureIsHighlightedWhereItsPartOrACombinesToolPartShowsIt)
 {
     ActivePart f;
-    static const bool registered = (TsFwParametricBoolean::desc(), tsrxBuildClassHierarchy(), true);
+    static const bool registered = (FwTestCombine::desc(), tsrxBuildClassHierarchy(), true);
     (void)registered;
     const TsDbObjectId block = f.addFeature(new FwTestSolidFeature(DbRef__TsFwPart(f.part), false, 5, 5, 10), "B");
-    const TsDbObjectId combine = f.addFeature(new TsFwParametricBoolean(DbRef__TsFwPart(f.part)), "Combine1");
+    const TsDbObjectId combine = f.addFeature(new FwTestCombine(f.part), "Combine1");
     ASSERT_EQ(f.update(), Fw::eOk);
     // A tool part with a feature of its own, used by the combine.
     BODY* body = nullptr;

@@ -51,7 +51,7 @@ TEST(FwUi, AddsItsCommandsOnlyWhenThePartModellerServiceIsRegistered)
               (std::vector<std::string>{
                   "KVNEW",     "KVACTIVATE", "KVUPDATE",   "KVREFEDIT", "KVREFCLOSE",  "KVDELFEAT",  "KVREORDFEAT",
                   "KVACISOUT", "KVPARAM",    "KVMIRROR",   "KVTABLE",   "KVPROFILE",   "KVSKETCH",   "KVMODDIM",  "KV2DPATH",
-                  "KVEXTRUDE", "KVDIMDSP",   "KVPREVIEW",  "KVPARDIM",  "KVREVOLVE",   "KVRIB",      "KVTEXT",
+                  "KVEXTRUDE", "KVDIMDSP",   "KVPREVIEW",  "KVPARDIM",  "KVREVOLVE",   "KVRIB", "KVCOMBINE", "KVTEXT",
                   "KVADDCON",  "KVFIXPT",    "KVEDITFEAT", "KVWORKPT",  "KVWORKPLANE", "KVWORKAXIS", "KVPATH3D",  "KVSWEEP",
                   "KVDWGVIEW", "KVPATTERN",  "KVHOLE",     "KVFILLET",  "KVCHAMFER"}));
     tsrxServiceDictionary()->remove("FormwellServices");

@@ -1,0 +1,307 @@
+// Combines of the 40 x 40 x 10 plate part (centred at the origin) with a tool
+// part: a cylinder of radius 5 from z = -20 to 20 about the line x = 10, y = 0,
+// so that 10 of its length lie in the plate.
+#include "SolidPartSupport.h"
+
+#include "app/TsFwInternalApi.h"
+#include "depid/ATTRIB_STAG.h"
+#include "depmgr/TsFwComputeAsNormalContext.h"
+#include "depmgr/TsFwDepEdgeParametricBooleanOrdering.h"
+#include "depmgr/TsFwDepMgrState.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
+#include "feature/FwCombineQueries.h"
+#include "feature/toolbody/TsFwParametricBoolean.h"
+#include "part/FwPartTags.h"
+#include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
+
+#include <gkr/api.h>
+#include <gkr/primitives.h>
+#include <gkr/transf.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/entities/TsDbEntity.h>
+#include <tsme/TsMeAuditContext.h>
+#include <tsme/TsMeWriteAccess.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kCylinder = kPi * 25 * 40;
+constexpr double kInside = kPi * 25 * 10;
+
+struct CombineFixture : PartFixture {
+    TsDbObjectId tool;
+
+    CombineFixture()
+    {
+        static const bool registered = (TsFwParametricBoolean::desc(), tsrxBuildClassHierarchy(), true);
+        (void)registered;
+        BODY* body = nullptr;
+        EXPECT_TRUE(make_cylinder(40, 5, 5, body).ok());
+        EXPECT_TRUE(api_apply_transf(body, translate_transf(vector(10, 0, 0))).ok());
+        EXPECT_TRUE(api_change_body_trans(body, nullptr).ok());
+        TsFwDepNodeDbContext ctx(db, nullptr, 1);
+        tool = TsFwPart::make(&ctx, body, db->modelSpaceId()).id();
+        EXPECT_FALSE(tool.isNull());
+        update();
+    }
+
+    void update()
+    {
+        withMgr([](TsFwDepMgr* m) { EXPECT_EQ(m->updateModel(1, 0, nullptr), Fw::eOk); });
+    }
+
+    TsDbObjectId combine(TsFwVolumeFeat::OperationType op, const TsDbObjectId& with = TsDbObjectId())
+    {
+        const TsFwPartInstance blank{DbRef__TsFwPart(part)};
+        const TsFwPartInstance toolInst{DbRef__TsFwPart(with.isNull() ? tool : with)};
+        auto* c = new TsFwParametricBoolean(blank, toolInst, op);
+        EXPECT_NE(c->addToDatabase(1), nullptr);
+        const TsDbObjectId id = c->objectId();
+        c->close();
+        return id;
+    }
+
+    double volume(const TsDbObjectId& p) const
+    {
+        DbRef<TsFwPart> r(p, TsDb::kForRead);
+        return r.isOpen() ? volumeOf(r->getBody()) : -2;
+    }
+
+    bool toolShown() const
+    {
+        DbRef<TsFwPart> r(tool, TsDb::kForRead);
+        return r.isOpen() && r->visibility() == TsDb::kVisible;
+    }
+
+    TsDbObjectId bridgeOfTool() const
+    {
+        DbRef<TsFwPart> r(tool, TsDb::kForRead);
+        return r.isOpen() ? r->bridge().id() : TsDbObjectId();
+    }
+
+    TsDbObjectId orderingPredecessor(const TsDbObjectId& c) const
+    {
+        TsMeDGrNodeTsMeDbRefArray before;
+        if (const auto* n = TsMeDGrNode::cast(tsmePeekObject(c)))
+            n->getPredecessors(&TsFwDepMgr::bParametricBooleanOrderingEdges, before, 0);
+        return before.isEmpty() ? TsDbObjectId() : before[0].id();
+    }
+};
+
+struct OperationCase {
+    TsFwVolumeFeat::OperationType op;
+    double volume;
+};
+
+TEST(Combine, OperationsOnRealBodies)
+{
+    const OperationCase cases[] = {
+        {TsFwVolumeFeat::kBase, kCylinder},
+        {TsFwVolumeFeat::kCut, kPlate - kInside},
+        {TsFwVolumeFeat::kJoin, kPlate + kCylinder - kInside},
+        {TsFwVolumeFeat::kIntersect, kInside},
+    };
+    for (const OperationCase& c : cases) {
+        SCOPED_TRACE(int(c.op));
+        CombineFixture f;
+        const TsDbObjectId id = f.combine(c.op);
+        f.update();
+        EXPECT_NEAR(f.volume(f.part), c.volume, 1e-3);
+        // The tool part keeps its own body.
+        EXPECT_NEAR(f.volume(f.tool), kCylinder, 1e-3);
+        DbRef<TsFwParametricBoolean> feature(id, TsDb::kForRead);
+        ASSERT_TRUE(feature.isOpen());
+        EXPECT_FALSE(feature->computeFailed());
+        DbRef<TsFwPart> p(f.part, TsDb::kForRead);
+        EXPECT_TRUE(p->isCombined());
+    }
+}
+
+TEST(Combine, FollowsTheToolPartWhenItChanges)
+{
+    CombineFixture f;
+    // The plate recomputes from its history, rolled back before the combine.
+    f.keepPersistentHistory();
+    // A hole of diameter 4 down the cylinder's axis: the plate keeps that core.
+    const TsDbObjectId hole = f.addFeature(new FwTestSolidFeature(DbRef__TsFwPart(f.tool), true, 10, 0, 4));
+    f.update();
+    ASSERT_NEAR(f.volume(f.tool), kCylinder - kPi * 4 * 40, 1e-3);
+    const TsDbObjectId id = f.combine(TsFwVolumeFeat::kCut);
+    f.update();
+    EXPECT_EQ(f.orderingPredecessor(id), hole);
+    EXPECT_NEAR(f.volume(f.part), kPlate - kInside + kPi * 4 * 10, 1e-3);
+    // The tool's hole shrinks to diameter 2: the update brings the tool, then the plate.
+    f.with<FwTestSolidFeature>(hole, [](FwTestSolidFeature* h) {
+        h->setSize(2);
+        h->setFeatureEdited(true);
+    });
+    f.update();
+    EXPECT_NEAR(f.volume(f.tool), kCylinder - kPi * 1 * 40, 1e-3);
+    EXPECT_NEAR(f.volume(f.part), kPlate - kInside + kPi * 1 * 10, 1e-3);
+}
+
+TEST(Combine, CopiedFacesNameTheCombineAsParent)
+{
+    CombineFixture f;
+    const TsDbObjectId id = f.combine(TsFwVolumeFeat::kCut);
+    f.update();
+    // The tool's faces are named by its base feature; in the plate they gain the combine.
+    DbRef<TsFwPart> p(f.part, TsDb::kForRead);
+    ENTITY_LIST surfaces;
+    get_all_surfaces(p->getBody(), surfaces);
+    int fromTool = 0;
+    for (int i = 0; i < surfaces.count(); ++i) {
+        ENTITY_LIST tags;
+        collectStagAttribs(surfaces[i], tags);
+        for (int k = 0; k < tags.count(); ++k) {
+            const auto* tag = static_cast<const ATTRIB_STAG*>(tags[k]);
+            const TsFwParentFeatureId* first = tag->featureId().parentFeatures().start();
+            if (first != nullptr && first->feature().id() == id) {
+                ++fromTool;
+                const auto* leaf = TsFwFeature::cast(tsmePeekObject(tag->featureId().leafFeature().id()));
+                ASSERT_NE(leaf, nullptr);
+                EXPECT_EQ(leaf->partId(), f.tool);
+            }
+        }
+    }
+    // The cylinder's side face cut from the plate.
+    EXPECT_GE(fromTool, 1);
+}
+
+TEST(Combine, BridgeEdgeMadeAndErasedWithTheCombine)
+{
+    CombineFixture f;
+    const TsDbObjectId id = f.combine(TsFwVolumeFeat::kCut);
+    f.update();
+    const TsDbObjectId bridge = f.orderingPredecessor(id);
+    EXPECT_FALSE(bridge.isNull());
+    EXPECT_EQ(bridge, f.bridgeOfTool());
+    TsFwPartInstance inst;
+    EXPECT_TRUE(FwCombineQueries::toolBodyInst(id, inst));
+    EXPECT_EQ(inst.part().id(), f.tool);
+    TsGeMatrix3d m;
+    EXPECT_TRUE(FwCombineQueries::offsetTransform(id, m));
+    EXPECT_TRUE(m.isIdentity());
+}
+
+TEST(Combine, HidesAndReleasesTheTool)
+{
+    CombineFixture f;
+    const TsDbObjectId id = f.combine(TsFwVolumeFeat::kCut);
+    f.update();
+    f.with<TsFwParametricBoolean>(id, [](TsFwParametricBoolean* c) { c->blank(); });
+    EXPECT_FALSE(f.toolShown());
+    f.with<TsFwParametricBoolean>(id, [](TsFwParametricBoolean* c) { c->releaseToolBody(); });
+    EXPECT_TRUE(f.toolShown());
+    DbRef<TsFwParametricBoolean> c(id, TsDb::kForRead);
+    EXPECT_TRUE(c->rToolBody().isNull());
+}
+
+TEST(Combine, InvalidToolGives5072)
+{
+    CombineFixture f;
+    const TsDbObjectId id = f.combine(TsFwVolumeFeat::kCut);
+    f.update();
+    f.with<TsFwParametricBoolean>(id, [](TsFwParametricBoolean* c) {
+        EXPECT_EQ(c->setNewToolPartInstance(TsFwPartInstance(), false, false), Fw::eOk);
+        EXPECT_EQ(c->compute(TsFwComputeAsNormalContext::defaultContext()), Fw::Status(5072));
+    });
+}
+
+TEST(Combine, NewBaseInstanceOfAnotherPartRefused)
+{
+    CombineFixture f;
+    const TsDbObjectId id = f.combine(TsFwVolumeFeat::kCut);
+    f.with<TsFwParametricBoolean>(id, [&](TsFwParametricBoolean* c) {
+        EXPECT_EQ(c->setNewBasePartInstance(TsFwPartInstance(DbRef__TsFwPart(f.tool))), Fw::Status(5000));
+        EXPECT_EQ(c->blankBodyInst().part().id(), f.part);
+    });
+}
+
+TEST(Combine, DisjointCutIs5026OnlyWhileBehind)
+{
+    CombineFixture f;
+    // Move the tool away from the plate.
+    {
+        TsMeWriteAccess access(f.tool);
+        auto* t = TsFwPart::cast(access.object());
+        ASSERT_NE(t, nullptr);
+        BODY* b = t->bodyToModify();
+        ASSERT_TRUE(api_apply_transf(b, translate_transf(vector(100, 0, 0))).ok());
+        ASSERT_TRUE(api_change_body_trans(b, nullptr).ok());
+    }
+    const TsDbObjectId id = f.combine(TsFwVolumeFeat::kCut);
+    // Behind (the new combine is queued): the disjoint boxes refuse.
+    bool behind = false;
+    f.withMgr([&](TsFwDepMgr* m) { behind = m->modelState() == FwModelState::Behind; });
+    ASSERT_TRUE(behind);
+    f.with<TsFwParametricBoolean>(id, [](TsFwParametricBoolean* c) {
+        EXPECT_EQ(c->compute(TsFwComputeAsNormalContext::defaultContext()), Fw::Status(5026));
+    });
+    EXPECT_NEAR(f.volume(f.part), kPlate, 1e-3);
+}
+
+TEST(Combine, FilesAndReadsItsRecord)
+{
+    CombineFixture f;
+    const TsDbObjectId id = f.combine(TsFwVolumeFeat::kIntersect);
+    f.update();
+    TsDbDwgFiler out(TsDb::kUndoFiler, f.db);
+    {
+        DbRef<TsFwParametricBoolean> c(id, TsDb::kForRead);
+        ASSERT_EQ(c->dwgOutFields(&out), Tsrn::eOk);
+    }
+    TsFwParametricBoolean copy;
+    out.seek(0);
+    ASSERT_EQ(copy.dwgInFields(&out), Tsrn::eOk);
+    EXPECT_EQ(copy.operationType(), TsFwVolumeFeat::kIntersect);
+    EXPECT_EQ(copy.toolBodyInst().part().id(), f.tool);
+    EXPECT_EQ(copy.blankBodyInst().part().id(), f.part);
+}
+
+TEST(Combine, InternalInterfaceInstanceQueriesAndSetters)
+{
+    CombineFixture f;
+    const TsDbObjectId id = f.combine(TsFwVolumeFeat::kCut);
+    f.update();
+    TsFwInternalApi api;
+    // Anything but a combine is refused and the array left alone.
+    TsDbObjectIdArray path{f.part};
+    EXPECT_EQ(api.toolPartInstancePath(f.part, path), 1008);
+    EXPECT_EQ(api.blankPartInstancePath(TsDbObjectId(), path), 1008);
+    EXPECT_EQ(path, TsDbObjectIdArray{f.part});
+    // The stored path, replacing what the array held (asked twice: not doubled).
+    for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_EQ(api.toolPartInstancePath(id, path), 0);
+        EXPECT_EQ(path, TsDbObjectIdArray{f.tool});
+    }
+    EXPECT_EQ(api.blankPartInstancePath(id, path), 0);
+    EXPECT_EQ(path, TsDbObjectIdArray{f.part});
+    // The setters: a base instance of another part is the combine's refusal;
+    // a new tool is taken and the combine follows it.
+    EXPECT_EQ(api.setBasePartInstance(id, TsDbObjectIdArray{f.tool}), 5000);
+    EXPECT_EQ(api.setBasePartInstance(id, TsDbObjectIdArray{}), 1008);
+    EXPECT_EQ(api.setToolPartInstance(f.part, TsDbObjectIdArray{f.tool}, 1, 0), 1008);
+    BODY* other = nullptr;
+    ASSERT_TRUE(api_make_cuboid(10, 10, 40, other).ok());
+    TsFwDepNodeDbContext ctx(f.db, nullptr, 1);
+    const TsDbObjectId block = TsFwPart::make(&ctx, other, f.db->modelSpaceId()).id();
+    f.update();
+    EXPECT_EQ(api.setToolPartInstance(id, TsDbObjectIdArray{block}, 1, 1), 0);
+    {
+        DbRef<TsFwPart> b(block, TsDb::kForRead);
+        EXPECT_EQ(f.orderingPredecessor(id), b->bridge().id());
+    }
+    f.update();
+    EXPECT_EQ(api.toolPartInstancePath(id, path), 0);
+    EXPECT_EQ(path, TsDbObjectIdArray{block});
+    // The 10 x 10 block through the plate now cuts 1000 from it.
+    EXPECT_NEAR(f.volume(f.part), kPlate - 1000, 1e-3);
+    // An erased combine is refused.
+    f.with<TsFwParametricBoolean>(id, [](TsFwParametricBoolean* c) { c->erase(); });
+    EXPECT_EQ(api.toolPartInstancePath(id, path), 1008);
+}
+
+} // namespace

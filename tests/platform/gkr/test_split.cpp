@@ -80,19 +80,24 @@ TEST(SheetSubtract, EachLumpCutOnItsSideAndMissedLumpsKept)
     ASSERT_TRUE(api_combine_body(box(20, 0, 0, 30, 10, 10), c).ok());
     ASSERT_TRUE(api_subtract(sheet(position(-5, -5, 4), position(-5, 15, 4), position(15, -5, 4)), c).ok());
     EXPECT_NEAR(volume(c), 600 + 1000, 1e-6);
+    api_del_entity(b);
+    api_del_entity(c);
 }
 
 TEST(SheetSubtract, SheetEndingInsideIsRefusedAndMissingSheetChangesNothing)
 {
     BODY* b = box(0, 0, 0, 40, 30, 20);
     // Stops at x = 20, inside the box: refused, the box as it was.
-    const outcome r = api_subtract(sheet(position(-5, -5, 5), position(-5, 35, 5), position(20, -5, 5)), b);
+    BODY* partial = sheet(position(-5, -5, 5), position(-5, 35, 5), position(20, -5, 5));
+    const outcome r = api_subtract(partial, b);
     EXPECT_EQ(r.error_number(), GKR_NOT_SUPPORTED);
+    api_del_entity(partial);  // a refused tool stays the caller's
     EXPECT_NEAR(volume(b), 24000, 1e-6);
     EXPECT_EQ(b->entities(GK_FACE).size(), 6u);
     // Above the box: nothing parted, nothing removed.
     ASSERT_TRUE(api_subtract(planeZ(50), b).ok());
     EXPECT_NEAR(volume(b), 24000, 1e-6);
+    api_del_entity(b);
 }
 
 TEST(SheetSubtract, VoidOnTheRemovedSideGoesWithIt)
@@ -114,6 +119,7 @@ TEST(SheetSubtract, VoidOnTheRemovedSideGoesWithIt)
     ENTITY_LIST after;
     ASSERT_TRUE(api_get_shells(b, after).ok());
     EXPECT_EQ(after.count(), 1);
+    api_del_entity(b);
 }
 
 // The staged boolean of a plane with chosen faces of the 40 x 30 x 20 box.
@@ -121,6 +127,12 @@ struct Staged {
     BODY* body = box(0, 0, 0, 40, 30, 20);
     BODY* tool = planeZ(5);
     BODY* graph = nullptr;
+    ~Staged()
+    {
+        api_boolean_clear();
+        api_del_entity(body);
+        api_del_entity(tool);
+    }
     outcome run(const std::vector<FACE*>& targets)
     {
         if (outcome r = api_boolean_start(tool, body); !r.ok())
@@ -236,16 +248,22 @@ TEST(StagedBoolean, OpenEndInsideAFaceIsMarkedAndStagesCheckTheirContext)
     EXPECT_EQ(bool_context_graph(), nullptr);
     EXPECT_EQ(api_imprint_complete(s.tool, s.body).error_number(), GKR_BAD_ARGUMENT);
     EXPECT_EQ(s.body->entities(GK_FACE).size(), 6u);
+    api_del_entity(other);
 }
 
 TEST(StagedBoolean, ImprintOfWholeBodies)
 {
     BODY* b = box(0, 0, 0, 40, 30, 20);
-    ASSERT_TRUE(api_imprint(planeZ(5), b).ok());
+    BODY* at5 = planeZ(5);
+    BODY* at50 = planeZ(50);
+    ASSERT_TRUE(api_imprint(at5, b).ok());
     EXPECT_EQ(b->entities(GK_FACE).size(), 10u);
     EXPECT_NEAR(volume(b), 24000, 1e-6);
-    ASSERT_TRUE(api_imprint(planeZ(50), b).ok());
+    ASSERT_TRUE(api_imprint(at50, b).ok());
     EXPECT_EQ(b->entities(GK_FACE).size(), 10u);
+    api_del_entity(at5);
+    api_del_entity(at50);
+    api_del_entity(b);
 }
 
 TEST(WireSweep, SweepsALineIntoASheetCarryingTheCoedgeMarker)
@@ -271,11 +289,16 @@ TEST(WireSweep, SweepsALineIntoASheetCarryingTheCoedgeMarker)
     BODY* b = box(0, 0, 0, 40, 30, 20);
     ASSERT_TRUE(api_subtract(s, b).ok());
     EXPECT_NEAR(volume(b), 12000, 1e-6);
+    api_del_entity(b);
+    api_del_entity(w);
 
     BODY* none = nullptr;
-    EXPECT_EQ(api_rsw_wire_vec(lineWire(position(0, 0, 0), position(1, 0, 0)), vector(0, 0, 0), none).error_number(),
-              GKR_BAD_ARGUMENT);
-    EXPECT_EQ(api_rsw_wire_vec(box(0, 0, 0, 1, 1, 1), vector(0, 0, 1), none).error_number(), GKR_WRONG_TYPE);
+    BODY* shortWire = lineWire(position(0, 0, 0), position(1, 0, 0));
+    BODY* solid = box(0, 0, 0, 1, 1, 1);
+    EXPECT_EQ(api_rsw_wire_vec(shortWire, vector(0, 0, 0), none).error_number(), GKR_BAD_ARGUMENT);
+    EXPECT_EQ(api_rsw_wire_vec(solid, vector(0, 0, 1), none).error_number(), GKR_WRONG_TYPE);
+    api_del_entity(shortWire);
+    api_del_entity(solid);
 }
 
 }  // namespace

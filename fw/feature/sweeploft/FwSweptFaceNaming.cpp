@@ -4,6 +4,7 @@
 #include "depmgr/TsFwDepMgr.h"
 
 #include <gkr/api.h>
+#include <gkr/skin.h>
 
 #include <algorithm>
 #include <memory>
@@ -34,7 +35,61 @@ std::vector<FACE*> neighbours(FACE* face)
     return all;
 }
 
+// The annotations of the list that are of the class.
+std::vector<ANNOTATION*> annotationsOf(const ENTITY_LIST& list, int code)
+{
+    std::vector<ANNOTATION*> out;
+    for (int i = 0; i < list.count(); ++i)
+        if (is_entity_type(list[i], code, 2))
+            out.push_back(static_cast<ANNOTATION*>(list[i]));
+    return out;
+}
+
+// Adds the entity when it is a vertex, or the vertex a tag stands for.
+void addVertexOf(ENTITY* e, ENTITY_LIST& out)
+{
+    if (e != nullptr && is_entity_type(e, ATTRIB_TAG_TYPE, 3))
+        e = static_cast<ATTRIB_TAG*>(e)->origin();
+    if (is_entity_type(e, VERTEX_TYPE, 1))
+        out.add(e);
+}
+
 } // namespace
+
+Fw::Status capEdgesFromSkin(const ENTITY_LIST& annotations, ENTITY_LIST& out, int atStart)
+{
+    out.clear();
+    const std::vector<ANNOTATION*> ends =
+        annotationsOf(annotations, atStart == 1 ? SKIN_ANNO_START_EDGE_TYPE : SKIN_ANNO_END_EDGE_TYPE);
+    if (ends.empty())
+        return lateralEdgeEndVertex(annotations, out, atStart);
+    for (ANNOTATION* a : ends) {
+        ENTITY* made = a->member(1);
+        if (is_entity_type(made, EDGE_TYPE, 1)) {
+            out.add(made);
+        } else if (is_entity_type(made, EE_LIST_TYPE, 1)) {
+            const auto* list = static_cast<const EE_LIST*>(made);
+            for (int i = 0; i < list->count(); ++i)
+                if (is_entity_type((*list)[i], EDGE_TYPE, 1))
+                    out.add((*list)[i]);
+        }
+    }
+    return Fw::eOk;
+}
+
+Fw::Status lateralEdgeEndVertex(const ENTITY_LIST& annotations, ENTITY_LIST& out, int atStart)
+{
+    out.clear();
+    const std::vector<ANNOTATION*> lateral = annotationsOf(annotations, SKIN_ANNO_LAT_EDGE_TYPE);
+    ENTITY* from = lateral.empty() ? nullptr : lateral.front()->member(0);
+    if (from == nullptr)
+        return Fw::eGenericError;
+    if (is_entity_type(from, EE_LIST_TYPE, 1))
+        addVertexOf((*static_cast<const EE_LIST*>(from))[atStart == 1 ? 0 : 1], out);
+    else if (is_entity_type(from, ATTRIB_TAG_TYPE, 3))
+        addVertexOf(from, out);
+    return Fw::eOk;
+}
 
 Fw::Status collectAdjacentFaces(FACE* face, std::vector<FACE*>& out)
 {

@@ -12,6 +12,7 @@
 class BODY;
 class EDGE;
 class ENTITY;
+class ENTITY_LIST;
 class FACE;
 
 namespace FwSweep {
@@ -49,6 +50,15 @@ Fw::Status nameQuad(std::int32_t hi, std::int32_t lo, FACE* const faces[4], cons
 // The last failure, else 0.
 Fw::Status nameSweptFaces(std::vector<FaceToName>& faces, const DbRef__TsFwFeature& feature,
                           std::vector<std::int32_t>& used);
+// The edges of one end of a skinned body from the kernel's skinning annotations (any
+// annotations may be in the list; the start-edge ones for atStart 1, else the end-edge
+// ones): each annotation's result edge, or every edge of its result list. Without such
+// annotations the end is a point: the answer is lateralEdgeEndVertex's.
+Fw::Status capEdgesFromSkin(const ENTITY_LIST& annotations, ENTITY_LIST& out, int atStart);
+// The vertex where the first lateral edge of a skinned body starts (atStart 1) or
+// ends (atStart 0), from its lateral-edge annotation's vertex list (a vertex, or a
+// tag standing for one); 5000 without a lateral-edge annotation.
+Fw::Status lateralEdgeEndVertex(const ENTITY_LIST& annotations, ENTITY_LIST& out, int atStart);
 // A closed wire begun again at the middle of its first edge, so that a path that
 // starts at a corner sweeps without a seam there: the body is replaced on success;
 // 5000 for an open wire or a body of several wires, 5001 when the kernel fails

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <gkr/outcome.h>
@@ -189,6 +190,12 @@ bool gkr_interrupted();
 
 // A shell of planar faces covering closed wires (even/odd nesting); err is set on failure.
 TopoDS_Shape gkr_cover(const std::vector<TopoDS_Wire>& wires, int& err);
+// A copy in model space of a body's sub-shape (its transform applied; null when the
+// placement fails), and the entities of the sub-shape's edges paired with the copy's
+// edges, matched by their order in both.
+TopoDS_Shape gkr_model_copy(BODY* owner, const TopoDS_Shape& local);
+void gkr_pair_edges(BODY* owner, const TopoDS_Shape& local, const TopoDS_Shape& copy,
+                    std::vector<std::pair<EDGE*, TopoDS_Shape>>& out);
 // Engine shape of an entity placed in model space (its body's transform applied).
 TopoDS_Shape gkr_world_shape(const ENTITY* e, int* err = nullptr);
 

@@ -420,10 +420,10 @@ struct PathProfile {
     bool has_plane = false;
 };
 
-// The entities of src's edges (a sub-shape of owner's) paired with the edges of its
-// model-space copy, matched by their order in both.
-void pair_edges(BODY* owner, const TopoDS_Shape& local, const TopoDS_Shape& copy,
-                std::vector<std::pair<EDGE*, TopoDS_Shape>>& out)
+} // namespace
+
+void gkr_pair_edges(BODY* owner, const TopoDS_Shape& local, const TopoDS_Shape& copy,
+                    std::vector<std::pair<EDGE*, TopoDS_Shape>>& out)
 {
     TopTools_IndexedMapOfShape a, b;
     TopExp::MapShapes(local, TopAbs_EDGE, a);
@@ -433,13 +433,15 @@ void pair_edges(BODY* owner, const TopoDS_Shape& local, const TopoDS_Shape& copy
             out.push_back({e, b(i)});
 }
 
-TopoDS_Shape model_copy(BODY* owner, const TopoDS_Shape& local)
+TopoDS_Shape gkr_model_copy(BODY* owner, const TopoDS_Shape& local)
 {
     TopoDS_Shape placed = owner->transform() ? gkr_placed(local, *owner->transform()) : local;
     if (placed.IsNull())
         return placed;
     return BRepBuilderAPI_Copy(placed).Shape();
 }
+
+namespace {
 
 int path_profile(ENTITY* profile, bool solid, PathProfile& p)
 {
@@ -470,7 +472,7 @@ int path_profile(ENTITY* profile, bool solid, PathProfile& p)
     if (local.ShapeType() == TopAbs_FACE && !solid)
         return GKR_NOT_SUPPORTED; // sheet sweeps of faces
     return gkr_guard([&] {
-        TopoDS_Shape copy = model_copy(owner, local);
+        TopoDS_Shape copy = gkr_model_copy(owner, local);
         if (copy.IsNull())
             return;
         if (copy.ShapeType() == TopAbs_WIRE && solid) {
@@ -480,10 +482,10 @@ int path_profile(ENTITY* profile, bool solid, PathProfile& p)
                 return;
             TopoDS_Shape face = mf.Face();
             // The face's edges are the wire's: the pairing stays by order.
-            pair_edges(owner, local, copy, p.edges);
+            gkr_pair_edges(owner, local, copy, p.edges);
             p.shape = face;
         } else {
-            pair_edges(owner, local, copy, p.edges);
+            gkr_pair_edges(owner, local, copy, p.edges);
             p.shape = copy;
         }
         if (p.shape.ShapeType() == TopAbs_FACE) {
@@ -530,10 +532,10 @@ int path_wire(ENTITY* path, PathWire& w)
         return GKR_NULL_ARGUMENT;
     bool chain = true;
     int e = gkr_guard([&] {
-        TopoDS_Shape copy = model_copy(owner, local);
+        TopoDS_Shape copy = gkr_model_copy(owner, local);
         if (copy.IsNull())
             return;
-        pair_edges(owner, local, copy, w.edges);
+        gkr_pair_edges(owner, local, copy, w.edges);
         if (copy.ShapeType() == TopAbs_EDGE) {
             w.wire = BRepBuilderAPI_MakeWire(TopoDS::Edge(copy)).Wire();
         } else {

@@ -1,0 +1,110 @@
+#pragma once
+// Skinning: a body through a row of sections (closed wires, a point at either end),
+// with the annotations that tell which edges and faces of the result came from
+// which section. Not included by gkr/api.h.
+#include <gkr/annotation.h>
+#include <gkr/outcome.h>
+#include <gkr/position.h>
+#include <gkr/topology.h>
+#pragma GCC visibility push(default)
+
+// Type codes of the skinning annotations (after those of gkr/annotation.h).
+enum gkr_skin_annotation_type {
+    SKIN_ANNO_START_EDGE_TYPE = 57,
+    SKIN_ANNO_END_EDGE_TYPE = 58,
+    SKIN_ANNO_LAT_EDGE_TYPE = 59,
+    SKIN_ANNO_START_FACE_TYPE = 60,
+    SKIN_ANNO_END_FACE_TYPE = 61,
+};
+
+// An edge of the first section's boundary in the result: member 0 the section
+// edge it came from, member 1 the edge of the result (or an EE_LIST of them when
+// the section edge gave several). Attached to the result's edge.
+class SKIN_ANNO_START_EDGE : public ANNOTATION {
+public:
+    SKIN_ANNO_START_EDGE(ENTITY* input, ENTITY* output);
+    int identity(int level = 0) const override;
+    const char* type_name() const override { return "skin_anno_start_edge"; }
+    ENTITY* make_copy() const override { return new SKIN_ANNO_START_EDGE(*this); }
+    static const gkr_type_info& start_edge_type_info();
+
+protected:
+    const gkr_type_info& type_info() const override { return start_edge_type_info(); }
+};
+// The same for the last section.
+class SKIN_ANNO_END_EDGE : public ANNOTATION {
+public:
+    SKIN_ANNO_END_EDGE(ENTITY* input, ENTITY* output);
+    int identity(int level = 0) const override;
+    const char* type_name() const override { return "skin_anno_end_edge"; }
+    ENTITY* make_copy() const override { return new SKIN_ANNO_END_EDGE(*this); }
+    static const gkr_type_info& end_edge_type_info();
+
+protected:
+    const gkr_type_info& type_info() const override { return end_edge_type_info(); }
+};
+// A lateral edge of the result, running from one section to the next: member 0 an
+// EE_LIST of its two vertices in the result, the one on the earlier section first
+// (a point section's vertex where the skin starts or ends at a point), member 1 the
+// edge. Attached to the edge.
+class SKIN_ANNO_LAT_EDGE : public ANNOTATION {
+public:
+    SKIN_ANNO_LAT_EDGE(ENTITY* vertices, ENTITY* edge);
+    int identity(int level = 0) const override;
+    const char* type_name() const override { return "skin_anno_lat_edge"; }
+    ENTITY* make_copy() const override { return new SKIN_ANNO_LAT_EDGE(*this); }
+    static const gkr_type_info& lat_edge_type_info();
+
+protected:
+    const gkr_type_info& type_info() const override { return lat_edge_type_info(); }
+};
+// The cap of a solid skin on its first (last) section: member 0 the section's wire
+// body, member 1 the cap face. Attached to the face. A point section has no cap.
+class SKIN_ANNO_START_FACE : public ANNOTATION {
+public:
+    SKIN_ANNO_START_FACE(ENTITY* input, ENTITY* face);
+    int identity(int level = 0) const override;
+    const char* type_name() const override { return "skin_anno_start_face"; }
+    ENTITY* make_copy() const override { return new SKIN_ANNO_START_FACE(*this); }
+    static const gkr_type_info& start_face_type_info();
+
+protected:
+    const gkr_type_info& type_info() const override { return start_face_type_info(); }
+};
+class SKIN_ANNO_END_FACE : public ANNOTATION {
+public:
+    SKIN_ANNO_END_FACE(ENTITY* input, ENTITY* face);
+    int identity(int level = 0) const override;
+    const char* type_name() const override { return "skin_anno_end_face"; }
+    ENTITY* make_copy() const override { return new SKIN_ANNO_END_FACE(*this); }
+    static const gkr_type_info& end_face_type_info();
+
+protected:
+    const gkr_type_info& type_info() const override { return end_face_type_info(); }
+};
+
+// Sections of a skin: wire bodies (one wire each, closed for a solid skin; in model
+// space through their transforms) in order, with an optional point before the first and after
+// the last. At least two sections in all.
+struct skin_sections {
+    int count = 0;
+    BODY* const* wires = nullptr;
+    const position* start_point = nullptr;
+    const position* end_point = nullptr;
+};
+
+// Skins the sections into a new body: ruled (each lateral face runs from one
+// section straight to the next) or smooth (lateral faces through all sections);
+// solid closes the ends with planar caps (the result a solid), else the result is
+// the open sheet of the lateral faces. The engine chooses how the sections' vertices
+// line up. The sections are not changed. With the option "annotations" on, the
+// result carries SKIN_ANNO_START_EDGE / _END_EDGE for the edges of the first and
+// last wire sections, SKIN_ANNO_LAT_EDGE for the lateral edges leaving the first
+// wire section's vertices, and, for a solid, SKIN_ANNO_START_FACE / _END_FACE on its
+// caps; they last until api_clear_annotations.
+// Fails with GKR_BAD_ARGUMENT for fewer than two sections, a point not finite or a
+// body that is not one wire (open for a solid skin; GKR_NULL_ARGUMENT for a missing one), GKR_SWEEP_FAILED when the
+// engine cannot skin them or the result fails the check; nothing is made then.
+outcome api_skin_wires(const skin_sections& sections, logical ruled, logical solid, BODY*& result);
+
+#pragma GCC visibility pop

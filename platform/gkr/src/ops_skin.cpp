@@ -1,0 +1,273 @@
+// Skinning through sections, with the annotations of where the result's end edges,
+// lateral edges and caps came from.
+#include <gkr/skin.h>
+#include <gkr/bulletin.h>
+#include <gkr/options.h>
+#include "engine.h"
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepOffsetAPI_ThruSections.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <Geom_Curve.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <TopoDS_Wire.hxx>
+
+#include <vector>
+
+namespace {
+template <class Base>
+const gkr_type_info& skin_type(int code, const char* name)
+{
+    static const gkr_type_info t{code, 2, &ANNOTATION::annotation_type_info(), name};
+    return t;
+}
+
+// The kernel's own skinning annotations: they leave the clearing list when freed and
+// take the entity lists they made with them when they are lost.
+template <class Base>
+class KernelSkinAnno : public Base {
+public:
+    KernelSkinAnno(ENTITY* a, ENTITY* b) : Base(a, b) {}
+    ~KernelSkinAnno() override { gkr_forget_kernel_annotation(this); }
+    ENTITY* make_copy() const override { return new Base(*this); }
+    void lose() override
+    {
+        if (this->is_deleted())
+            return;
+        for (int i = 0; i < 2; ++i)
+            if (ENTITY* m = this->member(i); m && m->identity(1) == EE_LIST_TYPE && !m->is_deleted())
+                m->lose();
+        Base::lose();
+    }
+};
+} // namespace
+
+SKIN_ANNO_START_EDGE::SKIN_ANNO_START_EDGE(ENTITY* input, ENTITY* output) { members_ = {input, output}; }
+const gkr_type_info& SKIN_ANNO_START_EDGE::start_edge_type_info()
+{
+    return skin_type<SKIN_ANNO_START_EDGE>(SKIN_ANNO_START_EDGE_TYPE, "skin_anno_start_edge");
+}
+int SKIN_ANNO_START_EDGE::identity(int level) const { return gkr_identity(type_info(), level); }
+
+SKIN_ANNO_END_EDGE::SKIN_ANNO_END_EDGE(ENTITY* input, ENTITY* output) { members_ = {input, output}; }
+const gkr_type_info& SKIN_ANNO_END_EDGE::end_edge_type_info()
+{
+    return skin_type<SKIN_ANNO_END_EDGE>(SKIN_ANNO_END_EDGE_TYPE, "skin_anno_end_edge");
+}
+int SKIN_ANNO_END_EDGE::identity(int level) const { return gkr_identity(type_info(), level); }
+
+SKIN_ANNO_LAT_EDGE::SKIN_ANNO_LAT_EDGE(ENTITY* vertices, ENTITY* edge) { members_ = {vertices, edge}; }
+const gkr_type_info& SKIN_ANNO_LAT_EDGE::lat_edge_type_info()
+{
+    return skin_type<SKIN_ANNO_LAT_EDGE>(SKIN_ANNO_LAT_EDGE_TYPE, "skin_anno_lat_edge");
+}
+int SKIN_ANNO_LAT_EDGE::identity(int level) const { return gkr_identity(type_info(), level); }
+
+SKIN_ANNO_START_FACE::SKIN_ANNO_START_FACE(ENTITY* input, ENTITY* face) { members_ = {input, face}; }
+const gkr_type_info& SKIN_ANNO_START_FACE::start_face_type_info()
+{
+    return skin_type<SKIN_ANNO_START_FACE>(SKIN_ANNO_START_FACE_TYPE, "skin_anno_start_face");
+}
+int SKIN_ANNO_START_FACE::identity(int level) const { return gkr_identity(type_info(), level); }
+
+SKIN_ANNO_END_FACE::SKIN_ANNO_END_FACE(ENTITY* input, ENTITY* face) { members_ = {input, face}; }
+const gkr_type_info& SKIN_ANNO_END_FACE::end_face_type_info()
+{
+    return skin_type<SKIN_ANNO_END_FACE>(SKIN_ANNO_END_FACE_TYPE, "skin_anno_end_face");
+}
+int SKIN_ANNO_END_FACE::identity(int level) const { return gkr_identity(type_info(), level); }
+
+namespace {
+// A wire section: its body, a model-space copy of its wire and each edge's entity
+// paired with the copy's edge.
+struct Section {
+    BODY* body = nullptr;
+    TopoDS_Wire wire;
+    std::vector<std::pair<EDGE*, TopoDS_Shape>> edges;
+};
+
+int wire_section(BODY* b, bool solid, Section& s)
+{
+    if (!b || b->is_deleted())
+        return GKR_NULL_ARGUMENT;
+    auto wires = b->entities(GK_WIRE);
+    if (wires.size() != 1 || !b->entities(GK_FACE).empty())
+        return GKR_BAD_ARGUMENT;
+    const TopoDS_Shape& local = gkr_shape(wires[0]);
+    if (local.IsNull())
+        return GKR_BAD_ARGUMENT;
+    s.body = b;
+    bool closed = false;
+    int e = gkr_guard([&] {
+        TopoDS_Shape copy = gkr_model_copy(b, local);
+        if (copy.IsNull() || copy.ShapeType() != TopAbs_WIRE)
+            return;
+        s.wire = TopoDS::Wire(copy);
+        gkr_pair_edges(b, local, copy, s.edges);
+        closed = BRep_Tool::IsClosed(s.wire);
+    });
+    if (e)
+        return e;
+    if (s.wire.IsNull() || s.edges.empty() || (solid && !closed))
+        return GKR_BAD_ARGUMENT;
+    return 0;
+}
+
+// The edges of the result's faces made from a section edge that lie along it (the
+// middle of each within tolerance of the section edge).
+std::vector<TopoDS_Shape> edges_along(BRepOffsetAPI_ThruSections& ts, const TopoDS_Shape& section_edge)
+{
+    std::vector<TopoDS_Shape> out;
+    double first = 0, last = 0;
+    const Handle(Geom_Curve) along = BRep_Tool::Curve(TopoDS::Edge(section_edge), first, last);
+    if (along.IsNull())
+        return out;
+    const double tol = std::max(BRep_Tool::Tolerance(TopoDS::Edge(section_edge)), 1e-6) * 10;
+    TopTools_IndexedMapOfShape seen;
+    for (const TopoDS_Shape& f : ts.Generated(section_edge)) {
+        if (f.ShapeType() != TopAbs_FACE)
+            continue;
+        for (TopExp_Explorer x(f, TopAbs_EDGE); x.More(); x.Next()) {
+            const TopoDS_Edge& ed = TopoDS::Edge(x.Current());
+            if (seen.Contains(ed) || BRep_Tool::Degenerated(ed))
+                continue;
+            BRepAdaptor_Curve c(ed);
+            const gp_Pnt mid = c.Value((c.FirstParameter() + c.LastParameter()) / 2);
+            GeomAPI_ProjectPointOnCurve proj(mid, along, first, last);
+            if (proj.NbPoints() > 0 && proj.LowerDistance() <= tol) {
+                seen.Add(ed);
+                out.push_back(ed);
+            }
+        }
+    }
+    return out;
+}
+
+void annotate_end_edges(BODY* r, BRepOffsetAPI_ThruSections& ts, const Section& s, bool at_start)
+{
+    for (auto& [input, copy] : s.edges) {
+        std::vector<ENTITY*> found;
+        for (const TopoDS_Shape& ed : edges_along(ts, copy))
+            if (ENTITY* e = gkr_entity_of(r, ed))
+                found.push_back(e);
+        if (found.empty())
+            continue;
+        ENTITY* output = found.front();
+        if (found.size() > 1) {
+            auto* list = new EE_LIST;
+            gkr_note_created(list);
+            for (ENTITY* e : found)
+                list->add(e);
+            output = list;
+        }
+        ANNOTATION* a = at_start ? static_cast<ANNOTATION*>(new KernelSkinAnno<SKIN_ANNO_START_EDGE>(input, output))
+                                 : new KernelSkinAnno<SKIN_ANNO_END_EDGE>(input, output);
+        gkr_annotate_by_kernel(found.front(), a);
+    }
+}
+
+// Lateral edges from the first wire section's vertices; each lists its vertices with
+// the one nearer the skin's start (the start point, else the section) first.
+void annotate_lateral_edges(BODY* r, BRepOffsetAPI_ThruSections& ts, const Section& s, const position* start)
+{
+    TopTools_IndexedMapOfShape vertices;
+    TopExp::MapShapes(s.wire, TopAbs_VERTEX, vertices);
+    for (int i = 1; i <= vertices.Extent(); ++i) {
+        const gp_Pnt from = start ? gp_Pnt(start->x(), start->y(), start->z())
+                                  : BRep_Tool::Pnt(TopoDS::Vertex(vertices(i)));
+        for (const TopoDS_Shape& l : ts.Generated(vertices(i))) {
+            if (l.ShapeType() != TopAbs_EDGE || BRep_Tool::Degenerated(TopoDS::Edge(l)))
+                continue;
+            ENTITY* edge = gkr_entity_of(r, l);
+            TopoDS_Vertex v1, v2;
+            TopExp::Vertices(TopoDS::Edge(l), v1, v2);
+            if (!edge || v1.IsNull() || v2.IsNull())
+                continue;
+            if (BRep_Tool::Pnt(v2).Distance(from) < BRep_Tool::Pnt(v1).Distance(from))
+                std::swap(v1, v2);
+            ENTITY* e1 = gkr_entity_of(r, v1);
+            ENTITY* e2 = gkr_entity_of(r, v2);
+            if (!e1 || !e2)
+                continue;
+            auto* list = new EE_LIST;
+            gkr_note_created(list);
+            list->add(e1);
+            list->add(e2);
+            gkr_annotate_by_kernel(edge, new KernelSkinAnno<SKIN_ANNO_LAT_EDGE>(list, edge));
+        }
+    }
+}
+} // namespace
+
+outcome api_skin_wires(const skin_sections& sections, logical ruled, logical solid, BODY*& result)
+{
+    result = nullptr;
+    if (sections.count < 0 || (sections.count > 0 && !sections.wires))
+        return outcome(GKR_NULL_ARGUMENT);
+    if (sections.count < 1 || sections.count + (sections.start_point ? 1 : 0) + (sections.end_point ? 1 : 0) < 2)
+        return outcome(GKR_BAD_ARGUMENT);
+    for (const position* p : {sections.start_point, sections.end_point})
+        if (p && !gkr_all_finite(p->x(), p->y(), p->z()))
+            return outcome(GKR_BAD_ARGUMENT);
+    return gkr_api_block([&]() -> outcome {
+        std::vector<Section> wires(static_cast<std::size_t>(sections.count));
+        for (int i = 0; i < sections.count; ++i)
+            if (int e = wire_section(sections.wires[i], solid, wires[static_cast<std::size_t>(i)]))
+                return outcome(e);
+        BRepOffsetAPI_ThruSections ts(solid ? Standard_True : Standard_False, ruled ? Standard_True : Standard_False);
+        TopoDS_Shape shape;
+        int e = gkr_guard([&] {
+            if (sections.start_point) {
+                const position& p = *sections.start_point;
+                ts.AddVertex(BRepBuilderAPI_MakeVertex(gp_Pnt(p.x(), p.y(), p.z())).Vertex());
+            }
+            for (const Section& s : wires)
+                ts.AddWire(s.wire);
+            if (sections.end_point) {
+                const position& p = *sections.end_point;
+                ts.AddVertex(BRepBuilderAPI_MakeVertex(gp_Pnt(p.x(), p.y(), p.z())).Vertex());
+            }
+            ts.Build();
+            if (ts.IsDone())
+                shape = ts.Shape();
+        });
+        if (e)
+            return outcome(e);
+        if (shape.IsNull())
+            return outcome(GKR_SWEEP_FAILED);
+        if (int c = gkr_check(shape))
+            return outcome(c == GKR_INVALID_RESULT ? GKR_SWEEP_FAILED : c);
+        BODY* r = gkr_make_body(shape);
+        if (!r)
+            return outcome(GKR_SWEEP_FAILED);
+        option_header* anno = find_option("annotations");
+        if (anno && anno->count() != 0) {
+            int ae = gkr_guard([&] {
+                if (!sections.start_point)
+                    annotate_end_edges(r, ts, wires.front(), true);
+                if (!sections.end_point)
+                    annotate_end_edges(r, ts, wires.back(), false);
+                annotate_lateral_edges(r, ts, wires.front(), sections.start_point);
+                if (solid) {
+                    auto cap = [&](const TopoDS_Shape& s) {
+                        return !s.IsNull() && s.ShapeType() == TopAbs_FACE ? gkr_entity_of(r, s) : nullptr;
+                    };
+                    if (ENTITY* f = sections.start_point ? nullptr : cap(ts.FirstShape()))
+                        gkr_annotate_by_kernel(f, new KernelSkinAnno<SKIN_ANNO_START_FACE>(wires.front().body, f));
+                    if (ENTITY* f = sections.end_point ? nullptr : cap(ts.LastShape()))
+                        gkr_annotate_by_kernel(f, new KernelSkinAnno<SKIN_ANNO_END_FACE>(wires.back().body, f));
+                }
+            });
+            if (ae)
+                return outcome(ae);
+        }
+        result = r;
+        return outcome(0);
+    });
+}

@@ -1,0 +1,241 @@
+// Skins through wire sections: volumes, the annotations of the end edges, lateral
+// edges and caps, and the refusals.
+#include <gkr/api.h>
+#include <gkr/massprops.h>
+#include <gkr/options.h>
+#include <gkr/skin.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// A square of side a centred on the z axis at height z.
+BODY* square(double a, double z)
+{
+    const double h = a / 2;
+    const position pts[] = {{-h, -h, z}, {h, -h, z}, {h, h, z}, {-h, h, z}, {-h, -h, z}};
+    BODY* wire = nullptr;
+    EXPECT_TRUE(api_make_wire(nullptr, 5, pts, wire).ok());
+    return wire;
+}
+
+BODY* circle(double r, double z)
+{
+    EDGE* edge = nullptr;
+    EXPECT_TRUE(api_curve_arc(position(0, 0, z), r, 0, 2 * M_PI, edge).ok());
+    BODY* wire = nullptr;
+    EXPECT_TRUE(api_make_ewire(1, &edge, wire).ok());
+    api_del_entity(edge);
+    return wire;
+}
+
+double volume(BODY* b)
+{
+    mass_props m;
+    EXPECT_TRUE(api_body_mass_pr(b, m).ok());
+    return m.volume;
+}
+
+double zOf(ENTITY* v) { return static_cast<VERTEX*>(v)->coords().z(); }
+
+// Every kernel annotation of the class.
+std::vector<ANNOTATION*> annotations(int type)
+{
+    ENTITY_LIST list;
+    api_find_annotations(list, type);
+    std::vector<ANNOTATION*> out;
+    for (int i = 0; i < list.count(); ++i)
+        out.push_back(static_cast<ANNOTATION*>(list[i]));
+    return out;
+}
+
+bool inBody(ENTITY* e, BODY* b, gkr_kind kind)
+{
+    for (ENTITY* x : b->entities(kind))
+        if (x == e)
+            return true;
+    return false;
+}
+
+TEST(Skin, VolumesOfRuledAndSmoothSkins)
+{
+    struct Case {
+        const char* what;
+        std::vector<BODY*> wires;
+        const position* start;
+        const position* end;
+        bool ruled;
+        double volume;
+        int faces;
+    };
+    const position apex(0, 0, 3);
+    std::vector<Case> cases = {
+        // A frustum of square ends: h/3 (A1 + A2 + sqrt(A1 A2)) = (4 + 1 + 2).
+        {"square frustum", {square(2, 0), square(1, 3)}, nullptr, nullptr, true, 7.0, 6},
+        // A pyramid: A h / 3.
+        {"square to a point", {square(2, 0)}, nullptr, &apex, true, 4.0, 5},
+        // A cylinder through three equal circles, smooth.
+        {"three circles", {circle(1, 0), circle(1, 1), circle(1, 2)}, nullptr, nullptr, false, 2 * M_PI, 3},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        skin_sections s;
+        s.count = static_cast<int>(c.wires.size());
+        s.wires = c.wires.data();
+        s.start_point = c.start;
+        s.end_point = c.end;
+        BODY* made = nullptr;
+        ASSERT_TRUE(api_skin_wires(s, c.ruled, 1, made).ok());
+        EXPECT_NEAR(volume(made), c.volume, 1e-4 * c.volume);
+        EXPECT_EQ(static_cast<int>(made->entities(GK_FACE).size()), c.faces);
+        api_del_entity(made);
+        for (BODY* w : c.wires)
+            api_del_entity(w);
+    }
+}
+
+TEST(Skin, AnnotationsTellEndEdgesLateralEdgesAndCaps)
+{
+    BODY* wires[] = {square(2, 0), square(1, 3)};
+    skin_sections s;
+    s.count = 2;
+    s.wires = wires;
+    option_header* on = find_option("annotations");
+    ASSERT_TRUE(on->push(1));
+    BODY* made = nullptr;
+    ASSERT_TRUE(api_skin_wires(s, 1, 1, made).ok());
+    on->pop();
+
+    // Each end edge comes from its own section edge and lies at that section's height.
+    for (auto [type, section, z] : {std::tuple{SKIN_ANNO_START_EDGE_TYPE, 0, 0.0}, {SKIN_ANNO_END_EDGE_TYPE, 1, 3.0}}) {
+        auto found = annotations(type);
+        ASSERT_EQ(found.size(), 4u);
+        std::vector<ENTITY*> inputs;
+        for (ANNOTATION* a : found) {
+            ENTITY* in = a->member(0);
+            EXPECT_TRUE(inBody(in, wires[section], GK_EDGE));
+            EXPECT_EQ(std::count(inputs.begin(), inputs.end(), in), 0);
+            inputs.push_back(in);
+            auto* out = static_cast<EDGE*>(a->member(1));
+            ASSERT_TRUE(inBody(out, made, GK_EDGE));
+            EXPECT_NEAR(zOf(out->start()), z, 1e-9);
+            EXPECT_NEAR(zOf(out->end()), z, 1e-9);
+        }
+    }
+    // Lateral edges list their bottom vertex first.
+    auto lat = annotations(SKIN_ANNO_LAT_EDGE_TYPE);
+    ASSERT_EQ(lat.size(), 4u);
+    for (ANNOTATION* a : lat) {
+        ASSERT_TRUE(inBody(a->member(1), made, GK_EDGE));
+        auto* ends = static_cast<EE_LIST*>(a->member(0));
+        ASSERT_EQ(ends->identity(1), EE_LIST_TYPE);
+        ASSERT_EQ(ends->count(), 2);
+        EXPECT_NEAR(zOf((*ends)[0]), 0, 1e-9);
+        EXPECT_NEAR(zOf((*ends)[1]), 3, 1e-9);
+    }
+    // The caps: the start face on the first section's plane, the end face on the last.
+    auto start = annotations(SKIN_ANNO_START_FACE_TYPE);
+    auto end = annotations(SKIN_ANNO_END_FACE_TYPE);
+    ASSERT_EQ(start.size(), 1u);
+    ASSERT_EQ(end.size(), 1u);
+    EXPECT_EQ(start[0]->member(0), wires[0]);
+    EXPECT_EQ(end[0]->member(0), wires[1]);
+    for (auto [cap, z] : {std::pair{start[0]->member(1), 0.0}, {end[0]->member(1), 3.0}}) {
+        ASSERT_TRUE(inBody(cap, made, GK_FACE));
+        ENTITY_LIST corners;
+        api_get_vertices(cap, corners);
+        EXPECT_EQ(corners.count(), 4);
+        for (int i = 0; i < corners.count(); ++i)
+            EXPECT_NEAR(zOf(corners[i]), z, 1e-9);
+    }
+
+    ASSERT_TRUE(api_clear_annotations().ok());
+    EXPECT_TRUE(annotations(-1).empty());
+    api_del_entity(made);
+    for (BODY* w : wires)
+        api_del_entity(w);
+}
+
+TEST(Skin, ASkinToAPointEndsItsLateralEdgesAtTheApexAndHasNoEndEdges)
+{
+    BODY* wire = square(2, 0);
+    const position apex(0, 0, 3);
+    skin_sections s;
+    s.count = 1;
+    s.wires = &wire;
+    s.end_point = &apex;
+    option_header* on = find_option("annotations");
+    ASSERT_TRUE(on->push(1));
+    BODY* made = nullptr;
+    ASSERT_TRUE(api_skin_wires(s, 1, 1, made).ok());
+    on->pop();
+    EXPECT_EQ(annotations(SKIN_ANNO_START_EDGE_TYPE).size(), 4u);
+    EXPECT_TRUE(annotations(SKIN_ANNO_END_EDGE_TYPE).empty());
+    EXPECT_TRUE(annotations(SKIN_ANNO_END_FACE_TYPE).empty());
+    auto lat = annotations(SKIN_ANNO_LAT_EDGE_TYPE);
+    ASSERT_EQ(lat.size(), 4u);
+    ENTITY* top = (*static_cast<EE_LIST*>(lat[0]->member(0)))[1];
+    ASSERT_TRUE(inBody(top, made, GK_VERTEX));
+    EXPECT_NEAR(zOf(top), 3, 1e-9);
+    for (ANNOTATION* a : lat)
+        EXPECT_EQ((*static_cast<EE_LIST*>(a->member(0)))[1], top);
+    api_clear_annotations();
+    api_del_entity(made);
+    api_del_entity(wire);
+}
+
+TEST(Skin, BadSectionsAreRefusedAndNothingIsMade)
+{
+    BODY* closed = square(2, 0);
+    BODY* other = square(1, 2);
+    const position pts[] = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}};
+    BODY* open = nullptr;
+    ASSERT_TRUE(api_make_wire(nullptr, 3, pts, open).ok());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const position bad(0, nan, 3);
+    BODY* none = nullptr;
+    struct Case {
+        const char* what;
+        std::vector<BODY*> wires;
+        const position* end;
+        err_mess_type error;
+    } cases[] = {
+        {"one section", {closed}, nullptr, GKR_BAD_ARGUMENT},
+        {"no section", {}, nullptr, GKR_BAD_ARGUMENT},
+        {"an open wire in a solid", {closed, open}, nullptr, GKR_BAD_ARGUMENT},
+        {"a missing wire", {closed, none}, nullptr, GKR_NULL_ARGUMENT},
+        {"a point not finite", {closed}, &bad, GKR_BAD_ARGUMENT},
+        {"a solid for a section", {closed, nullptr}, nullptr, GKR_BAD_ARGUMENT},
+    };
+    BODY* solid = nullptr;
+    {
+        BODY* pair[] = {closed, other};
+        skin_sections s{2, pair, nullptr, nullptr};
+        ASSERT_TRUE(api_skin_wires(s, 1, 1, solid).ok());
+        cases[5].wires[1] = solid;
+    }
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        skin_sections s{static_cast<int>(c.wires.size()), c.wires.data(), nullptr, c.end};
+        BODY* made = reinterpret_cast<BODY*>(&s);
+        outcome r = api_skin_wires(s, 1, 1, made);
+        EXPECT_EQ(r.error_number(), c.error);
+        EXPECT_EQ(made, nullptr);
+    }
+    // Two sections in one place skin nothing: the engine's failure is the answer.
+    BODY* same[] = {closed, closed};
+    BODY* made = nullptr;
+    EXPECT_EQ(api_skin_wires(skin_sections{2, same, nullptr, nullptr}, 1, 1, made).error_number(),
+              GKR_SWEEP_FAILED);
+    EXPECT_EQ(made, nullptr);
+    for (BODY* b : {closed, other, open, solid})
+        api_del_entity(b);
+}
+
+} // namespace

@@ -43,10 +43,10 @@ public:
 protected:
     const gkr_type_info& type_info() const override { return end_edge_type_info(); }
 };
-// A lateral edge of the result, running from one section to the next: member 0 an
-// EE_LIST of its two vertices in the result, the one on the earlier section first
-// (a point section's vertex where the skin starts or ends at a point), member 1 the
-// edge. Attached to the edge.
+// A lateral edge of the result: member 0 an EE_LIST of the two ends of the run of
+// lateral edges it belongs to, from the first section to the last (the vertex on the
+// first section first; a point section's vertex where the skin starts or ends at a
+// point), member 1 the edge. Attached to the edge.
 class SKIN_ANNO_LAT_EDGE : public ANNOTATION {
 public:
     SKIN_ANNO_LAT_EDGE(ENTITY* vertices, ENTITY* edge);

@@ -172,7 +172,8 @@ void annotate_end_edges(BODY* r, BRepOffsetAPI_ThruSections& ts, const Section& 
     }
 }
 
-// Lateral edges from the first wire section's vertices; each lists its vertices with
+// Lateral edges from the first wire section's vertices. The edges made from one
+// vertex run on from section to section; each of them lists the two ends of that run,
 // the one nearer the skin's start (the start point, else the section) first.
 void annotate_lateral_edges(BODY* r, BRepOffsetAPI_ThruSections& ts, const Section& s, const position* start)
 {
@@ -181,26 +182,40 @@ void annotate_lateral_edges(BODY* r, BRepOffsetAPI_ThruSections& ts, const Secti
     for (int i = 1; i <= vertices.Extent(); ++i) {
         const gp_Pnt from = start ? gp_Pnt(start->x(), start->y(), start->z())
                                   : BRep_Tool::Pnt(TopoDS::Vertex(vertices(i)));
-        for (const TopoDS_Shape& l : ts.Generated(vertices(i))) {
-            if (l.ShapeType() != TopAbs_EDGE || BRep_Tool::Degenerated(TopoDS::Edge(l)))
-                continue;
-            ENTITY* edge = gkr_entity_of(r, l);
-            TopoDS_Vertex v1, v2;
-            TopExp::Vertices(TopoDS::Edge(l), v1, v2);
-            if (!edge || v1.IsNull() || v2.IsNull())
-                continue;
-            if (BRep_Tool::Pnt(v2).Distance(from) < BRep_Tool::Pnt(v1).Distance(from))
-                std::swap(v1, v2);
-            ENTITY* e1 = gkr_entity_of(r, v1);
-            ENTITY* e2 = gkr_entity_of(r, v2);
-            if (!e1 || !e2)
-                continue;
-            auto* list = new EE_LIST;
-            gkr_note_created(list);
-            list->add(e1);
-            list->add(e2);
-            gkr_annotate_by_kernel(edge, new KernelSkinAnno<SKIN_ANNO_LAT_EDGE>(list, edge));
-        }
+        std::vector<TopoDS_Edge> run;
+        for (const TopoDS_Shape& l : ts.Generated(vertices(i)))
+            if (l.ShapeType() == TopAbs_EDGE && !BRep_Tool::Degenerated(TopoDS::Edge(l)))
+                run.push_back(TopoDS::Edge(l));
+        // The ends of the run: the vertices that only one of its edges has.
+        TopTools_IndexedMapOfShape seen;
+        std::vector<int> uses;
+        for (const TopoDS_Edge& l : run)
+            for (TopExp_Explorer x(l, TopAbs_VERTEX); x.More(); x.Next()) {
+                const int k = seen.Add(x.Current());
+                if (k > static_cast<int>(uses.size()))
+                    uses.push_back(0);
+                ++uses[static_cast<std::size_t>(k - 1)];
+            }
+        std::vector<TopoDS_Vertex> ends;
+        for (int k = 1; k <= seen.Extent(); ++k)
+            if (uses[static_cast<std::size_t>(k - 1)] == 1)
+                ends.push_back(TopoDS::Vertex(seen(k)));
+        if (ends.size() != 2)
+            continue;
+        if (BRep_Tool::Pnt(ends[1]).Distance(from) < BRep_Tool::Pnt(ends[0]).Distance(from))
+            std::swap(ends[0], ends[1]);
+        ENTITY* first = gkr_entity_of(r, ends[0]);
+        ENTITY* last = gkr_entity_of(r, ends[1]);
+        if (!first || !last)
+            continue;
+        for (const TopoDS_Edge& l : run)
+            if (ENTITY* edge = gkr_entity_of(r, l)) {
+                auto* list = new EE_LIST;
+                gkr_note_created(list);
+                list->add(first);
+                list->add(last);
+                gkr_annotate_by_kernel(edge, new KernelSkinAnno<SKIN_ANNO_LAT_EDGE>(list, edge));
+            }
     }
 }
 } // namespace

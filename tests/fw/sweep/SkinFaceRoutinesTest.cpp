@@ -8,23 +8,18 @@
 #include <gkr/options.h>
 #include <gkr/skin.h>
 
+#include "../../platform/gkr/test_bodies.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
 
-// A square of side a centred on the z axis at height z.
-BODY* square(double a, double z)
-{
-    const double h = a / 2;
-    const position pts[] = {{-h, -h, z}, {h, -h, z}, {h, h, z}, {-h, h, z}, {-h, -h, z}};
-    BODY* wire = nullptr;
-    EXPECT_TRUE(api_make_wire(nullptr, 5, pts, wire).ok());
-    return wire;
-}
+BODY* square(double a, double z) { return square_wire(a, z); }
 
 // A skin with annotations; all the kernel's annotations afterwards in `notes`.
 BODY* skin(std::vector<BODY*> wires, const position* start, const position* end, ENTITY_LIST& notes)
@@ -89,29 +84,38 @@ TEST(SkinFaceRoutines, CapEdgesAreTheEdgesOfEachCap)
 }
 
 // A skin that ends at a point has no end edges: its end is the apex vertex, found
-// from the lateral edges, at whichever end the point is.
+// from the lateral edges, at whichever end the point is and through any number of
+// sections.
 TEST(SkinFaceRoutines, APointEndIsFoundFromTheLateralEdges)
 {
     const position apex(0, 0, 3);
-    for (bool pointFirst : {false, true}) {
-        SCOPED_TRACE(pointFirst ? "point first" : "point last");
-        ENTITY_LIST notes;
-        BODY* base = square(2, 0);
-        BODY* pyramid = skin({base}, pointFirst ? &apex : nullptr, pointFirst ? nullptr : &apex, notes);
-        ASSERT_NE(pyramid, nullptr);
-        ENTITY_LIST got;
-        EXPECT_EQ(FwSweep::capEdgesFromSkin(notes, got, pointFirst ? 1 : 0), Fw::eOk);
-        ASSERT_EQ(got.count(), 1);
-        ASSERT_EQ(got[0]->identity(1), VERTEX_TYPE);
-        auto* v = static_cast<VERTEX*>(got[0]);
-        EXPECT_NEAR((v->coords() - apex).len(), 0, 1e-9);
-        // The other end is the square's four edges.
-        EXPECT_EQ(FwSweep::capEdgesFromSkin(notes, got, pointFirst ? 0 : 1), Fw::eOk);
-        EXPECT_EQ(got.count(), 4);
-        api_clear_annotations();
-        api_del_entity(pyramid);
-        api_del_entity(base);
-    }
+    const position under(0, 0, -3);
+    for (int count : {1, 2})
+        for (bool pointFirst : {false, true}) {
+            SCOPED_TRACE(std::string(pointFirst ? "point first, " : "point last, ") + std::to_string(count));
+            ENTITY_LIST notes;
+            std::vector<BODY*> sections = {square(2, 0), square(1.5, pointFirst ? -1 : 1)};
+            if (pointFirst)
+                std::reverse(sections.begin(), sections.end());
+            std::vector<BODY*> used(pointFirst ? sections.end() - count : sections.begin(),
+                                    pointFirst ? sections.end() : sections.begin() + count);
+            const position& point = pointFirst ? under : apex;
+            BODY* pyramid = skin(used, pointFirst ? &point : nullptr, pointFirst ? nullptr : &point, notes);
+            ASSERT_NE(pyramid, nullptr);
+            ENTITY_LIST got;
+            EXPECT_EQ(FwSweep::capEdgesFromSkin(notes, got, pointFirst ? 1 : 0), Fw::eOk);
+            ASSERT_EQ(got.count(), 1);
+            ASSERT_EQ(got[0]->identity(1), VERTEX_TYPE);
+            auto* v = static_cast<VERTEX*>(got[0]);
+            EXPECT_NEAR((v->coords() - point).len(), 0, 1e-9);
+            // The other end is the square's four edges.
+            EXPECT_EQ(FwSweep::capEdgesFromSkin(notes, got, pointFirst ? 0 : 1), Fw::eOk);
+            EXPECT_EQ(got.count(), 4);
+            api_clear_annotations();
+            api_del_entity(pyramid);
+            for (BODY* w : sections)
+                api_del_entity(w);
+        }
 }
 
 TEST(SkinFaceRoutines, LateralEdgeEndsByHand)

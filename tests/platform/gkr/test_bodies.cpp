@@ -9,3 +9,11 @@ BODY* block(double x0, double y0, double z0, double x1, double y1, double z1) {
     api_change_body_trans(b, nullptr);
     return b;
 }
+
+BODY* square_wire(double a, double z) {
+    const double h = a / 2;
+    const position pts[] = {{-h, -h, z}, {h, -h, z}, {h, h, z}, {-h, h, z}, {-h, -h, z}};
+    BODY* wire = nullptr;
+    EXPECT_TRUE(api_make_wire(nullptr, 5, pts, wire).ok());
+    return wire;
+}

@@ -5,6 +5,8 @@
 #include <gkr/options.h>
 #include <gkr/skin.h>
 
+#include "test_bodies.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,15 +17,7 @@
 
 namespace {
 
-// A square of side a centred on the z axis at height z.
-BODY* square(double a, double z)
-{
-    const double h = a / 2;
-    const position pts[] = {{-h, -h, z}, {h, -h, z}, {h, h, z}, {-h, h, z}, {-h, -h, z}};
-    BODY* wire = nullptr;
-    EXPECT_TRUE(api_make_wire(nullptr, 5, pts, wire).ok());
-    return wire;
-}
+BODY* square(double a, double z) { return square_wire(a, z); }
 
 BODY* circle(double r, double z)
 {
@@ -162,32 +156,40 @@ TEST(Skin, AnnotationsTellEndEdgesLateralEdgesAndCaps)
         api_del_entity(w);
 }
 
+// Each lateral edge lists the ends of its run from the first section to the apex,
+// however many sections it passes.
 TEST(Skin, ASkinToAPointEndsItsLateralEdgesAtTheApexAndHasNoEndEdges)
 {
-    BODY* wire = square(2, 0);
     const position apex(0, 0, 3);
-    skin_sections s;
-    s.count = 1;
-    s.wires = &wire;
-    s.end_point = &apex;
-    option_header* on = find_option("annotations");
-    ASSERT_TRUE(on->push(1));
-    BODY* made = nullptr;
-    ASSERT_TRUE(api_skin_wires(s, 1, 1, made).ok());
-    on->pop();
-    EXPECT_EQ(annotations(SKIN_ANNO_START_EDGE_TYPE).size(), 4u);
-    EXPECT_TRUE(annotations(SKIN_ANNO_END_EDGE_TYPE).empty());
-    EXPECT_TRUE(annotations(SKIN_ANNO_END_FACE_TYPE).empty());
-    auto lat = annotations(SKIN_ANNO_LAT_EDGE_TYPE);
-    ASSERT_EQ(lat.size(), 4u);
-    ENTITY* top = (*static_cast<EE_LIST*>(lat[0]->member(0)))[1];
-    ASSERT_TRUE(inBody(top, made, GK_VERTEX));
-    EXPECT_NEAR(zOf(top), 3, 1e-9);
-    for (ANNOTATION* a : lat)
-        EXPECT_EQ((*static_cast<EE_LIST*>(a->member(0)))[1], top);
-    api_clear_annotations();
-    api_del_entity(made);
-    api_del_entity(wire);
+    for (int count : {1, 2}) {
+        SCOPED_TRACE(count);
+        std::vector<BODY*> wires = {square(2, 0), square(1.5, 1)};
+        skin_sections s;
+        s.count = count;
+        s.wires = wires.data();
+        s.end_point = &apex;
+        option_header* on = find_option("annotations");
+        ASSERT_TRUE(on->push(1));
+        BODY* made = nullptr;
+        ASSERT_TRUE(api_skin_wires(s, 1, 1, made).ok());
+        on->pop();
+        EXPECT_EQ(annotations(SKIN_ANNO_START_EDGE_TYPE).size(), 4u);
+        EXPECT_TRUE(annotations(SKIN_ANNO_END_EDGE_TYPE).empty());
+        EXPECT_TRUE(annotations(SKIN_ANNO_END_FACE_TYPE).empty());
+        auto lat = annotations(SKIN_ANNO_LAT_EDGE_TYPE);
+        ASSERT_EQ(lat.size(), 4u * static_cast<unsigned>(count));
+        ENTITY* top = (*static_cast<EE_LIST*>(lat[0]->member(0)))[1];
+        ASSERT_TRUE(inBody(top, made, GK_VERTEX));
+        EXPECT_NEAR(zOf(top), 3, 1e-9);
+        for (ANNOTATION* a : lat) {
+            EXPECT_NEAR(zOf((*static_cast<EE_LIST*>(a->member(0)))[0]), 0, 1e-9);
+            EXPECT_EQ((*static_cast<EE_LIST*>(a->member(0)))[1], top);
+        }
+        api_clear_annotations();
+        api_del_entity(made);
+        for (BODY* w : wires)
+            api_del_entity(w);
+    }
 }
 
 TEST(Skin, BadSectionsAreRefusedAndNothingIsMade)

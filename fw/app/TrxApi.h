@@ -17,6 +17,8 @@ class TsFwFeatureId;
 class TsFwHoleInput;
 class FACE;
 class FwChamferInput;
+class FwRectArrayInput;
+class FwPolarArrayInput;
 
 namespace Klvx::Fw {
 
@@ -67,6 +69,11 @@ public:
     // The user's chamfer sizes (kind, distances, angle) in the chamfer dialog: 0
     // when accepted, the record then holding the answer (the base has none: 5000).
     virtual int chamferDialog(FwChamferInput&) { return 5000; }
+    // The user's counts and spacings of a rectangular feature array, and the
+    // count and angle of a polar one: 0 when accepted, the record then holding
+    // the answer (the base has none: 5000).
+    virtual int editRectArray(FwRectArrayInput&) { return 5000; }
+    virtual int editPolarArray(FwPolarArrayInput&) { return 5000; }
 
 protected:
     virtual ~TrxApi() = default;

@@ -437,7 +437,8 @@ Fw::Status TsFwFeature::edit(TsFwPartInstance&, FACE* face, const TsGePoint3d& p
         unblank(xform);
         return Fw::eOk;
     }
-    if (r == Fw::eNoInput) {
+    // Nothing to edit, or nothing changed: no failure, and the feature stays unmarked.
+    if (r == Fw::eNoInput || r == Fw::Status(5021)) {
         unblank(xform);
         return Fw::eOk;
     }

@@ -1,6 +1,7 @@
 #include "part/TsFwStaticData.h"
 
 #include "params/SDBrowserData.h"
+#include "part/FwArrayInput.h"
 
 #include "app/TsFwActivePartInstMonitor.h"
 #include "feature/TsFwParentFeatureIdList.h"
@@ -50,13 +51,18 @@ struct TsFwStaticData::Record {
 };
 
 TsFwStaticData::TsFwStaticData()
-    : mRecord(std::make_unique<Record>()), mOwnBrowserData(std::make_unique<SDBrowserData>()),
+    : mRecord(std::make_unique<Record>()), mRectArrayInput(std::make_unique<FwRectArrayInput>()),
+      mPolarArrayInput(std::make_unique<FwPolarArrayInput>()), mOwnBrowserData(std::make_unique<SDBrowserData>()),
       mBrowserData(mOwnBrowserData.get())
 {
 }
 TsFwStaticData::~TsFwStaticData() = default;
+FwRectArrayInput& TsFwStaticData::xRectArrayInput() { return *mRectArrayInput; }
+FwPolarArrayInput& TsFwStaticData::xPolarArrayInput() { return *mPolarArrayInput; }
 TsFwStaticData::TsFwStaticData(const TsFwStaticData& other)
     : mRecord(std::make_unique<Record>(*other.mRecord)),
+      mRectArrayInput(std::make_unique<FwRectArrayInput>(*other.mRectArrayInput)),
+      mPolarArrayInput(std::make_unique<FwPolarArrayInput>(*other.mPolarArrayInput)),
       mOwnBrowserData(std::make_unique<SDBrowserData>(*other.mBrowserData)), mBrowserData(mOwnBrowserData.get())
 {
 }
@@ -64,6 +70,8 @@ TsFwStaticData& TsFwStaticData::operator=(const TsFwStaticData& other)
 {
     if (this != &other) {
         *mRecord = *other.mRecord;
+        mRectArrayInput = std::make_unique<FwRectArrayInput>(*other.mRectArrayInput);
+        mPolarArrayInput = std::make_unique<FwPolarArrayInput>(*other.mPolarArrayInput);
         *mOwnBrowserData = *other.mBrowserData;
         mBrowserData = mOwnBrowserData.get();
     }

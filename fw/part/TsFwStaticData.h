@@ -19,6 +19,9 @@ class TsFwParentFeatureIdList;
 class TsFwActivePartInstMonitor;
 class SDBrowserData;
 
+class FwRectArrayInput;
+class FwPolarArrayInput;
+
 class TsFwStaticData {
 public:
     TsFwStaticData();
@@ -110,10 +113,16 @@ public:
     // the data gets a watch of its own).
     TsFwActivePartInstMonitor& activePartInstMonitor();
 
+    // The document's rectangular and polar feature-array input records.
+    FwRectArrayInput& xRectArrayInput();
+    FwPolarArrayInput& xPolarArrayInput();
+
 private:
     struct Record;
     std::unique_ptr<Record> mRecord;
     std::unique_ptr<TsFwActivePartInstMonitor> mMonitor;
+    std::unique_ptr<FwRectArrayInput> mRectArrayInput;
+    std::unique_ptr<FwPolarArrayInput> mPolarArrayInput;
     std::unique_ptr<SDBrowserData> mOwnBrowserData;
     SDBrowserData* mBrowserData = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "fwui_kveditfeat.h"
 #include "fwui_input.h"
 #include "fwui_kvpattern.h"
+#include "fwui_kvarray.h"
 #include "fwui_kvhole.h"
 #include "fwui_kvfillet.h"
 
@@ -93,6 +94,9 @@ public:
 
     // A pattern's counts, spacings and angles, asked as KVPATTERN asks them.
     int editPattern(TsFwPatternTraits& traits) override { return editPatternAtCommandLine(traits); }
+    // A feature array's counts, spacings and angle, asked as KVARRAY asks them.
+    int editRectArray(FwRectArrayInput& input) override { return editRectArrayAtCommandLine(input); }
+    int editPolarArray(FwPolarArrayInput& input) override { return editPolarArrayAtCommandLine(input); }
 
     // A hole's settings asked as KVHOLE asks them, its present ones offered.
     int editHole(TsFwHoleInput& record) override

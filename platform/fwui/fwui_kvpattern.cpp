@@ -31,16 +31,7 @@
 #include <string>
 #include <strings.h>
 
-namespace {
-constexpr const char* kCommand = "KVPATTERN";
-// Above this many instances the command asks before it makes the pattern.
-constexpr long long kConfirmAbove = 10000;
-// Spacings (and translations) beyond this are no pattern of one part.
-constexpr double kMaxSpacing = 1.0e6;
-
-// Why a value cannot be taken; empty when it can.
-using Check = std::function<std::string(double)>;
-
+namespace fwui {
 // An expression of the part's parameters (or a number) typed at the prompt;
 // Enter takes dflt. A value the check refuses, or an expression that gives none,
 // is told and asked again. False on a cancel.
@@ -77,6 +68,8 @@ std::string countCheck(double v)
 
 std::string spacingCheck(double v)
 {
+    // Spacings (and translations) beyond this are no pattern of one part.
+    constexpr double kMaxSpacing = 1.0e6;
     if (!std::isfinite(v) || v == 0.0 || std::fabs(v) > kMaxSpacing)
         return "The spacing must be a number from -1000000 to 1000000 other than 0.";
     return "";
@@ -88,6 +81,72 @@ std::string angleCheck(double v)
         return "The angle must be a number of degrees from -3600 to 3600.";
     return "";
 }
+
+// Whether the script's next answer names an object (a handle, or L) rather than a
+// point or nothing.
+bool nextAnswerIsObject()
+{
+    TsRnInputItem item;
+    if (!TsRnInput::instance().peek(item) || item.kind != TsRnInputItem::kAnswer || item.text.empty() ||
+        item.text.find(',') != std::string::npos)
+        return false;
+    TsDbObjectId id;
+    std::string error;
+    return tsrnEntityFromAnswer(item.text, id, error);
+}
+
+// A picked sketch stands for the feature of the part made from it (a curve of a
+// through cut's sketch is easier to pick than the cut's faces); anything else
+// stands for itself.
+TsDbObjectId featureMadeFrom(const TsDbObjectId& partId, const TsDbObjectId& picked)
+{
+    {
+        DbRef<TsFwFeature> f(picked, TsDb::kForRead);
+        if (!f.isOpen() || TsFwSketchFeat::cast(f.get()) == nullptr)
+            return picked;
+    }
+    DbRef<TsFwPart> part(partId, TsDb::kForRead);
+    if (!part.isOpen())
+        return picked;
+    const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();
+    for (int i = 0; i < features.length(); ++i) {
+        TsFwFeatureTsMeDbRefArray sketches;
+        DbRef<TsFwFeature> f(features[i].id(), TsDb::kForRead);
+        if (f.isOpen() && f->getConsumedSketch(sketches) == Fw::eOk && sketches.contains(picked))
+            return features[i].id();
+    }
+    return picked;
+}
+
+// The sketch plane of the sketch the feature was made from; null without one.
+TsDbObjectId featureSketchPlane(const TsDbObjectId& feature)
+{
+    TsFwFeatureTsMeDbRefArray sketches;
+    {
+        DbRef<TsFwFeature> f(feature, TsDb::kForRead);
+        if (!f.isOpen() || f->getConsumedSketch(sketches) != Fw::eOk)
+            return TsDbObjectId();
+    }
+    for (int i = 0; i < sketches.length(); ++i) {
+        DbRef<TsFwFeature> s(sketches[i].id(), TsDb::kForRead);
+        if (const auto* sketch = s.isOpen() ? TsFwSketchFeat::cast(s.get()) : nullptr;
+            sketch != nullptr && !sketch->sketchPlane().isNull())
+            return sketch->sketchPlane();
+    }
+    return TsDbObjectId();
+}
+
+} // namespace fwui
+
+namespace {
+using fwui::featureMadeFrom;
+using fwui::nextAnswerIsObject;
+using fwui::angleCheck;
+using fwui::askExpression;
+using fwui::countCheck;
+using fwui::spacingCheck;
+using fwui::kConfirmAbove;
+constexpr const char* kCommand = "KVPATTERN";
 
 bool isYes(const std::string& answer) { return strcasecmp(answer.c_str(), "Yes") == 0; }
 
@@ -277,21 +336,7 @@ long long instanceCount(const TsFwInstanceScheduleTraits& traits)
 // The sketch plane of the sketch the first patterned feature was made from.
 TsDbObjectId firstFeaturePlane(const TsFwPatternTraits& traits)
 {
-    if (traits.features().length() == 0)
-        return TsDbObjectId();
-    TsFwFeatureTsMeDbRefArray sketches;
-    {
-        DbRef<TsFwFeature> f(traits.features()[0].id(), TsDb::kForRead);
-        if (!f.isOpen() || f->getConsumedSketch(sketches) != Fw::eOk)
-            return TsDbObjectId();
-    }
-    for (int i = 0; i < sketches.length(); ++i) {
-        DbRef<TsFwFeature> s(sketches[i].id(), TsDb::kForRead);
-        if (const auto* sketch = s.isOpen() ? TsFwSketchFeat::cast(s.get()) : nullptr;
-            sketch != nullptr && !sketch->sketchPlane().isNull())
-            return sketch->sketchPlane();
-    }
-    return TsDbObjectId();
+    return traits.features().length() == 0 ? TsDbObjectId() : fwui::featureSketchPlane(traits.features()[0].id());
 }
 
 // The sketch plane of a sketch picked by one of its curves (Enter: that of the
@@ -375,42 +420,6 @@ bool askAxis(const DbRef<TsFwPart>& part, TsFwPolarInstSchedTraits& t)
     }
 }
 
-// Whether the script's next answer names an object (a handle, or L) rather than a
-// point or nothing.
-bool nextAnswerIsObject()
-{
-    TsRnInputItem item;
-    if (!TsRnInput::instance().peek(item) || item.kind != TsRnInputItem::kAnswer || item.text.empty() ||
-        item.text.find(',') != std::string::npos)
-        return false;
-    TsDbObjectId id;
-    std::string error;
-    return tsrnEntityFromAnswer(item.text, id, error);
-}
-
-// A picked sketch stands for the feature of the part made from it (a curve of a
-// through cut's sketch is easier to pick than the cut's faces); anything else
-// stands for itself.
-TsDbObjectId featureMadeFrom(const TsFwPatternTraits& traits, const TsDbObjectId& picked)
-{
-    {
-        DbRef<TsFwFeature> f(picked, TsDb::kForRead);
-        if (!f.isOpen() || TsFwSketchFeat::cast(f.get()) == nullptr)
-            return picked;
-    }
-    DbRef<TsFwPart> part(traits.getPart().id(), TsDb::kForRead);
-    if (!part.isOpen())
-        return picked;
-    const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();
-    for (int i = 0; i < features.length(); ++i) {
-        TsFwFeatureTsMeDbRefArray sketches;
-        DbRef<TsFwFeature> f(features[i].id(), TsDb::kForRead);
-        if (f.isOpen() && f->getConsumedSketch(sketches) == Fw::eOk && sketches.contains(picked))
-            return features[i].id();
-    }
-    return picked;
-}
-
 // Picks the features to pattern, one at a time, until Enter; a feature that
 // cannot be patterned is told and the pick asked again. False on a cancel.
 bool pickFeatures(TsFwPatternTraits& traits)
@@ -427,7 +436,7 @@ bool pickFeatures(TsFwPatternTraits& traits)
                 return false;
             if (entered)
                 return true;
-            const TsDbObjectId made = sketch.isNull() ? sketch : featureMadeFrom(traits, sketch);
+            const TsDbObjectId made = sketch.isNull() ? sketch : featureMadeFrom(traits.getPart().id(), sketch);
             if (made.isNull() || made == sketch || traits.addFeature(DbRef<TsFwConstructionFeat>(made)) != Fw::eOk)
                 tsutPrintf("\nThat gives no feature that can be patterned here.");
             continue;
@@ -440,7 +449,7 @@ bool pickFeatures(TsFwPatternTraits& traits)
             return false;
         if (st != Fw::eOk || picker.pickedFeature().isNull())
             continue;
-        const DbRef<TsFwConstructionFeat> feature(featureMadeFrom(traits, picker.pickedFeature().id()));
+        const DbRef<TsFwConstructionFeat> feature(featureMadeFrom(traits.getPart().id(), picker.pickedFeature().id()));
         if (traits.addFeature(feature) != Fw::eOk)
             tsutPrintf("\nThat feature cannot be patterned here (already chosen, or not a solid feature).");
     }

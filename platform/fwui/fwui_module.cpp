@@ -16,6 +16,7 @@
 #include "fwui_kveditfeat.h"
 #include "fwui_kvdwgview.h"
 #include "fwui_kvpattern.h"
+#include "fwui_kvarray.h"
 #include "fwui_kvpath3d.h"
 #include "fwui_kvsweep.h"
 #include "fwui_kvwork.h"
@@ -344,6 +345,7 @@ void load()
     registerKvSweep(stack, kCommandGroup);
     registerKvDwgView(stack, kCommandGroup);
     registerKvPattern(stack, kCommandGroup);
+    registerKvArray(stack, kCommandGroup);
     registerKvHole(stack, kCommandGroup);
     registerKvFillet(stack, kCommandGroup);
 }

@@ -25,6 +25,18 @@ CI_Logical::CI_Logical(const char* prompt, const char* name, int type, int initi
     : mType(type), mPrompt(prompt ? prompt : ""), mName(name ? name : ""), mValue(initial != 0)
 {}
 
+CI_Real::CI_Real(const char* prompt, const char* name, const char* initial)
+    : mPrompt(prompt ? prompt : ""), mName(name ? name : ""), mText(initial ? initial : "")
+{}
+
+const CI_Real* CI_Command::findReal(const std::string& name) const
+{
+    for (const Field& f : mFields)
+        if (f.real != nullptr && f.real->name() == name)
+            return f.real;
+    return nullptr;
+}
+
 CI_Command::CI_Command(const char* name, CI_Bitfield services) : mName(name ? name : ""), mServices(services) {}
 
 int CI_Command::getUserInput()
@@ -33,6 +45,16 @@ int CI_Command::getUserInput()
         if (f.set != nullptr) {
             if (f.set->input() == 0 || f.set->goingToNextCB() == 0)
                 return 0;
+            continue;
+        }
+        if (f.real != nullptr) {
+            char answer[133] = {};
+            const std::string prompt = f.real->prompt() + " <" + f.real->text() + ">: ";
+            const int rc = tsedGetString(0, prompt.c_str(), answer);
+            if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+                return 0;
+            if (rc != TSRT_NONE && answer[0] != '\0')
+                f.real->setDefault(answer);
             continue;
         }
         CI_Logical* field = f.logical;

@@ -38,6 +38,22 @@ private:
     bool mValue;
 };
 
+// A value field of a command, kept as the text typed (a number or an expression
+// its owner evaluates); Enter keeps the text it holds (`setDefault`).
+class CI_Real {
+public:
+    CI_Real(const char* prompt, const char* name, const char* initial = "");
+    const std::string& prompt() const { return mPrompt; }
+    const std::string& name() const { return mName; }
+    const std::string& text() const { return mText; }
+    void setDefault(const char* text) { mText = text != nullptr ? text : ""; }
+
+private:
+    std::string mPrompt;
+    std::string mName;
+    std::string mText;
+};
+
 // A command of the toolkit: its fields are asked for in order on the host's
 // command line. Also the bracket around a script-function call: input requests
 // inside it are answered from the script rather than interactively.
@@ -50,8 +66,11 @@ public:
     CI_Bitfield services() const { return mServices; }
     // The field is the caller's; it must outlive the command's input. Fields
     // are asked for in the order added.
-    void add(CI_Logical* field) { mFields.push_back({field, nullptr}); }
-    void add(CI_SelectionSet* field) { mFields.push_back({nullptr, field}); }
+    void add(CI_Logical* field) { mFields.push_back({field, nullptr, nullptr}); }
+    void add(CI_SelectionSet* field) { mFields.push_back({nullptr, field, nullptr}); }
+    void add(CI_Real* field) { mFields.push_back({nullptr, nullptr, field}); }
+    // The value field of that name; null when the command has none.
+    const CI_Real* findReal(const std::string& name) const;
     // Asks for every field: 1 when all were answered; 0 when the user cancelled,
     // no input was left, or a selection set did not let the input move on (the
     // fields keep their values).
@@ -68,6 +87,7 @@ private:
     struct Field {
         CI_Logical* logical;
         CI_SelectionSet* set;
+        CI_Real* real;
     };
     std::vector<Field> mFields;
 };

@@ -258,8 +258,16 @@ Fw::Status TsFwFeatureArray::fixInputNodes()
                     access.object()->erase(true);
             }
         } else if (!edgeCopy.isNull()) {
-            if (connectNode(DbRef<TsMeDGrEdgeNode>(edgeCopy), input) != TsMe::eOk)
+            // The copies' place in the part's order is no input of the array: it
+            // has its own (an array made at the end of its part already depends
+            // on the part's last feature), and one link to a node is enough.
+            if (hasPredecessor(input.id()) || kindOf(tsmePeekObject(edgeCopy), "TsFwDepEdgeFeatureOrdering")) {
+                TsMeWriteAccess access(edgeCopy);
+                if (access.object() != nullptr)
+                    access.object()->erase(true);
+            } else if (connectNode(DbRef<TsMeDGrEdgeNode>(edgeCopy), input) != TsMe::eOk) {
                 return Fw::eGenericError;
+            }
         }
     }
     return Fw::eOk;

@@ -13,6 +13,8 @@
 #include <tsme/TsMeDGraphReplicate.h>
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 class TsMeAuditContext;
@@ -34,6 +36,22 @@ class TsFwFeatureArray : public TsFwConstructionFeat {
     TsFwFeatureArray& operator=(const TsFwFeatureArray&) = delete;
     // Copies the colour and every member of the array.
     void copyArrayFields(const TsFwFeatureArray& from);
+
+    // --- making -----------------------------------------------------------------
+    // Makes `array` (new, of the group's part) the part's last feature: `group`
+    // is the base feature first, then the features taken into the array with
+    // it, all of the part; the group is copied into a new sub-model (the
+    // feature order follows the part's), `setValues` gives the array, open for
+    // write, its kind's parameters and references, and the inputs are fixed
+    // and connected. The array's id in `out`. On failure nothing of it stays
+    // (the parameters `setValues` made are its to erase through `made`) and
+    // `array` is deleted or erased.
+    using ValueSetter = Fw::Status (*)(TsFwFeatureArray&, void* values, std::vector<TsDbObjectId>& made);
+    static Fw::Status make(TsFwFeatureArray* array, const TsFwFeatureTsMeDbRefArray& group, ValueSetter setValues,
+                           void* values, TsDbObjectId& out);
+    // Why the feature cannot be the base of an array or go into one (empty when
+    // it can): an array, a pattern, a split, a feature of another part.
+    static std::string whyNotArrayable(const TsDbObjectId& feature, const TsDbObjectId& part);
 
     // --- building and inspecting ------------------------------------------------
     void setSubModelInfo(const DbRef<TsMeDGraph>& subModel, DGrNodeInputResolveDb* resolver);
@@ -110,6 +128,22 @@ class TsFwFeatureArray : public TsFwConstructionFeat {
     // to their copies (1000 without one), the sub-model is replicated into a
     // new graph that reads the copied inputs, the feature order follows.
     int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
+
+    // The array's values are not shown on the model: the edit asks for them
+    // through the module's interface object (editDimensions) instead.
+    Fw::Status displayDimensions(FACE*, const TsGePoint3d&, const TsGeMatrix3d&) override
+    {
+        return Fw::eGenericError;
+    }
+
+    // Gives each parameter its new expression, all or none: when one is
+    // refused ("\n%s" with the status text) every parameter changed before it
+    // gets its old expression back and that status is answered. 0 when a value
+    // changed, 5021 when none did.
+    using ParameterText = std::pair<TsDbObjectId, std::string>;
+    static Fw::Status setParameterTexts(const std::vector<ParameterText>& texts);
+    // A parameter's expression text; empty when it cannot be read.
+    static std::string parameterText(const TsDbObjectId& parameter);
 
 protected:
     Tsrn::ErrorStatus subErase(bool erasing) override;

@@ -166,28 +166,43 @@ Fw::Status TsFwPatternFeat::suppressInstanceDependentFeatures()
     return onSuppressFeat(dependent, parts, 0, 0, 1);
 }
 
+Fw::Status TsFwPatternFeat::makePartParameter(const TsDbObjectId& part, const std::string& expression,
+                                              DbRef<TsFwParam>& out)
+{
+    if (expression.empty())
+        return Fw::Status(5032);
+    DbRef<TsFwParamScope> scope;
+    {
+        FwPartRead owner(part);
+        if (!owner)
+            return Fw::eGenericError;
+        scope = owner->paramScope();
+    }
+    std::string name;
+    {
+        DbRef<TsFwParamScope> s(scope.id(), TsDb::kForWrite);
+        if (!s.isOpen())
+            return Fw::eGenericError;
+        name = s->getNextName();
+    }
+    return TsFwParam::make(out, name, scope, expression);
+}
+
 Fw::Status TsFwPatternFeat::setParameter(const std::string& expression, DbRef<TsFwParam>& parameter)
 {
     if (expression.empty())
         return Fw::Status(5032);
+    if (parameter.isNull()) {
+        if (Fw::Status st = makePartParameter(part().id(), expression, parameter); st != Fw::eOk)
+            return st;
+        return connectDepNode(DbRef__TsFwDepNode(parameter.id()), true);
+    }
     DbRef<TsFwParamScope> scope;
     {
         FwPartRead owner(part().id());
         if (!owner)
             return Fw::eGenericError;
         scope = owner->paramScope();
-    }
-    if (parameter.isNull()) {
-        std::string name;
-        {
-            DbRef<TsFwParamScope> s(scope.id(), TsDb::kForWrite);
-            if (!s.isOpen())
-                return Fw::eGenericError;
-            name = s->getNextName();
-        }
-        if (Fw::Status st = TsFwParam::make(parameter, name, scope, expression); st != Fw::eOk)
-            return st;
-        return connectDepNode(DbRef__TsFwDepNode(parameter.id()), true);
     }
     {
         DbRef<TsFwParam> p(parameter.id(), TsDb::kForRead);

@@ -118,6 +118,10 @@ class TsFwPatternFeat : public TsFwConstructionFeat, public FwFeaturePatternRole
     // pattern) or changes a parameter driving the schedule. 5032 for an empty
     // expression, 5005 for one that does not evaluate or cannot be set.
     Fw::Status setParameter(const std::string& expression, DbRef<TsFwParam>& parameter);
+    // A new parameter of the part under the scope's next name, its value the
+    // expression; 5032 for an empty expression, the make's status otherwise.
+    static Fw::Status makePartParameter(const TsDbObjectId& part, const std::string& expression,
+                                        DbRef<TsFwParam>& out);
     // The pattern and instance a face of an instance is named by (the first
     // link of its name); false for a face of no pattern instance.
     static bool instanceOfFace(FACE* face, TsDbObjectId& pattern, std::uint32_t& instance);

@@ -8,6 +8,7 @@
 
 #include <tsdb/TdsName.h>
 
+class FwPolarArrayInput;
 class TsFwDatumAxis;
 class TsFwDatumOrientedPlane;
 class TsFwParam;
@@ -29,6 +30,20 @@ class TsFwPolarFeatArray : public TsFwFeatureArray {
     TsFwPolarFeatArray();
     explicit TsFwPolarFeatArray(const DbRef__TsFwPart& part);
     ~TsFwPolarFeatArray() override;
+
+    // A polar array of `group` (base feature first) at the end of its part,
+    // the count and angle from the record's expressions (each a new parameter
+    // of the part). See TsFwFeatureArray::make.
+    struct Placement {
+        PolarAngleType angleType = kStepAngle;
+        DbRef<TsFwWorkPointSketch> centre;
+        DbRef<TsFwDatumAxis> axis;
+        bool rotate = true;
+        DbRef<TsFwWorkPointSketch> reference;
+        DbRef<TsFwDatumOrientedPlane> plane;
+    };
+    static Fw::Status make(const DbRef__TsFwPart& part, const TsFwFeatureTsMeDbRefArray& group,
+                           const Placement& placement, const FwPolarArrayInput& values, TsDbObjectId& out);
 
     void SetPolarArrayParam(const DbRef<TsFwParam>& count, PolarAngleType angleType, const DbRef<TsFwParam>& angle,
                             const DbRef<TsFwWorkPointSketch>& centre, const DbRef<TsFwDatumAxis>& axis, bool rotate,
@@ -58,6 +73,10 @@ class TsFwPolarFeatArray : public TsFwFeatureArray {
     int messageModule() const override { return 52; }
 
     Fw::Status compute(const TsFwComputeContext& context) override;
+    // The values asked through the module's interface object and set on the
+    // parameters, all or none (see setParameterTexts); 5000 without the
+    // interface object, its own answer when it refuses.
+    Fw::Status editDimensions() override;
     Tsrn::ErrorStatus setScaleFlag() override { return Tsrn::eOk; }
     int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;

@@ -7,6 +7,7 @@
 
 #include <tsdb/TdsName.h>
 
+class FwRectArrayInput;
 class TsFwDatumOrientedPlane;
 class TsFwParam;
 
@@ -18,6 +19,13 @@ class TsFwRectangularFeatArray : public TsFwFeatureArray {
     ~TsFwRectangularFeatArray() override;
     // Copies the array's members, the four entity names and the five references.
     void copyFrom(const TsFwRectangularFeatArray& from);
+
+    // A rectangular array of `group` (base feature first) at the end of its
+    // part, in the plane, from the record's four expressions (each a new
+    // parameter of the part). See TsFwFeatureArray::make.
+    static Fw::Status make(const DbRef__TsFwPart& part, const TsFwFeatureTsMeDbRefArray& group,
+                           const DbRef<TsFwDatumOrientedPlane>& plane, const FwRectArrayInput& values,
+                           TsDbObjectId& out);
 
     void setRectangularArrayParam(const DbRef<TsFwDatumOrientedPlane>& plane, const DbRef<TsFwParam>& rowCount,
                                   const DbRef<TsFwParam>& rowSpacing, const DbRef<TsFwParam>& columnCount,
@@ -52,6 +60,10 @@ class TsFwRectangularFeatArray : public TsFwFeatureArray {
     int messageModule() const override { return 51; }
 
     Fw::Status compute(const TsFwComputeContext& context) override;
+    // The values asked through the module's interface object and set on the
+    // parameters, all or none (see setParameterTexts); 5000 without the
+    // interface object or when it refuses.
+    Fw::Status editDimensions() override;
     Tsrn::ErrorStatus setScaleFlag() override;
     int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;

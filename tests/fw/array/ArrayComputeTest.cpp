@@ -16,6 +16,7 @@
 #include "feature/pattern/TsFwRectangularFeatArray.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "params/TsFwParam.h"
+#include "part/FwArrayInput.h"
 #include "part/FwPartTags.h"
 #include "part/TsFwPart.h"
 
@@ -655,6 +656,52 @@ TEST_F(ArrayFixture, TheDataProviderAnswersTheTypeAndTheCountUnderBothNames)
     EXPECT_EQ(provider.variableValue("Array:COUNT"), "4");
     const TsFwFeatureArrayDataProvider none(probe); // not an array
     EXPECT_EQ(none.variableValue("FEAT:TYPE"), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ArrayFixture, MakeCopiesTheGroupIntoANewArrayAndLeavesNothingWhenItCannot)
+{
+    const TsDbObjectId base = addFeature(new FwArrayTestCut(DbRef__TsFwPart(part), -15, -15, 2), "Cut1");
+    ASSERT_EQ(update(), Fw::eOk);
+    const auto featureCount = [&] {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        return p->getAllFeatures().length();
+    };
+    const int before = featureCount();
+    FwRectArrayInput values;
+    values.numRows = CI_Str("2");
+    values.rowSpacing = CI_Str("10");
+    values.numColumns = CI_Str("3");
+    values.columnSpacing = CI_Str("10");
+    TsFwFeatureTsMeDbRefArray group;
+    group.append(DbRef__TsFwFeature(base));
+    TsDbObjectId made;
+    // A group holding what cannot be arrayed makes nothing.
+    TsFwFeatureTsMeDbRefArray refused = group;
+    refused.append(DbRef__TsFwFeature(plane.id()));
+    EXPECT_NE(TsFwRectangularFeatArray::make(DbRef__TsFwPart(part), refused, plane, values, made), Fw::eOk);
+    EXPECT_TRUE(made.isNull());
+    EXPECT_EQ(featureCount(), before);
+
+    ASSERT_EQ(TsFwRectangularFeatArray::make(DbRef__TsFwPart(part), group, plane, values, made), Fw::eOk);
+    ASSERT_FALSE(made.isNull());
+    EXPECT_EQ(featureCount(), before + 1);
+    FwArrayTestCut::log.clear();
+    ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_NEAR(partVolume(), 16000 - 6 * 40 * kPi, 1e-6);
+    EXPECT_EQ(FwArrayTestCut::log.size(), 5u); // the five copies; the base stands as it was
+    const auto* a = TsFwRectangularFeatArray::cast(tsmePeekObject(made));
+    ASSERT_NE(a, nullptr);
+    DbRef<TsFwParam> p, rows, rowSpacing, columns, columnSpacing;
+    DbRef<TsFwDatumOrientedPlane> on;
+    a->getRectangularArrayParam(on, rows, rowSpacing, columns, columnSpacing);
+    EXPECT_EQ(on.id(), plane.id());
+    EXPECT_EQ(TsFwFeatureArray::parameterText(columns.id()), "3");
+    EXPECT_EQ(TsFwFeatureArray::parameterText(columnSpacing.id()), "10");
+    expectNoInstanceState("after a made array computed");
 }
 
 } // namespace

@@ -93,3 +93,18 @@ TEST(CommonApi, DestroyForgetsTheObject)
 }
 
 } // namespace
+
+TEST(CommandInput, ValueFieldsAreFoundByName)
+{
+    CI_Command command("CMD", CI_Bitfield());
+    CI_Real rows("Rows", "nroWsNOX _nroWsNOX", "1"), angle("Angle", "PolarangleNOX _PolarangleNOX");
+    command.add(&rows);
+    command.add(&angle);
+    ASSERT_EQ(command.findReal("nroWsNOX _nroWsNOX"), &rows);
+    EXPECT_EQ(command.findReal("PolarangleNOX _PolarangleNOX")->text(), "");
+    EXPECT_EQ(command.findReal("nrows"), nullptr);
+    rows.setDefault("3*d1");
+    EXPECT_EQ(command.findReal("nroWsNOX _nroWsNOX")->text(), "3*d1");
+    rows.setDefault(nullptr);
+    EXPECT_EQ(rows.text(), "");
+}

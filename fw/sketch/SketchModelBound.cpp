@@ -111,8 +111,11 @@ int isCentreOfListedCurve(int index, const TsFwConstrainedGeometryTsMeDbRefArray
     return 0;
 }
 
-Fw::Status updateReadOnlyGeometries(const DbRef<TsFwConstraintGroup>& groupRef, std::vector<TsDbObjectId>* unresolved)
+Fw::Status updateReadOnlyGeometries(const DbRef<TsFwConstraintGroup>& groupRef, std::vector<TsDbObjectId>* unresolved,
+                                    bool* touched)
 {
+    if (touched != nullptr)
+        *touched = false;
     DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForWrite);
     if (!group.isOpen())
         return Fw::eOk;
@@ -192,5 +195,7 @@ Fw::Status updateReadOnlyGeometries(const DbRef<TsFwConstraintGroup>& groupRef, 
     enableSetPoint(0);
     for (g_node* h : freed)
         solver->DCM_fix(h);
+    if (touched != nullptr)
+        *touched = !freed.empty() || (solver != nullptr && !handles.empty());
     return Fw::eOk;
 }

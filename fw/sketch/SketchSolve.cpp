@@ -125,11 +125,46 @@ Fw::Status solveConstraintGroup(const DbRef<TsFwConstraintGroup>& groupRef, bool
     return r;
 }
 
+namespace {
+// A trial solve whose moves reach the working copies, as the sketch's own
+// solve makes them: it stands when the verdict is 0 or 5037; otherwise the
+// solver is put back and the working copies are read again from the records.
+Fw::Status standingTrialSolve(const DbRef<TsFwConstraintGroup>& groupRef, bool& standing)
+{
+    standing = false;
+    Fw::Status r = Fw::eGenericError;
+    {
+        DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForRead);
+        if (!group.isOpen())
+            return r;
+        r = solveOpen(group.get());
+    }
+    if (r != Fw::eOk)
+        return r; // nothing was solved, so nothing moved
+    r = getSolutionStatus(groupRef, true);
+    standing = r == Fw::eOk || r == Fw::eUnderConstrained;
+    if (standing)
+        return r;
+    DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForRead);
+    if (!group.isOpen())
+        return r;
+    suspendSolverUpdates();
+    if (group->getDimensionSystem() != nullptr)
+        group->getDimensionSystem()->DCM_undo_evaluation(0);
+    resumeSolverUpdates();
+    sketchGroup::forMembers<TsFwConstrainedGeometry>(
+        group->getGraphNodes(), [](const TsDbObjectId&, TsFwConstrainedGeometry& g) { g.loadWorkingCopy(); });
+    return r;
+}
+} // namespace
+
 Fw::Status checkAndAddConstraint(const DbRef<TsFwGeomConstraint>& c, const DbRef<TsFwConstrainedGeometry>& g1,
                                  const DbRef<TsFwConstrainedGeometry>& g2, const DbRef<TsFwConstraintGroup>& groupRef,
                                  int eraseOnFailure, int checkDuplicates, int checkFirst,
-                                 const DbRef<TsFwConstrainedGeometry>* g3)
+                                 const DbRef<TsFwConstrainedGeometry>* g3, KeptTrial* keep)
 {
+    if (keep != nullptr)
+        keep->group = TsDbObjectId();
     auto eraseC = [&] {
         DbRef<TsFwGeomConstraint> cw(c.id(), TsDb::kForWrite);
         if (cw.isOpen())
@@ -211,9 +246,13 @@ Fw::Status checkAndAddConstraint(const DbRef<TsFwGeomConstraint>& c, const DbRef
         if (added != Fw::eOk)
             return added;
     }
-    const Fw::Status s = trySolveConstraintGroup(groupRef, true);
-    if (s != Fw::eOverConstrained && s != Fw::eInconsistent)
+    bool standing = false;
+    const Fw::Status s = keep != nullptr ? standingTrialSolve(groupRef, standing) : trySolveConstraintGroup(groupRef, true);
+    if (s != Fw::eOverConstrained && s != Fw::eInconsistent) {
+        if (standing)
+            keep->group = groupRef.id();
         return Fw::eOk;
+    }
     if (eraseOnFailure != 0) {
         {
             DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForWrite);

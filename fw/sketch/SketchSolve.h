@@ -18,14 +18,22 @@ Fw::Status getSolutionStatus(const DbRef<TsFwConstraintGroup>& group, bool check
 Fw::Status trySolveConstraintGroup(const DbRef<TsFwConstraintGroup>& group, bool undo);
 void suspendSolverUpdates();
 void resumeSolverUpdates();
+// The solve that took a constraint in, left standing for the sketch's solve
+// that follows at once: the group solved with the solver's moves in its
+// working copies, not yet written back. Null group when there is none.
+struct KeptTrial {
+    TsDbObjectId group;
+};
 // Adds c between g1, g2 (may be null) and *g3 (optional) unless it repeats a
 // constraint already there or leaves the sketch over-constrained or
 // inconsistent; with eraseOnFailure a refused constraint is erased and the
-// group is as before.
+// group is as before. With `keep`, a constraint taken in leaves its trial
+// solve standing there (the caller solves the sketch next, with nothing
+// changed between); otherwise the solver is put back as it was.
 Fw::Status checkAndAddConstraint(const DbRef<TsFwGeomConstraint>& c, const DbRef<TsFwConstrainedGeometry>& g1,
                                  const DbRef<TsFwConstrainedGeometry>& g2, const DbRef<TsFwConstraintGroup>& group,
                                  int eraseOnFailure, int checkDuplicates, int checkFirst,
-                                 const DbRef<TsFwConstrainedGeometry>* g3 = nullptr);
+                                 const DbRef<TsFwConstrainedGeometry>* g3 = nullptr, KeptTrial* keep = nullptr);
 
 // A constraint to offer a group: `make` makes it (as a new object of the
 // group's drawing), between g1 and g2 (may be null).

@@ -154,7 +154,7 @@ bool commitSketchAndDependants(const TsDbObjectId& sketch, int highlight, std::s
 // 5007 instead of going round; one met again on another branch is solved once.
 Fw::Status solveSketchAndDependants(const TsDbObjectId& sketch, int report, int& needsUpdate,
                                     std::set<TsDbObjectId>& visited, std::set<TsDbObjectId>& descending,
-                                    std::vector<DbRef<TsFwConstraintGroup>>& groups)
+                                    std::vector<DbRef<TsFwConstraintGroup>>& groups, KeptTrial* kept)
 {
     if (descending.count(sketch) != 0) {
         if (report != 0)
@@ -174,8 +174,14 @@ Fw::Status solveSketchAndDependants(const TsDbObjectId& sketch, int report, int&
         return Fw::eBadInput;
     if (report != 0)
         unhighlightConstraintGroup(group);
-    updateReadOnlyGeometries(group);
-    Fw::Status r = evaluate(group);
+    bool touched = false;
+    updateReadOnlyGeometries(group, nullptr, &touched);
+    // The trial that took the last constraint in solved these very equations
+    // from this very place; it stands unless the model moved something since.
+    const bool standing = kept != nullptr && kept->group == group.id() && !touched;
+    if (kept != nullptr)
+        kept->group = TsDbObjectId();
+    Fw::Status r = standing ? Fw::eOk : evaluate(group);
     if (r != Fw::eOk)
         return r;
     r = verdict(group, report, true);
@@ -193,7 +199,8 @@ Fw::Status solveSketchAndDependants(const TsDbObjectId& sketch, int report, int&
         const TsDbObjectId next = successors[i].id();
         const TsDbObject* peek = tsmePeekObject(next);
         if (TsFwConstrainedSketch::cast(peek) != nullptr) {
-            const Fw::Status d = solveSketchAndDependants(next, report, needsUpdate, visited, descending, groups);
+            const Fw::Status d =
+                solveSketchAndDependants(next, report, needsUpdate, visited, descending, groups, nullptr);
             if (!solved(d))
                 return d;
             status = d;
@@ -301,14 +308,15 @@ Fw::Status solveConstraintGroup(const DbRef<TsFwConstrainedSketch>& sketch, int 
     return report != 0 && !workPoint ? highlightUnderDefinedGeometry(group) : r;
 }
 
-Fw::Status solveConstraintGroups(const DbRef<TsFwConstrainedSketch>& sketch, int report)
+Fw::Status solveConstraintGroups(const DbRef<TsFwConstrainedSketch>& sketch, int report, KeptTrial* kept)
 {
     // Highlights taken off before the solve and put back after it stay.
     HighlightPass pass;
     int needsUpdate = 0;
     std::set<TsDbObjectId> visited, descending;
     std::vector<DbRef<TsFwConstraintGroup>> groups;
-    const Fw::Status r = solveSketchAndDependants(sketch.id(), report, needsUpdate, visited, descending, groups);
+    const Fw::Status r =
+        solveSketchAndDependants(sketch.id(), report, needsUpdate, visited, descending, groups, kept);
     if (!solved(r))
         return r;
     if (!commitSketchAndDependants(sketch, report))

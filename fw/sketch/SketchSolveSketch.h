@@ -20,8 +20,10 @@ Fw::Status checkZeroLengthSegments(const DbRef<TsFwConstraintGroup>& group, int 
 // other dependent features leave the model to be updated (the user is told
 // and the sketch is queued for the update). The answer is the state of the
 // last dependent sketch solved (the sketch's own without one); 5007 when the
-// sketches depend on each other in a ring.
-Fw::Status solveConstraintGroups(const DbRef<TsFwConstrainedSketch>& sketch, int report);
+// sketches depend on each other in a ring. A trial kept for the sketch's own
+// group stands for its solve unless the model moved geometry of the sketch
+// since; it is used up either way.
+Fw::Status solveConstraintGroups(const DbRef<TsFwConstrainedSketch>& sketch, int report, KeptTrial* kept = nullptr);
 // Highlights the geometry the solver left under-defined (a construction
 // point with one neighbour aside); always 0.
 Fw::Status highlightUnderDefinedGeometry(const DbRef<TsFwConstraintGroup>& group);

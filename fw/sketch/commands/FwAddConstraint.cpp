@@ -119,8 +119,9 @@ Fw::Status addAndSolve(const TsDbObjectId& constraint, const DbRef<TsFwConstrain
     // A mirror's members are checked by the mirror itself as it joins the solver
     // (a trial of all three would find the curve pair and the end pairs redundant).
     const int trialFirst = third == nullptr ? 1 : 0;
+    KeptTrial kept;
     const Fw::Status st =
-        checkAndAddConstraint(DbRef<TsFwGeomConstraint>(constraint), a, b, group, 1, 1, trialFirst, third);
+        checkAndAddConstraint(DbRef<TsFwGeomConstraint>(constraint), a, b, group, 1, 1, trialFirst, third, &kept);
     if (st != Fw::eOk) {
         tsutPrintf("\nThe sketch cannot take this constraint (it repeats or contradicts one it has, status %d); "
                    "nothing was added.",
@@ -129,7 +130,7 @@ Fw::Status addAndSolve(const TsDbObjectId& constraint, const DbRef<TsFwConstrain
     }
     DbRef<TsFwConstrainedSketch> sketch;
     TsFwConstraintGroup::getAssociatedSketch(group, sketch);
-    const Fw::Status solved = solveConstraintGroups(DbRef<TsFwConstrainedSketch>(sketch.id()), 1);
+    const Fw::Status solved = solveConstraintGroups(DbRef<TsFwConstrainedSketch>(sketch.id()), 1, &kept);
     return solved == Fw::eUnderConstrained ? Fw::eOk : solved;
 }
 

@@ -1186,10 +1186,11 @@ Fw::Status angleOfLines(const TdsName& name, const DbRef<TsFwConstraintGroup>& g
 // The dimension whose value was given becomes a constraint of the sketch between
 // the two nodes, driven by a new parameter. A base ordinate ties a new origin
 // (g2 on return) to its point; a linear diameter measures from a new mirror
-// point (g1 on return). Anything but 0 leaves the cycle to be taken back.
+// point (g1 on return). Anything but 0 leaves the cycle to be taken back. The
+// solve that took the constraint in is kept for the sketch's solve.
 Fw::Status createDimensionFromPicks(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dimension& d,
                                     const std::string& text, DbRef<TsFwConstrainedGeometry>& g1,
-                                    DbRef<TsFwConstrainedGeometry>& g2)
+                                    DbRef<TsFwConstrainedGeometry>& g2, KeptTrial& kept)
 {
     TdsName name = {0, 0};
     if (!addToModelSpace(d.host, name)) {
@@ -1282,7 +1283,7 @@ Fw::Status createDimensionFromPicks(const DbRef<TsFwPart>& part, const TsDbObjec
         if (!s.isOpen() || s->connectDepNode(DbRef__TsFwDepNode(param.id())) != Fw::eOk)
             return Fw::eGenericError;
     }
-    const Fw::Status st = checkAndAddConstraint(DbRef<TsFwGeomConstraint>(cid), g1, g2, group, 1, 1, 1);
+    const Fw::Status st = checkAndAddConstraint(DbRef<TsFwGeomConstraint>(cid), g1, g2, group, 1, 1, 1, nullptr, &kept);
     if (st != Fw::eOk) {
         reportConstraintAddError(st, 1);
         if (st != Fw::eOverConstrained && st != Fw::eInconsistent && st != Fw::eDuplicateConstraint &&
@@ -1302,9 +1303,10 @@ Pass addConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dime
                    DbRef<TsFwConstrainedGeometry> g1, DbRef<TsFwConstrainedGeometry> g2, bool& added,
                    OrdinateChain& chain)
 {
-    if (createDimensionFromPicks(part, sketch, d, text, g1, g2) != Fw::eOk)
+    KeptTrial kept;
+    if (createDimensionFromPicks(part, sketch, d, text, g1, g2, kept) != Fw::eOk)
         return Pass::Failed;
-    const Fw::Status solved = solveConstraintGroups(DbRef<TsFwConstrainedSketch>(sketch), 1);
+    const Fw::Status solved = solveConstraintGroups(DbRef<TsFwConstrainedSketch>(sketch), 1, &kept);
     if (solved != Fw::eOk && solved != Fw::eUnderConstrained) {
         tsutPrintf("\nThe sketch cannot take this dimension (%s); nothing was added.",
                    TsFwErrorMgr::getErrorMessage(solved).c_str());

@@ -196,6 +196,59 @@ TEST(ConstraintGroup, RefusedConstraintsLeaveTheGroupAsBefore)
     EXPECT_EQ(f.graphSize(), size + 1);
 }
 
+// A constraint taken in with its trial kept leaves the solve standing in the
+// working copies: written back as it is, it is what the group's own solve
+// writes. A refused one keeps nothing: the solver and the working copies are
+// as before, so writing back moves nothing, though the trial moved the line.
+TEST(ConstraintGroup, AKeptTrialStandsForTheSolveAndARefusedOneLeavesNothing)
+{
+    // The tilted line made horizontal through the group's own solve.
+    SketchFixture ref;
+    GeomRef refLine = ref.addLine(0, 1, 1, 0.2);
+    ref.constrain<TsFwHorizontalConstr>(refLine);
+    ASSERT_EQ(solveConstraintGroup(ref.groupRef(), true), Fw::eUnderConstrained);
+    const TsGeLine3d solved = ref.lineOf(refLine);
+    ASSERT_NEAR(solved.direction().y, 0.0, 1e-9);
+
+    struct Case {
+        const char* name;
+        bool heldBefore; // a horizontal already there, not solved yet: the second repeats it
+        Fw::Status status;
+    };
+    const Case cases[] = {
+        {"a horizontal, taken", false, Fw::eOk},
+        {"a second horizontal, unchecked, refused by the trial", true, Fw::eOverConstrained},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SketchFixture f;
+        GeomRef l = f.addLine(0, 1, 1, 0.2);
+        if (c.heldBefore)
+            f.constrain<TsFwHorizontalConstr>(l);
+        const TsGeLine3d tilted = f.lineOf(l);
+        KeptTrial kept;
+        kept.group = f.group; // a hand-over from before never outlives the call
+        EXPECT_EQ(checkAndAddConstraint(DbRef<TsFwGeomConstraint>(f.newConstraint<TsFwHorizontalConstr>()), l,
+                                        GeomRef(), f.groupRef(), 0, 0, c.heldBefore ? 0 : 1, nullptr, &kept),
+                  c.status);
+        {
+            DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForRead);
+            ASSERT_TRUE(g.isOpen());
+            g->commitUpdate();
+        }
+        const TsGeLine3d now = f.lineOf(l);
+        if (c.status == Fw::eOk) {
+            EXPECT_EQ(kept.group, f.group);
+            EXPECT_EQ(now.pointOnLine(), solved.pointOnLine());
+            EXPECT_EQ(now.direction(), solved.direction());
+        } else {
+            EXPECT_TRUE(kept.group.isNull());
+            EXPECT_EQ(now.pointOnLine(), tilted.pointOnLine());
+            EXPECT_EQ(now.direction(), tilted.direction());
+        }
+    }
+}
+
 // The group's record: datum lines, datum point, matrices and containers go
 // through the file and undo filers; an undo record drops the solver object,
 // which the next use rebuilds with fresh handles. A damaged matrix is refused.

@@ -52,9 +52,14 @@ TEST(SketchModelBound, AModelPointMovesAndTakesItsConstrainedPointAlong)
     ASSERT_EQ(solveConstraintGroup(f.groupRef(), false), Fw::eOk);
     ASSERT_TRUE(near(f.pointOf(free), 1, 1));
     withRecord<TestSketchPoint>(model, [](TestSketchPoint* p) { p->mModel = TsGePoint3d(4, 5, 0); });
-    EXPECT_EQ(updateReadOnlyGeometries(f.groupRef()), Fw::eOk);
+    bool touched = false;
+    EXPECT_EQ(updateReadOnlyGeometries(f.groupRef(), nullptr, &touched), Fw::eOk);
+    EXPECT_TRUE(touched);
     EXPECT_TRUE(near(f.pointOf(model), 4, 5));
     EXPECT_TRUE(near(f.pointOf(free), 4, 5));
+    // Read again where it is: nothing moves and the solver is not called.
+    EXPECT_EQ(updateReadOnlyGeometries(f.groupRef(), nullptr, &touched), Fw::eOk);
+    EXPECT_FALSE(touched);
 }
 
 // A model line moves by a rotation about where its old and new places cross,

@@ -179,11 +179,15 @@ outcome api_hollow_body_specific(BODY* body, int open_count, FACE* const* open_f
                     const TopoDS_Shape& s = old(i);
                     Images im;
                     im.same = in_result.Contains(s);
-                    for (ThickRun& run : runs) {
+                    for (size_t r = 0; r < runs.size(); ++r) {
+                        ThickRun& run = runs[r];
                         TopTools_IndexedMapOfShape in_run;
                         TopExp::MapShapes(run.result, in_run);
                         if (in_run.Contains(s)) continue;
-                        for (const TopoDS_Shape& m : run.op->Modified(s)) to_final(m, im.modified);
+                        // Across the faces the outward run carries the entities; what the
+                        // inward run made of a face (its rim included) is a wall.
+                        const bool wall = r > 0 && type == TopAbs_FACE;
+                        for (const TopoDS_Shape& m : run.op->Modified(s)) to_final(m, wall ? im.generated : im.modified);
                     }
                     if (type == TopAbs_FACE)
                         for (ThickRun& run : runs)

@@ -77,14 +77,15 @@ TEST(Hollow, BlockVolumesByHand)
 
 // Inside with the top open: the five closed faces stay the outer skin (entities and
 // attributes kept), each makes one inner wall told to the callback, the open face
-// becomes the rim. Across the faces the outer wall takes the face's entity.
+// becomes the rim. Across the faces the outer wall takes the face's entity, and the
+// inner walls and the inner half of the rim are told.
 TEST(Hollow, WallsAreToldAndFacesLiveOn)
 {
     struct Mode {
         const char* name;
         double inner, outer;
-        size_t faces;
-    } modes[] = {{"inside", -2, 0, 11}, {"across", -1, 1, 12}};
+        size_t faces, walls;
+    } modes[] = {{"inside", -2, 0, 11, 5}, {"across", -1, 1, 12, 6}};
     for (const Mode& m : modes) {
         BODY* b = block(0, 0, 0, 40, 30, 20);
         FACE* top = faceFacing(b, vector(0, 0, 1));
@@ -97,9 +98,10 @@ TEST(Hollow, WallsAreToldAndFacesLiveOn)
                                              position(0, 0, 0), position(0, 0, 0));
         AcisResetNewHollowFaceAttribCopyCallbacks();
         ASSERT_TRUE(r.ok()) << m.name;
-        // Across: the rim is two faces (inner and outer half).
+        // Across: the rim is two faces, the outer half the open face's own, the inner
+        // half a wall made from it.
         EXPECT_EQ(b->entities(GK_FACE).size(), m.faces) << m.name;
-        ASSERT_EQ(g_walls.size(), 5u) << m.name;
+        ASSERT_EQ(g_walls.size(), m.walls) << m.name;
         bool sideTold = false;
         for (auto& [from, made] : g_walls) {
             EXPECT_EQ(static_cast<FACE*>(from)->body(), b) << m.name;

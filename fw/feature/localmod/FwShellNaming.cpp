@@ -210,41 +210,15 @@ void loseHollowTag(ENTITY* face)
 
 } // namespace
 
-Fw::Status includeTangentFaces(const TsFwHollowFeat& shell, ENTITY_LIST& faces)
-{
-    ENTITY_LIST added;
-    const int given = faces.count();
-    for (int i = 0; i < given; ++i) {
-        auto* f = dynamic_cast<FACE*>(faces[i]);
-        if (f == nullptr)
-            continue;
-        ENTITY_LIST chain;
-        tangentChain(f, chain);
-        for (int k = 0; k < chain.count(); ++k) {
-            auto* c = static_cast<FACE*>(chain[k]);
-            if (faces.lookup(c) >= 0 && faces.lookup(c) < given)
-                continue;
-            double value = 0;
-            bool own = false;
-            if (const Fw::Status st = shell.hasOverrideThickness(c, value, own); st != kOk)
-                return st;
-            if (own) {
-                tsutPrintf("\nAn open face of the shell %s is tangent to a face with a thickness of its own.",
-                           shell.name());
-                return kRefused;
-            }
-            added.add(c);
-        }
-    }
-    for (int i = 0; i < added.count(); ++i)
-        faces.add(added[i]);
-    return kOk;
-}
+namespace {
 
-Fw::Status includeTangentFaces(const TsFwHollowFeat& shell, std::vector<double>& values, ENTITY_LIST& faces)
+// Calls visit(i, c) once for each face c tangent-connected to given face i that is not
+// among the given faces; the first failing status ends the walk. The added faces are
+// appended to the list afterwards.
+template <class Visit>
+Fw::Status growByTangentFaces(ENTITY_LIST& faces, Visit visit)
 {
     ENTITY_LIST added;
-    std::vector<double> addedValues;
     const int given = faces.count();
     for (int i = 0; i < given; ++i) {
         auto* f = dynamic_cast<FACE*>(faces[i]);
@@ -256,19 +230,51 @@ Fw::Status includeTangentFaces(const TsFwHollowFeat& shell, std::vector<double>&
             auto* c = static_cast<FACE*>(chain[k]);
             if ((faces.lookup(c) >= 0 && faces.lookup(c) < given) || added.lookup(c) >= 0)
                 continue;
-            bool open = false;
-            if (const Fw::Status st = shell.isExcludedFace(c, open); st != kOk)
+            if (const Fw::Status st = visit(i, c); st != kOk)
                 return st;
-            if (open) {
-                tsutPrintf("\nA face with its own thickness in the shell %s is tangent to an open face.", shell.name());
-                return kRefused;
-            }
             added.add(c);
-            addedValues.push_back(static_cast<std::size_t>(i) < values.size() ? values[i] : 0.0);
         }
     }
     for (int i = 0; i < added.count(); ++i)
         faces.add(added[i]);
+    return kOk;
+}
+
+} // namespace
+
+Fw::Status includeTangentFaces(const TsFwHollowFeat& shell, ENTITY_LIST& faces)
+{
+    return growByTangentFaces(faces, [&](int, FACE* c) {
+        double value = 0;
+        bool own = false;
+        if (const Fw::Status st = shell.hasOverrideThickness(c, value, own); st != kOk)
+            return st;
+        if (own) {
+            tsutPrintf("\nAn open face of the shell %s is tangent to a face with a thickness of its own.",
+                       shell.name());
+            return kRefused;
+        }
+        return kOk;
+    });
+}
+
+Fw::Status includeTangentFaces(const TsFwHollowFeat& shell, std::vector<double>& values, ENTITY_LIST& faces)
+{
+    std::vector<double> addedValues;
+    const int given = faces.count();
+    const Fw::Status st = growByTangentFaces(faces, [&](int i, FACE* c) {
+        bool open = false;
+        if (const Fw::Status s = shell.isExcludedFace(c, open); s != kOk)
+            return s;
+        if (open) {
+            tsutPrintf("\nA face with its own thickness in the shell %s is tangent to an open face.", shell.name());
+            return kRefused;
+        }
+        addedValues.push_back(static_cast<std::size_t>(i) < values.size() ? values[i] : 0.0);
+        return kOk;
+    });
+    if (st != kOk)
+        return st;
     const std::size_t at = std::min(values.size(), static_cast<std::size_t>(given));
     values.insert(values.begin() + static_cast<std::ptrdiff_t>(at), addedValues.begin(), addedValues.end());
     return kOk;

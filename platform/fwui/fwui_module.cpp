@@ -22,6 +22,7 @@
 #include "fwui_kvwork.h"
 #include "fwui_kvhole.h"
 #include "fwui_kvfillet.h"
+#include "fwui_kvshell.h"
 
 #include "app/FwCommandHandlers.h"
 #include "app/FwDeleteFeature.h"
@@ -348,6 +349,7 @@ void load()
     registerKvArray(stack, kCommandGroup);
     registerKvHole(stack, kCommandGroup);
     registerKvFillet(stack, kCommandGroup);
+    registerKvShell(stack, kCommandGroup);
 }
 
 void unload()

@@ -13,6 +13,9 @@
 // - "cover_check" (default 1): covering wires checks the whole sheet made; a
 //   caller that has already refused crossing wires pushes 0, and the sheet is
 //   then checked whole only where it leaves the wires' planes.
+// - "lop_repair_self_int" (default 0), "lop_check_invert" (default 1),
+//   "rbi_remove_inv_face" (default 0): settings of local operations such as the
+//   shell; recorded only, the geometry engine has no switch for them.
 class option_header {
 public:
     option_header(const char* name, int default_value) : name_(name), default_(default_value) {}

@@ -1,0 +1,306 @@
+// Shells of the 40 x 30 x 20 box: volumes worked out by hand through the update,
+// every face and edge curve named afterwards, the offsets handed to the kernel,
+// the override groups and their parameters, the record through both filers, and
+// thicknesses the compute refuses with the part's body kept.
+#include "HoleTestSupport.h"
+
+#include "depid/ATTRIB_HOLLOW_FACE.h"
+#include "depid/ATTRIB_OWNTAG.h"
+#include "depid/ATTRIB_SMODTAG.h"
+#include "depid/ATTRIB_STAG.h"
+#include "depid/TsFwFaceId.h"
+#include "feature/FwObjectRead.h"
+#include "feature/localmod/TsFwHollowFeat.h"
+#include "params/TsFwParamScope.h"
+
+#include <gkr/geom_queries.h>
+#include <gkr/geometry.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsrn/TsRnOutput.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ShellBox : HolePlate {
+    ShellBox(double wide = 40, double length = 30) : HolePlate(wide, length)
+    {
+        static const bool registered = (TsFwHollowFeat::desc(), tsrxBuildClassHierarchy(), true);
+        (void)registered;
+    }
+    BODY* body() const
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        return p.isOpen() ? p->getBody() : nullptr;
+    }
+    // The planar face whose outward normal is n.
+    FACE* face(const vector& n) const
+    {
+        ENTITY_LIST faces;
+        api_get_faces(body(), faces);
+        for (int i = 0; i < faces.count(); ++i) {
+            unit_vector fn;
+            auto* f = static_cast<FACE*>(faces[i]);
+            if (planar_face_normal(f, fn) && (fn - n).len() < 1e-9)
+                return f;
+        }
+        return nullptr;
+    }
+    TsDbObjectId scope() const
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        return p.isOpen() ? p->paramScope().id() : TsDbObjectId();
+    }
+    FACE* top() const { return face(vector(0, 0, 1)); }
+    FACE* bottom() const { return face(vector(0, 0, -1)); }
+    FACE* side() const { return face(vector(1, 0, 0)); }
+    Fw::Status shell(DbRef<TsFwHollowFeat>& out, TsFwHollowFeat::TypeOffset type, const std::string& thickness,
+                     std::vector<FACE*> open, std::vector<std::pair<std::string, FACE*>> own = {})
+    {
+        ENTITY_LIST ex, faces;
+        for (FACE* f : open)
+            ex.add(f);
+        std::vector<std::string> texts;
+        for (auto& [t, f] : own) {
+            texts.push_back(t);
+            faces.add(f);
+        }
+        const bool outside = type == TsFwHollowFeat::kOutside;
+        return TsFwHollowFeat::make(out, DbRef__TsFwPart(part), ex, outside ? "" : thickness,
+                                    outside ? thickness : "", texts, faces, type);
+    }
+    static std::string expression(const DbRef<TsFwParam>& p)
+    {
+        FwObjectRead<TsFwParam> r(p.id());
+        return r ? r->valueString() : std::string("<none>");
+    }
+};
+
+// After a shell's compute: no hollow-face tag left, every surface named, every
+// edge curve owned.
+void expectNamed(BODY* body, const char* name)
+{
+    ENTITY_LIST faces, edges;
+    api_get_faces(body, faces);
+    api_get_edges(body, edges);
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        EXPECT_EQ(FwDepId::firstTag<ATTRIB_HOLLOW_FACE>(f, ATTRIB_HOLLOW_FACE::typeCode()), nullptr) << name;
+        EXPECT_NE(FwDepId::firstTag<ATTRIB_STAG>(f->geometry(), get_ATTRIB_STAG_TYPE()), nullptr) << name << " face " << i;
+    }
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (e->geometry() != nullptr)
+            EXPECT_NE(FwDepId::firstTag<ATTRIB_OWNTAG>(e->geometry(), get_ATTRIB_OWNTAG_TYPE()), nullptr)
+                << name << " edge " << i;
+    }
+}
+
+struct VolumeCase {
+    const char* name;
+    TsFwHollowFeat::TypeOffset type;
+    const char* thickness;
+    const char* bottom; // the bottom's own thickness, or null
+    double wide, length;
+    double volume;
+};
+
+TEST(Shell, BoxesShelledWithTheTopOpenHaveTheirVolumesByHand)
+{
+    const VolumeCase cases[] = {
+        {"inside 2", TsFwHollowFeat::kInside, "2", nullptr, 40, 30, 24000 - 36 * 26 * 18},            // 7152
+        {"inside 2, bottom 5", TsFwHollowFeat::kInside, "2", "5", 40, 30, 24000 - 36 * 26 * 15},     // 9960
+        {"mid-plane 4", TsFwHollowFeat::kMidPlane, "4", nullptr, 40, 30, 44 * 34 * 22 - 36 * 26 * 18}, // 16064
+        {"outside 2", TsFwHollowFeat::kOutside, "2", nullptr, 40, 30, 44 * 34 * 22 - 24000},         // 8912
+        {"plate inside 2", TsFwHollowFeat::kInside, "2", nullptr, 100, 50, 100000 - 96 * 46 * 18},   // 20512
+        {"plate outside 2", TsFwHollowFeat::kOutside, "2", nullptr, 100, 50, 104 * 54 * 22 - 100000}, // 23552
+    };
+    for (const VolumeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellBox g(c.wide, c.length);
+        DbRef<TsFwHollowFeat> s;
+        std::vector<std::pair<std::string, FACE*>> own;
+        if (c.bottom != nullptr)
+            own.push_back({c.bottom, g.bottom()});
+        ASSERT_EQ(g.shell(s, c.type, c.thickness, {g.top()}, own), Fw::eOk);
+        ASSERT_EQ(g.update(), Fw::eOk);
+        EXPECT_NEAR(g.volume(), c.volume, 1e-6);
+        expectNamed(g.body(), c.name);
+        // A second shell on the part is refused.
+        EXPECT_EQ(TsFwHollowFeat::validatePart(DbRef__TsFwPart(g.part)), TsFwHollowFeat::kRefused);
+    }
+}
+
+TEST(Shell, TheKernelGetsTheOffsetsOfTheOffsetType)
+{
+    struct Case {
+        TsFwHollowFeat::TypeOffset type;
+        double inner, outer;
+        double ownValue; // the bottom's value as handed on: negated inside
+    } const cases[] = {
+        {TsFwHollowFeat::kInside, -4, 0, -5},
+        {TsFwHollowFeat::kMidPlane, -2, 2, 0},
+        {TsFwHollowFeat::kOutside, 0, 4, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        ShellBox g;
+        DbRef<TsFwHollowFeat> s;
+        ASSERT_EQ(g.shell(s, c.type, "4", {g.top()}, {{"5", g.bottom()}}), Fw::eOk);
+        FwObjectRead<TsFwHollowFeat> r(s.id());
+        double inner = 1, outer = 1;
+        ASSERT_EQ(r->kernelOffsets(inner, outer), Fw::eOk);
+        EXPECT_EQ(inner, c.inner);
+        EXPECT_EQ(outer, c.outer);
+        std::vector<double> values;
+        ENTITY_LIST faces;
+        ASSERT_EQ(r->getOverrideThickness(values, faces, c.type == TsFwHollowFeat::kInside), Fw::eOk);
+        if (c.type == TsFwHollowFeat::kMidPlane) {
+            EXPECT_TRUE(values.empty()); // a mid-plane shell takes no face thickness
+            EXPECT_EQ(r->overrideCount(), 0);
+        } else {
+            ASSERT_EQ(values.size(), 1u);
+            EXPECT_EQ(values[0], c.ownValue);
+        }
+        EXPECT_EQ(r->innerThickness().isNull(), c.type == TsFwHollowFeat::kOutside);
+        EXPECT_EQ(r->outerThickness().isNull(), c.type != TsFwHollowFeat::kOutside);
+    }
+}
+
+TEST(Shell, FacesWithTheSameTextShareOneGroupAndAnEmptiedGroupLeavesTheDrawing)
+{
+    ShellBox g;
+    DbRef<TsFwHollowFeat> s;
+    // "2.5" twice is one group; "2.50" is another text, so another group.
+    ASSERT_EQ(g.shell(s, TsFwHollowFeat::kInside, "2", {g.top()},
+                      {{"2.5", g.bottom()}, {"2.5", g.side()}, {"2.50", g.face(vector(-1, 0, 0))},
+                       {"3", g.face(vector(0, 1, 0))}}),
+              Fw::eOk);
+    DbRef<TsFwParam> three;
+    ASSERT_EQ(g.update(), Fw::eOk);
+    // x: 2.5 on both sides; y: 3 at +y, 2 at -y; z: 2.5 at the bottom, the top open.
+    EXPECT_NEAR(g.volume(), 24000 - (40 - 2.5 - 2.5) * (30 - 3 - 2) * (20 - 2.5), 1e-6); // 8687.5
+    {
+        FwObjectRead<TsFwHollowFeat> r(s.id());
+        ASSERT_EQ(r->overrideCount(), 3);
+        EXPECT_EQ(r->overrideFaces(0).length(), 2);
+        EXPECT_EQ(g.expression(r->overrideParam(1)), "2.50");
+        three = r->overrideParam(2);
+        bool found = false;
+        double v = 0;
+        ASSERT_EQ(r->hasOverrideThickness(g.side(), v, found), Fw::eOk);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(v, 2.5);
+    }
+    // The only face at "3" moves to "2.5": the "3" group goes, its parameter erased.
+    {
+        DbRef<TsFwHollowFeat> w(s.id(), TsDb::kForWrite);
+        ASSERT_EQ(w->addOverrideThickness("2.5", g.face(vector(0, 1, 0))), Fw::eOk);
+        // Giving a face its own text again changes nothing.
+        ASSERT_EQ(w->addOverrideThickness("2.5", g.bottom()), Fw::eOk);
+    }
+    FwObjectRead<TsFwHollowFeat> r(s.id());
+    ASSERT_EQ(r->overrideCount(), 2);
+    EXPECT_EQ(r->overrideFaces(0).length(), 3);
+    EXPECT_TRUE(three.id().isErased());
+}
+
+TEST(Shell, AThicknessTypedAsAParameterNameIsItsValue)
+{
+    ShellBox g;
+    DbRef<TsFwParam> t;
+    ASSERT_EQ(TsFwParam::make(t, "wall", DbRef<TsFwParamScope>(g.scope()), "3"), Fw::eOk);
+    DbRef<TsFwHollowFeat> s;
+    ASSERT_EQ(g.shell(s, TsFwHollowFeat::kInside, "2", {g.top()}, {{"wall", g.bottom()}}), Fw::eOk);
+    FwObjectRead<TsFwHollowFeat> r(s.id());
+    bool found = false;
+    double v = 0;
+    ASSERT_EQ(r->hasOverrideThickness(g.bottom(), v, found), Fw::eOk);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(v, 3);
+}
+
+TEST(Shell, RemovingAnOverrideKeepsTheArraysInStep)
+{
+    ShellBox g;
+    DbRef<TsFwHollowFeat> s;
+    ASSERT_EQ(g.shell(s, TsFwHollowFeat::kInside, "2", {g.top()},
+                      {{"3", g.bottom()}, {"3", g.side()}, {"4", g.face(vector(0, 1, 0))}}),
+              Fw::eOk);
+    DbRef<TsFwHollowFeat> w(s.id(), TsDb::kForWrite);
+    // One of two faces leaves: the group stays.
+    ASSERT_EQ(w->removeAndDisconnectOverrideThickness("3", g.side()), Fw::eOk);
+    EXPECT_EQ(w->overrideCount(), 2);
+    EXPECT_EQ(w->removeAndDisconnectOverrideThickness("7", g.side()), TsFwHollowFeat::kRefused);
+    const DbRef<TsFwParam> four = w->overrideParam(1);
+    ASSERT_EQ(w->clearAllOverrides(), Fw::eOk);
+    EXPECT_EQ(w->overrideCount(), 0);
+    EXPECT_TRUE(four.id().isErased());
+    // An open face comes out; a face that is not open is refused.
+    DbRef<TsFwFaceId> id;
+    EXPECT_EQ(w->removeExcludedFace(g.bottom(), id), TsFwHollowFeat::kRefused);
+    ASSERT_EQ(w->removeAndDisconnectExcludedFace(g.top()), Fw::eOk);
+    EXPECT_FALSE(w->doOpenFacesExist());
+}
+
+TEST(Shell, TheRecordComesBackThroughTheFileAndUndoFilers)
+{
+    for (TsFwHollowFeat::TypeOffset type : {TsFwHollowFeat::kInside, TsFwHollowFeat::kOutside, TsFwHollowFeat::kMidPlane}) {
+        ShellBox g;
+        DbRef<TsFwHollowFeat> s;
+        ASSERT_EQ(g.shell(s, type, "2", {g.top()}, {{"3", g.bottom()}, {"4", g.side()}}), Fw::eOk);
+        FwObjectRead<TsFwHollowFeat> r(s.id());
+        for (TsDb::FilerType kind : {TsDb::kFileFiler, TsDb::kUndoFiler}) {
+            SCOPED_TRACE(static_cast<int>(kind) * 10 + type);
+            TsDbDwgFiler out(kind, g.db);
+            ASSERT_EQ(r->dwgOutFields(&out), Tsrn::eOk);
+            TsFwHollowFeat back;
+            // Read twice into one object: the second read replaces the first.
+            for (int pass = 0; pass < 2; ++pass) {
+                out.seek(0);
+                ASSERT_EQ(back.dwgInFields(&out), Tsrn::eOk);
+                EXPECT_TRUE(out.atEnd());
+            }
+            EXPECT_EQ(back.offsetType(), type);
+            EXPECT_EQ(back.innerThickness().id(), r->innerThickness().id());
+            EXPECT_EQ(back.outerThickness().id(), r->outerThickness().id());
+            EXPECT_EQ(back.innerThickness().isNull(), type == TsFwHollowFeat::kOutside);
+            ASSERT_EQ(back.overrideCount(), r->overrideCount());
+            for (int i = 0; i < back.overrideCount(); ++i) {
+                EXPECT_EQ(back.overrideParam(i).id(), r->overrideParam(i).id());
+                EXPECT_EQ(back.overrideFaces(i).length(), 1);
+            }
+            TsFwHollowFeat::FaceIds open;
+            back.getOpenFaces(open);
+            ASSERT_EQ(open.length(), 1);
+        }
+        // A count beyond the data is a damaged record, not a crash.
+        TsDbDwgFiler bad(TsDb::kFileFiler, g.db);
+        {
+            TsFwHollowFeat blank;
+            blank.TsFwLocalModFeat::dwgOutFields(&bad);
+        }
+        bad.writeUInt8(0);
+        bad.writeInt32(1000000);
+        bad.seek(0);
+        TsFwHollowFeat back;
+        EXPECT_NE(back.dwgInFields(&bad), Tsrn::eOk);
+        EXPECT_EQ(back.overrideCount(), 0);
+    }
+}
+
+TEST(Shell, ThicknessesTheWallCannotTakeFailTheComputeAndKeepTheBody)
+{
+    for (const char* t : {"15", "0", "-2", "1e300"}) {
+        SCOPED_TRACE(t);
+        ShellBox g;
+        DbRef<TsFwHollowFeat> s;
+        ASSERT_EQ(g.shell(s, TsFwHollowFeat::kInside, t, {g.top()}), Fw::eOk);
+        EXPECT_NE(g.update(), Fw::eOk);
+        EXPECT_NEAR(g.volume(), 24000, 1e-6);
+    }
+}
+
+} // namespace

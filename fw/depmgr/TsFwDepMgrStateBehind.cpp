@@ -23,3 +23,18 @@ int TsFwDepMgrStateBehind::allowableSketch(const TsDbObjectId& sketch) const
             return 1;
     return 0;
 }
+
+Fw::Status TsFwDepMgrStateBehind::rollbackAffectedParts(const TsFwPartTsMeDbRefSet& parts)
+{
+    // The feature's edited mark, a node flag of its own.
+    constexpr std::uint32_t kFeatureEdited = 0x08000000;
+    for (int i = 0; i < parts.length(); ++i) {
+        const DbRef__TsFwDepNode feature = earliestAffectedFeature(parts[i]);
+        const TsFwDepNode* node = TsFwDepNode::cast(tsmePeekObject(feature.id()));
+        if (node == nullptr || !node->isFlagBitOn(kFeatureEdited))
+            continue;
+        if (rollbackPart(parts[i], feature, false, nullptr) == Fw::eCancelled)
+            return Fw::eCancelled;
+    }
+    return Fw::eOk;
+}

@@ -16,7 +16,10 @@ public:
     int allowableSketch(const TsDbObjectId& sketch) const override;
     // Added nodes compute on the parts as they are; a part goes back only for
     // an edited tool body, which comes with tool-body edits.
-    Fw::Status rollbackAffectedParts(const TsFwPartTsMeDbRefSet&) override { return Fw::eOk; }
+    // New features are computed on the body as it stands; a part whose earliest
+    // affected feature was computed before and marked edited (a combine whose
+    // tool part gained a feature) goes back to just before that feature.
+    Fw::Status rollbackAffectedParts(const TsFwPartTsMeDbRefSet& parts) override;
     // A failure stops the update at once; the node is not marked.
     Fw::Status computeFailedProcessing(const DbRef__TsFwDepNode&, Fw::Status status) override { return status; }
 

@@ -330,9 +330,11 @@ void TsFwPart::getFeature(const TsRxClass* cls, TsFwFeatureTsMeDbRefArray& out) 
 int TsFwPart::lastFeatureIndexOfClass(const char* className) const
 {
     assertReadEnabled();
+    // Read in place: a feature being inserted is still open for write, and it
+    // is the last one of its kind.
     for (int i = mFeatures.length() - 1; i >= 0; --i) {
-        OpenedObject f(mFeatures[i].id());
-        if (isOfClass(f.object, className))
+        const TsDbObject* f = tsmePeekObject(mFeatures[i].id());
+        if (f != nullptr && !f->isErased() && isOfClass(f, className))
             return i;
     }
     return -1;

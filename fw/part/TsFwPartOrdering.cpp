@@ -8,6 +8,7 @@
 #include "depmgr/TsFwDepEdgeParametricBooleanOrdering.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
+#include "feature/TsFwFeature.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsRxClass.h>
@@ -260,6 +261,11 @@ void TsFwPart::fixupParametricBooleanOrderingEdges(TsMeDatabaseContext* context)
                 access.object()->erase();
         }
         connectThroughNewEdge<TsFwDepEdgeParametricBooleanOrdering>(context, database(), user, target);
+        // The combine now takes a body it has not seen: it is computed again,
+        // on its part as it was before it.
+        TsMeWriteAccess access(user);
+        if (auto* feature = TsFwFeature::cast(access.object()))
+            feature->setFeatureEdited(false);
     }
 }
 

@@ -128,6 +128,22 @@ public:
         object = TsDbObjectId();
         return TsMe::eNotSupported;
     }
+    // Occurrence transform: the occurrence named by the instance path (the
+    // part first, block references outward) moves by the matrix.
+    virtual int transformOccurrence(const TsDbObjectIdArray& path, const TsGeMatrix3d& xform)
+    {
+        (void)path;
+        (void)xform;
+        return TsMe::eNotSupported;
+    }
+    // Mirrored occurrence: the occurrence named by the instance path was
+    // transformed by a mirroring matrix.
+    virtual int occurrenceMirrored(const TsDbObjectIdArray& path, const TsGeMatrix3d& xform)
+    {
+        (void)path;
+        (void)xform;
+        return TsMe::eNotSupported;
+    }
     // Path conversion: an instance path as the assembly modeller gives it, made
     // into the modeller's form (the part first, block references outward).
     virtual int toModellerPath(TsDbObjectIdArray& path)

@@ -166,6 +166,34 @@ public:
         return 0;
     }
 
+    int transformOccurrence(const TsDbObjectIdArray& path, const TsGeMatrix3d& xform) override
+    {
+        // The occurrence is the outermost block reference of the path; a part
+        // straight in a space is its own occurrence and moves itself.
+        mService.mOccurrenceCalls.push_back({path, xform, false});
+        if (path.empty())
+            return TsMe::eFail;
+        TsDbObject* obj = nullptr;
+        if (tsdbOpenObject(obj, path.back(), TsDb::kForWrite) != Tsrn::eOk)
+            return TsMe::eWrongObject;
+        Tsrn::ErrorStatus es = Tsrn::eOk;
+        if (auto* ref = TsDbBlockReference::cast(obj))
+            es = ref->setBlockTransform(xform * ref->blockTransform());
+        else if (auto* ent = TsDbEntity::cast(obj))
+            es = ent->transformBy(xform);
+        else
+            es = Tsrn::eNotApplicable;
+        obj->close();
+        return es == Tsrn::eOk ? TsMe::eOk : TsMe::eFail;
+    }
+
+    int occurrenceMirrored(const TsDbObjectIdArray& path, const TsGeMatrix3d& xform) override
+    {
+        // Occurrences keep no mirror state of their own here: the notice is recorded.
+        mService.mOccurrenceCalls.push_back({path, xform, true});
+        return TsMe::eOk;
+    }
+
     int updateExternalConstraints(TsDbDatabase* db, int value) override
     {
         // No constraints between parts are kept here: the call is recorded.

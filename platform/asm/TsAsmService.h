@@ -3,6 +3,7 @@
 // assembly whose parts live in model space, each its own instance. What it answers is
 // set by its mode, so that callers can take every path their code has.
 #include <asm/TsAsmInternalApi.h>
+#include <tsge/TsGeMatrix3d.h>
 #include <tsme/TsImService.h>
 
 #include <map>
@@ -67,6 +68,16 @@ public:
         mReferenceCalls.clear();
     }
 
+    // Occurrence transforms and mirror notices so far, in order: the path, the
+    // matrix and whether it was the mirror notice.
+    struct OccurrenceCall {
+        TsDbObjectIdArray path;
+        TsGeMatrix3d xform;
+        bool mirrored;
+    };
+    const std::vector<OccurrenceCall>& occurrenceCalls() const { return mOccurrenceCalls; }
+    void clearOccurrenceCalls() { mOccurrenceCalls.clear(); }
+
     // Names given to part definitions (a definition without one takes its
     // drawing's file name, without folder and extension).
     void setDefinitionName(const TsDbObjectId& definition, const std::string& name)
@@ -98,4 +109,5 @@ private:
     std::vector<XrefCall> mConstraintCalls;
     std::vector<XrefCall> mReferenceCalls;
     std::map<TsDbObjectId, std::string> mDefinitionNames;
+    std::vector<OccurrenceCall> mOccurrenceCalls;
 };

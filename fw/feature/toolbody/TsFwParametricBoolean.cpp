@@ -2,9 +2,12 @@
 
 #include "app/FwPartCreation.h"
 #include "app/TsFwAppl.h"
+#include "app/TsFwDocInfo.h"
+#include "app/TsFwEditorReactor.h"
 #include "app/msgfile/MessageFile.h"
 #include "depid/ATTRIB_STAG.h"
 #include "depid/FwArrayInstance.h"
+#include "depmgr/TsFwBridgeNode.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "depmgr/TsFwComputeAsToolBodyContext.h"
 #include "depmgr/TsFwDepEdgeParametricBooleanOrdering.h"
@@ -20,22 +23,31 @@
 #include "history/TsFwHistoryMgr.h"
 #include "part/FwPartTags.h"
 #include "part/TsFwPart.h"
+#include "part/TsFwStaticData.h"
 
 #include <asm/TsAsmInternalApi.h>
 #include <gkr/api.h>
 #include <gkr/box.h>
 #include <gkr/entity_list.h>
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/entities/TsDbBlockReference.h>
 #include <tsme/TsImAppReactor.h>
 #include <tsme/TsMeAuditContext.h>
 #include <tsme/TsMeDBString.h>
 #include <tsme/TsMeStatus.h>
 #include <tsme/TsMeWriteAccess.h>
+#include <tsme/DbUtil.h>
+#include <tsme/TsMeDatabaseMgr.h>
+#include <tsme/TsMeService.h>
+#include <tsme/TsMeXActivation.h>
 #include <tsme/TsMeXBody.h>
+#include <tsrn/TsEdSelection.h>
 #include <tsrn/TsUtil.h>
 #include <vmekcom/FwCustomFilters.h>
 
+#include <algorithm>
 #include <cmath>
 
 FW_DEFINE_DATABASE(TsFwParametricBoolean, TsFwVolumeFeat, "FWPARAMETRICBOOLEAN")
@@ -376,8 +388,148 @@ void TsFwParametricBoolean::unblank()
 
 void TsFwParametricBoolean::unblank(const TsGeMatrix3d& xform)
 {
-    (void)xform; // the occurrences keep their placement: no block references move here
-    unblank();
+    if (!mToolInstance.isValidIgnoreVisibility())
+        return;
+    TsAsmInternalApi* api = assemblyModeller();
+    const std::vector<TsDbObjectId>& path = mToolInstance.idArray();
+    if (path.size() < 2 || api == nullptr) {
+        mToolInstance.unblank();
+        return;
+    }
+    api->setOccurrenceVisibility(TsDbObjectIdArray(path.begin() + 1, path.end()), 1);
+    // The offset before anything moves: the blank occurrence keeps it.
+    TsGeMatrix3d offset;
+    getOffsetTransform(offset);
+    TsGeMatrix3d placed;
+    {
+        DbRef<TsDbBlockReference> tool(path.back(), TsDb::kForWrite);
+        if (!tool.isOpen())
+            return;
+        TsGeVector3d base;
+        if (DbRef<TsDbBlockTableRecord> block(tool->blockTableRecord(), TsDb::kForRead); block.isOpen())
+            base = block->origin() - TsGePoint3d();
+        placed = xform * TsGeMatrix3d::translation(base);
+        tool->setBlockTransform(placed);
+    }
+    const std::vector<TsDbObjectId>& blankPath = mBlankInstance.idArray();
+    if (blankPath.size() < 2)
+        return;
+    {
+        DbRef<TsDbBlockReference> blank(blankPath.back(), TsDb::kForWrite);
+        if (!blank.isOpen())
+            return;
+        blank->setBlockTransform(placed * offset.inverse());
+    }
+    mBlankInstance.updateTransform(this);
+    mToolInstance.updateTransform(this);
+}
+
+namespace {
+
+TsFwStaticData* currentStaticData()
+{
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    return info != nullptr ? &info->staticData() : nullptr;
+}
+
+// The deep-clone kind of a plain copy within one command: the copied combine's
+// part is moved by the command as any other.
+constexpr long kCopyWithinCommand = 8;
+
+} // namespace
+
+int TsFwParametricBoolean::makeActive(const TsGeMatrix3d& xform, const TsDbObjectId& owner, int flagA, int flagB)
+{
+    if (flagB == 0)
+        return Fw::eOk;
+    assertWriteEnabled();
+    TsGeMatrix3d blank, tool;
+    mBlankInstance.transform(blank, 1);
+    mToolInstance.transform(tool, 1);
+    mPartDefToWorld = xform * blank.inverse() * tool;
+    const TsDbObjectId toolId = mToolInstance.idArray().empty() ? TsDbObjectId() : mToolInstance.idArray().front();
+    const TsDbObject* obj = toolId.isNull() ? nullptr : tsmePeekObject(toolId);
+    if (obj == nullptr || TsDbEntity::cast(obj) == nullptr)
+        return kInvalidToolBody;
+    const TsDbObjectId toolOwner =
+        owner == DbUtil::getMSpace(database() != nullptr ? database() : toolId.database()) ? owner : obj->ownerId();
+    if (auto* activation = TsMeXActivation::cast(obj->isA()->queryX(TsMeXActivation::desc())))
+        activation->makeActive(toolId, mPartDefToWorld, toolOwner, flagA);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwParametricBoolean::transformBy(const TsGeMatrix3d& xform)
+{
+    if (isInArray() || !mToolInstance.isValidIgnoreVisibility() || TsFwEditorReactor::dcInProgress() != 0)
+        return Fw::eOk;
+    if (TsFwStaticData* data = currentStaticData();
+        data != nullptr && data->deepCloneContextWithinThisCommand() != kCopyWithinCommand) {
+        TsMeDatabaseMgr::fixupTransientDbrefs(0);
+        const TsFwStaticData::Ids& cloned = data->listOfPartsDeepClonedWithinThisCommand();
+        if (std::find(cloned.begin(), cloned.end(), partId()) != cloned.end())
+            return Fw::eOk;
+    }
+    const TsDbObjectId toolPart = mToolInstance.part().id();
+    // A tool the command moves itself is not moved twice.
+    std::vector<TsDbObjectId> selected;
+    if (tsedGetCurrentSelectionSet(selected) == Tsrn::eOk &&
+        std::find(selected.begin(), selected.end(), toolPart) != selected.end())
+        return Fw::eOk;
+    const bool mirroring = xform.det() < 0;
+    double factor = 1.0;
+    const bool scaling = TsFwPart::isScalingTransform(xform, factor) != 0;
+    TsAsmInternalApi* api = assemblyModeller();
+    const TsDbObjectId toolObject = mToolInstance.idArray().front();
+    if (TsMeXBody* protocol = const_cast<TsMeXBody*>(bodyProtocol(toolObject))) {
+        if (!mirroring && !scaling) {
+            TsGeMatrix3d m = xform;
+            bool partMirrored = false;
+            if (FwPartRead part(partId()); part)
+                partMirrored = part->isMirrored();
+            if (partMirrored && !protocol->isMirrored(toolObject))
+                m = mirrorZ() * m * mirrorZ();
+            if (api != nullptr)
+                api->transformOccurrence(TsDbObjectIdArray(mToolInstance.idArray().begin(),
+                                                           mToolInstance.idArray().end()),
+                                         m);
+            else
+                protocol->transformPart(toolObject, m);
+            mBlankInstance.updateTransform(this);
+            mToolInstance.updateTransform(this);
+        } else {
+            protocol->transformPart(toolObject, xform);
+        }
+    }
+    if (mirroring && api != nullptr)
+        api->occurrenceMirrored(TsDbObjectIdArray(mToolInstance.idArray().begin(), mToolInstance.idArray().end()),
+                                xform);
+    return Fw::eOk;
+}
+
+int TsFwParametricBoolean::refreshXref(int flag)
+{
+    (void)flag;
+    assertWriteEnabled();
+    if (const auto* bridge = TsFwBridgeNode::cast(tsmePeekObject(orderingPredecessor())))
+        mToolInstance.setPart(bridge->body());
+    std::vector<TsDbObjectId> path = mToolInstance.idArray();
+    if (path.empty())
+        path.push_back(mToolInstance.part().id());
+    else
+        path.front() = mToolInstance.part().id();
+    // The occurrence of the tool's drawing in this one is the assembly
+    // modeller's to give; without an answer the stored reference stays.
+    mToolInstance.setIdArray(path);
+    return 1;
+}
+
+bool TsFwParametricBoolean::xrefUnloaded() const { return mToolInstance.part().isUnloaded(); }
+
+TsDbDatabase* TsFwParametricBoolean::xrefDatabase() const
+{
+    const TsDbObjectId tool = mToolInstance.idArray().empty() ? TsDbObjectId() : mToolInstance.idArray().front();
+    TsDbDatabase* db = tool.isNull() ? nullptr : tool.database();
+    return db != nullptr && db != database() ? db : nullptr;
 }
 
 void TsFwParametricBoolean::suppressVisibility()

@@ -58,6 +58,20 @@ class TsFwParametricBoolean : public TsFwVolumeFeat {
     void suppressVisibility() override;
     void restoreSuppressedVisibility() override;
 
+    // --- placement ---------------------------------------------------------------------
+    // With flagB: the tool is activated under xform x inverse(blank) x tool
+    // (kept as partDefToWorld), owned by `owner` when that is model space, else
+    // by the tool part's block. 5072 without a tool object.
+    int makeActive(const TsGeMatrix3d& xform, const TsDbObjectId& owner, int flagA, int flagB) override;
+    // The combine's part moved: the tool follows (not for an arrayed copy,
+    // during a deep clone, or when the tool is itself being moved).
+    Fw::Status transformBy(const TsGeMatrix3d& xform) override;
+    // The tool's drawing was reloaded: the tool part and path are re-seated; 1.
+    int refreshXref(int flag) override;
+    bool xrefUnloaded() const override;
+    // The tool's drawing when it is another than the combine's, else null.
+    TsDbDatabase* xrefDatabase() const override;
+
     // --- node and object slots -------------------------------------------------------
     Fw::Status compute(const TsFwComputeContext& context) override;
     // The construction feature's insertion, then the ordering edge from the tool's bridge.

@@ -16,12 +16,14 @@
 #include "part/TsFwPartInstance.h"
 
 #include <gkr/api.h>
+#include <gkr/box.h>
 #include <gkr/primitives.h>
 #include <gkr/transf.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsme/TsMeAuditContext.h>
 #include <tsme/TsMeWriteAccess.h>
+#include <tsrn/TsEdSelection.h>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,40 @@ struct CombineFixture : PartFixture {
         const TsDbObjectId id = c->objectId();
         c->close();
         return id;
+    }
+
+    // A further part on a cylinder of radius 5 about x = 10, y = 0 from z = z0 to z1.
+    TsDbObjectId cylinderPart(double z0, double z1)
+    {
+        BODY* body = nullptr;
+        EXPECT_TRUE(make_cylinder(z1 - z0, 5, 5, body).ok());
+        EXPECT_TRUE(api_apply_transf(body, translate_transf(vector(10, 0, (z0 + z1) / 2))).ok());
+        EXPECT_TRUE(api_change_body_trans(body, nullptr).ok());
+        TsFwDepNodeDbContext ctx(db, nullptr, 1);
+        const TsDbObjectId id = TsFwPart::make(&ctx, body, db->modelSpaceId()).id();
+        update();
+        return id;
+    }
+
+    box bodyBox(const TsDbObjectId& p) const
+    {
+        DbRef<TsFwPart> r(p, TsDb::kForRead);
+        return r.isOpen() && r->getBody() != nullptr ? get_body_box(r->getBody()) : box();
+    }
+
+    void setMirrored(const TsDbObjectId& p, bool on)
+    {
+        TsMeWriteAccess access(p);
+        if (auto* part = TsFwPart::cast(access.object()))
+            part->setMirrored(on);
+    }
+
+    void transformPart(const TsDbObjectId& p, const TsGeMatrix3d& m)
+    {
+        TsMeWriteAccess access(p);
+        auto* part = TsFwPart::cast(access.object());
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->transformBy(m), Tsrn::eOk);
     }
 
     double volume(const TsDbObjectId& p) const
@@ -140,6 +176,26 @@ TEST(Combine, FollowsTheToolPartWhenItChanges)
     f.update();
     EXPECT_NEAR(f.volume(f.tool), kCylinder - kPi * 1 * 40, 1e-3);
     EXPECT_NEAR(f.volume(f.part), kPlate - kInside + kPi * 1 * 10, 1e-3);
+}
+
+TEST(Combine, FeatureAddedToTheToolLaterMovesTheEdgeAndRecomputes)
+{
+    CombineFixture f;
+    f.keepPersistentHistory();
+    const TsDbObjectId id = f.combine(TsFwVolumeFeat::kCut);
+    f.update();
+    ASSERT_NEAR(f.volume(f.part), kPlate - kInside, 1e-3);
+    // A hole of diameter 4 down the tool's axis, added after the combine: the
+    // combine now follows it, and the next update brings the plate the core back.
+    // Inserted as the commands insert the features they make.
+    auto* added = new FwTestSolidFeature(DbRef__TsFwPart(f.tool), true, 10, 0, 4);
+    ASSERT_NE(added->TsFwConstructionFeat::addToDatabase(1), nullptr);
+    const TsDbObjectId hole = added->objectId();
+    added->close();
+    EXPECT_EQ(f.orderingPredecessor(id), hole);
+    f.update();
+    EXPECT_NEAR(f.volume(f.tool), kCylinder - kPi * 4 * 40, 1e-3);
+    EXPECT_NEAR(f.volume(f.part), kPlate - kInside + kPi * 4 * 10, 1e-3);
 }
 
 TEST(Combine, CopiedFacesNameTheCombineAsParent)
@@ -302,6 +358,92 @@ TEST(Combine, InternalInterfaceInstanceQueriesAndSetters)
     // An erased combine is refused.
     f.with<TsFwParametricBoolean>(id, [](TsFwParametricBoolean* c) { c->erase(); });
     EXPECT_EQ(api.toolPartInstancePath(id, path), 1008);
+}
+
+struct MirrorCase {
+    const char* name;
+    TsFwVolumeFeat::OperationType op;
+    bool partMirrored, toolMirrored;
+    // Where the tool (z from 3 to 40) lands in the plate's own frame.
+    double low, high;
+};
+
+TEST(Combine, MirroredPartOrToolReflectsThePlacement)
+{
+    const MirrorCase cases[] = {
+        {"neither", TsFwVolumeFeat::kJoin, false, false, -5, 40},
+        {"part mirrored", TsFwVolumeFeat::kJoin, true, false, -40, 5},
+        {"tool mirrored", TsFwVolumeFeat::kJoin, false, true, -40, 5},
+        {"both mirrored", TsFwVolumeFeat::kJoin, true, true, -5, 40},
+        {"base of a mirrored tool", TsFwVolumeFeat::kBase, false, true, -40, -3},
+        {"base of a tool as it is", TsFwVolumeFeat::kBase, true, false, 3, 40},
+    };
+    for (const MirrorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CombineFixture f;
+        const TsDbObjectId tool = f.cylinderPart(3, 40);
+        f.setMirrored(f.part, c.partMirrored);
+        f.setMirrored(tool, c.toolMirrored);
+        f.combine(c.op, tool);
+        f.update();
+        const box b = f.bodyBox(f.part);
+        EXPECT_NEAR(b.low().z(), c.low, 1e-6);
+        EXPECT_NEAR(b.high().z(), c.high, 1e-6);
+    }
+}
+
+TEST(Combine, ToolFollowsThePartWhenItIsMoved)
+{
+    CombineFixture f;
+    const TsDbObjectId id = f.combine(TsFwVolumeFeat::kCut);
+    f.update();
+    const TsGeMatrix3d shift = TsGeMatrix3d::translation(TsGeVector3d(7, 0, 0));
+    f.transformPart(f.part, shift);
+    EXPECT_NEAR(f.bodyBox(f.tool).low().x(), 12, 1e-6);
+    // Recomputed where both now are, the cut is the same.
+    f.with<TsFwParametricBoolean>(id, [](TsFwParametricBoolean* c) { c->setFeatureEdited(true); });
+    f.update();
+    EXPECT_NEAR(f.bodyBox(f.part).low().x(), -13, 1e-6);
+    EXPECT_NEAR(f.volume(f.part), kPlate - kInside, 1e-3);
+    // A tool the command moves itself (it is selected too) is left to the command.
+    tds_name ss{};
+    ASSERT_EQ(tsrnMakeSelection({f.part, f.tool}, ss, true), TSRT_NORM);
+    f.transformPart(f.part, shift);
+    EXPECT_NEAR(f.bodyBox(f.tool).low().x(), 12, 1e-6);
+    tsedSSFree(ss);
+}
+
+TEST(Combine, MakeActivePlacesTheToolOnlyWhenAsked)
+{
+    CombineFixture f;
+    const TsDbObjectId id = f.combine(TsFwVolumeFeat::kCut);
+    f.update();
+    const TsGeMatrix3d at = TsGeMatrix3d::translation(TsGeVector3d(1, 2, 3));
+    f.with<TsFwParametricBoolean>(id, [&](TsFwParametricBoolean* c) {
+        EXPECT_EQ(c->makeActive(at, f.db->modelSpaceId(), 1, 0), 0);
+        EXPECT_TRUE(c->partDefToWorld().isIdentity());
+        EXPECT_EQ(c->makeActive(at, f.db->modelSpaceId(), 1, 1), 0);
+        EXPECT_TRUE(c->partDefToWorld() == at);
+        // Without a tool there is nothing to activate.
+        c->releaseToolBody();
+        EXPECT_EQ(c->makeActive(at, f.db->modelSpaceId(), 1, 1), 5072);
+    });
+}
+
+TEST(Combine, RefreshReseatsTheToolPathOnItsPart)
+{
+    CombineFixture f;
+    const TsDbObjectId id = f.combine(TsFwVolumeFeat::kCut);
+    f.update();
+    f.with<TsFwParametricBoolean>(id, [&](TsFwParametricBoolean* c) {
+        // A path whose first entry no longer names the tool part.
+        TsFwPartInstance stale(DbRef__TsFwPart(f.tool), {f.part});
+        EXPECT_EQ(c->setNewToolPartInstance(stale, false, false), Fw::eOk);
+        EXPECT_EQ(c->refreshXref(0), 1);
+        EXPECT_EQ(c->toolBodyInst().idArray(), std::vector<TsDbObjectId>{f.tool});
+        EXPECT_FALSE(c->xrefUnloaded());
+        EXPECT_EQ(c->xrefDatabase(), nullptr);
+    });
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsRxDictionary.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <tsge/TsGeMatrix3d.h>
 #include <tsme/TsMeStatus.h>
 #include <tsrn/TsRnHost.h>
 #include <tsrn/TsRnModules.h>
@@ -121,6 +122,30 @@ TEST_F(AsmModes, ABlockWithoutAPartDefinesNoneAndADefinitionIsNamedByItsDrawing)
     EXPECT_EQ(api->definitionName(db.modelSpaceId(), name), TsMe::eOk);
     EXPECT_EQ(name, "Bracket");
     TsAsmService::instance()->clearDefinitionNames();
+}
+
+TEST_F(AsmModes, AnOccurrenceTransformMovesTheObjectAndEveryCallIsRecorded)
+{
+    TsAsmService::instance()->clearOccurrenceCalls();
+    // An entity straight in a space is its own occurrence.
+    const TsGeMatrix3d shift = TsGeMatrix3d::translation(TsGeVector3d(0, 5, 0));
+    EXPECT_EQ(api->transformOccurrence(TsDbObjectIdArray{solid}, shift), TsMe::eOk);
+    {
+        TsDbLine* line = nullptr;
+        ASSERT_EQ(tsdbOpenObject(line, solid, TsDb::kForRead), Tsrn::eOk);
+        EXPECT_DOUBLE_EQ(line->startPoint().y, 5);
+        line->close();
+    }
+    EXPECT_EQ(api->transformOccurrence(TsDbObjectIdArray{}, shift), TsMe::eFail);
+    TsGeMatrix3d mirror;
+    mirror(2, 2) = -1;
+    EXPECT_EQ(api->occurrenceMirrored(TsDbObjectIdArray{solid}, mirror), TsMe::eOk);
+    const auto& calls = TsAsmService::instance()->occurrenceCalls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_FALSE(calls[0].mirrored);
+    EXPECT_TRUE(calls[2].mirrored);
+    EXPECT_TRUE(calls[2].xform == mirror);
+    TsAsmService::instance()->clearOccurrenceCalls();
 }
 
 } // namespace

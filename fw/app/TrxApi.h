@@ -17,6 +17,7 @@ class TsFwFeatureId;
 class TsFwHoleInput;
 class FACE;
 class FwChamferInput;
+class TsFwFaceTaperTraits;
 
 namespace Klvx::Fw {
 
@@ -67,6 +68,9 @@ public:
     // The user's chamfer sizes (kind, distances, angle) in the chamfer dialog: 0
     // when accepted, the record then holding the answer (the base has none: 5000).
     virtual int chamferDialog(FwChamferInput&) { return 5000; }
+    // The face-draft edit: the user changes the draft's input in place; 0 when accepted
+    // (the base has none: 5000).
+    virtual int editFaceDraft(TsFwFaceTaperTraits&) { return 5000; }
 
 protected:
     virtual ~TrxApi() = default;

@@ -49,4 +49,6 @@ enum FwCustomFilter : unsigned long {
     FW_SWEP_MID_PLANE_CONSTR_FEAT = 0x1000000000,
     // Combines of a part with another part's body.
     FW_BOOL_FEAT = 0x2000000000,
+    // Face drafts.
+    FW_FACE_TAPER_FEAT = 0x4000000000,
 };

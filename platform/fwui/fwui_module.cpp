@@ -20,6 +20,7 @@
 #include "fwui_kvsweep.h"
 #include "fwui_kvwork.h"
 #include "fwui_kvhole.h"
+#include "fwui_kvdraft.h"
 #include "fwui_kvfillet.h"
 
 #include "app/FwCommandHandlers.h"
@@ -346,6 +347,7 @@ void load()
     registerKvPattern(stack, kCommandGroup);
     registerKvHole(stack, kCommandGroup);
     registerKvFillet(stack, kCommandGroup);
+    registerKvDraft(stack, kCommandGroup);
 }
 
 void unload()

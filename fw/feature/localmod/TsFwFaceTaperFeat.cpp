@@ -3,6 +3,7 @@
 #include "app/TrxApi.h"
 #include "app/TsFwAppl.h"
 #include "app/TsFwVersion.h"
+#include "feature/FwCreateNamed.h"
 #include "feature/FwDisconnectInput.h"
 #include "feature/localmod/TsFwSpecificTaper.h"
 #include "params/TsFwParam.h"
@@ -19,22 +20,8 @@ FW_DEFINE_DATABASE(TsFwFaceTaperFeat, TsFwLocalModFeat, "TSRNFACETAPERFEAT")
 
 namespace {
 
-constexpr const char* kDefaultFeatName = "/*MSG0*/kDefaultFeat";
+using FwFeature::kDefaultFeatName;
 const TsFwVersion kShadowAsPlane(3, 0, 0, 11);
-
-// A draft operation of the class the record names; null for a name that is no draft
-// operation (such a class is never cast).
-TsFwSpecificTaper* createNamed(const std::string& name)
-{
-    if (name.empty() || name == kDefaultFeatName)
-        return nullptr;
-    const TsRxClass* cls = tsrxClassByName(name.c_str());
-    TsRxObject* object = cls != nullptr ? cls->create() : nullptr;
-    auto* made = TsFwSpecificTaper::cast(object);
-    if (made == nullptr)
-        delete object;
-    return made;
-}
 
 // A copy of the operation of its own class.
 TsFwSpecificTaper* copyOf(const TsFwSpecificTaper* taper)
@@ -282,7 +269,7 @@ Tsrn::ErrorStatus TsFwFaceTaperFeat::dwgInFields(TsDbDwgFiler* filer)
     if (kind == TsDb::kUndoFiler && cls != nullptr && mpTaper != nullptr && mpTaper->isA() == cls) {
         // The same class is read in place.
     } else {
-        setTaper(createNamed(name));
+        setTaper(FwFeature::createNamed<TsFwSpecificTaper>(name));
         if (mpTaper == nullptr) {
             // A class that is no draft operation: the rest of the record is its; the
             // feature stays without operation and its compute says why.

@@ -80,16 +80,6 @@ struct DraftPlate : HolePlate {
         return made.id();
     }
     double volume() const { return bodyVolume(body()); }
-    // The feature's compute on the body as it stands, rolled back.
-    Fw::Status statusOf(const TsDbObjectId& feature)
-    {
-        Fw::Status st = Fw::eGenericError;
-        api_bb_begin();
-        withNode(feature, [&](TsFwDepNode* n) { st = n->compute(TsFwComputeAsNormalContext::defaultContext()); });
-        outcome undo(GKR_NOT_SUPPORTED);
-        api_bb_end(undo);
-        return st;
-    }
     // Every face's surface carries a surface tag and every edge curve an owner tag.
     bool named() const
     {

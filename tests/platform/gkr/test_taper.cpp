@@ -164,6 +164,14 @@ TEST(TaperFaces, RefusedTapersLeaveTheBodyAsItWas)
     EXPECT_EQ(api_edge_taper_faces(1, &f, &skew, kUp, 5 * kDeg, kZero, kZero, 0).error_number(), GKR_NOT_SUPPORTED);
     ENTITY_LIST empty;
     EXPECT_EQ(api_edge_taper_faces(1, &f, &empty, kUp, 5 * kDeg, kZero, kZero, 0).error_number(), GKR_BAD_ARGUMENT);
+    // 60 degrees on all four sides: opposite sides would cross below the top; the
+    // taper fails rather than hand back a body that cuts itself.
+    {
+        Box steep;
+        std::vector<FACE*> all = steep.sides();
+        EXPECT_FALSE(api_taper_faces(4, all.data(), kBottom, kUp, 60 * kDeg, kZero, kZero).ok());
+        EXPECT_NEAR(steep.volume(), 24000, 1e-6);
+    }
     // The shadow taper is not offered.
     EXPECT_EQ(api_shadow_taper_faces(1, &f, kUp, 5 * kDeg, kZero, kZero).error_number(), GKR_NOT_SUPPORTED);
     EXPECT_NEAR(box.volume(), 24000, 1e-6);

@@ -19,6 +19,7 @@ class FACE;
 class FwChamferInput;
 class FwRectArrayInput;
 class FwPolarArrayInput;
+class TsFwFaceTaperTraits;
 
 namespace Klvx::Fw {
 
@@ -74,6 +75,9 @@ public:
     // the answer (the base has none: 5000).
     virtual int editRectArray(FwRectArrayInput&) { return 5000; }
     virtual int editPolarArray(FwPolarArrayInput&) { return 5000; }
+    // The face-draft edit: the user changes the draft's input in place; 0 when accepted
+    // (the base has none: 5000).
+    virtual int editFaceDraft(TsFwFaceTaperTraits&) { return 5000; }
 
 protected:
     virtual ~TrxApi() = default;

@@ -8,6 +8,7 @@
 #include "app/FwCommandBracket.h"
 #include "app/FwCommandHandlers.h"
 #include "app/TrxApi.h"
+#include "fwui_kvdraft.h"
 #include "feature/TsFwFeature.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/hole/TsFwHoleFeat.h"
@@ -116,6 +117,9 @@ public:
 
     // A chamfer's kind and sizes asked as KVCHAMFER asks them, its present ones offered.
     int chamferDialog(FwChamferInput& record) override { return askChamferSettings(record); }
+
+    // A face draft's angle and pull direction asked as KVDRAFT asks them.
+    int editFaceDraft(TsFwFaceTaperTraits& traits) override { return askDraftSettings(traits); }
 
     // A feature's own dialog: the text profile asks for its text and font (empty
     // answers keep them) and fits its box to the new outline; other features have

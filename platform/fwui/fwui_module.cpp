@@ -21,6 +21,7 @@
 #include "fwui_kvsweep.h"
 #include "fwui_kvwork.h"
 #include "fwui_kvhole.h"
+#include "fwui_kvdraft.h"
 #include "fwui_kvfillet.h"
 #include "fwui_kvshell.h"
 
@@ -350,6 +351,7 @@ void load()
     registerKvHole(stack, kCommandGroup);
     registerKvFillet(stack, kCommandGroup);
     registerKvShell(stack, kCommandGroup);
+    registerKvDraft(stack, kCommandGroup);
 }
 
 void unload()

@@ -51,4 +51,6 @@ enum FwCustomFilter : unsigned long {
     FW_BOOL_FEAT = 0x2000000000,
     // Shells.
     FW_SHELL_FEAT = 0x4000000000,
+    // Face drafts.
+    FW_FACE_TAPER_FEAT = 0x8000000000,
 };

@@ -1,5 +1,6 @@
 #include "feature/path3d/TsFwPath3dFeat.h"
 
+#include "feature/FwCreateNamed.h"
 #include "feature/FwDisconnectInput.h"
 #include "feature/FwFeatureIdUtil.h"
 #include "feature/path3d/TsFwPath3dDisplay.h"
@@ -26,21 +27,7 @@
 FW_DEFINE_DATABASE(TsFwPath3dFeat, TsFwFeature, "TSRNPATH3DFEAT")
 
 namespace {
-// The name filed for a path without a computation object.
-constexpr const char* kDefaultFeatName = "/*MSG0*/kDefaultFeat";
-
-// A computation object of the class named in the record, or null.
-TsFwSpecificPath3d* createNamed(const std::string& name)
-{
-    if (name.empty() || name == kDefaultFeatName)
-        return nullptr;
-    const TsRxClass* cls = tsrxClassByName(name.c_str());
-    TsRxObject* object = cls != nullptr ? cls->create() : nullptr;
-    auto* made = TsFwSpecificPath3d::cast(object);
-    if (made == nullptr)
-        delete object;
-    return made;
-}
+using FwFeature::kDefaultFeatName;
 } // namespace
 
 TsFwPath3dFeat::TsFwPath3dFeat(const DbRef__TsFwPart& part) : TsFwFeature(part, 0, true) {}
@@ -511,7 +498,7 @@ Tsrn::ErrorStatus TsFwPath3dFeat::dwgInFields(TsDbDwgFiler* filer)
     } else {
         // An unknown class (or none) leaves the path without a computation object;
         // the rest of the drawing still reads.
-        setPath(createNamed(name));
+        setPath(FwFeature::createNamed<TsFwSpecificPath3d>(name));
         mDisplay = TsDbObjectId();
         if (mpPath == nullptr) {
             // The unknown kind's fields are passed over: the rest of the record is theirs.

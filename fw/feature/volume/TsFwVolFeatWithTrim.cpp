@@ -1,5 +1,6 @@
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 
+#include "feature/FwCreateNamed.h"
 #include "feature/volume/TsFwThinInfo.h"
 #include "feature/volume/TsFwVolWithTrimTraits.h"
 
@@ -30,18 +31,6 @@ const TsFwVersion kV40Beta1(4, 0, 0, 15);
 const TsFwVersion kV50(5, 0, 0, 0);
 const TsFwVersion kV50Alpha(5, 0, 0, 11);
 
-// A computation object of the class named in the record, or null.
-TsFwGenericTrimVol* createNamed(const std::string& name)
-{
-    if (name.empty() || name == TsFwGenericTrimVol::kDefaultFeatName)
-        return nullptr;
-    const TsRxClass* cls = tsrxClassByName(name.c_str());
-    TsRxObject* object = cls != nullptr ? cls->create() : nullptr;
-    auto* made = TsFwGenericTrimVol::cast(object);
-    if (made == nullptr)
-        delete object;
-    return made;
-}
 
 // Below this angular range (22.5 degrees) a face of an extrusion or a
 // revolution gets no automatic centre line.
@@ -503,7 +492,7 @@ Tsrn::ErrorStatus TsFwVolFeatWithTrim::dwgInFields(TsDbDwgFiler* filer)
     if ((es = filer->readString(&name)) != Tsrn::eOk)
         return es;
     if (kind == TsDb::kFileFiler) {
-        TsFwGenericTrimVol* object = createNamed(name);
+        TsFwGenericTrimVol* object = FwFeature::createNamed<TsFwGenericTrimVol>(name);
         setComputation(object);
         if (object == nullptr)
             return filer->filerStatus();
@@ -524,7 +513,7 @@ Tsrn::ErrorStatus TsFwVolFeatWithTrim::dwgInFields(TsDbDwgFiler* filer)
         return filer->filerStatus();
     }
     if (mpObject == nullptr || mpObject->isA() != cls) {
-        TsFwGenericTrimVol* object = createNamed(name);
+        TsFwGenericTrimVol* object = FwFeature::createNamed<TsFwGenericTrimVol>(name);
         setComputation(object);
         if (object == nullptr)
             return filer->filerStatus();

@@ -74,16 +74,6 @@ struct ComputePlate : FilletPlate {
         }
         return out;
     }
-    // The feature's compute on the body as it stands, rolled back.
-    Fw::Status statusOf(const TsDbObjectId& feature)
-    {
-        Fw::Status st = Fw::eGenericError;
-        api_bb_begin();
-        withNode(feature, [&](TsFwDepNode* n) { st = n->compute(TsFwComputeAsNormalContext::defaultContext()); });
-        outcome undo(GKR_NOT_SUPPORTED);
-        api_bb_end(undo);
-        return st;
-    }
     bool bodyValid() const
     {
         DbRef<TsFwPart> p(part, TsDb::kForRead);

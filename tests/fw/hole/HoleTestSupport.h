@@ -118,6 +118,16 @@ struct HolePlate : GraphFixture {
         plate = feature.id();
     }
 
+    // The feature's compute on the body as it stands, rolled back.
+    Fw::Status statusOf(const TsDbObjectId& feature)
+    {
+        Fw::Status st = Fw::eGenericError;
+        api_bb_begin();
+        withNode(feature, [&](TsFwDepNode* n) { st = n->compute(TsFwComputeAsNormalContext::defaultContext()); });
+        outcome undo(GKR_NOT_SUPPORTED);
+        api_bb_end(undo);
+        return st;
+    }
     TsDbObjectId install(TsFwFeature* f, const char* name = nullptr)
     {
         TsFwDepNodeDbContext ctx(db, nullptr, 1);

@@ -1,0 +1,247 @@
+#pragma once
+// The draft operation a face draft owns: the angle parameter, the draft plane (a face
+// kept through a face id, or a work plane), the ids of the drafted faces with the
+// numbers the draft gave them, the mergeable-edge records and the name counters. It
+// connects these inputs to its feature, runs the draft in the update with the kernel
+// and names the faces the kernel changed. Plane drafts tilt faces about the draft
+// plane; shadow drafts (along the silhouette) are read, kept and listed but the kernel
+// of this build does not offer them: their compute fails (5001).
+#include "app/FwRxClass.h"
+#include "depmgr/FwStatus.h"
+#include "feature/TsFwFeatureId.h"
+#include "feature/localmod/TsFwFaceTaperTraits.h"
+
+#include <gkr/entity_list.h>
+#include <tsdb/TsRxObject.h>
+#include <tsme/DbRef.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class BODY;
+class DGrNodeResolveDb;
+class ENTITY;
+class FACE;
+class TsDbDwgFiler;
+class TsFwComputeContext;
+class TsFwDatumPlane;
+class TsFwDepId;
+class TsFwFaceId;
+class TsFwFaceTaperFeat;
+class TsFwParam;
+class TsFwVersion;
+class TsMeDGrNode;
+class outcome;
+class position;
+class unit_vector;
+
+// One referenced id of a draft: a face (or edge) id, the number the draft gave it and a flag.
+class TsFwTaperEntity {
+public:
+    TsFwTaperEntity() = default;
+    TsFwTaperEntity(const DbRef<TsFwDepId>& id, std::uint16_t name) : mId(id), mName(name) {}
+    TsFwTaperEntity(const TsFwTaperEntity& o) : mId(o.mId), mTarget(o.mTarget), mName(o.mName), mFlag(o.mFlag) {}
+    // Copies id, target, name and flag; the slot keeps its own valid flag.
+    TsFwTaperEntity& operator=(const TsFwTaperEntity& o);
+
+    const DbRef<TsFwDepId>& id() const { return mId; }
+    // The face or edge of the id now (cached); 5000 for an invalid entity or a null id.
+    Fw::Status resolve();
+    // Null when invalid; else the cached target or the id's target asked afresh.
+    ENTITY* getTarget() const;
+    bool getName(std::uint16_t& name) const
+    {
+        name = mName;
+        return mName != 0;
+    }
+    void setName(std::uint16_t name) { mName = name; }
+    std::uint8_t flag() const { return mFlag; }
+    void resetForCompute()
+    {
+        mTarget = nullptr;
+        mValid = 1;
+    }
+    void invalidateIfAbsent(const ENTITY_LIST& faces);
+    bool isValid() const { return mValid != 0; }
+    void clearTarget() { mTarget = nullptr; }
+    bool operator==(const TsFwTaperEntity& o) const;
+
+    void dwgOutFields(TsDbDwgFiler* filer) const;
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer);
+
+private:
+    DbRef<TsFwDepId> mId;
+    ENTITY* mTarget = nullptr;
+    std::uint16_t mName = 0;
+    std::uint8_t mFlag = 0;
+    int mValid = 1;
+};
+
+// A mergeable edge of the body: its edge id, the face id of the face it was named for
+// and, during a compute, that face and whether the record was met.
+struct TsFwMergeableEdgeRecord {
+    TsFwTaperEntity edge;
+    DbRef<TsFwFaceId> faceId;
+    FACE* face = nullptr;
+    int used = 0;
+};
+
+class TsFwSpecificTaper : public TsRxObject {
+    FW_DECLARE_MEMBERS(TsFwSpecificTaper);
+
+    using DraftType = TsFwFaceTaperTraits::DraftType;
+
+    static constexpr std::uint8_t kDrawInDPDirection = 0x02;
+    static constexpr std::uint8_t kDPIsFace = 0x04;
+    static constexpr std::uint8_t kChaseTangency = 0x08;
+
+    // Creates the operation of the type for the feature into out (6 for another type).
+    static Fw::Status make(int type, const DbRef<TsFwFaceTaperFeat>& feature, TsFwSpecificTaper*& out);
+    static Fw::Status make(const DbRef<TsFwFaceTaperFeat>& feature, const TsFwFaceTaperTraits& traits,
+                           TsFwSpecificTaper*& out);
+    // The operation whose compute is running (null otherwise).
+    static TsFwSpecificTaper* computedTaper() { return mpTaperBeingComputed; }
+
+    TsFwSpecificTaper() = default;
+    explicit TsFwSpecificTaper(const DbRef<TsFwFaceTaperFeat>& feature);
+    TsFwSpecificTaper(const TsFwSpecificTaper& other);
+    TsFwSpecificTaper& operator=(const TsFwSpecificTaper& other);
+    ~TsFwSpecificTaper() override = default;
+
+    // --- the operations of every kind -------------------------------------------------------
+    virtual void scanRefs(std::vector<TsDbObjectId>& refs) const;
+    virtual Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version);
+    virtual Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const;
+    virtual Fw::Status replicateNode(DGrNodeResolveDb* db, const TsFwSpecificTaper& source, int pass);
+    virtual Fw::Status tweakTheBody(BODY* body, const ENTITY_LIST& facesBefore, const TsFwComputeContext& ctx) = 0;
+    virtual Fw::Status localPreCompute(BODY* body, const TsFwComputeContext& ctx);
+    virtual Fw::Status localPostCompute(BODY*) { return Fw::eOk; }
+    virtual Tsrn::ErrorStatus setScaleFlag() { return Tsrn::eOk; }
+    virtual void list() const;
+    virtual Fw::Status apply(const TsFwFaceTaperTraits& traits, int isNew);
+    virtual Fw::Status getTraits(TsFwFaceTaperTraits& traits, int flag) const;
+    virtual Fw::Status unInstall();
+    virtual DraftType taperType() const = 0;
+    virtual Fw::Status completeTweakTheBody(BODY* body);
+    virtual void postRestore(const TsFwVersion& version);
+    virtual Fw::Status getDraftFaces(ENTITY_LIST& faces, const TsFwComputeContext& ctx);
+    virtual Fw::Status addDraftFaces(const ENTITY_LIST& faces);
+    virtual Fw::Status addDraftFace(FACE* face);
+    virtual Fw::Status reclaimDraftFaces(const ENTITY_LIST& faces);
+    virtual Fw::Status reclaimDraftFace(const DbRef<TsFwFaceId>& faceId);
+    // 5000 for an index outside the draft faces (-1 included): nothing changes.
+    virtual Fw::Status reclaimDraftFace(int index);
+    virtual Fw::Status getAllTaperEdges(ENTITY_LIST& edges) const
+    {
+        edges.clear();
+        return Fw::eOk;
+    }
+    virtual Fw::Status tagModelSurfaces(BODY* body);
+
+    // --- the compute ---------------------------------------------------------------------------
+    Fw::Status compute(const TsFwComputeContext& ctx);
+    // The angle in radians, a point of the draft plane and the pull direction.
+    Fw::Status getDataForCompute(double& angle, position& point, unit_vector& pull, const TsFwComputeContext& ctx);
+    Fw::Status validateTaperFaces(BODY* body);
+    void resetStateOnError(Fw::Status status, BODY* body);
+
+    // --- inputs ------------------------------------------------------------------------------------
+    // 5032 for an empty text; 5005 for one that does not evaluate or is refused.
+    Fw::Status setAngle(const std::string& text);
+    Fw::Status getAngle(double& degrees) const;
+    void getAngle(std::string& text) const;
+    const DbRef<TsFwParam>& getAngleParam() const { return mAngle; }
+    Fw::Status setDP(FACE* face, const DbRef<TsFwDatumPlane>& workPlane);
+    int isDPEqualTo(FACE* face, const DbRef<TsFwDatumPlane>& workPlane) const;
+    Fw::Status getDP(FACE*& face, DbRef<TsFwDatumPlane>& workPlane) const;
+    // A point of the draft plane and the pull direction (negated when not drawn along it).
+    Fw::Status getDP(position& point, unit_vector& pull, const TsFwComputeContext& ctx) const;
+    Fw::Status reclaimDP();
+    Fw::Status reclaimAngle();
+    void setDrawDirection(int along);
+    int isDrawInDPDirection() const { return (mFlags & kDrawInDPDirection) != 0; }
+    void setChaseTangency(int on);
+    int isChaseTangency() const { return (mFlags & kChaseTangency) != 0; }
+    int isDPAFace() const { return (mFlags & kDPIsFace) != 0; }
+    bool hasDraftFaces() const { return !mDraftFaces.empty(); }
+    int isDraftPlane(const DbRef<TsFwFaceId>& faceId) const;
+    // Index of the draft face that resolves to the face (-1 when none) and its id.
+    Fw::Status isDraftFace(FACE* face, DbRef<TsFwFaceId>& faceId, int& index) const;
+    std::uint16_t getNextFaceName() { return mNextFaceName++; }
+    std::uint16_t getNextEdgeName() { return mNextEdgeName++; }
+    const DbRef<TsFwFaceTaperFeat>& taperFeature() const { return mFeature; }
+    void setOwningFeature(const DbRef<TsFwFaceTaperFeat>& feature) { mFeature = feature; }
+    std::uint8_t flags() const { return mFlags; }
+    const std::vector<TsFwTaperEntity>& draftFaces() const { return mDraftFaces; }
+    const std::vector<TsFwMergeableEdgeRecord>& mergeableEdges() const { return mMergeable; }
+
+protected:
+    // The steps around the kernel call shared by the kinds: the kernel's polling, the
+    // outcome turned into 0, 5014 (break) or 5001 (its error registered).
+    static Fw::Status kernelStatus(const outcome& result, const outcome& polled);
+    void copyTaperFields(const TsFwSpecificTaper& other);
+    // Connects an input to the feature; 5000 without a feature.
+    Fw::Status connectInput(const TsDbObjectId& input) const;
+    Fw::Status disconnectAndErase(const TsDbObjectId& node, int erase) const;
+    // The part's body id and part scope of the feature.
+    Fw::Status makeFaceId(FACE* face, DbRef<TsFwFaceId>& out) const;
+    bool isInArray() const;
+    // Plane and shadow drafts: after the base, an edit takes out the faces the traits
+    // took out and adds those they added; getTraits gives the type and every face.
+    Fw::Status applyFaces(const TsFwFaceTaperTraits& traits, int isNew);
+    Fw::Status getFaceTraits(TsFwFaceTaperTraits& traits, int flag) const;
+    // The kernel call of a plane or shadow draft with its polling and outcome.
+    Fw::Status runTaper(BODY* body, const TsFwComputeContext& ctx, bool shadow);
+
+    static TsFwSpecificTaper* mpTaperBeingComputed;
+
+    std::uint8_t mFlags = 0;
+    DbRef<TsFwParam> mAngle;
+    DbRef<TsFwFaceId> mDPFace;
+    DbRef<TsFwDatumPlane> mDPWork;
+    std::vector<TsFwTaperEntity> mDraftFaces;
+    DbRef<TsFwFaceTaperFeat> mFeature;
+    std::vector<TsDbObjectId> mNewEdgeIds, mNewFaceIds;
+    std::vector<TsFwMergeableEdgeRecord> mMergeable;
+    std::uint16_t mNextFaceName = 1;
+    std::uint16_t mNextEdgeName = 1;
+};
+
+class TsFwPlaneTaper : public TsFwSpecificTaper {
+    FW_DECLARE_DATABASE_MEMBERS(TsFwPlaneTaper);
+
+    TsFwPlaneTaper() = default;
+    explicit TsFwPlaneTaper(const DbRef<TsFwFaceTaperFeat>& feature) : TsFwSpecificTaper(feature) {}
+    TsFwPlaneTaper(const TsFwPlaneTaper& other) : TsFwSpecificTaper(other), mShadow(other.mShadow) {}
+
+    DraftType taperType() const override { return TsFwFaceTaperTraits::kPlaneDraft; }
+    // The shadow flag of drawings before 3.0.0.11 (read, never written).
+    int isShadowTaper() const { return mShadow; }
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version) override;
+    Fw::Status apply(const TsFwFaceTaperTraits& traits, int isNew) override;
+    Fw::Status getTraits(TsFwFaceTaperTraits& traits, int flag) const override;
+    Fw::Status getDraftFaces(ENTITY_LIST& faces, const TsFwComputeContext& ctx) override;
+    Fw::Status tweakTheBody(BODY* body, const ENTITY_LIST& facesBefore, const TsFwComputeContext& ctx) override;
+
+protected:
+    std::uint8_t mShadow = 0;
+};
+
+class TsFwShadowTaper : public TsFwSpecificTaper {
+    FW_DECLARE_DATABASE_MEMBERS(TsFwShadowTaper);
+
+    TsFwShadowTaper() = default;
+    explicit TsFwShadowTaper(const DbRef<TsFwFaceTaperFeat>& feature) : TsFwSpecificTaper(feature) {}
+
+    // A shadow draft with the plane draft's data; null when it cannot be made.
+    static TsFwShadowTaper* makeFromPlaneTaper(const TsFwPlaneTaper& plane);
+
+    DraftType taperType() const override { return TsFwFaceTaperTraits::kShadowDraft; }
+    Fw::Status apply(const TsFwFaceTaperTraits& traits, int isNew) override { return applyFaces(traits, isNew); }
+    Fw::Status getTraits(TsFwFaceTaperTraits& traits, int flag) const override { return getFaceTraits(traits, flag); }
+    Fw::Status tweakTheBody(BODY* body, const ENTITY_LIST& facesBefore, const TsFwComputeContext& ctx) override;
+
+    // The shadow-face data the kernel's shadow hooks collect during one shadow draft.
+    static std::vector<void*> mShadowFaceData;
+};

@@ -1,0 +1,427 @@
+// Face drafts on the plate of the hole tests (z from 0 to 20): volumes worked out by
+// hand, the naming of the drafted body, the record through the filers, the drafts that
+// fail and what they leave behind, and the validity answers of the draft input.
+#include "HoleTestSupport.h"
+
+#include "app/TrxApi.h"
+#include "app/TsFwVersion.h"
+#include "depid/ATTRIB_OWNTAG.h"
+#include "depid/StagCursor.h"
+#include "feature/FwObjectRead.h"
+#include "feature/localmod/TsFwFaceTaperFeat.h"
+#include "feature/localmod/TsFwFaceTaperTraits.h"
+#include "feature/localmod/TsFwSpecificTaper.h"
+#include "feature/localmod/TsFwFillet.h"
+
+#include <gkr/taper.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsrn/TsRnOutput.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const double kT5 = std::tan(5 * 3.14159265358979323846 / 180);
+
+// a b h - (a + b) t h^2 + 4/3 t^2 h^3: four sides drafted about the bottom, pull +z.
+double fourSides(double a, double b, double h, double t) { return a * b * h - (a + b) * t * h * h + 4.0 / 3 * t * t * h * h * h; }
+
+struct DraftPlate : HolePlate {
+    explicit DraftPlate(double wide = 40, double length = 30) : HolePlate(wide, length), a(wide), b(length)
+    {
+        static const bool registered = (TsFwFaceTaperFeat::desc(), TsFwPlaneTaper::desc(), TsFwShadowTaper::desc(),
+                                        TsFwFaceTaperTraits::desc(), TsFwFillet::desc(), tsrxBuildClassHierarchy(), true);
+        (void)registered;
+    }
+    double a, b;
+    BODY* body() const
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        return p->getBody();
+    }
+    FACE* faceAt(const position& mid) const
+    {
+        for (ENTITY* e : body()->entities(GK_FACE))
+            if ((static_cast<FACE*>(e)->bound().mid() - mid).len() < 1e-6)
+                return static_cast<FACE*>(e);
+        return nullptr;
+    }
+    FACE* bottom() const { return faceAt({a / 2, b / 2, 0}); }
+    FACE* top() const { return faceAt({a / 2, b / 2, 20}); }
+    FACE* right() const { return faceAt({a, b / 2, 10}); }
+    ENTITY_LIST sides() const
+    {
+        ENTITY_LIST out;
+        for (const position& m : {position(a, b / 2, 10), position(0, b / 2, 10), position(a / 2, 0, 10),
+                                   position(a / 2, b, 10)})
+            out.add(faceAt(m));
+        return out;
+    }
+    // Draft input as the draft command fills it: the bottom face as draft plane, pulled up.
+    TsFwFaceTaperTraits traits(const ENTITY_LIST& faces, const char* angle = "5",
+                               int type = TsFwFaceTaperTraits::kPlaneDraft) const
+    {
+        TsFwFaceTaperTraits t(DbRef__TsFwPart(part), 0);
+        t.setDraftType(static_cast<TsFwFaceTaperTraits::DraftType>(type));
+        EXPECT_EQ(t.setDraftPlane(bottom(), DbRef<TsFwDatumPlane>()), Fw::eOk);
+        t.setDrawDirection(0);
+        t.setChaseTangency(0);
+        t.setAngle(angle, 0);
+        EXPECT_EQ(t.addDraftFaces(faces, 0), Fw::eOk);
+        return t;
+    }
+    TsDbObjectId draft(const ENTITY_LIST& faces, const char* angle = "5", int type = TsFwFaceTaperTraits::kPlaneDraft)
+    {
+        DbRef<TsFwFaceTaperFeat> made;
+        EXPECT_EQ(TsFwFaceTaperFeat::make(traits(faces, angle, type), made), Fw::eOk);
+        return made.id();
+    }
+    double volume() const { return bodyVolume(body()); }
+    // Every face's surface carries a surface tag and every edge curve an owner tag.
+    bool named() const
+    {
+        for (ENTITY* e : body()->entities(GK_FACE))
+            if (StagCursor(static_cast<FACE*>(e)->geometry()).attribIteratorAtEnd())
+                return false;
+        for (ENTITY* e : body()->entities(GK_EDGE))
+            if (findOwnerTag(static_cast<EDGE*>(e)->geometry()) == nullptr)
+                return false;
+        return true;
+    }
+    static void expectNothingLeftSet()
+    {
+        EXPECT_EQ(TsFwSpecificTaper::computedTaper(), nullptr);
+        EXPECT_EQ(gkr_vent_face_hook_set(), nullptr);
+        EXPECT_EQ(gkr_tweak_completion_hook_set(), nullptr);
+    }
+    static std::string printed()
+    {
+        const std::string text = TsRnOutput::instance().text();
+        TsRnOutput::instance().clear();
+        return text;
+    }
+};
+
+} // namespace
+
+TEST(FaceDraft, FourSidesDraftedAboutTheBottomFaceThroughTheUpdate)
+{
+    for (auto [a, b, want] : {std::tuple{40.0, 30.0, 21631.9629}, std::tuple{100.0, 50.0, 94832.3257}}) {
+        SCOPED_TRACE(a);
+        DraftPlate g(a, b);
+        EXPECT_NEAR(fourSides(a, b, 20, kT5), want, 1e-4);
+        const TsDbObjectId f = g.draft(g.sides());
+        ASSERT_EQ(g.update(), Fw::eOk) << DraftPlate::printed();
+        EXPECT_NEAR(g.volume(), want, 1e-3);
+        EXPECT_TRUE(g.named());
+        DraftPlate::expectNothingLeftSet();
+        // The drafted faces keep the names they had: the box's own ids still find them.
+        FwObjectRead<TsFwFaceTaperFeat> feature(f);
+        ASSERT_TRUE(feature);
+        ASSERT_NE(feature->taper(), nullptr);
+        ASSERT_EQ(feature->taper()->draftFaces().size(), 4u);
+        for (const TsFwTaperEntity& e : feature->taper()->draftFaces()) {
+            auto* face = static_cast<FACE*>(e.getTarget());
+            ASSERT_NE(face, nullptr);
+            // The drafted face keeps the extrusion's name; the draft numbered none.
+            bool byPlate = false;
+            for (StagCursor c(face->geometry()); !c.attribIteratorAtEnd(); c.next())
+                byPlate = byPlate || c.leafFeature().id() == g.plate;
+            EXPECT_TRUE(byPlate);
+            std::uint16_t name = 0;
+            EXPECT_FALSE(e.getName(name));
+        }
+    }
+}
+
+TEST(FaceDraft, OneSideFollowsItsAngleParameterAndUpdatesAgain)
+{
+    DraftPlate g;
+    ENTITY_LIST one;
+    one.add(g.right());
+    const TsDbObjectId f = g.draft(one);
+    ASSERT_EQ(g.update(), Fw::eOk);
+    EXPECT_NEAR(g.volume(), 23475.0680, 1e-3); // 24000 - h^2 t 30 / 2
+    DbRef<TsFwParam> angle;
+    {
+        FwObjectRead<TsFwFaceTaperFeat> feature(f);
+        angle = feature->getAngle();
+    }
+    {
+        DbRef<TsFwParam> w(angle.id(), TsDb::kForWrite);
+        ASSERT_TRUE(w.isOpen());
+        EXPECT_EQ(w->valueString(), "5");
+        ASSERT_EQ(w->setNewValue("10", 1), Fw::eOk);
+    }
+    ASSERT_EQ(g.update(), Fw::eOk);
+    EXPECT_NEAR(g.volume(), 24000 - 400 * std::tan(10 * 3.14159265358979323846 / 180) * 30 / 2, 1e-3);
+    EXPECT_TRUE(g.named());
+}
+
+TEST(FaceDraft, FailedDraftsLeaveTheBodyAndNoHookBehind)
+{
+    struct Case {
+        const char* what;
+        const char* angle;
+        int type;
+        bool top;
+        Fw::Status status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"90 degrees", "90", TsFwFaceTaperTraits::kPlaneDraft, false, Fw::eAcisError, "cannot be drafted"},
+        {"-90 degrees", "-90", TsFwFaceTaperTraits::kPlaneDraft, false, Fw::eAcisError, "cannot be drafted"},
+        {"1e300", "1e300", TsFwFaceTaperTraits::kPlaneDraft, false, Fw::eAcisError, "cannot be drafted"},
+        {"shadow draft", "5", TsFwFaceTaperTraits::kShadowDraft, false, Fw::eAcisError, "Shadow drafts are not offered"},
+        {"face parallel to the plane", "5", TsFwFaceTaperTraits::kPlaneDraft, true, Fw::eGenericError,
+         "parallel to the draft plane"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DraftPlate g;
+        ENTITY_LIST one;
+        one.add(c.top ? g.top() : g.right());
+        const TsDbObjectId f = g.draft(one, c.angle, c.type);
+        DraftPlate::printed();
+        EXPECT_NE(g.update(), Fw::eOk);
+        EXPECT_NEAR(g.volume(), 24000, 1e-6);
+        DraftPlate::printed();
+        EXPECT_EQ(g.statusOf(f), c.status);
+        EXPECT_NE(DraftPlate::printed().find(c.says), std::string::npos);
+        EXPECT_NEAR(g.volume(), 24000, 1e-6);
+        DraftPlate::expectNothingLeftSet();
+    }
+}
+
+TEST(FaceDraft, TheRecordComesBackThroughTheFileAndUndoFilers)
+{
+    DraftPlate g;
+    const TsDbObjectId f = g.draft(g.sides());
+    ASSERT_EQ(g.update(), Fw::eOk);
+    FwObjectRead<TsFwFaceTaperFeat> feature(f);
+    const TsFwSpecificTaper* taper = feature->taper();
+    for (TsDb::FilerType kind : {TsDb::kFileFiler, TsDb::kUndoFiler}) {
+        SCOPED_TRACE(kind);
+        TsDbDwgFiler out(kind, g.db);
+        ASSERT_EQ(feature->dwgOutFields(&out), Tsrn::eOk);
+        TsFwFaceTaperFeat back;
+        out.seek(0);
+        ASSERT_EQ(back.dwgInFields(&out), Tsrn::eOk);
+        EXPECT_TRUE(out.atEnd());
+        ASSERT_NE(back.taper(), nullptr);
+        EXPECT_EQ(back.taper()->isA(), TsFwPlaneTaper::desc());
+        EXPECT_EQ(back.taper()->flags(), taper->flags());
+        EXPECT_EQ(back.taper()->flags(), TsFwSpecificTaper::kDPIsFace);
+        EXPECT_EQ(back.taper()->getAngleParam().id(), taper->getAngleParam().id());
+        ASSERT_EQ(back.taper()->draftFaces().size(), 4u);
+        for (size_t i = 0; i < 4; ++i) {
+            std::uint16_t n = 0, m = 0;
+            EXPECT_EQ(back.taper()->draftFaces()[i].id().id(), taper->draftFaces()[i].id().id());
+            back.taper()->draftFaces()[i].getName(n);
+            taper->draftFaces()[i].getName(m);
+            EXPECT_EQ(n, m);
+        }
+        EXPECT_EQ(back.taper()->taperFeature().id(), f);
+    }
+    // The feature depends on its angle, its draft plane and its faces.
+    TsMeDGrNodeTsMeDbRefArray inputs;
+    feature->getPredecessors(nullptr, inputs);
+    EXPECT_TRUE(inputs.contains(taper->getAngleParam().id()));
+    for (const TsFwTaperEntity& e : taper->draftFaces())
+        EXPECT_TRUE(inputs.contains(e.id().id()));
+}
+
+TEST(FaceDraft, ARecordNamingAClassThatIsNoDraftOperationIsRefusedAndTheRestReads)
+{
+    DraftPlate g;
+    for (const char* name : {"TsFwFillet", "NoSuchClass"}) {
+        SCOPED_TRACE(name);
+        TsDbDwgFiler out(TsDb::kFileFiler, g.db);
+        TsFwFaceTaperFeat blank;
+        ASSERT_EQ(blank.TsFwLocalModFeat::dwgOutFields(&out), Tsrn::eOk);
+        out.writeString(name);
+        out.writeUInt8(0x04);
+        out.seek(0);
+        auto* back = new TsFwFaceTaperFeat;
+        TsDbObjectId id;
+        ASSERT_EQ(g.db->addTsDbObject(id, back), Tsrn::eOk);
+        DraftPlate::printed();
+        EXPECT_EQ(back->dwgInFields(&out), Tsrn::eOk);
+        EXPECT_EQ(back->taper(), nullptr);
+        EXPECT_NE(DraftPlate::printed().find("no draft operation"), std::string::npos);
+        EXPECT_NE(back->compute(TsFwComputeAsNormalContext::defaultContext()), Fw::eOk);
+        back->erase();
+        back->close();
+    }
+}
+
+TEST(FaceDraft, OlderLayoutsAreReadThroughTheirVersionGates)
+{
+    DraftPlate g;
+    const TsDbObjectId f = g.draft(g.sides());
+    FwObjectRead<TsFwFaceTaperFeat> feature(f);
+    const TsFwSpecificTaper* taper = feature->taper();
+    // Before 3.0.0.11: plain id arrays, dropped numbers, no counters, the shadow flag.
+    TsDbDwgFiler out(TsDb::kFileFiler, g.db);
+    out.writeUInt8(TsFwSpecificTaper::kDPIsFace);
+    DbRef<TsFwParam>(taper->getAngleParam().id()).dwgOutFields(&out);
+    out.writeInt32(2);
+    taper->draftFaces()[0].id().dwgOutFields(&out);
+    taper->draftFaces()[1].id().dwgOutFields(&out);
+    DbRef<TsFwDepId>().dwgOutFields(&out);
+    DbRef<TsFwFaceTaperFeat>(f).dwgOutFields(&out);
+    out.writeInt32(0);
+    out.writeInt32(2);
+    out.writeInt32(7);
+    out.writeInt32(8);
+    out.writeUInt32(9);
+    out.writeUInt8(1);
+    out.seek(0);
+    TsFwPlaneTaper old;
+    ASSERT_EQ(old.dwgInFields(&out, TsFwVersion(3, 0, 0, 10)), Tsrn::eOk);
+    EXPECT_TRUE(out.atEnd());
+    ASSERT_EQ(old.draftFaces().size(), 2u);
+    std::uint16_t name = 9;
+    EXPECT_FALSE(old.draftFaces()[0].getName(name));
+    EXPECT_EQ(old.isShadowTaper(), 1);
+    EXPECT_EQ(old.getNextFaceName(), 1);
+    // Such a plane draft becomes a shadow draft with the same data.
+    std::unique_ptr<TsFwShadowTaper> shadow(TsFwShadowTaper::makeFromPlaneTaper(old));
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->taperType(), TsFwFaceTaperTraits::kShadowDraft);
+    EXPECT_EQ(shadow->draftFaces().size(), 2u);
+    EXPECT_EQ(shadow->getAngleParam().id(), taper->getAngleParam().id());
+}
+
+TEST(FaceDraft, ReclaimingByAnIndexThatNamesNoDraftFaceChangesNothing)
+{
+    DraftPlate g;
+    const TsDbObjectId f = g.draft(g.sides());
+    DbRef<TsFwFaceTaperFeat> feature(f, TsDb::kForWrite);
+    for (int index : {-1, 4, 1000}) {
+        EXPECT_EQ(feature->taper()->reclaimDraftFace(index), Fw::eGenericError) << index;
+        EXPECT_EQ(feature->taper()->draftFaces().size(), 4u);
+    }
+    // A face that is not a draft face has index -1.
+    DbRef<TsFwFaceId> id;
+    int index = 7;
+    EXPECT_EQ(feature->taper()->isDraftFace(g.top(), id, index), Fw::eOk);
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(feature->taper()->reclaimDraftFace(1), Fw::eOk);
+    EXPECT_EQ(feature->taper()->draftFaces().size(), 3u);
+}
+
+TEST(FaceDraft, CopiesOwnWhatTheyHold)
+{
+    DraftPlate g;
+    auto source = std::make_unique<TsFwFaceTaperTraits>(g.traits(g.sides()));
+    TsFwFaceTaperTraits copy(*source);
+    TsFwFeatureTraits* made = nullptr;
+    ASSERT_EQ(source->makeCopy(made), Fw::eOk);
+    std::unique_ptr<TsFwFeatureTraits> owned(made);
+    source.reset();
+    ENTITY_LIST faces;
+    copy.getDraftFaces(faces);
+    EXPECT_EQ(faces.iteration_count(), 4);
+    ENTITY_LIST again;
+    static_cast<TsFwFaceTaperTraits*>(made)->getDraftFaces(again);
+    EXPECT_EQ(again.iteration_count(), 4);
+
+    const TsDbObjectId f = g.draft(g.sides());
+    std::unique_ptr<TsFwFaceTaperFeat> featureCopy;
+    {
+        FwObjectRead<TsFwFaceTaperFeat> feature(f);
+        featureCopy = std::make_unique<TsFwFaceTaperFeat>(*feature.get());
+        ASSERT_NE(featureCopy->taper(), nullptr);
+        EXPECT_NE(featureCopy->taper(), feature->taper());
+    }
+    EXPECT_EQ(featureCopy->taper()->draftFaces().size(), 4u);
+}
+
+TEST(FaceDraft, AngleTextsAreCheckedAsTheyEnter)
+{
+    DraftPlate g;
+    const TsDbObjectId f = g.draft(g.sides());
+    DbRef<TsFwFaceTaperFeat> feature(f, TsDb::kForWrite);
+    TsFwSpecificTaper* taper = feature->taper();
+    EXPECT_EQ(taper->setAngle(""), Fw::eBadInput);
+    EXPECT_EQ(taper->setAngle("nonsense+"), Fw::Status(5005));
+    std::string text;
+    taper->getAngle(text);
+    EXPECT_EQ(text, "5");
+    EXPECT_EQ(taper->setAngle("5"), Fw::eOk);
+    EXPECT_EQ(taper->setAngle("7"), Fw::eOk);
+    taper->getAngle(text);
+    EXPECT_EQ(text, "7");
+}
+
+TEST(FaceDraft, TheInputAnswersItsValidityQuestionsWithTheirCodes)
+{
+    DraftPlate g;
+    const unit_vector up(0, 0, 1);
+    int v = 0;
+    EXPECT_EQ(TsFwFaceTaperTraits::canFaceBeTapered(g.top(), up, v, TsFwFaceTaperTraits::kPlaneDraft), 0);
+    EXPECT_EQ(v, TsFwFaceTaperTraits::kPerpendicularToPull);
+    EXPECT_EQ(TsFwFaceTaperTraits::canFaceBeTapered(g.right(), up, v, TsFwFaceTaperTraits::kPlaneDraft), 1);
+    BODY* ball = nullptr;
+    ASSERT_TRUE(api_make_sphere(5, ball).ok());
+    v = 0;
+    EXPECT_EQ(TsFwFaceTaperTraits::canFaceBeTapered(static_cast<FACE*>(ball->entities(GK_FACE)[0]), up, v,
+                                                    TsFwFaceTaperTraits::kPlaneDraft),
+              0);
+    EXPECT_EQ(v, TsFwFaceTaperTraits::kSphereOrTorus);
+    api_del_entity(ball);
+    // A cone whose axis lies across the pull is refused for plane drafts only.
+    BODY* cone = nullptr;
+    ASSERT_TRUE(api_make_frustum(10, 5, 5, 3, cone).ok());
+    FACE* side = nullptr;
+    for (ENTITY* e : cone->entities(GK_FACE))
+        if (static_cast<FACE*>(e)->geometry()->equation().type() == cone_type)
+            side = static_cast<FACE*>(e);
+    ASSERT_NE(side, nullptr);
+    const unit_vector across(1, 0, 0);
+    v = 0;
+    EXPECT_EQ(TsFwFaceTaperTraits::canFaceBeTapered(side, across, v, TsFwFaceTaperTraits::kPlaneDraft), 0);
+    EXPECT_EQ(v, TsFwFaceTaperTraits::kPerpendicularToPull);
+    EXPECT_EQ(TsFwFaceTaperTraits::canFaceBeTapered(side, across, v, TsFwFaceTaperTraits::kShadowDraft), 1);
+    EXPECT_EQ(TsFwFaceTaperTraits::canFaceBeTapered(side, up, v, TsFwFaceTaperTraits::kPlaneDraft), 1);
+    api_del_entity(cone);
+
+    TsFwFaceTaperTraits t = g.traits(g.sides());
+    ENTITY_LIST more;
+    v = 0;
+    EXPECT_EQ(t.isValidAsDraftFace(g.right(), v, more), 0);
+    EXPECT_EQ(v, TsFwFaceTaperTraits::kAlreadyDraftFace);
+    EXPECT_EQ(t.isValidAsDraftFace(g.bottom(), v, more), 0);
+    EXPECT_EQ(v, TsFwFaceTaperTraits::kIsDraftPlane);
+    EXPECT_EQ(t.isValidAsDraftPlane(g.bottom(), DbRef<TsFwDatumPlane>(), v), 0);
+    EXPECT_EQ(v, TsFwFaceTaperTraits::kIsDraftPlane);
+    EXPECT_EQ(t.isValidAsDraftPlane(g.right(), DbRef<TsFwDatumPlane>(), v), 0);
+    EXPECT_EQ(v, TsFwFaceTaperTraits::kAlreadyDraftFace);
+    EXPECT_EQ(t.isValidAsDraftPlane(g.top(), DbRef<TsFwDatumPlane>(), v), 1);
+    // A new draft lets its last face go; the draft of a feature does not.
+    EXPECT_EQ(t.isValidForReclaim(g.top(), v), 0);
+    EXPECT_EQ(v, TsFwFaceTaperTraits::kNotADraftFace);
+    TsFwFaceTaperTraits single = g.traits(ENTITY_LIST());
+    EXPECT_EQ(single.addDraftFace(g.right(), 1), Fw::eOk);
+    EXPECT_EQ(single.isValidForReclaim(g.right(), v), 1);
+    single.setFeature(DbRef__TsFwFeature(g.plate));
+    EXPECT_EQ(single.isValidForReclaim(g.right(), v), 0);
+    EXPECT_EQ(v, TsFwFaceTaperTraits::kLastDraftFace);
+    // Taking out an existing face keeps it as taken out; an added one goes.
+    single.setFeature(DbRef__TsFwFeature());
+    ASSERT_EQ(single.addDraftFace(g.top(), 0), Fw::eOk);
+    single.reclaimDraftFace(g.right());
+    single.reclaimDraftFace(g.top());
+    ENTITY_LIST now, out;
+    single.getDraftFaces(now);
+    single.getReclaimedDraftFaces(out);
+    EXPECT_EQ(now.iteration_count(), 0);
+    EXPECT_EQ(out.iteration_count(), 1);
+    EXPECT_EQ(out[0], g.right());
+    EXPECT_EQ(single.recordCount(), 1);
+    EXPECT_EQ(single.addTaperEdgesForFace(g.top(), ENTITY_LIST()), Fw::eGenericError);
+}

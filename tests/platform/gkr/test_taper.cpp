@@ -1,0 +1,200 @@
+// Face tapers about a neutral plane and about taper edges: volumes worked out by hand, the
+// entities kept through the taper, the completion hook, and the tapers that are refused.
+#include <gkr/api.h>
+#include <gkr/taper.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr double kDeg = 0.017453292519943295;
+
+// A 40 x 30 x 20 box centred at the origin: its bottom face lies at z = -10.
+struct Box {
+    BODY* body = nullptr;
+    Box() { EXPECT_TRUE(api_make_cuboid(40, 30, 20, body).ok()); }
+    ~Box() { api_del_entity(body); }
+    // The face whose box middle lies at the point.
+    FACE* face(const position& mid) const
+    {
+        for (ENTITY* e : body->entities(GK_FACE)) {
+            FACE* f = static_cast<FACE*>(e);
+            if (same_point(f->bound().mid(), mid, 1e-6))
+                return f;
+        }
+        return nullptr;
+    }
+    FACE* plusX() const { return face({20, 0, 0}); }
+    std::vector<FACE*> sides() const
+    {
+        return {face({20, 0, 0}), face({-20, 0, 0}), face({0, 15, 0}), face({0, -15, 0})};
+    }
+    // The edge whose middle lies at the point.
+    EDGE* edge(const position& mid) const
+    {
+        for (ENTITY* e : body->entities(GK_EDGE)) {
+            EDGE* ed = static_cast<EDGE*>(e);
+            if (same_point(ed->mid_pos(), mid, 1e-6))
+                return ed;
+        }
+        return nullptr;
+    }
+    double volume() const
+    {
+        mass_props m;
+        EXPECT_TRUE(api_body_mass_pr(body, m).ok());
+        return m.volume;
+    }
+};
+
+const position kBottom(0, 0, -10);
+const unit_vector kUp(0, 0, 1);
+const position kZero(0, 0, 0);
+
+int g_completions = 0;
+BODY* g_completed = nullptr;
+int completeWith(BODY* b, int answer)
+{
+    ++g_completions;
+    g_completed = b;
+    return answer;
+}
+
+} // namespace
+
+TEST(TaperFaces, FourSidesAboutTheBottomFace)
+{
+    // a b h - (a + b) t h^2 + 4/3 t^2 h^3, t = tan 5 degrees.
+    for (auto [a, b, want] : {std::tuple{40.0, 30.0, 21631.9629}, std::tuple{100.0, 50.0, 94832.3257}}) {
+        BODY* body = nullptr;
+        ASSERT_TRUE(api_make_cuboid(a, b, 20, body).ok());
+        std::vector<FACE*> faces;
+        for (ENTITY* e : body->entities(GK_FACE)) {
+            const position m = static_cast<FACE*>(e)->bound().mid();
+            if (std::fabs(m.z()) < 1e-6)
+                faces.push_back(static_cast<FACE*>(e));
+        }
+        ASSERT_EQ(faces.size(), 4u);
+        const std::vector<ENTITY*> facesBefore = body->entities(GK_FACE), edgesBefore = body->entities(GK_EDGE);
+        ASSERT_TRUE(api_taper_faces(4, faces.data(), kBottom, kUp, 5 * kDeg, kZero, kZero).ok());
+        mass_props m;
+        ASSERT_TRUE(api_body_mass_pr(body, m).ok());
+        EXPECT_NEAR(m.volume, want, 1e-3) << a << " x " << b;
+        // Every face and edge keeps its entity.
+        EXPECT_EQ(body->entities(GK_FACE), facesBefore);
+        EXPECT_EQ(body->entities(GK_EDGE), edgesBefore);
+        EXPECT_TRUE(api_check_entity(body).ok());
+        api_del_entity(body);
+    }
+}
+
+TEST(TaperFaces, OneSideAboutAPlaneOrItsBottomEdgeGivesTheSameVolume)
+{
+    // 24000 - h^2 t 30 / 2.
+    const double want = 23475.0680;
+    {
+        Box box;
+        FACE* f = box.plusX();
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(api_taper_faces(1, &f, kBottom, kUp, 5 * kDeg, kZero, kZero).ok());
+        EXPECT_NEAR(box.volume(), want, 1e-3);
+        // The face keeps its entity and now leans inwards: its top edge moved to x < 20.
+        EXPECT_EQ(box.face({20, 0, 0}), nullptr);
+        EXPECT_LT(f->bound().low().x(), 20 - 1);
+    }
+    {
+        Box box;
+        FACE* f = box.plusX();
+        ENTITY_LIST hinge;
+        hinge.add(box.edge({20, 0, -10}));
+        ASSERT_NE(hinge[0], nullptr);
+        ASSERT_TRUE(api_edge_taper_faces(1, &f, &hinge, kUp, 5 * kDeg, kZero, kZero, 0).ok());
+        EXPECT_NEAR(box.volume(), want, 1e-3);
+    }
+    {
+        // About the top edge the face leans outwards below it: the box grows as much.
+        Box box;
+        FACE* f = box.plusX();
+        ENTITY_LIST hinge;
+        hinge.add(box.edge({20, 0, 10}));
+        ASSERT_TRUE(api_edge_taper_faces(1, &f, &hinge, kUp, 5 * kDeg, kZero, kZero, 0).ok());
+        EXPECT_NEAR(box.volume(), 24000 + (24000 - want), 1e-3);
+    }
+}
+
+TEST(TaperFaces, RefusedTapersLeaveTheBodyAsItWas)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        double angle;
+        position point;
+        int error;
+    };
+    const Case cases[] = {
+        {"90 degrees", 90 * kDeg, kBottom, GKR_BAD_ARGUMENT},
+        {"-90 degrees", -90 * kDeg, kBottom, GKR_BAD_ARGUMENT},
+        {"NaN angle", nan, kBottom, GKR_BAD_ARGUMENT},
+        {"1e300", 1e300, kBottom, GKR_BAD_ARGUMENT},
+        {"infinite point", 5 * kDeg, position(0, 0, inf), GKR_BAD_ARGUMENT},
+    };
+    for (const Case& c : cases) {
+        Box box;
+        FACE* f = box.plusX();
+        EXPECT_EQ(api_taper_faces(1, &f, c.point, kUp, c.angle, kZero, kZero).error_number(), c.error) << c.what;
+        EXPECT_NEAR(box.volume(), 24000, 1e-6) << c.what;
+    }
+    Box box;
+    FACE* twice[] = {box.plusX(), box.plusX()};
+    EXPECT_EQ(api_taper_faces(2, twice, kBottom, kUp, 5 * kDeg, kZero, kZero).error_number(), GKR_BAD_ARGUMENT);
+    FACE* none[] = {nullptr};
+    EXPECT_EQ(api_taper_faces(1, none, kBottom, kUp, 5 * kDeg, kZero, kZero).error_number(), GKR_NULL_ARGUMENT);
+    // The top face is parallel to the plane: nothing to turn it about.
+    FACE* top[] = {box.face({0, 0, 10})};
+    EXPECT_EQ(api_taper_faces(1, top, kBottom, kUp, 5 * kDeg, kZero, kZero).error_number(), GKR_GEOMETRY_FAILED);
+    // Taper edges in no one plane (two skew lines).
+    FACE* f = box.plusX();
+    ENTITY_LIST skew;
+    skew.add(box.edge({20, 0, -10}));
+    skew.add(box.edge({-20, -15, 0}));
+    EXPECT_EQ(api_edge_taper_faces(1, &f, &skew, kUp, 5 * kDeg, kZero, kZero, 0).error_number(), GKR_NOT_SUPPORTED);
+    ENTITY_LIST empty;
+    EXPECT_EQ(api_edge_taper_faces(1, &f, &empty, kUp, 5 * kDeg, kZero, kZero, 0).error_number(), GKR_BAD_ARGUMENT);
+    // 60 degrees on all four sides: opposite sides would cross below the top; the
+    // taper fails rather than hand back a body that cuts itself.
+    {
+        Box steep;
+        std::vector<FACE*> all = steep.sides();
+        EXPECT_FALSE(api_taper_faces(4, all.data(), kBottom, kUp, 60 * kDeg, kZero, kZero).ok());
+        EXPECT_NEAR(steep.volume(), 24000, 1e-6);
+    }
+    // The shadow taper is not offered.
+    EXPECT_EQ(api_shadow_taper_faces(1, &f, kUp, 5 * kDeg, kZero, kZero).error_number(), GKR_NOT_SUPPORTED);
+    EXPECT_NEAR(box.volume(), 24000, 1e-6);
+}
+
+TEST(TaperFaces, CompletionHookSeesTheBodyAndCanRefuseTheTaper)
+{
+    Box box;
+    FACE* f = box.plusX();
+    g_completions = 0;
+    AcisSetOnCompletionOfTweak([](BODY* b) { return completeWith(b, 0); });
+    EXPECT_FALSE(api_taper_faces(1, &f, kBottom, kUp, 5 * kDeg, kZero, kZero).ok());
+    EXPECT_EQ(g_completions, 1);
+    EXPECT_EQ(g_completed, box.body);
+    EXPECT_NEAR(box.volume(), 24000, 1e-6);
+    AcisSetOnCompletionOfTweak([](BODY* b) { return completeWith(b, 1); });
+    EXPECT_TRUE(api_taper_faces(1, &f, kBottom, kUp, 5 * kDeg, kZero, kZero).ok());
+    EXPECT_EQ(g_completions, 2);
+    EXPECT_NEAR(box.volume(), 23475.0680, 1e-3);
+    AcisResetOnCompletionOfTweak();
+    AcisSetVentFaceFromEdgeHandler([](EDGE*, FACE*) { return 1; });
+    EXPECT_NE(gkr_vent_face_hook_set(), nullptr);
+    AcisResetVentFaceFromEdgeHandler();
+    EXPECT_EQ(gkr_vent_face_hook_set(), nullptr);
+    EXPECT_EQ(gkr_tweak_completion_hook_set(), nullptr);
+}

@@ -17,6 +17,7 @@ class TsFwFeatureId;
 class TsFwHoleInput;
 class FACE;
 class FwChamferInput;
+class TsFwSplitFeatTraits;
 
 namespace Klvx::Fw {
 
@@ -67,6 +68,8 @@ public:
     // The user's chamfer sizes (kind, distances, angle) in the chamfer dialog: 0
     // when accepted, the record then holding the answer (the base has none: 5000).
     virtual int chamferDialog(FwChamferInput&) { return 5000; }
+    // The edit of a split faces: 0 applies the traits as the dialog left them.
+    virtual int editSplitFaces(TsFwSplitFeatTraits&) { return 5000; }
 
 protected:
     virtual ~TrxApi() = default;

@@ -49,4 +49,8 @@ enum FwCustomFilter : unsigned long {
     FW_SWEP_MID_PLANE_CONSTR_FEAT = 0x1000000000,
     // Combines of a part with another part's body.
     FW_BOOL_FEAT = 0x2000000000,
+    // Splits: every split, and each kind alone.
+    FW_SPLIT_FEAT = 0x4000000000,
+    FW_SPLIT_FACES_FEAT = 0x8000000000,
+    FW_SPLIT_BODY_FEAT = 0x10000000000,
 };

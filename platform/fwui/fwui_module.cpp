@@ -21,6 +21,7 @@
 #include "fwui_kvwork.h"
 #include "fwui_kvhole.h"
 #include "fwui_kvfillet.h"
+#include "fwui_kvsplit.h"
 
 #include "app/FwCommandHandlers.h"
 #include "app/FwDeleteFeature.h"
@@ -346,6 +347,7 @@ void load()
     registerKvPattern(stack, kCommandGroup);
     registerKvHole(stack, kCommandGroup);
     registerKvFillet(stack, kCommandGroup);
+    registerKvSplit(stack, kCommandGroup);
 }
 
 void unload()

@@ -11,6 +11,8 @@
 #include "feature/toolbody/TsFwSplitBody.h"
 #include "feature/toolbody/TsFwSplitFaces.h"
 #include "feature/toolbody/TsFwSplitFeatTraits.h"
+#include "profile/TsFwSplitLine.h"
+#include "sketch/commands/FwSketchFromSelection.h"
 
 #include <gkr/api.h>
 #include <gkr/geom_queries.h>
@@ -77,6 +79,20 @@ struct SplitBox : HolePlate {
                 return f;
         }
         return nullptr;
+    }
+    // A split line of the part along a line of the drawing's XY plane.
+    TsDbObjectId splitLine(const TsGePoint3d& from, const TsGePoint3d& to)
+    {
+        static const bool registered = (TsFwSplitLine::desc(), tsrxBuildClassHierarchy(), true);
+        (void)registered;
+        const TsDbObjectId line = add(new TsDbLine(from, to));
+        DbRef<TsFwConstraintGroup> group;
+        EXPECT_EQ(makeConstraintGroupForSketch(std::vector<TsDbObjectId>{line}, TsGeMatrix3d(), group), Fw::eOk);
+        TsFwProfileDescriptorTsMePtrList descriptors;
+        EXPECT_EQ(TsFwSplitLine::selectProfile(group, descriptors), 1);
+        auto* p = new TsFwDatumOrientedPlane(DbRef__TsFwPart(part), TsDbObjectId(), TsDbObjectId(), 1, 0, 0);
+        const TsDbObjectId planeId = install(p);
+        return install(new TsFwSplitLine(DbRef__TsFwPart(part), planeId, group, descriptors));
     }
     TsFwSplitFeatTraits traits(bool body) const
     {
@@ -197,6 +213,33 @@ TEST(SplitBody, APlanarFaceOfThePartSplitsAlongItsPlaneAndTheSplitIsEditedThroug
     EXPECT_TRUE(faceId.isErased());
     ASSERT_EQ(b.update(), Fw::eOk);
     EXPECT_NEAR(b.volume(), 40 * 30 * 12 + 20 * 30 * 10, 1e-6);
+}
+
+TEST(SplitBody, ADiagonalSplitLineKeepsHalfTheBoxOnTheSideAwayFromItsNormal)
+{
+    // The line from (0,0) to (40,30): the sheet is swept up through the box and faces
+    // along z x (0.8, 0.6, 0) = (-0.6, 0.8, 0), the side above the diagonal, which goes;
+    // flipped it stays. Either way half the box: 12000.
+    for (int flip : {0, 1}) {
+        SCOPED_TRACE(flip);
+        SplitBox b;
+        TsFwSplitFeatTraits t = b.traits(true);
+        t.setSplitingProfile(b.splitLine(TsGePoint3d(0, 0, 0), TsGePoint3d(40, 30, 0)));
+        t.setFlipNormal(flip);
+        TsDbObjectId split;
+        ASSERT_EQ(b.splitBody(t, split), Fw::eOk);
+        ASSERT_EQ(b.update(), Fw::eOk) << b.output();
+        EXPECT_NEAR(b.volume(), 12000, 1e-6);
+        EXPECT_EQ(b.faceCount(), 5);
+        FwObjectRead<TsFwPart> p(b.part);
+        mass_props m;
+        ASSERT_TRUE(api_body_mass_pr(p->getBody(), m).ok());
+        // The kept triangle's centroid: (2 x 40 / 3, 30 / 3) below, (40 / 3, 2 x 30 / 3) above.
+        EXPECT_NEAR(m.centroid.x(), flip != 0 ? 40.0 / 3 : 80.0 / 3, 1e-6);
+        EXPECT_NEAR(m.centroid.y(), flip != 0 ? 20.0 : 10.0, 1e-6);
+        // The cut face is named after the line's segment.
+        EXPECT_EQ(b.surfaceIds(split).size(), 1u);
+    }
 }
 
 TEST(SplitBody, BadSplitsAreRefusedAndLeaveThePartWhole)
@@ -355,6 +398,49 @@ TEST(SplitFaces, OnlyTheChosenFacesAreSplitAndEditsKeepUnchangedIds)
     ASSERT_EQ(b.update(), Fw::eOk);
     EXPECT_EQ(b.faceCount(), 7);
     EXPECT_EQ(b.facesModifiedBy(split), 2);
+    EXPECT_NEAR(b.volume(), kBox, 1e-6);
+}
+
+TEST(SplitContexts, ASplitBodyComputesOnlyNormallyAndSplitFacesOnlyWhereItsFacesAreFound)
+{
+    SplitBox b;
+    const TsDbObjectId wp = b.workPlane(position(0, 0, 5), unit_vector(0, 0, 1));
+    TsFwSplitFeatTraits body = b.traits(true);
+    body.setSplitingPlane(wp);
+    TsFwSplitFeatTraits all = b.traits(false);
+    all.setSplitAllFaces();
+    all.setSplitingPlane(wp);
+    TsFwSplitFeatTraits one = b.traits(false);
+    one.addFaceToSplit(b.faceFacing(unit_vector(0, -1, 0)));
+    one.setSplitingPlane(wp);
+    TsDbObjectId splitBody, splitAll, splitOne;
+    ASSERT_EQ(b.splitBody(body, splitBody), Fw::eOk);
+    ASSERT_EQ(b.splitFaces(all, splitAll), Fw::eOk);
+    ASSERT_EQ(b.splitFaces(one, splitOne), Fw::eOk);
+    const TsFwComputeAsInstanceContext strict(TsGeMatrix3d(), TsFwParentFeatureIdList(), false);
+    const TsFwComputeAsInstanceContext lenient(TsGeMatrix3d(), TsFwParentFeatureIdList(), true);
+    struct Case {
+        const char* name;
+        TsDbObjectId feature;
+        const TsFwComputeContext* context;
+        bool computes;
+    };
+    const Case cases[] = {
+        {"split body, normal", splitBody, &TsFwComputeAsNormalContext::defaultContext(), true},
+        {"split body, pattern instance", splitBody, &lenient, false},
+        {"all faces, pattern instance", splitAll, &strict, false},
+        {"all faces, failures permitted", splitAll, &lenient, true},
+        {"chosen face, pattern instance", splitOne, &strict, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FwObjectRead<TsFwSplitFeat> f(c.feature);
+        Fw::Status st = Fw::eOk;
+        EXPECT_EQ(f->canComputeInContext(*c.context, st), c.computes);
+    }
+    // The refusal is the compute's answer: the part is not touched.
+    DbRef<TsFwSplitBody> f(splitBody, TsDb::kForWrite);
+    EXPECT_EQ(f->compute(lenient), TsFwSplitFeat::kFailed);
     EXPECT_NEAR(b.volume(), kBox, 1e-6);
 }
 

@@ -60,24 +60,11 @@ Fw::Status TsFwSplitBody::make(DbRef<TsFwSplitBody>& out, const TsFwSplitFeatTra
 {
     if (!isValidTraits(traits))
         return kFailed;
-    if (const Fw::Status st = validatePart(traits.getPart().id()); st != kOk)
-        return st;
-    auto* f = new TsFwSplitBody(traits.getPart(), true);
-    if (f->addToDatabase(1) == nullptr) {
-        delete f;
-        return Fw::Status(6);
-    }
-    const TsDbObjectId id = f->objectId();
-    const Fw::Status st = f->applyTraits(traits);
-    if (st != kOk) {
-        f->disconnectNode();
-        f->erase();
-        f->close();
-        return st;
-    }
-    f->close();
-    out = DbRef<TsFwSplitBody>(id);
-    return kOk;
+    TsDbObjectId made;
+    const Fw::Status st = addWithTraits(new TsFwSplitBody(traits.getPart(), true), traits, made);
+    if (st == kOk)
+        out = DbRef<TsFwSplitBody>(made);
+    return st;
 }
 
 Fw::Status TsFwSplitBody::applyTraits(const TsFwSplitFeatTraits& traits)

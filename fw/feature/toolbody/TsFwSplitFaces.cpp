@@ -60,25 +60,11 @@ Fw::Status TsFwSplitFaces::make(DbRef<TsFwSplitFaces>& out, const TsFwSplitFeatT
 {
     if (!isValidTraits(traits))
         return kFailed;
-    if (const Fw::Status st = validatePart(traits.getPart().id()); st != kOk)
-        return st;
-    // The feature joins the drawing first: its face ids and inputs need it there.
-    auto* f = new TsFwSplitFaces(traits.getPart(), true);
-    if (f->addToDatabase(1) == nullptr) {
-        delete f;
-        return Fw::Status(6);
-    }
-    const TsDbObjectId id = f->objectId();
-    const Fw::Status st = f->applyTraits(traits);
-    if (st != kOk) {
-        f->disconnectNode();
-        f->erase();
-        f->close();
-        return st;
-    }
-    f->close();
-    out = DbRef<TsFwSplitFaces>(id);
-    return kOk;
+    TsDbObjectId made;
+    const Fw::Status st = addWithTraits(new TsFwSplitFaces(traits.getPart(), true), traits, made);
+    if (st == kOk)
+        out = DbRef<TsFwSplitFaces>(made);
+    return st;
 }
 
 Fw::Status TsFwSplitFaces::applyTraits(const TsFwSplitFeatTraits& traits)

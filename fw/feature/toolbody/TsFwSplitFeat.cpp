@@ -153,6 +153,31 @@ Fw::Status TsFwSplitFeat::validatePart(const TsDbObjectId& part)
     return kFailed;
 }
 
+Fw::Status TsFwSplitFeat::addWithTraits(TsFwSplitFeat* f, const TsFwSplitFeatTraits& traits, TsDbObjectId& made)
+{
+    made = TsDbObjectId();
+    if (const Fw::Status st = validatePart(traits.getPart().id()); st != kOk) {
+        delete f;
+        return st;
+    }
+    // The split joins the drawing first: its face ids and inputs need it there.
+    if (f->addToDatabase(1) == nullptr) {
+        delete f;
+        return Fw::Status(6);
+    }
+    const TsDbObjectId id = f->objectId();
+    const Fw::Status st = f->applyTraits(traits);
+    if (st != kOk) {
+        f->disconnectNode();
+        f->erase();
+        f->close();
+        return st;
+    }
+    f->close();
+    made = id;
+    return kOk;
+}
+
 Fw::Status TsFwSplitFeat::applyTraits(const TsFwSplitFeatTraits& traits) { return setSplitingObject(traits); }
 
 Fw::Status TsFwSplitFeat::setSplitingObject(const TsFwSplitFeatTraits& traits)
@@ -433,6 +458,10 @@ Fw::Status TsFwSplitFeat::makeToolBody(BODY*& tool, const TsFwComputeContext& co
     BODY* body = part != nullptr ? part->bodyToModify() : nullptr;
     if (body == nullptr)
         return kFailed;
+    if ((mFaceId.isNull() ? 0 : 1) + (mPlane.isNull() ? 0 : 1) + (mProfile.isNull() ? 0 : 1) > 1) {
+        tsutPrintf("\nThe split %s has more than one splitting object.", name());
+        return kFailed;
+    }
     if (!mProfile.isNull())
         return makeSplitLineSheet(tool, body, context, orientByLine);
     return makePlaneOrFaceSheet(tool, body, context);
@@ -443,6 +472,10 @@ Fw::Status TsFwSplitFeat::makePlaneOrFaceSheet(BODY*& tool, BODY* body, const Ts
     plane pl;
     vector faceNormal;
     const bool byFace = mPlane.isNull();
+    if (byFace && mFaceId.isNull()) {
+        tsutPrintf("\nThe split %s has no splitting object.", name());
+        return kFailed;
+    }
     if (byFace) {
         FACE* face = nullptr;
         if (mFaceId.isNull() || resolveSplitingFace(face) != kOk || face == nullptr) {
@@ -706,6 +739,13 @@ Tsrn::ErrorStatus TsFwSplitFeat::dwgInFields(TsDbDwgFiler* filer)
     mPlane.dwgInFields(filer);
     mProfile.dwgInFields(filer);
     mLegacyNormal = vector(0, 0, 0);
+    if (filer->filerStatus() == Tsrn::eOk && kind == TsDb::kFileFiler) {
+        const int set = (mFaceId.isNull() ? 0 : 1) + (mPlane.isNull() ? 0 : 1) + (mProfile.isNull() ? 0 : 1);
+        if (set == 0)
+            tsutPrintf("\nA split record names no splitting object: the split will not compute.");
+        else if (set > 1)
+            tsutPrintf("\nA split record names %d splitting objects: the split will not compute.", set);
+    }
     return filer->filerStatus();
 }
 

@@ -101,6 +101,9 @@ protected:
     virtual void setFlipFromLegacy(bool flip) { (void)flip; }
     // Drops the edge to a stored input and, for a face id, the id itself.
     Fw::Status dropInput(const TsDbObjectId& input, bool erase);
+    // Puts a new split into the drawing and applies the traits (the part must be
+    // materialized); a split the traits do not suit is erased again. The new id in made.
+    static Fw::Status addWithTraits(TsFwSplitFeat* feature, const TsFwSplitFeatTraits& traits, TsDbObjectId& made);
     // A face id of the part's body for the face, in the drawing and an input of this
     // feature; 16 when none can be made.
     Fw::Status makeFaceId(FACE* face, TsDbObjectId& made);

@@ -1,6 +1,7 @@
 // Split body and split faces on a 40 x 30 x 20 box part (z from 0 to 20), computed
 // through the update engine: the side kept, face counts, naming, the lump check,
 // records, save and reopen.
+#include "OlderVolumeRecord.h"
 #include "SplitTestSupport.h"
 
 #include <gkr/sheets.h>
@@ -360,6 +361,57 @@ TEST(SplitRecord, FieldsComeBackThroughTheFileAndUndoFilers)
     EXPECT_TRUE(out.atEnd());
     EXPECT_EQ(back.faceIdCount(), 2);
     EXPECT_EQ(back.rSplitingPlane().id(), wp);
+}
+
+TEST(SplitRecord, OlderDrawingsAreReadThroughTheirVersionGates)
+{
+    struct Case {
+        const char* what;
+        TsFwVersion version;
+        bool orientFiled, skipLumpCheck, convertNormal;
+    } const cases[] = {
+        {"4.0.0.11: no line orientation, no lump check, side from the part", TsFwVersion(4, 0, 0, 11), false, true,
+         true},
+        {"4.0.0.13: line orientation read, still no lump check", TsFwVersion(4, 0, 0, 13), true, true, true},
+        {"5.0.0.13: lump check, side still from the part", TsFwVersion(5, 0, 0, 13), true, false, true},
+        {"5.0.0.14: today's record", TsFwVersion(5, 0, 0, 14), true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SplitBox b;
+        TsFwSplitFeatTraits t = b.traits(true);
+        const TsDbObjectId wp = b.workPlane(position(0, 0, 5), unit_vector(0, 0, 1));
+        t.setSplitingPlane(wp);
+        TsDbObjectId split;
+        ASSERT_EQ(b.splitBody(t, split), Fw::eOk);
+        setDrawingVersion(b.db, c.version);
+        DbRef<TsFwSplitBody> f(split, TsDb::kForWrite);
+        // The base fields as a reader of that version takes them, then the split's own.
+        TsDbDwgFiler held(TsDb::kFileFiler, b.db);
+        ASSERT_EQ(f->TsFwLocalModFeat::dwgOutFields(&held), Tsrn::eOk);
+        held.seek(0);
+        TsFwSplitBody probe;
+        probe.TsFwLocalModFeat::dwgInFields(&held);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(held.tell()));
+        held.seek(0);
+        held.readBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        TsDbDwgFiler out(TsDb::kFileFiler, b.db);
+        out.writeBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        DbRef<TsFwFaceId>().dwgOutFields(&out);
+        DbRef<TsFwDatumPlane>(wp).dwgOutFields(&out);
+        DbRef<TsFwProfile2d>().dwgOutFields(&out);
+        out.writeBoolean(1);
+        if (c.orientFiled)
+            out.writeBool(false);
+        out.seek(0);
+        ASSERT_EQ(f->dwgInFields(&out), Tsrn::eOk);
+        EXPECT_TRUE(out.atEnd());
+        EXPECT_EQ(f->flipNormal(), 1);
+        EXPECT_FALSE(f->orientToolByLine());
+        EXPECT_EQ(f->isFlagBitOn(TsFwSplitBody::kSkipLumpCheck), c.skipLumpCheck);
+        EXPECT_EQ(f->isFlagBitOn(TsFwSplitBody::kConvertLegacyNormal), c.convertNormal);
+        EXPECT_EQ(f->rSplitingPlane().id(), wp);
+    }
 }
 
 TEST(SplitRecord, ARecordWithoutOrWithTwoSplittingObjectsIsToldAndDoesNotCompute)

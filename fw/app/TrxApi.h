@@ -20,6 +20,7 @@ class FwChamferInput;
 class FwRectArrayInput;
 class FwPolarArrayInput;
 class TsFwFaceTaperTraits;
+class TsFwSplitFeatTraits;
 
 namespace Klvx::Fw {
 
@@ -78,6 +79,8 @@ public:
     // The face-draft edit: the user changes the draft's input in place; 0 when accepted
     // (the base has none: 5000).
     virtual int editFaceDraft(TsFwFaceTaperTraits&) { return 5000; }
+    // The edit of a split faces: 0 applies the traits as the dialog left them.
+    virtual int editSplitFaces(TsFwSplitFeatTraits&) { return 5000; }
 
 protected:
     virtual ~TrxApi() = default;

@@ -24,6 +24,7 @@
 #include "fwui_kvdraft.h"
 #include "fwui_kvfillet.h"
 #include "fwui_kvshell.h"
+#include "fwui_kvsplit.h"
 
 #include "app/FwCommandHandlers.h"
 #include "app/FwDeleteFeature.h"
@@ -352,6 +353,7 @@ void load()
     registerKvFillet(stack, kCommandGroup);
     registerKvShell(stack, kCommandGroup);
     registerKvDraft(stack, kCommandGroup);
+    registerKvSplit(stack, kCommandGroup);
 }
 
 void unload()

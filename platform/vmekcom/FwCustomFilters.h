@@ -53,4 +53,8 @@ enum FwCustomFilter : unsigned long {
     FW_SHELL_FEAT = 0x4000000000,
     // Face drafts.
     FW_FACE_TAPER_FEAT = 0x8000000000,
+    // Splits: every split, and each kind alone.
+    FW_SPLIT_FEAT = 0x10000000000,
+    FW_SPLIT_FACES_FEAT = 0x20000000000,
+    FW_SPLIT_BODY_FEAT = 0x40000000000,
 };

@@ -1,5 +1,7 @@
 #include "feature/toolbody/TsFwSplitFeatTraits.h"
 
+#include "feature/toolbody/TsFwSplitFeat.h"
+
 #include "feature/FwFeatureIdUtil.h"
 #include "feature/FwObjectRead.h"
 #include "feature/work/TsFwDatumPlane.h"
@@ -197,9 +199,27 @@ void TsFwSplitFeatTraits::clearTraits()
     mObjectType = kNoObject;
 }
 
-void TsFwSplitFeatTraits::reset() { clearTraits(); }
+void TsFwSplitFeatTraits::reset()
+{
+    clearTraits();
+    DbRef__TsFwFeature feature;
+    getFeature(feature);
+    FwObjectRead<TsFwSplitFeat> split(feature.id());
+    if (split)
+        split->getTraits(*this, 0);
+}
 
-Fw::Status TsFwSplitFeatTraits::apply() const { return kFailed; }
+Fw::Status TsFwSplitFeatTraits::apply() const
+{
+    DbRef__TsFwFeature feature;
+    getFeature(feature);
+    if (feature.isNull())
+        return kFailed;
+    DbRef<TsFwSplitFeat> split(feature.id(), TsDb::kForWrite);
+    if (!split.isOpen())
+        return kFailed;
+    return split->applyTraits(*this);
+}
 
 Fw::Status TsFwSplitFeatTraits::makeCopy(TsFwFeatureTraits& copy) const
 {

@@ -65,7 +65,7 @@ class TsFwSplitFeatTraits : public TsFwFeatureTraits {
     // the surface and the work point stay.
     void clearTraits();
     void reset() override;
-    // Split features are not built yet: 5000.
+    // The edited split feature takes the traits; 5000 without one.
     Fw::Status apply() const override;
     Fw::Status validatePart() override { return Fw::eOk; }
     using TsFwFeatureTraits::makeCopy;

@@ -1,41 +1,11 @@
 // The split's traits on a 40 x 30 x 20 box part: the choice of faces, the splitting
 // object's kind and direction, and faces that are no longer the part's.
-#include "HoleTestSupport.h"
-
-#include "feature/FwObjectRead.h"
-#include "feature/toolbody/TsFwSplitFeatTraits.h"
+#include "SplitTestSupport.h"
 
 #include <gkr/api.h>
 #include <gkr/geom_queries.h>
 
 namespace {
-
-struct SplitBox : HolePlate {
-    SplitBox() : HolePlate(40, 30)
-    {
-        static const bool registered = (TsFwSplitFeatTraits::desc(), tsrxBuildClassHierarchy(), true);
-        (void)registered;
-    }
-    std::vector<FACE*> faces() const
-    {
-        FwObjectRead<TsFwPart> p(part);
-        ENTITY_LIST list;
-        api_get_faces(p->getBody(), list);
-        std::vector<FACE*> out;
-        for (ENTITY* f = list.first(); f != nullptr; f = list.next())
-            out.push_back(static_cast<FACE*>(f));
-        return out;
-    }
-    FACE* top() const
-    {
-        for (FACE* f : faces()) {
-            unit_vector n;
-            if (planar_face_normal(f, n) && n.z() > 0.5)
-                return f;
-        }
-        return nullptr;
-    }
-};
 
 TEST(SplitTraits, ChoosingFacesOneByOneAndRemovingOne)
 {

@@ -44,15 +44,6 @@
 #include <strings.h>
 
 namespace {
-bool finite(const TsGeMatrix3d& m)
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (!std::isfinite(m(r, c)))
-                return false;
-    return true;
-}
-
 constexpr Fw::Status kNoActivePart = static_cast<Fw::Status>(5033);
 
 // The curves of the group: its geometry nodes but the datum lines and points.
@@ -258,12 +249,12 @@ Fw::Status makeSketchOfKind(const std::vector<TsDbObjectId>& curves, SketchKind 
         DbRef<TsFwDatumOrientedPlane> current;
         getCurrentSketchPlane(current, 0);
         DbRef<TsFwDatumOrientedPlane> p(current.id(), TsDb::kForRead);
-        if (p.isOpen() && finite(p->getTransform()) && isSamePlane(p->getTransform(), placement)) {
+        if (p.isOpen() && isFiniteMatrix(p->getTransform()) && isSamePlane(p->getTransform(), placement)) {
             sharedPlane = current.id();
             placement = p->getTransform();
         } else {
             const TsGeMatrix3d ucs = partInstanceTransform().inverse() * fwUCSToMatrix3d();
-            onUcs = finite(ucs) && isSamePlane(ucs, placement);
+            onUcs = isFiniteMatrix(ucs) && isSamePlane(ucs, placement);
         }
     }
     // As a host selection: entities that cannot be sketched are counted and passed over.
@@ -546,12 +537,12 @@ Fw::Status chooseSketchPlacement(const std::vector<TsDbObjectId>& curves, TsGeMa
         const TsGeVector3d planeNormal(w(0, 2), w(1, 2), w(2, 2));
         // Lines that give no orientation must still lie in the plane's.
         const bool fits = oriented ? parallel(n, planeNormal) : linesSquareTo(curves, planeNormal);
-        if (p.isOpen() && finite(t) && fits) {
+        if (p.isOpen() && isFiniteMatrix(t) && fits) {
             placement = t;
             return Fw::eOk;
         }
     }
-    if (!finite(fwUCSToMatrix3d())) {
+    if (!isFiniteMatrix(fwUCSToMatrix3d())) {
         tsutPrintf("\nThe UCS holds a value that is not finite: no sketch is made.");
         return Fw::eBadInput;
     }

@@ -20,8 +20,7 @@
 
 #include <cmath>
 
-namespace {
-bool finite(const TsGeMatrix3d& m)
+bool isFiniteMatrix(const TsGeMatrix3d& m)
 {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
@@ -29,7 +28,6 @@ bool finite(const TsGeMatrix3d& m)
                 return false;
     return true;
 }
-} // namespace
 
 void getCurrentSketchPlane(DbRef<TsFwDatumOrientedPlane>& plane, int create)
 {
@@ -66,7 +64,7 @@ Fw::Status makeSketchPlaneOnUcs(const DbRef<TsFwPart>& part, const TsGeMatrix3d&
     plane = DbRef<TsFwDatumOrientedPlane>();
     // The UCS in the part's coordinates.
     const TsGeMatrix3d t = partToWorld.inverse() * fwUCSToMatrix3d();
-    if (!finite(t))
+    if (!isFiniteMatrix(t))
         return Fw::eBadInput;
     const TsGePoint3d origin = TsGePoint3d() + t.translation();
     const TsGeVector3d normal(t(0, 2), t(1, 2), t(2, 2));

@@ -25,6 +25,8 @@ void getCurrentSketchPlane(DbRef<TsFwDatumOrientedPlane>& plane, int create);
 // that is not finite or has an axis of no length.
 Fw::Status makeSketchPlaneOnUcs(const DbRef<TsFwPart>& part, const TsGeMatrix3d& partToWorld,
                                 DbRef<TsFwDatumOrientedPlane>& plane);
+// True when every entry of the matrix is finite.
+bool isFiniteMatrix(const TsGeMatrix3d& m);
 // True when the placements' xy planes coincide: normals parallel either way and
 // the origins within the kernel's resolution along the normal.
 bool isSamePlane(const TsGeMatrix3d& a, const TsGeMatrix3d& b);

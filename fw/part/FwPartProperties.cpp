@@ -7,6 +7,7 @@
 
 #include <gkr/api.h>
 #include <tsge/TsGeMatrix3d.h>
+#include <tsme/TsMeSilhouette.h>
 #include <tsme/TsMeService.h>
 #include <tsrn/TsEdUcs.h>
 
@@ -17,8 +18,7 @@ namespace {
 // The kernel's row-vector form of a host matrix (which maps column vectors).
 transf kernelTransform(const TsGeMatrix3d& m)
 {
-    return transf(vector(m(0, 0), m(1, 0), m(2, 0)), vector(m(0, 1), m(1, 1), m(2, 1)),
-                  vector(m(0, 2), m(1, 2), m(2, 2)), vector(m(0, 3), m(1, 3), m(2, 3)));
+    return makeTransf(m);
 }
 
 bool finiteMatrix(const TsGeMatrix3d& m)

@@ -19,6 +19,7 @@
 #include <gkr/tolerances.h>
 #include <gkr/transf.h>
 #include <tsge/TsGeMatrix3d.h>
+#include <tsme/TsMeSilhouette.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeWriteAccess.h>
@@ -31,8 +32,7 @@ namespace {
 // The kernel transform of a host matrix (the kernel multiplies row vectors).
 transf kernelTransf(const TsGeMatrix3d& m)
 {
-    return transf(vector(m(0, 0), m(1, 0), m(2, 0)), vector(m(0, 1), m(1, 1), m(2, 1)),
-                  vector(m(0, 2), m(1, 2), m(2, 2)), vector(m(0, 3), m(1, 3), m(2, 3)));
+    return makeTransf(m);
 }
 
 // z becomes -z.

@@ -1,5 +1,9 @@
 #include "select/FwModelEdgeRep.h"
 
+#include "part/FwPartPick.h"
+
+#include <qit/CI_SelectionSet.h>
+
 #include <gkr/api.h>
 #include <gkr/entity_list.h>
 #include <tsme/TsMeSilhouette.h>
@@ -12,6 +16,8 @@ void loseAll(ENTITY_LIST* list)
             loseSilhouetteEdge(static_cast<EDGE*>((*list)[i]));
     delete list;
 }
+
+position pointOf(const CI_Selection& s) { return position(s.pickPoint[0], s.pickPoint[1], s.pickPoint[2]); }
 } // namespace
 
 void FwModelEdgeRep::clear()
@@ -49,4 +55,24 @@ void FwModelEdgeRep::set(EDGE* edge, const transf& view, const position& pickPoi
     mList->clear();
     for (int i = 0; i < silhouettes.count(); ++i)
         mList->add(silhouettes[i]);
+}
+
+void FwModelEdgeRep::set(const TsFwPickList& picks, EDGE* edge)
+{
+    set(edge, makeTransf(picks.viewTransform), makePosition(picks.pickPoint));
+}
+
+void FwModelEdgeRep::set(const CI_Selection& selection, EDGE* edge)
+{
+    set(edge, makeTransf(fwGetCurrentViewTransform()), pointOf(selection));
+}
+
+void FwModelEdgeRep::set(const TsFwPickList& picks, EDGE* edge, FACE* face, const ENTITY_LIST& silhouettes)
+{
+    set(edge, makeTransf(picks.viewTransform), makePosition(picks.pickPoint), face, silhouettes);
+}
+
+void FwModelEdgeRep::set(const CI_Selection& selection, EDGE* edge, FACE* face, const ENTITY_LIST& silhouettes)
+{
+    set(edge, makeTransf(fwGetCurrentViewTransform()), pointOf(selection), face, silhouettes);
 }

@@ -9,9 +9,11 @@
 
 #include <memory>
 
+class CI_Selection;
 class EDGE;
 class ENTITY_LIST;
 class FACE;
+class TsFwPickList;
 
 class FwModelEdgeRep {
 public:
@@ -30,6 +32,12 @@ public:
     // edges in order (a list it already had is emptied first, releasing the
     // edges the new list does not hold) and owns them from then on.
     void set(EDGE* edge, const transf& view, const position& pickPoint, FACE* face, const ENTITY_LIST& silhouettes);
+    // The same, the view and point taken from a pick: a pick list's own view and
+    // point, or a toolkit selection's point in the current view.
+    void set(const TsFwPickList& picks, EDGE* edge);
+    void set(const CI_Selection& selection, EDGE* edge);
+    void set(const TsFwPickList& picks, EDGE* edge, FACE* face, const ENTITY_LIST& silhouettes);
+    void set(const CI_Selection& selection, EDGE* edge, FACE* face, const ENTITY_LIST& silhouettes);
     // Only the pick point (a silhouette named at one of its ends).
     void setPickPosition(const position& pickPoint) { mPickPoint = pickPoint; }
 

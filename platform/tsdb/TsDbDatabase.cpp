@@ -1,4 +1,7 @@
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <filesystem>
 #include <algorithm>
 #include <strings.h>
@@ -212,6 +215,27 @@ TsDbDatabase::~TsDbDatabase()
 
 // ---- objects --------------------------------------------------------------------
 
+namespace {
+// With TSDB_HANDLE_LOG naming a file, every handle given out is appended to it as
+// "DATABASE HANDLE CLASS" (databases numbered in the order they first add an
+// object): a record of what a run made, to compare two runs of one script.
+void logNewHandle(const TsDbDatabase* db, std::uint64_t handle, const TsDbObject* obj)
+{
+    static const char* path = std::getenv("TSDB_HANDLE_LOG");
+    if (path == nullptr || *path == 0)
+        return;
+    static std::vector<const TsDbDatabase*> seen;
+    auto at = std::find(seen.begin(), seen.end(), db);
+    if (at == seen.end())
+        at = seen.insert(seen.end(), db);
+    if (FILE* f = std::fopen(path, "a")) {
+        std::fprintf(f, "%d %llX %s\n", static_cast<int>(at - seen.begin()), static_cast<unsigned long long>(handle),
+                     obj->isA() != nullptr ? obj->isA()->name() : "?");
+        std::fclose(f);
+    }
+}
+} // namespace
+
 Tsrn::ErrorStatus TsDbDatabase::addTsDbObject(TsDbObject* obj)
 {
     TsDbObjectId id;
@@ -236,6 +260,7 @@ Tsrn::ErrorStatus TsDbDatabase::addTsDbObject(TsDbObjectId& id, TsDbObject* obj)
     obj->m_modified = true;
     m_impl->recordCreated(obj);
     m_impl->m_modified = true;
+    logNewHandle(this, stub->handle.value(), obj);
     m_impl->notifyAppended(obj);
     id = obj->m_id;
     return Tsrn::eOk;

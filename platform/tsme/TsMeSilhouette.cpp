@@ -1,5 +1,7 @@
 #include "TsMeSilhouette.h"
 
+#include <tsrn/TsRnSysVars.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -101,4 +103,31 @@ void loseSilhouetteEdge(EDGE* edge)
         return;
     BODY* owner = get_owning_body(edge);
     api_del_entity(owner != nullptr ? static_cast<ENTITY*>(owner) : edge);
+}
+
+transf makeTransf(const TsGeMatrix3d& m)
+{
+    return transf(vector(m(0, 0), m(1, 0), m(2, 0)), vector(m(0, 1), m(1, 1), m(2, 1)),
+                  vector(m(0, 2), m(1, 2), m(2, 2)), vector(m(0, 3), m(1, 3), m(2, 3)));
+}
+
+position makePosition(const TsGePoint3d& p) { return position(p.x, p.y, p.z); }
+
+TsGeMatrix3d fwGetCurrentViewTransform()
+{
+    const auto point = [](const char* name, TsGeVector3d& out) {
+        const TsRnSysVars::Var* v = TsRnSysVars::instance().find(name);
+        if (v == nullptr)
+            return false;
+        out = TsGeVector3d(v->value.point[0], v->value.point[1], v->value.point[2]);
+        return std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z);
+    };
+    TsGeVector3d dir, centre;
+    if (!point("VIEWDIR", dir) || !point("VIEWCTR", centre) || !(dir.length() > 0) || !std::isfinite(dir.length()))
+        return TsGeMatrix3d();
+    TsGeMatrix3d m = TsGeMatrix3d::planeToWorld(dir.normal());
+    m(0, 3) = centre.x;
+    m(1, 3) = centre.y;
+    m(2, 3) = centre.z;
+    return m;
 }

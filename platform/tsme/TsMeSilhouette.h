@@ -13,6 +13,8 @@
 //   the order of the curve parameter at their starts (brought into the
 //   curve's range on a periodic curve); total: how many there are.
 #include <gkr/api.h>
+#include <tsge/TsGeMatrix3d.h>
+#include <tsge/TsGePoint3d.h>
 
 #include <cstdint>
 
@@ -21,3 +23,11 @@ std::int16_t getSilhEdgeNumber(EDGE* edge, const ENTITY_LIST& edges);
 std::int16_t getTotalSilhEdgesOnCurve(EDGE* edge, const ENTITY_LIST& edges);
 // Deletes an outline edge the caller does not keep (with its wire body).
 void loseSilhouetteEdge(EDGE* edge);
+
+// The kernel forms of a host matrix (the kernel multiplies row vectors) and point.
+transf makeTransf(const TsGeMatrix3d& m);
+position makePosition(const TsGePoint3d& p);
+// The current view's transform, view to world: its z toward the viewer (VIEWDIR),
+// its origin the view centre (VIEWCTR). The identity when either holds a value that
+// is not finite or the direction has no length.
+TsGeMatrix3d fwGetCurrentViewTransform();

@@ -240,6 +240,23 @@ Fw::Status makeSketchOfKind(const std::vector<TsDbObjectId>& curves, SketchKind 
     // only orients it (a box's top face is no sketch plane's origin).
     if (workPlane.isNull() && std::fabs(level) > 1e-10)
         placement = placement * TsGeMatrix3d::translation(TsGeVector3d(0, 0, level));
+    // Curves in the current sketch plane share it; curves in the UCS's XY plane get a
+    // new sketch plane on the UCS, which the next sketches there share. Elsewhere
+    // (a level of their own, or a work plane picked) the sketch has a plane of its own.
+    TsDbObjectId sharedPlane;
+    bool onUcs = false;
+    if (workPlane.isNull()) {
+        DbRef<TsFwDatumOrientedPlane> current;
+        getCurrentSketchPlane(current, 0);
+        DbRef<TsFwDatumOrientedPlane> p(current.id(), TsDb::kForRead);
+        if (p.isOpen() && isFiniteMatrix(p->getTransform()) && isSamePlane(p->getTransform(), placement)) {
+            sharedPlane = current.id();
+            placement = p->getTransform();
+        } else {
+            const TsGeMatrix3d ucs = partInstanceTransform().inverse() * fwUCSToMatrix3d();
+            onUcs = isFiniteMatrix(ucs) && isSamePlane(ucs, placement);
+        }
+    }
     // As a host selection: entities that cannot be sketched are counted and passed over.
     tds_name ss = {0, 0};
     if (tsrnMakeSelection(curves, ss) != TSRT_NORM)
@@ -267,9 +284,21 @@ Fw::Status makeSketchOfKind(const std::vector<TsDbObjectId>& curves, SketchKind 
             descriptors.push_back(new TsFwProfileDescriptor(*l));
         freeLoops(loops);
     }
-    auto* plane = new TsFwDatumOrientedPlane(DbRef__TsFwPart(part.id()), workPlane, TsDbObjectId(), 1, 0, 0);
-    plane->setTransform(placement);
-    const TsDbObjectId planeId = addFeature(db, mgr, plane);
+    TsDbObjectId planeId = sharedPlane;
+    if (onUcs) {
+        // The current sketch plane when the part has none, else a new one on the UCS.
+        DbRef<TsFwDatumOrientedPlane> made;
+        getCurrentSketchPlane(made, 0);
+        if (made.isNull())
+            getCurrentSketchPlane(made, 1);
+        else
+            makeSketchPlaneOnUcs(part, partInstanceTransform(), made);
+        planeId = made.id();
+    } else if (planeId.isNull()) {
+        auto* plane = new TsFwDatumOrientedPlane(DbRef__TsFwPart(part.id()), workPlane, TsDbObjectId(), 1, 0, 0);
+        plane->setTransform(placement);
+        planeId = addFeature(db, mgr, plane);
+    }
     if (planeId.isNull()) {
         for (auto* d : descriptors)
             delete d;
@@ -478,15 +507,6 @@ Fw::Status reorientUcsToCurves(const std::vector<TsDbObjectId>& curves)
     return fwAlignUCSToMatrix3d(frame) == Tsrn::eOk ? Fw::eOk : Fw::eGenericError;
 }
 
-bool finite(const TsGeMatrix3d& m)
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (!std::isfinite(m(r, c)))
-                return false;
-    return true;
-}
-
 bool parallel(const TsGeVector3d& a, const TsGeVector3d& b)
 {
     return a.normal().crossProduct(b.normal()).length() <= 1e-9;
@@ -517,12 +537,12 @@ Fw::Status chooseSketchPlacement(const std::vector<TsDbObjectId>& curves, TsGeMa
         const TsGeVector3d planeNormal(w(0, 2), w(1, 2), w(2, 2));
         // Lines that give no orientation must still lie in the plane's.
         const bool fits = oriented ? parallel(n, planeNormal) : linesSquareTo(curves, planeNormal);
-        if (p.isOpen() && finite(t) && fits) {
+        if (p.isOpen() && isFiniteMatrix(t) && fits) {
             placement = t;
             return Fw::eOk;
         }
     }
-    if (!finite(fwUCSToMatrix3d())) {
+    if (!isFiniteMatrix(fwUCSToMatrix3d())) {
         tsutPrintf("\nThe UCS holds a value that is not finite: no sketch is made.");
         return Fw::eBadInput;
     }

@@ -20,8 +20,7 @@
 
 #include <cmath>
 
-namespace {
-bool finite(const TsGeMatrix3d& m)
+bool isFiniteMatrix(const TsGeMatrix3d& m)
 {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
@@ -29,7 +28,6 @@ bool finite(const TsGeMatrix3d& m)
                 return false;
     return true;
 }
-} // namespace
 
 void getCurrentSketchPlane(DbRef<TsFwDatumOrientedPlane>& plane, int create)
 {
@@ -57,18 +55,35 @@ void getCurrentSketchPlane(DbRef<TsFwDatumOrientedPlane>& plane, int create)
     }
     if (create == 0)
         return;
+    makeSketchPlaneOnUcs(part, instance, plane);
+}
+
+Fw::Status makeSketchPlaneOnUcs(const DbRef<TsFwPart>& part, const TsGeMatrix3d& partToWorld,
+                                DbRef<TsFwDatumOrientedPlane>& plane)
+{
+    plane = DbRef<TsFwDatumOrientedPlane>();
     // The UCS in the part's coordinates.
-    const TsGeMatrix3d t = instance.inverse() * fwUCSToMatrix3d();
-    if (!finite(t))
-        return;
+    const TsGeMatrix3d t = partToWorld.inverse() * fwUCSToMatrix3d();
+    if (!isFiniteMatrix(t))
+        return Fw::eBadInput;
     const TsGePoint3d origin = TsGePoint3d() + t.translation();
     const TsGeVector3d normal(t(0, 2), t(1, 2), t(2, 2));
     const TsGeVector3d x(t(0, 0), t(1, 0), t(2, 0));
     if (normal.isZeroLength() || x.isZeroLength() || x.crossProduct(normal).isZeroLength())
-        return;
+        return Fw::eBadInput;
     DbRef<TsFwDatumOrientedPlane> made;
-    if (makeSketchPlaneFeatures(part, origin, normal, x, 3, made) == Fw::eOk)
+    const Fw::Status st = makeSketchPlaneFeatures(part, origin, normal, x, 3, made);
+    if (st == Fw::eOk)
         plane = made;
+    return st;
+}
+
+bool isSamePlane(const TsGeMatrix3d& a, const TsGeMatrix3d& b)
+{
+    const TsGeVector3d za(a(0, 2), a(1, 2), a(2, 2));
+    const TsGeVector3d zb(b(0, 2), b(1, 2), b(2, 2));
+    const TsGeVector3d d = b.translation() - a.translation();
+    return za.crossProduct(zb).length() < resabs && std::fabs(d.dotProduct(zb)) <= resabs;
 }
 
 bool isCurrentSketchPlane(const TsGeMatrix3d& placement)
@@ -78,11 +93,7 @@ bool isCurrentSketchPlane(const TsGeMatrix3d& placement)
     DbRef<TsFwDatumOrientedPlane> p(current.id(), TsDb::kForRead);
     if (!p.isOpen())
         return true;
-    const TsGeMatrix3d s = p->getTransform();
-    const TsGeVector3d zT(placement(0, 2), placement(1, 2), placement(2, 2));
-    const TsGeVector3d zS(s(0, 2), s(1, 2), s(2, 2));
-    const TsGeVector3d d = s.translation() - placement.translation();
-    return zT.crossProduct(zS).length() < resabs && std::fabs(d.dotProduct(zS)) <= resabs;
+    return isSamePlane(placement, p->getTransform());
 }
 
 bool hasDependants(const DbRef<TsMeDGrNode>& node)

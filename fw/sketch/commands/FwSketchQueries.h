@@ -19,6 +19,17 @@ class TsMeDGrNode;
 // UCS's x and the sketch plane of the two); still null when the UCS holds a value
 // that is not finite or has an axis of no length (nothing is made then).
 void getCurrentSketchPlane(DbRef<TsFwDatumOrientedPlane>& plane, int create);
+// A new sketch plane on the current UCS, in the coordinates of the part placed
+// by partToWorld: its work plane made by method 3 (the UCS), a work axis along
+// the UCS's x and the sketch plane of the two. eBadInput (nothing made) for a UCS
+// that is not finite or has an axis of no length.
+Fw::Status makeSketchPlaneOnUcs(const DbRef<TsFwPart>& part, const TsGeMatrix3d& partToWorld,
+                                DbRef<TsFwDatumOrientedPlane>& plane);
+// True when every entry of the matrix is finite.
+bool isFiniteMatrix(const TsGeMatrix3d& m);
+// True when the placements' xy planes coincide: normals parallel either way and
+// the origins within the kernel's resolution along the normal.
+bool isSamePlane(const TsGeMatrix3d& a, const TsGeMatrix3d& b);
 // True when there is no current sketch plane or the placement (sketch to part)
 // lies in it: normals parallel either way and origins within the kernel's
 // resolution along the normal.

@@ -50,10 +50,10 @@ struct QueriesFixture : PartFixture {
         EXPECT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
         appl->setActivePart(TsFwPartInstance(DbRef__TsFwPart(p)), 0);
     }
-    // A square of side 2 at (x, 0) on the XY plane.
-    std::vector<TsDbObjectId> square(double x)
+    // A square of side 2 at (x, 0, z), parallel to the XY plane.
+    std::vector<TsDbObjectId> square(double x, double z = 0)
     {
-        const TsGePoint3d c[] = {{x, 0, 0}, {x + 2, 0, 0}, {x + 2, 2, 0}, {x, 2, 0}};
+        const TsGePoint3d c[] = {{x, 0, z}, {x + 2, 0, z}, {x + 2, 2, z}, {x, 2, z}};
         std::vector<TsDbObjectId> ids;
         for (int k = 0; k < 4; ++k)
             ids.push_back(add(new TsDbLine(c[k], c[(k + 1) % 4])));
@@ -89,6 +89,12 @@ struct QueriesFixture : PartFixture {
         return out;
     }
     int countOf(const TsRxClass* cls) const { return featuresOf(cls).length(); }
+    // The sketch plane a sketch stands on.
+    static TsDbObjectId planeOf(const TsDbObjectId& sketch)
+    {
+        DbRef<TsFwClosedProfile2d> s(sketch, TsDb::kForRead);
+        return s.isOpen() ? s->sketchPlane() : TsDbObjectId();
+    }
     // The plane's work plane and axis hold it as their dependency successor:
     // without it the next purge after a deletion would take them.
     void expectInputsHold(const TsDbObjectId& plane) const
@@ -168,6 +174,53 @@ TEST(SketchQueries, TheCurrentSketchPlaneIsTheNewestAccessibleOneOrMadeOnTheUcs)
     EXPECT_FALSE(again.isNull());
     EXPECT_NE(again.id(), plane.id());
     EXPECT_EQ(f.countOf(TsFwDatumOrientedPlane::desc()), 2);
+}
+
+// Sketches whose curves lie in the current sketch plane share it (the first made
+// on the UCS); curves at a level of their own get a plane of their own, curves in
+// a turned UCS's XY plane a new plane on the UCS. An erased sketch leaves the plane
+// to the sketch still on it; the last one takes it, with its work plane and axis.
+TEST(SketchQueries, SketchesInTheCurrentSketchPlaneShareIt)
+{
+    QueriesFixture f;
+    const TsDbObjectId s1 = f.sketchOf(f.square(0));
+    const TsDbObjectId s2 = f.sketchOf(f.square(5));
+    const TsDbObjectId plane = f.planeOf(s1);
+    ASSERT_FALSE(plane.isNull());
+    EXPECT_EQ(f.planeOf(s2), plane);
+    EXPECT_EQ(f.countOf(TsFwDatumOrientedPlane::desc()), 1);
+    EXPECT_EQ(f.countOf(TsFwDatumPlaneAbs::desc()), 1);
+    f.expectInputsHold(plane);
+
+    const TsDbObjectId raised = f.sketchOf(f.square(10, 3));
+    EXPECT_NE(f.planeOf(raised), plane);
+    EXPECT_EQ(f.countOf(TsFwDatumPlaneAbs::desc()), 1);
+
+    // UCS X 90; a square in its XY plane (world y = 0).
+    const TsGeMatrix3d turned = frame({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, -1, 0});
+    ASSERT_EQ(tsedSetCurrentUCS(turned), Tsrn::eOk);
+    const TsGePoint3d c[] = {{20, 0, 0}, {22, 0, 0}, {22, 0, 2}, {20, 0, 2}};
+    std::vector<TsDbObjectId> upright;
+    for (int k = 0; k < 4; ++k)
+        upright.push_back(f.add(new TsDbLine(c[k], c[(k + 1) % 4])));
+    DbRef<TsFwClosedProfile2d> s4;
+    ASSERT_EQ(makeSketchFromCurves(upright, s4, nullptr, TsDbObjectId(), turned), Fw::eOk);
+    const TsDbObjectId onUcs = f.planeOf(s4.id());
+    EXPECT_NE(onUcs, plane);
+    EXPECT_NE(onUcs, f.planeOf(raised));
+    EXPECT_EQ(f.countOf(TsFwDatumPlaneAbs::desc()), 2);
+    DbRef<TsFwDatumOrientedPlane> current;
+    getCurrentSketchPlane(current, 0);
+    EXPECT_EQ(current.id(), onUcs);
+
+    ASSERT_EQ(eraseSketchByUpdate(DbRef<TsFwConstrainedSketch>(s1)), Fw::eOk);
+    EXPECT_TRUE(s1.isErased());
+    EXPECT_FALSE(plane.isErased());
+    EXPECT_EQ(f.planeOf(s2), plane);
+    ASSERT_EQ(eraseSketchByUpdate(DbRef<TsFwConstrainedSketch>(s2)), Fw::eOk);
+    EXPECT_TRUE(plane.isErased());
+    EXPECT_EQ(f.countOf(TsFwDatumPlaneAbs::desc()), 1);
+    EXPECT_EQ(f.countOf(TsFwDatumAxisAbs::desc()), 1);
 }
 
 TEST(SketchQueries, UnconsumedProfilesAreNewestFirstWithoutTheConsumedOnes)

@@ -56,7 +56,7 @@ TEST_F(DamagedModel, OneDamagedManagerKeepsSketchDimensionsParametersAndFeatures
     for (const ManagerDamage& d : kManagerDamages) {
         SCOPED_TRACE(d.name);
         const std::string path = damaged(d.sql), saved = file("saved.dwg");
-        const std::string first = host("OPEN " + path + "\nMASSPROP 1E \"\"\nKVMODDIM 55 50\n\"\"\nKVUPDATE\n" +
+        const std::string first = host("OPEN " + path + "\nMASSPROP 1E \"\"\nKVMODDIM 57 50\n\"\"\nKVUPDATE\n" +
                                        "MASSPROP 1E \"\"\nSAVEAS " + saved + "\nQUIT\n");
         EXPECT_NE(first.find(d.told), std::string::npos) << first;
         EXPECT_NE(first.find("Volume:        7214.6018"), std::string::npos) << first;
@@ -215,7 +215,7 @@ TEST_F(DamagedModel, OneSketchReactorWhateverTheNumberOfSessions)
     for (int i = 0; i < 4; ++i)
         host("OPEN " + path + "\nKVUPDATE\nQSAVE\nQUIT\n");
     EXPECT_EQ(count(path, "SELECT count(*) FROM objects WHERE class='TsFwSketchReactor'"), 1);
-    const std::string out = host("OPEN " + path + "\nKVMODDIM 55 50\n\"\"\nKVUPDATE\nMASSPROP 1E \"\"\nQUIT\n");
+    const std::string out = host("OPEN " + path + "\nKVMODDIM 57 50\n\"\"\nKVUPDATE\nMASSPROP 1E \"\"\nQUIT\n");
     EXPECT_NE(out.find("Volume:        9214.6018"), std::string::npos) << out;
 }
 

@@ -14,6 +14,7 @@
 #include <gkr/tolerances.h>
 #include <gkr/topology.h>
 #include <gkr/volume_ops.h>
+#include <tsme/TsMeRegistry.h>
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +51,35 @@ public:
 private:
     option_header* mOption;
 };
+
+} // namespace
+
+std::vector<option_header*> pushLocalOpOptions()
+{
+    static const std::pair<const char*, int> kOptions[] = {
+        {"lop_repair_self_int", 1}, {"lop_check_invert", 0}, {"rbi_remove_inv_face", 1}};
+    std::vector<option_header*> pushed;
+    for (const auto& [name, value] : kOptions)
+        if (option_header* o = find_option(name); o != nullptr && o->push(value))
+            pushed.push_back(o);
+    return pushed;
+}
+
+void popLocalOpOptions(std::vector<option_header*>& pushed)
+{
+    for (auto it = pushed.rbegin(); it != pushed.rend(); ++it)
+        (*it)->pop();
+    pushed.clear();
+}
+
+LocalOpOptionScope::LocalOpOptionScope(int featCheckBit)
+{
+    int settings = 0;
+    if (TsMeRegistry::kelvora().get("KVFEATCHECK", settings) && (settings & featCheckBit) != 0)
+        mPushed = pushLocalOpOptions();
+}
+
+namespace {
 
 // A long kernel step the user may break off: the step's own failure, else the poll's break.
 template <class Step>

@@ -18,6 +18,7 @@
 class BODY;
 class EDGE;
 class ENTITY_LIST;
+class option_header;
 
 namespace FwLocalMod {
 
@@ -66,6 +67,25 @@ struct BlendGraphs {
 // completes it into the body and goes on with the targets left. 5001 (the
 // kernel's error registered) or 5014 at the first failure.
 Fw::Status blendGraphs(FilletTables& tables, ENTITY_LIST targets, BODY* body, BlendGraphs& run);
+
+// The local-operation kernel options ("lop_repair_self_int" 1, "lop_check_invert" 0,
+// "rbi_remove_inv_face" 1), each pushed only when the kernel knows it: the handles
+// pushed, which popLocalOpOptions pops, exactly those.
+std::vector<option_header*> pushLocalOpOptions();
+void popLocalOpOptions(std::vector<option_header*>& pushed);
+
+// The local-operation options pushed for a scope when the product's "KVFEATCHECK"
+// setting has the given bit.
+class LocalOpOptionScope {
+public:
+    explicit LocalOpOptionScope(int featCheckBit);
+    ~LocalOpOptionScope() { popLocalOpOptions(mPushed); }
+    LocalOpOptionScope(const LocalOpOptionScope&) = delete;
+    LocalOpOptionScope& operator=(const LocalOpOptionScope&) = delete;
+
+private:
+    std::vector<option_header*> mPushed;
+};
 
 // Loses the kernel's tracking tags on the body's edges, vertices, faces and coedges.
 void removeSystemTagAttribs(BODY* body);

@@ -1,5 +1,6 @@
 #include "feature/localmod/FwShellNaming.h"
 
+#include "feature/localmod/FwFilletCompute.h"
 #include "feature/localmod/FwLocalModTags.h"
 #include "feature/localmod/TsFwHollowFeat.h"
 
@@ -17,7 +18,6 @@
 #include <gkr/hollow.h>
 #include <gkr/options.h>
 #include <gkr/topology.h>
-#include <tsme/TsMeRegistry.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsUtil.h>
 
@@ -387,32 +387,6 @@ Fw::Status nameShellFaces(ENTITY* body, const TsFwHollowFeat& shell)
 
 namespace {
 
-// The local-operation options pushed around the kernel's shelling, when the product asks for them.
-class LocalOpOptions {
-public:
-    LocalOpOptions()
-    {
-        int settings = 0;
-        if (!TsMeRegistry::kelvora().get("KVFEATCHECK", settings) || (settings & 16) == 0)
-            return;
-        static const std::pair<const char*, int> kOptions[] = {
-            {"lop_repair_self_int", 1}, {"lop_check_invert", 0}, {"rbi_remove_inv_face", 1}};
-        for (const auto& [name, value] : kOptions)
-            if (option_header* o = find_option(name); o != nullptr && o->push(value))
-                mPushed.push_back(o);
-    }
-    ~LocalOpOptions()
-    {
-        for (option_header* o : mPushed)
-            o->pop();
-    }
-    LocalOpOptions(const LocalOpOptions&) = delete;
-    LocalOpOptions& operator=(const LocalOpOptions&) = delete;
-
-private:
-    std::vector<option_header*> mPushed;
-};
-
 bool usableThickness(double v) { return std::isfinite(v) && v > 0 && v <= 1e6; }
 
 } // namespace
@@ -466,7 +440,7 @@ Fw::Status TsFwHollowFeat::computeShell(const TsFwComputeContext& context)
     outcome r;
     outcome poll;
     {
-        LocalOpOptions options;
+        FwLocalMod::LocalOpOptionScope options(16);
         FwAcisUtil::beginProgressPolling();
         AcisSetNewHollowFaceAttribCopyCallbacks(hollowFaceCopyCallback);
         const position origin(0, 0, 0);

@@ -13,6 +13,7 @@
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/FwObjectRead.h"
+#include "feature/localmod/FwFilletCompute.h"
 #include "feature/localmod/FwLocalModTags.h"
 #include "feature/localmod/TsFwFaceTaperFeat.h"
 #include "feature/volume/FwToolBodyAttribs.h"
@@ -778,6 +779,7 @@ Fw::Status TsFwSpecificTaper::runTaper(BODY* body, const TsFwComputeContext& ctx
         }
     }
     const position none(0, 0, 0);
+    const FwLocalMod::LocalOpOptionScope options(0x20);
     FwAcisUtil::beginProgressPolling();
     const outcome result =
         shadow ? api_shadow_taper_faces(static_cast<int>(array.size()), array.data(), pull, angle, none, none)

@@ -9,9 +9,11 @@
 #include "feature/localmod/FwFilletCompute.h"
 
 #include <gkr/blend.h>
+#include <gkr/options.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/entities/TsDbArc.h>
+#include <tsme/TsMeRegistry.h>
 #include <tsme/TsMeService.h>
 #include <tsrn/TsRnInput.h>
 #include <tsme/TsMeTransactionMgr.h>
@@ -539,3 +541,36 @@ TEST(FilletNaming, ARoundWhoseEdgeIsGoneFailsSavesAndComesBackOnUndo)
 }
 
 } // namespace
+
+// The local-operation options are pushed only under their KVFEATCHECK bit and
+// popped back to what stood before, an option already pushed by a caller included.
+TEST(FilletCompute, LocalOperationOptionsStandOnlyWhileTheirScopeDoesUnderTheirBit)
+{
+    option_header* invert = find_option("lop_check_invert");
+    option_header* repair = find_option("lop_repair_self_int");
+    ASSERT_NE(invert, nullptr);
+    ASSERT_NE(repair, nullptr);
+    int saved = 0;
+    const bool had = TsMeRegistry::kelvora().get("KVFEATCHECK", saved);
+    ASSERT_TRUE(repair->push(7));
+    struct Case {
+        int setting, bit;
+        bool pushed;
+    };
+    for (const Case c : {Case{16, 16, true}, Case{0x20, 16, false}, Case{0x30, 0x20, true}, Case{0, 0x20, false}}) {
+        ASSERT_TRUE(TsMeRegistry::kelvora().set("KVFEATCHECK", c.setting));
+        {
+            const FwLocalMod::LocalOpOptionScope scope(c.bit);
+            EXPECT_EQ(invert->count(), c.pushed ? 0 : 1) << c.setting;
+            EXPECT_EQ(repair->count(), c.pushed ? 1 : 7) << c.setting;
+        }
+        EXPECT_EQ(invert->count(), 1) << c.setting;
+        EXPECT_EQ(repair->count(), 7) << c.setting;
+        EXPECT_EQ(repair->depth(), 1) << c.setting;
+    }
+    repair->pop();
+    if (had)
+        TsMeRegistry::kelvora().set("KVFEATCHECK", saved);
+    else
+        TsMeRegistry::kelvora().remove("KVFEATCHECK");
+}

@@ -52,12 +52,12 @@ struct MigrationFixture : PartFixture {
         EXPECT_EQ(vars->writeIntSysVar("KVRULEMODE", 0), 0);
         TsRnOutput::instance().clear();
     }
-    TsDbObjectId line(double x0, double y0, double x1, double y1)
+    TsDbObjectId line(double x0, double y0, double x1, double y1, double z = 0)
     {
         TsDbBlockTableRecord* ms = nullptr;
         tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
         TsDbObjectId id;
-        auto* e = new TsDbLine(TsGePoint3d(x0, y0, 0), TsGePoint3d(x1, y1, 0));
+        auto* e = new TsDbLine(TsGePoint3d(x0, y0, z), TsGePoint3d(x1, y1, z));
         ms->appendTsDbEntity(id, e);
         e->close();
         ms->close();
@@ -256,7 +256,8 @@ TEST(SketchMigration, ProfileStatusFieldCopyAndReferences)
     MigrationFixture f;
     const std::vector<TsDbObjectId> square = {f.line(0, 0, 1, 0), f.line(1, 0, 1, 1), f.line(1, 1, 0, 1),
                                               f.line(0, 1, 0, 0)};
-    const std::vector<TsDbObjectId> other = {f.line(5, 0, 6, 0), f.line(6, 0, 5, 1), f.line(5, 1, 5, 0)};
+    // Two levels, so each sketch has a plane of its own for the copy to replace.
+    const std::vector<TsDbObjectId> other = {f.line(5, 0, 6, 0, 2), f.line(6, 0, 5, 1, 2), f.line(5, 1, 5, 0, 2)};
     DbRef<TsFwClosedProfile2d> a, b;
     ASSERT_EQ(makeSketchFromCurves(square, a), Fw::eOk);
     ASSERT_EQ(makeSketchFromCurves(other, b), Fw::eOk);

@@ -133,6 +133,8 @@ void PointSelector::select(VERTEX* vertex)
     mSymbolPoint = toPoint(vertex->coords());
     // No symbol over a drawing that edits a reference in place.
     mSymbolShown = !TsMeService::currentDoc().xrefEditInProgress();
+    if (mSymbolShown)
+        ++mSymbolDraws;
 }
 
 void PointSelector::onMouseMove(const TsGePoint3d& cursor)

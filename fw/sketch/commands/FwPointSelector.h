@@ -51,6 +51,8 @@ public:
     bool symbolShown() const { return mSymbolShown; }
     const TsGePoint3d& symbolPoint() const { return mSymbolPoint; }
     int symbolColor() const { return mSymbolColor; }
+    // How often the symbol was drawn over a newly marked vertex.
+    int symbolDraws() const { return mSymbolDraws; }
     int profileCount() const { return static_cast<int>(mProfiles.size()); }
 
 private:
@@ -75,4 +77,5 @@ private:
     bool mSymbolShown = false;
     TsGePoint3d mSymbolPoint;
     int mSymbolColor = 0;
+    int mSymbolDraws = 0;
 };

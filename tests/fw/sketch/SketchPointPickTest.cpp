@@ -18,9 +18,12 @@
 #include "sketch/commands/FwSketchCommand.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <tsme/TsMeDoc.h>
+#include <tsme/TsMeService.h>
 #include <tsrn/TsEdMisc.h>
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
@@ -123,6 +126,59 @@ TEST(MouseHook, DoubleClicksReachNoHandlerAndASuppressingHookEndsTheWalk)
     MSG move = message(WM_MOUSEMOVE, 400, 300);
     EXPECT_TRUE(tsrnDispatchWinMsg(move)); // the host skips the message: nobody watches it
     EXPECT_EQ(gHeard, (std::vector<std::string>{"a asked"}));
+}
+
+// Keys, characters, commands and the other buttons, each with what its handler is given.
+struct Listener : MouseHook {
+    void onKeyDown(int key) override { gHeard.push_back("key " + std::to_string(key)); }
+    void onChar(char c) override { gHeard.push_back("char " + std::to_string(static_cast<unsigned char>(c))); }
+    void onCommand(unsigned int id) override { gHeard.push_back("command " + std::to_string(id)); }
+    void onLButtonUp(const CPoint& p) override { gHeard.push_back("lup " + std::to_string(p.x)); }
+    void onLButtonUp(const TsGePoint3d& p) override
+    {
+        gHeard.push_back("lup world " + std::to_string(std::lround(p.y * 100)));
+    }
+    void onRButtonDown(const CPoint& p) override { gHeard.push_back("rdown " + std::to_string(p.x)); }
+    void onRButtonDown(const TsGePoint3d& p) override
+    {
+        gHeard.push_back("rdown world " + std::to_string(std::lround(p.y * 100)));
+    }
+    void onRButtonUp(const CPoint& p) override { gHeard.push_back("rup " + std::to_string(p.x)); }
+    void onRButtonUp(const TsGePoint3d& p) override
+    {
+        gHeard.push_back("rup world " + std::to_string(std::lround(p.y * 100)));
+    }
+    void onRButtonDblClick(const CPoint&) override { gHeard.push_back("rdouble"); }
+    void onRButtonDblClick(const TsGePoint3d&) override { gHeard.push_back("rdouble world"); }
+};
+
+TEST(MouseHook, EachMessageReachesItsHandlerWithItsPart)
+{
+    Listener hook;
+    struct Row {
+        UINT kind;
+        WPARAM w;
+        LPARAM l;
+        std::vector<std::string> heard;
+    };
+    const Row rows[] = {
+        {0x0100, 65, 9, {"key 65"}},
+        {0x0102, 0x2C1, 9, {"char 193"}},    // the low byte of wParam only
+        {0x0111, 7, 1234, {"command 1234"}}, // the command comes in lParam
+        {0x0202, 0, 0, {"lup 430", "lup world 50"}},
+        {0x0204, 0, 0, {"rdown 430", "rdown world 50"}},
+        {0x0205, 0, 0, {"rup 430", "rup world 50"}},
+        {0x0206, 0, 0, {}}, // a right double click reaches no handler either
+        {0x000F, 0, 0, {}},
+    };
+    for (const Row& r : rows) {
+        gHeard.clear();
+        MSG m = message(r.kind, 430, 270);
+        m.wParam = r.w;
+        m.lParam = r.l;
+        tsrnDispatchWinMsg(m);
+        EXPECT_EQ(gHeard, r.heard) << std::hex << r.kind;
+    }
 }
 
 TEST(MouseHook, ACursorClaimIsKeptAndTheViewMapsScreenAndWorld)
@@ -254,6 +310,36 @@ TEST(PointSelector, TheCursorMarksLineEndsNotTheirMiddleAndCentresNotSeams)
             EXPECT_EQ(selector.isEllipseCenter(), r.centre);
         }
     }
+}
+
+TEST(PointSelector, TheSameVertexKeepsItsSymbolAndAReferenceEditShowsNone)
+{
+    PointPickFixture f;
+    f.make([] {});
+    PointSelector selector(sketches(f));
+    ASSERT_TRUE(MouseHook::moveCursorTo(TsGePoint3d(0.9, 0.01, 0)));
+    EXPECT_TRUE(selector.symbolShown());
+    EXPECT_EQ(selector.symbolDraws(), 1);
+    ASSERT_TRUE(MouseHook::moveCursorTo(TsGePoint3d(0.5, -0.02, 0))); // the same start vertex
+    EXPECT_TRUE(selector.symbolShown());
+    EXPECT_EQ(selector.symbolDraws(), 1);
+    ASSERT_TRUE(MouseHook::moveCursorTo(TsGePoint3d(3.2, 0, 0))); // the end vertex
+    EXPECT_EQ(selector.symbolDraws(), 2);
+
+    // While the drawing edits a reference the mark still follows the cursor, unshown.
+    TsDbDatabase reference;
+    TsDbDatabase* previous = tsdbWorkingDatabase();
+    tsdbSetWorkingDatabase(&reference);
+    const bool editing = TsMeService::currentDoc().xrefEditInProgress();
+    const bool moved = MouseHook::moveCursorTo(TsGePoint3d(0.9, 0.01, 0));
+    tsdbSetWorkingDatabase(previous);
+    ASSERT_TRUE(editing);
+    ASSERT_TRUE(moved);
+    TsGePoint3d at;
+    ASSERT_TRUE(selector.getVertex(at));
+    EXPECT_NEAR(at.distanceTo(TsGePoint3d(0, 0, 0)), 0, 1e-9);
+    EXPECT_FALSE(selector.symbolShown());
+    EXPECT_EQ(selector.symbolDraws(), 2);
 }
 
 TEST(PointSelector, TheMarkedEndGivesTheSketchPointOnTheLine)

@@ -189,6 +189,12 @@ TEST(MouseHook, ACursorClaimIsKeptAndTheViewMapsScreenAndWorld)
     tsrnDispatchWinMsg(cursor);
     EXPECT_EQ(a.cursorClaimed(), 1);
     EXPECT_EQ(b.cursorClaimed(), 0);
+    {
+        const Recorder copy(a); // a copy keeps the claim and watches on its own
+        EXPECT_EQ(copy.cursorClaimed(), 1);
+        EXPECT_EQ(MouseHook::liveHooks(), 3u);
+    }
+    EXPECT_EQ(MouseHook::liveHooks(), 2u);
     CPoint screen;
     ASSERT_TRUE(MouseHook::worldToScreen(TsGePoint3d(1, 2, 0), screen));
     EXPECT_EQ(screen, CPoint(460, 180));
@@ -317,6 +323,7 @@ TEST(PointSelector, TheSameVertexKeepsItsSymbolAndAReferenceEditShowsNone)
     PointPickFixture f;
     f.make([] {});
     PointSelector selector(sketches(f));
+    EXPECT_EQ(selector.symbolColor(), 150); // the host's grip colour
     ASSERT_TRUE(MouseHook::moveCursorTo(TsGePoint3d(0.9, 0.01, 0)));
     EXPECT_TRUE(selector.symbolShown());
     EXPECT_EQ(selector.symbolDraws(), 1);

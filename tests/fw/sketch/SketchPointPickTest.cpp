@@ -238,10 +238,10 @@ struct PointPickFixture : PartFixture {
         curves.push_back(id);
         return id;
     }
-    // A 4 x 2 rectangle from the origin, then the extra curves, as one sketch.
-    void make(const std::function<void()>& extra)
+    // A 4 x 2 rectangle from the origin (raised by z), then the extra curves, as one sketch.
+    void make(const std::function<void()>& extra, double z = 0)
     {
-        const TsGePoint3d c[] = {{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {0, 2, 0}};
+        const TsGePoint3d c[] = {{0, 0, z}, {4, 0, z}, {4, 2, z}, {0, 2, z}};
         for (int k = 0; k < 4; ++k)
             add(new TsDbLine(c[k], c[(k + 1) % 4]));
         extra();
@@ -347,6 +347,23 @@ TEST(PointSelector, TheSameVertexKeepsItsSymbolAndAReferenceEditShowsNone)
     EXPECT_NEAR(at.distanceTo(TsGePoint3d(0, 0, 0)), 0, 1e-9);
     EXPECT_FALSE(selector.symbolShown());
     EXPECT_EQ(selector.symbolDraws(), 2);
+}
+
+TEST(PointSelector, ALineEndIsAnsweredInSketchCoordinatesAndSeenInTheWorld)
+{
+    PointPickFixture f;
+    f.make([] {}, 5); // the sketch lies on a plane above the world's
+    PointSelector selector(sketches(f));
+    ASSERT_TRUE(MouseHook::moveCursorTo(TsGePoint3d(3.2, 2.01, 0)));
+    TsGePoint3d world, sketch;
+    ASSERT_TRUE(selector.getWorldVertex(world));
+    EXPECT_NEAR(world.distanceTo(TsGePoint3d(4, 2, 5)), 0, 1e-9);
+    EXPECT_NEAR(selector.symbolPoint().distanceTo(world), 0, 1e-9);
+    ASSERT_TRUE(selector.getVertex(sketch));
+    EXPECT_NEAR(sketch.z, 0, 1e-9);
+    DbRef<TsFwConstraintGroup> g(f.group().id(), TsDb::kForRead);
+    ASSERT_TRUE(g.isOpen());
+    EXPECT_NEAR(sketch.transformBy(g->matLocalToWorldTrans()).distanceTo(world), 0, 1e-9);
 }
 
 TEST(PointSelector, TheMarkedEndGivesTheSketchPointOnTheLine)

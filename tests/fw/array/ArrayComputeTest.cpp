@@ -12,6 +12,9 @@
 #include "feature/pattern/TsFwPatternFeat.h"
 #include "feature/pattern/TsFwPolarFeatArray.h"
 #include "feature/work/TsFwDatumAxisAbs.h"
+#include "sketch/TsFwConstrainedPoint.h"
+#include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwVirtualPointWorkPoint.h"
 #include "sketch/TsFwWorkPointSketch.h"
 #include "feature/pattern/TsFwRectangularFeatArray.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
@@ -661,6 +664,59 @@ TEST_F(ArrayFixture, TheDataProviderAnswersTheTypeAndTheCountUnderBothNames)
 } // namespace
 
 namespace {
+
+// A sketched work point that a copy reads (a hole's, a polar centre's) reports
+// its point moved by the instance an array gave it, or with flag 0x400 by the
+// module-wide instance; the identity gives it back where it was sketched.
+TEST_F(ArrayFixture, ASketchedWorkPointReportsItsPointMovedByTheInstance)
+{
+    TsDbObjectId group, record, node;
+    auto* g = new TsFwConstraintGroup(TsGeMatrix3d(), TsGeMatrix3d());
+    ASSERT_EQ(g->addToDatabaseWithDatums(db, group), Tsrn::eOk);
+    g->close();
+    const TsDbObjectId sketch = addFeature(
+        new TsFwWorkPointSketch(DbRef__TsFwPart(part), plane.id(), DbRef<TsFwConstraintGroup>(group)), nullptr);
+    auto* r = new TsFwVirtualPointWorkPointFree(TsFwWorkPtRefId(DbRef__TsFwFeature(sketch)), TsGePoint3d(3, 4, 0));
+    db->addTsDbObject(record, r);
+    r->close();
+    auto* n = new TsFwConstrainedPoint(DbRef<TsFwVirtualPoint>(record));
+    db->addTsDbObject(node, n);
+    n->close();
+    {
+        DbRef<TsFwConstraintGroup> gw(group, TsDb::kForWrite);
+        ASSERT_EQ(gw->addGeometryNode(DbRef<TsFwConstrainedGeometry>(node)), Fw::eOk);
+    }
+    TsGeMatrix3d given, published;
+    given.setToTranslation(TsGeVector3d(10, 0, 0));
+    published.setToTranslation(TsGeVector3d(0, 20, 0));
+    const auto set = [&](const TsGeMatrix3d& m, bool flag) {
+        TsMeWriteAccess access(sketch);
+        auto* wp = TsFwWorkPointSketch::cast(access.object());
+        wp->setPatternTransform(m);
+        flag ? wp->setPatternTransformFlag() : wp->clearPatternTransformFlag();
+    };
+    struct Case {
+        const char* what;
+        TsGeMatrix3d matrix;
+        bool flag;
+        double x, y;
+    };
+    const Case cases[] = {
+        {"given", given, false, 13, 4},
+        {"flag: the module-wide instance", given, true, 3, 24},
+        {"identity", TsGeMatrix3d(), false, 3, 4},
+    };
+    FwDepId::publishArrayInstance(published, false);
+    for (const Case& c : cases) {
+        set(c.matrix, c.flag);
+        position at;
+        const auto* wp = TsFwWorkPointSketch::cast(tsmePeekObject(sketch));
+        ASSERT_TRUE(wp != nullptr && wp->getPoint(at)) << c.what;
+        EXPECT_NEAR(at.x(), c.x, 1e-9) << c.what;
+        EXPECT_NEAR(at.y(), c.y, 1e-9) << c.what;
+    }
+    FwDepId::resetArrayInstance();
+}
 
 TEST_F(ArrayFixture, MakeCopiesTheGroupIntoANewArrayAndLeavesNothingWhenItCannot)
 {

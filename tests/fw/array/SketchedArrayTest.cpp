@@ -19,17 +19,6 @@
 
 namespace {
 
-TsDbObjectId sketchPlaneOf(const TsDbObjectId& feature)
-{
-    TsFwFeatureTsMeDbRefArray sketches;
-    DbRef<TsFwFeature> f(feature, TsDb::kForRead);
-    if (!f.isOpen() || f->getConsumedSketch(sketches) != Fw::eOk || sketches.length() == 0)
-        return TsDbObjectId();
-    DbRef<TsFwFeature> s(sketches[0].id(), TsDb::kForRead);
-    const auto* sketch = s.isOpen() ? TsFwSketchFeat::cast(s.get()) : nullptr;
-    return sketch != nullptr ? sketch->sketchPlane() : TsDbObjectId();
-}
-
 struct SketchedArray : PatternPlate, ::testing::Test {
     Fw::Status rectangular(const TsDbObjectId& base, const char* rows, const char* rowSpacing, const char* columns,
                            const char* columnSpacing, TsDbObjectId& made)

@@ -12,9 +12,6 @@
 #include "feature/pattern/TsFwPatternFeat.h"
 #include "feature/pattern/TsFwPolarFeatArray.h"
 #include "feature/work/TsFwDatumAxisAbs.h"
-#include "sketch/TsFwConstrainedPoint.h"
-#include "sketch/TsFwConstraintGroup.h"
-#include "sketch/TsFwVirtualPointWorkPoint.h"
 #include "sketch/TsFwWorkPointSketch.h"
 #include "feature/pattern/TsFwRectangularFeatArray.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
@@ -670,22 +667,7 @@ namespace {
 // module-wide instance; the identity gives it back where it was sketched.
 TEST_F(ArrayFixture, ASketchedWorkPointReportsItsPointMovedByTheInstance)
 {
-    TsDbObjectId group, record, node;
-    auto* g = new TsFwConstraintGroup(TsGeMatrix3d(), TsGeMatrix3d());
-    ASSERT_EQ(g->addToDatabaseWithDatums(db, group), Tsrn::eOk);
-    g->close();
-    const TsDbObjectId sketch = addFeature(
-        new TsFwWorkPointSketch(DbRef__TsFwPart(part), plane.id(), DbRef<TsFwConstraintGroup>(group)), nullptr);
-    auto* r = new TsFwVirtualPointWorkPointFree(TsFwWorkPtRefId(DbRef__TsFwFeature(sketch)), TsGePoint3d(3, 4, 0));
-    db->addTsDbObject(record, r);
-    r->close();
-    auto* n = new TsFwConstrainedPoint(DbRef<TsFwVirtualPoint>(record));
-    db->addTsDbObject(node, n);
-    n->close();
-    {
-        DbRef<TsFwConstraintGroup> gw(group, TsDb::kForWrite);
-        ASSERT_EQ(gw->addGeometryNode(DbRef<TsFwConstrainedGeometry>(node)), Fw::eOk);
-    }
+    const TsDbObjectId sketch = addSketchedWorkPoint(plane.id(), TsGeMatrix3d(), TsGePoint3d(3, 4, 0));
     TsGeMatrix3d given, published;
     given.setToTranslation(TsGeVector3d(10, 0, 0));
     published.setToTranslation(TsGeVector3d(0, 20, 0));

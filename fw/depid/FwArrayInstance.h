@@ -35,6 +35,14 @@ public:
     ArrayInstanceScope& operator=(const ArrayInstanceScope&) = delete;
 };
 
+// The placement of an array instance a node applies to the geometry it
+// reports: the module-wide transform when the node carries kMovedByArrayInstance,
+// otherwise the pattern transform the array gave the node (`given`).
+TsGeMatrix3d nodeInstanceTransform(bool movedByArrayInstance, const TsGeMatrix3d& given);
+// What a node keeps of a pattern transform it is given: the identity for a
+// matrix with an entry that is not finite.
+TsGeMatrix3d keptPatternTransform(const TsGeMatrix3d& given);
+
 // The kernel transform of a host matrix (the kernel multiplies row vectors).
 transf kernelTransf(const TsGeMatrix3d& m);
 

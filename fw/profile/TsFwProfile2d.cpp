@@ -4,6 +4,7 @@
 
 #include "acisutil/FwKernelBulletin.h"
 #include "app/TsFwAppl.h"
+#include "depid/FwArrayInstance.h"
 #include "depid/TsFwDepRefId.h"
 #include "part/TsFwPart.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
@@ -54,8 +55,13 @@ Fw::Status TsFwProfile2d::placement(TsGeMatrix3d& out) const
     DbRef<TsFwDatumOrientedPlane> plane(sketchPlane(), TsDb::kForRead);
     if (!plane.isOpen())
         return Fw::eGenericError;
-    out = plane->matPatternTransform() * plane->getTransform();
+    out = matPatternTransform() * plane->matPatternTransform() * plane->getTransform();
     return Fw::eOk;
+}
+
+TsGeMatrix3d TsFwProfile2d::matPatternTransform() const
+{
+    return FwDepId::nodeInstanceTransform(hasPatternTransform(), TsGeMatrix3d());
 }
 
 bool TsFwProfile2d::getPlane(plane& out) const
@@ -84,6 +90,9 @@ bool TsFwProfile2d::getPlane(plane& out) const
         root.transformBy(pattern);
         normal.transformBy(pattern);
     }
+    const TsGeMatrix3d own = matPatternTransform();
+    root.transformBy(own);
+    normal.transformBy(own);
     const double len = normal.length();
     if (!(len > 1e-12) || !std::isfinite(len) || !std::isfinite(root.x + root.y + root.z))
         return false;

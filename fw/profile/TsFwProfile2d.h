@@ -50,12 +50,17 @@ class TsFwProfile2d : public TsFwConstrainedSketch {
     // Covers a wire body into an upward sheet; the body is deleted on failure.
     bool coverContour(BODY*& body);
     // Where the sketch's coordinates go in model space: the oriented plane's
-    // placement, then the plane's pattern transform.
+    // placement, then the plane's pattern transform, then the profile's own.
     Fw::Status placement(TsGeMatrix3d& out) const;
+    // With node flag 0x400 (a feature array's copies read the profile from
+    // outside while it computes an instance), the module-wide array-instance
+    // transform, which its wires and plane follow; the identity otherwise.
+    TsGeMatrix3d matPatternTransform() const override;
     // The sketch plane as a kernel plane in model space: the plane of the work
     // plane under the sketch (the sketch plane's own placement while no work
     // plane places it), moved by the sketch plane's pattern transform unless
-    // the plane node carries the pattern-transform flag. False without a
+    // the plane node carries the pattern-transform flag, then by the profile's
+    // own (the array instance with flag 0x400). False without a
     // sketch plane or with a degenerate one.
     bool getPlane(plane& out) const;
     // The point at which the solver fixes the sketch: the start of the first

@@ -4,6 +4,7 @@
 #include "sketch/TsFwVirtualPointWorkPoint.h"
 
 #include "app/FwDeleteFeature.h"
+#include "depid/FwArrayInstance.h"
 #include "feature/FwSketchItemPick.h"
 #include "feature/work/TsFwWorkPointDisplay.h"
 #include "part/TsFwPart.h"
@@ -130,8 +131,19 @@ bool TsFwWorkPointSketch::getPoint(position& out) const
         return false;
     TsGePoint3d p = record->thePoint();
     p.transformBy(toPart);
+    p.transformBy(matPatternTransform());
     out = position(p.x, p.y, p.z);
     return true;
+}
+
+void TsFwWorkPointSketch::setPatternTransform(const TsGeMatrix3d& xform)
+{
+    mPatternTransform = FwDepId::keptPatternTransform(xform);
+}
+
+TsGeMatrix3d TsFwWorkPointSketch::matPatternTransform() const
+{
+    return FwDepId::nodeInstanceTransform(hasPatternTransform(), mPatternTransform);
 }
 
 void TsFwWorkPointSketch::refreshDisplay()

@@ -30,6 +30,10 @@ class TsFwWorkPointSketch : public TsFwConstrainedSketch {
     DbRef<TsFwConstrainedGeometry> workPointNode() const;
     // The position in part coordinates; false without a point or placement.
     bool getPoint(position& out) const;
+    // The array instance being computed, given by a feature array (identity
+    // outside its compute; not filed); getPoint applies it.
+    void setPatternTransform(const TsGeMatrix3d& xform) override;
+    TsGeMatrix3d matPatternTransform() const override;
     // Opens the display for write, so that the host draws it again on close.
     void refreshDisplay();
 
@@ -61,4 +65,5 @@ private:
     void setDisplayVisible(bool visible);
 
     DbRef<TsFwFeatureDisplay> mDisplay;
+    TsGeMatrix3d mPatternTransform;
 };

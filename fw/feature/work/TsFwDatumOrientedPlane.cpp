@@ -1,5 +1,6 @@
 #include "feature/work/TsFwDatumOrientedPlane.h"
 
+#include "depid/FwArrayInstance.h"
 #include "feature/work/TsFwDatumAxis.h"
 #include "feature/work/TsFwDatumPlane.h"
 
@@ -34,6 +35,17 @@ TsGeMatrix3d TsFwDatumOrientedPlane::getTransform() const
 {
     assertReadEnabled();
     return mPlacement;
+}
+
+void TsFwDatumOrientedPlane::setPatternTransform(const TsGeMatrix3d& xform)
+{
+    // Transient: the array sets it back to the identity when it is done.
+    mPatternTransform = FwDepId::keptPatternTransform(xform);
+}
+
+TsGeMatrix3d TsFwDatumOrientedPlane::matPatternTransform() const
+{
+    return FwDepId::nodeInstanceTransform(hasPatternTransform(), mPatternTransform);
 }
 
 bool TsFwDatumOrientedPlane::getPlaneNormal(unit_vector& out) const

@@ -49,6 +49,12 @@ public:
     // The placement follows its part when the part is moved, turned or
     // scaled: a scaling moves the origin and keeps the axes of unit length.
     Fw::Status transformBy(const TsGeMatrix3d& xform) override;
+    // The placement of the array instance being computed, which profiles on the
+    // plane apply after getTransform(): the matrix a feature array gave (the
+    // identity outside an instance compute); with node flag 0x400, the module-wide
+    // array-instance transform instead. Neither is filed or undone.
+    void setPatternTransform(const TsGeMatrix3d& xform) override;
+    TsGeMatrix3d matPatternTransform() const override;
     Fw::Status compute(const TsFwComputeContext& context) override;
     // On a work plane, it becomes a dependency successor of the plane (and of
     // its work axis), by either road into the database: a work plane or axis
@@ -72,4 +78,6 @@ private:
     // The work plane's frame the placement was last set or moved for; not filed.
     TsGeMatrix3d mFrame;
     bool mFrameKnown = false;
+    // Given by the feature array for the instance it computes; not filed.
+    TsGeMatrix3d mPatternTransform;
 };

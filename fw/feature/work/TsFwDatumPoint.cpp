@@ -20,10 +20,18 @@ bool TsFwDatumPoint::getPoint(position& out) const
 {
     if (!placedPoint(out))
         return false;
-    if (isFlagBitOn(FwDepId::kMovedByArrayInstance)) {
-        TsGeMatrix3d instance;
-        FwDepId::copyArrayInstanceTransform(instance);
+    const TsGeMatrix3d instance = matPatternTransform();
+    if (!(instance == TsGeMatrix3d()))
         out = out * FwDepId::kernelTransf(instance);
-    }
     return true;
+}
+
+void TsFwDatumPoint::setPatternTransform(const TsGeMatrix3d& xform)
+{
+    mPatternTransform = FwDepId::keptPatternTransform(xform);
+}
+
+TsGeMatrix3d TsFwDatumPoint::matPatternTransform() const
+{
+    return FwDepId::nodeInstanceTransform(isFlagBitOn(FwDepId::kMovedByArrayInstance), mPatternTransform);
 }

@@ -20,6 +20,10 @@ class TsFwDatumPoint : public TsFwDatumFeat {
     // computed when the node moves with it; false for a kind that has no
     // placement yet.
     bool getPoint(position& out) const;
+    // The array instance being computed, given by a feature array (identity
+    // outside its compute; not filed); getPoint applies it.
+    void setPatternTransform(const TsGeMatrix3d& xform) override;
+    TsGeMatrix3d matPatternTransform() const override;
     // Places the point; 5000 for a kind whose placement is computed.
     virtual Fw::Status setPoint(const position& p);
     unsigned long maskBit() const override { return kWorkPointMask; }
@@ -29,4 +33,7 @@ protected:
     TsFwDatumPoint(const DbRef__TsFwPart& part, bool install) : TsFwDatumFeat(part, 0, install) {}
     // The point as the kind places it, before any instance transform.
     virtual bool placedPoint(position& out) const;
+
+private:
+    TsGeMatrix3d mPatternTransform;
 };

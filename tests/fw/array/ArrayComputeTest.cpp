@@ -662,6 +662,44 @@ TEST_F(ArrayFixture, TheDataProviderAnswersTheTypeAndTheCountUnderBothNames)
 
 namespace {
 
+// A sketched work point that a copy reads (a hole's, a polar centre's) reports
+// its point moved by the instance an array gave it, or with flag 0x400 by the
+// module-wide instance; the identity gives it back where it was sketched.
+TEST_F(ArrayFixture, ASketchedWorkPointReportsItsPointMovedByTheInstance)
+{
+    const TsDbObjectId sketch = addSketchedWorkPoint(plane.id(), TsGeMatrix3d(), TsGePoint3d(3, 4, 0));
+    TsGeMatrix3d given, published;
+    given.setToTranslation(TsGeVector3d(10, 0, 0));
+    published.setToTranslation(TsGeVector3d(0, 20, 0));
+    const auto set = [&](const TsGeMatrix3d& m, bool flag) {
+        TsMeWriteAccess access(sketch);
+        auto* wp = TsFwWorkPointSketch::cast(access.object());
+        wp->setPatternTransform(m);
+        flag ? wp->setPatternTransformFlag() : wp->clearPatternTransformFlag();
+    };
+    struct Case {
+        const char* what;
+        TsGeMatrix3d matrix;
+        bool flag;
+        double x, y;
+    };
+    const Case cases[] = {
+        {"given", given, false, 13, 4},
+        {"flag: the module-wide instance", given, true, 3, 24},
+        {"identity", TsGeMatrix3d(), false, 3, 4},
+    };
+    FwDepId::publishArrayInstance(published, false);
+    for (const Case& c : cases) {
+        set(c.matrix, c.flag);
+        position at;
+        const auto* wp = TsFwWorkPointSketch::cast(tsmePeekObject(sketch));
+        ASSERT_TRUE(wp != nullptr && wp->getPoint(at)) << c.what;
+        EXPECT_NEAR(at.x(), c.x, 1e-9) << c.what;
+        EXPECT_NEAR(at.y(), c.y, 1e-9) << c.what;
+    }
+    FwDepId::resetArrayInstance();
+}
+
 TEST_F(ArrayFixture, MakeCopiesTheGroupIntoANewArrayAndLeavesNothingWhenItCannot)
 {
     const TsDbObjectId base = addFeature(new FwArrayTestCut(DbRef__TsFwPart(part), -15, -15, 2), "Cut1");

@@ -5,6 +5,10 @@
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "history/TsFwHistoryStream.h"
 #include "part/TsFwBase.h"
+#include "sketch/TsFwConstrainedPoint.h"
+#include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwVirtualPointWorkPoint.h"
+#include "sketch/TsFwWorkPointSketch.h"
 
 #include "depid/ATTRIB_STAG.h"
 
@@ -71,6 +75,26 @@ std::vector<TsDbObjectId> PartFixture::features() const
         if (p->getAllFeatures()[i].id() != p->base().id())
             out.push_back(p->getAllFeatures()[i].id());
     return out;
+}
+
+TsDbObjectId PartFixture::addSketchedWorkPoint(const TsDbObjectId& sketchPlane, const TsGeMatrix3d& groupPlacement,
+                                              const TsGePoint3d& at)
+{
+    TsDbObjectId group, record, node;
+    auto* g = new TsFwConstraintGroup(groupPlacement, TsGeMatrix3d());
+    EXPECT_EQ(g->addToDatabaseWithDatums(db, group), Tsrn::eOk);
+    g->close();
+    const TsDbObjectId sketch = addFeature(
+        new TsFwWorkPointSketch(DbRef__TsFwPart(part), sketchPlane, DbRef<TsFwConstraintGroup>(group)), nullptr);
+    auto* r = new TsFwVirtualPointWorkPointFree(TsFwWorkPtRefId(DbRef__TsFwFeature(sketch)), at);
+    db->addTsDbObject(record, r);
+    r->close();
+    auto* n = new TsFwConstrainedPoint(DbRef<TsFwVirtualPoint>(record));
+    db->addTsDbObject(node, n);
+    n->close();
+    DbRef<TsFwConstraintGroup> gw(group, TsDb::kForWrite);
+    EXPECT_EQ(gw->addGeometryNode(DbRef<TsFwConstrainedGeometry>(node)), Fw::eOk);
+    return sketch;
 }
 
 TsDbObjectId PartFixture::addFeature(TsFwFeature* f, const char* name)

@@ -10,6 +10,8 @@
 #include <tsme/TsImAppReactor.h>
 
 #include <gtest/gtest.h>
+#include <tsge/TsGeMatrix3d.h>
+#include <tsge/TsGePoint3d.h>
 
 #include <string>
 #include <vector>
@@ -74,6 +76,10 @@ struct PartFixture : GraphFixture {
     // A new installed feature of the part, closed.
     TsDbObjectId addFeature(TsFwFeature* f, const char* name = nullptr);
     TsDbObjectId addNamed(const char* name, int userCreated = 1);
+    // A sketched work point of the part at `at` of a sketch on `sketchPlane`
+    // whose constraint group is placed by `groupPlacement`.
+    TsDbObjectId addSketchedWorkPoint(const TsDbObjectId& sketchPlane, const TsGeMatrix3d& groupPlacement,
+                                      const TsGePoint3d& at);
     template <class T = TsFwFeature>
     T* peek(const TsDbObjectId& id) const
     {

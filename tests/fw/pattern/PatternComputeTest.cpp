@@ -549,17 +549,6 @@ TEST(PatternCompute, AUserBreakDuringTheCombinationCancelsAndLeavesNoPartOfIt)
 }
 
 namespace {
-// The sketch plane the feature was sketched on.
-TsDbObjectId sketchPlaneOf(const TsDbObjectId& feature)
-{
-    TsFwFeatureTsMeDbRefArray sketches;
-    DbRef<TsFwFeature> f(feature, TsDb::kForRead);
-    if (!f.isOpen() || f->getConsumedSketch(sketches) != Fw::eOk || sketches.length() == 0)
-        return TsDbObjectId();
-    DbRef<TsFwFeature> s(sketches[0].id(), TsDb::kForRead);
-    const auto* sketch = s.isOpen() ? TsFwSketchFeat::cast(s.get()) : nullptr;
-    return sketch != nullptr ? sketch->sketchPlane() : TsDbObjectId();
-}
 
 // The pattern's traits as an edit gets them; runs fn on them and applies them.
 Fw::Status editPattern(const TsDbObjectId& pattern, const std::function<void(TsFwPatternTraits&)>& fn)

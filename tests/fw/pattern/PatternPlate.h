@@ -10,6 +10,7 @@
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/FwObjectRead.h"
+#include "feature/TsFwSketchFeat.h"
 #include "feature/TsFwArrayParentFeatureId.h"
 #include "feature/extrude/TsFwBasicExtrusion.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
@@ -41,6 +42,18 @@
 
 inline constexpr double kPlate = 100.0 * 60.0 * 10.0;
 inline constexpr double kHole = M_PI * 25.0 * 10.0; // radius 5 through 10
+
+// The sketch plane the feature was sketched on.
+inline TsDbObjectId sketchPlaneOf(const TsDbObjectId& feature)
+{
+    TsFwFeatureTsMeDbRefArray sketches;
+    DbRef<TsFwFeature> f(feature, TsDb::kForRead);
+    if (!f.isOpen() || f->getConsumedSketch(sketches) != Fw::eOk || sketches.length() == 0)
+        return TsDbObjectId();
+    DbRef<TsFwFeature> s(sketches[0].id(), TsDb::kForRead);
+    const auto* sketch = s.isOpen() ? TsFwSketchFeat::cast(s.get()) : nullptr;
+    return sketch != nullptr ? sketch->sketchPlane() : TsDbObjectId();
+}
 
 inline double bodyVolume(BODY* body)
 {

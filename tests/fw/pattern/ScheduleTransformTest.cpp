@@ -83,21 +83,7 @@ struct ScheduleFixture : PartFixture, ::testing::Test {
         auto* p = new TsFwDatumOrientedPlane(DbRef__TsFwPart(part), TsDbObjectId(), TsDbObjectId(), 1, 0, 0);
         EXPECT_EQ(p->setTransform(m), Tsrn::eOk);
         const TsDbObjectId sketchPlane = addFeature(p, nullptr);
-        TsDbObjectId group, record, node;
-        auto* g = new TsFwConstraintGroup(m, TsGeMatrix3d());
-        EXPECT_EQ(g->addToDatabaseWithDatums(db, group), Tsrn::eOk);
-        g->close();
-        const TsDbObjectId sketch = addFeature(
-            new TsFwWorkPointSketch(DbRef__TsFwPart(part), sketchPlane, DbRef<TsFwConstraintGroup>(group)), nullptr);
-        auto* r = new TsFwVirtualPointWorkPointFree(TsFwWorkPtRefId(DbRef__TsFwFeature(sketch)), P(x, y, 0));
-        db->addTsDbObject(record, r);
-        r->close();
-        auto* n = new TsFwConstrainedPoint(DbRef<TsFwVirtualPoint>(record));
-        db->addTsDbObject(node, n);
-        n->close();
-        DbRef<TsFwConstraintGroup> gw(group, TsDb::kForWrite);
-        EXPECT_EQ(gw->addGeometryNode(DbRef<TsFwConstrainedGeometry>(node)), Fw::eOk);
-        return DbRef<TsFwWorkPointSketch>(sketch);
+        return DbRef<TsFwWorkPointSketch>(addSketchedWorkPoint(sketchPlane, m, P(x, y, 0)));
     }
     // rows x columns, spacings, column angle 90 on the XY plane.
     TsFwRectangularInstSched grid(const char* rows, const char* columns, const char* rowSpacing,

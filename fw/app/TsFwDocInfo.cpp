@@ -8,6 +8,8 @@
 #include "TsFwExtrusionInput.h"
 #include "TsFwService.h"
 #include "src/FwSysVarProvider.h"
+
+#include <tsme/TsMeService.h>
 #include "TsFwAppl.h"
 #include "TsFwDbInfo.h"
 #include "TsFwNamedAppl.h"
@@ -227,6 +229,12 @@ TsFwDocInfo::~TsFwDocInfo() = default;
 TsMeDocInfo* TsFwDocInfo::constructDocInfo(TsMeDoc* doc, unsigned long)
 {
     return doc ? new TsFwDocInfo(*doc) : nullptr;
+}
+
+TsFwStaticData* TsFwDocInfo::currentStaticData()
+{
+    TsFwDocInfo* info = getDocInfo(TsMeService::currentDoc());
+    return info != nullptr ? &info->staticData() : nullptr;
 }
 
 TsFwDocInfo* TsFwDocInfo::getDocInfo(const TsMeDoc& doc)

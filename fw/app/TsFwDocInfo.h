@@ -45,6 +45,8 @@ public:
     void clearHostRefs();
 
     TsFwStaticData& staticData() { return mStaticData; }
+    // The current document's static data; null when no document is current or loaded.
+    static TsFwStaticData* currentStaticData();
     // The document's kernel history manager; null once the document is destroyed.
     TsFwHistoryMgr* getHistoryMgr() const { return mHistoryMgr.get(); }
     // The part properties record, made on first use.

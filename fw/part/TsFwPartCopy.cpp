@@ -18,17 +18,11 @@ namespace {
 // Set while a cache is being filled: the nested copy copies the source itself.
 bool gFillingCache = false;
 
-TsFwStaticData* currentStaticData()
-{
-    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
-    return info ? &info->staticData() : nullptr;
-}
-
 } // namespace
 
 void TsFwPart::releaseOsnapCaches()
 {
-    TsFwStaticData* data = currentStaticData();
+    TsFwStaticData* data = TsFwDocInfo::currentStaticData();
     if (data == nullptr)
         return;
     TsFwStaticData::Ids& parts = data->getOsnapCacheList();
@@ -63,7 +57,7 @@ Tsrn::ErrorStatus TsFwPart::copyFrom(const TsRxObject* other)
         FwApp::stripAttributes(cache->mPhysicalBody);
         // The cache belongs to the source's transient state, not to its record.
         const_cast<TsFwPart*>(source)->mOsnapCache = cache;
-        if (TsFwStaticData* data = currentStaticData()) {
+        if (TsFwStaticData* data = TsFwDocInfo::currentStaticData()) {
             TsFwStaticData::Ids& parts = data->getOsnapCacheList();
             if (parts.empty())
                 processAtEndOfCommand([]() { releaseOsnapCaches(); });

@@ -24,12 +24,6 @@
 FW_DEFINE_CONSTRUCTIBLE(TsFwSketchReactor, KlvxReactor)
 
 namespace {
-TsFwStaticData* currentStaticData()
-{
-    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
-    return info ? &info->staticData() : nullptr;
-}
-
 bool isWblock()
 {
     std::string command = TsRnCommandRunner::current();
@@ -178,7 +172,7 @@ void autoEraseSketchEntity(const TdsName name)
     TsDbObjectId id;
     if (tsdbGetObjectId(id, name) != Tsrn::eOk || id.isNull() || id.isErased())
         return;
-    TsFwStaticData* data = currentStaticData();
+    TsFwStaticData* data = TsFwDocInfo::currentStaticData();
     if (data != nullptr && data->bAutoSketchErase() == 0)
         return;
     TsDbObject* obj = nullptr;
@@ -201,12 +195,12 @@ void addDeepClonePair(const TsDbObjectId& first, const TsDbObjectId& second)
 
 void blockSketchGeomAutoErase()
 {
-    if (TsFwStaticData* data = currentStaticData())
+    if (TsFwStaticData* data = TsFwDocInfo::currentStaticData())
         data->setBAutoSketchErase(0);
 }
 
 void enableSketchGeomAutoErase()
 {
-    if (TsFwStaticData* data = currentStaticData())
+    if (TsFwStaticData* data = TsFwDocInfo::currentStaticData())
         data->setBAutoSketchErase(1);
 }

@@ -24,11 +24,6 @@ FW_DEFINE_DATABASE(TsFwVirtualArcTsrn, TsFwVirtualArc, "TSRNARCTSRN")
 namespace {
 constexpr double kResAbs = 1e-6;
 
-TsFwStaticData* currentStaticData()
-{
-    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
-    return info ? &info->staticData() : nullptr;
-}
 
 template <class E>
 E* openEntity(const TsFwTdsID& id, TsDb::OpenMode mode)
@@ -122,7 +117,7 @@ Fw::Status FwHostBinding::append(const TsDbObjectId& owner, TsDbEntity* entity, 
 
 int isHostEntityUpdatable(const TsDbObjectId& entity)
 {
-    TsFwStaticData* data = currentStaticData();
+    TsFwStaticData* data = TsFwDocInfo::currentStaticData();
     if (data == nullptr || data->deepCloneContextWithinThisCommand() == 8)
         return 1;
     const auto& objects = data->listOfObjectsDeepClonedWithinThisCommand();

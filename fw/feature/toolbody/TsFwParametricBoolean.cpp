@@ -426,11 +426,6 @@ void TsFwParametricBoolean::unblank(const TsGeMatrix3d& xform)
 
 namespace {
 
-TsFwStaticData* currentStaticData()
-{
-    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
-    return info != nullptr ? &info->staticData() : nullptr;
-}
 
 // The deep-clone kind of a plain copy within one command: the copied combine's
 // part is moved by the command as any other.
@@ -462,7 +457,7 @@ Fw::Status TsFwParametricBoolean::transformBy(const TsGeMatrix3d& xform)
 {
     if (isInArray() || !mToolInstance.isValidIgnoreVisibility() || TsFwEditorReactor::dcInProgress() != 0)
         return Fw::eOk;
-    if (TsFwStaticData* data = currentStaticData();
+    if (TsFwStaticData* data = TsFwDocInfo::currentStaticData();
         data != nullptr && data->deepCloneContextWithinThisCommand() != kCopyWithinCommand) {
         TsMeDatabaseMgr::fixupTransientDbrefs(0);
         const TsFwStaticData::Ids& cloned = data->listOfPartsDeepClonedWithinThisCommand();

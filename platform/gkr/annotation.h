@@ -23,6 +23,7 @@ enum gkr_annotation_type {
     SWEEP_ANNO_END_CAPS_TYPE = 54,
     SWEEP_ANNO_EDGE_TOP_TYPE = 55,
     SWEEP_ANNO_VERTEX_TOP_TYPE = 56,
+    WARP_ANNO_FACE_TYPE = 57,
 };
 
 class ANNOTATION : public ENTITY {

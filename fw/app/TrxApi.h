@@ -21,6 +21,7 @@ class FwRectArrayInput;
 class FwPolarArrayInput;
 class TsFwFaceTaperTraits;
 class TsFwSplitFeatTraits;
+class TsFwBendTraits;
 
 namespace Klvx::Fw {
 
@@ -81,6 +82,8 @@ public:
     virtual int editFaceDraft(TsFwFaceTaperTraits&) { return 5000; }
     // The edit of a split faces: 0 applies the traits as the dialog left them.
     virtual int editSplitFaces(TsFwSplitFeatTraits&) { return 5000; }
+    // The bend's edit: the traits filled from the feature, changed in place.
+    virtual int editBend(TsFwBendTraits&) { return 5000; }
 
 protected:
     virtual ~TrxApi() = default;

@@ -5,6 +5,7 @@
 #include "TsFwRevolutionInput.h"
 #include "TsFwSweepInput.h"
 #include "TsFwRibInput.h"
+#include "TsFwBendInput.h"
 #include "TsFwExtrusionInput.h"
 #include "TsFwService.h"
 #include "src/FwSysVarProvider.h"
@@ -441,6 +442,13 @@ TsFwRevolutionInput& TsFwDocInfo::revolutionInput()
     return *mRevolutionInput;
 }
 
+TsFwBendInput& TsFwDocInfo::bendInput()
+{
+    if (!mBendInput)
+        mBendInput = std::make_unique<TsFwBendInput>();
+    return *mBendInput;
+}
+
 TsFwRibInput& TsFwDocInfo::ribInput()
 {
     if (!mRibInput)
@@ -473,6 +481,7 @@ void TsFwDocInfo::onDestroy()
     mPartProps.reset();
     mRevolutionInput.reset();
     mRibInput.reset();
+    mBendInput.reset();
     mSweepInput.reset();
     mExtrusionInput.reset();
     mHoleInput.reset();

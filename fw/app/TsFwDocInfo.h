@@ -21,6 +21,7 @@ class TsFwDocAppReactor;
 class TsFwDocImReactor;
 class TsFwRevolutionInput;
 class TsFwRibInput;
+class TsFwBendInput;
 class TsFwSweepInput;
 class TsFwExtrusionInput;
 class TsFwHoleInput;
@@ -55,6 +56,8 @@ public:
     TsFwRevolutionInput& revolutionInput();
     // The last-used options of the rib command, made on first use.
     TsFwRibInput& ribInput();
+    // The last-used values of the bend command, made on first use.
+    TsFwBendInput& bendInput();
     // The last-used options of the sweep command, made on first use.
     TsFwSweepInput& sweepInput();
     // The extrusion options chosen last in this document, made on first use.
@@ -99,6 +102,7 @@ private:
     std::unique_ptr<TsFwPart_Props> mPartProps;
     std::unique_ptr<TsFwRevolutionInput> mRevolutionInput;
     std::unique_ptr<TsFwRibInput> mRibInput;
+    std::unique_ptr<TsFwBendInput> mBendInput;
     std::unique_ptr<TsFwSweepInput> mSweepInput;
     std::unique_ptr<TsFwExtrusionInput> mExtrusionInput;
     // Deleted through the function its maker gives: the core does not see the class.

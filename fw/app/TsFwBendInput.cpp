@@ -1,0 +1,5 @@
+#include "app/TsFwBendInput.h"
+
+#include "app/TsFwAppl.h"
+
+TsFwBendInput::TsFwBendInput() : mCombination(TsFwAppl::getMessage(4757)) {}

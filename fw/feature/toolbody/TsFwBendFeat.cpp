@@ -257,8 +257,11 @@ void TsFwBendFeat::bendRegionPoints(BODY* body, const unit_vector& w, const std:
     for (BODY* lump : lumps) {
         ENTITY_LIST vertices;
         api_get_vertices(lump, vertices);
-        if (vertices.count() > 0)
-            out.push_back(static_cast<VERTEX*>(vertices[0])->geometry()->coords());
+        // Vertex positions are in the body's own coordinates; the kernel takes model space.
+        if (vertices.count() > 0) {
+            const position p = static_cast<VERTEX*>(vertices[0])->geometry()->coords();
+            out.push_back(lump->transform() != nullptr ? p * *lump->transform() : p);
+        }
         api_del_entity(lump);
     }
     outcome r;

@@ -128,8 +128,18 @@ Fw::Status TsFwBendTraits::slotOf(int kind, const DbRef<TsFwParam>*& slot) const
 Fw::Status TsFwBendTraits::get(double& value, int kind) const
 {
     const DbRef<TsFwParam>* slot = nullptr;
-    if (slotOf(kind, slot) != Fw::eOk)
-        return kFailed;
+    if (slotOf(kind, slot) != Fw::eOk) {
+        // Angle and radius answer the width they make (the defaults' while unset).
+        if (currentCombination() != kAngleRadius || kind != kWidth)
+            return kFailed;
+        double a = 0, r = 0;
+        if (const Fw::Status st = get(a, kAngle); st != Fw::eOk)
+            return st;
+        if (const Fw::Status st = get(r, kRadius); st != Fw::eOk)
+            return st;
+        value = r * a * kPi / 180.0;
+        return Fw::eOk;
+    }
     if (!slot->isNull()) {
         FwObjectRead<TsFwParam> p(slot->id());
         if (!p)
@@ -145,9 +155,8 @@ Fw::Status TsFwBendTraits::get(double& value, int kind) const
 Fw::Status TsFwBendTraits::get(std::string& value, int kind) const
 {
     const DbRef<TsFwParam>* slot = nullptr;
-    if (slotOf(kind, slot) != Fw::eOk)
-        return kFailed;
-    if (!slot->isNull()) {
+    const bool held = slotOf(kind, slot) == Fw::eOk;
+    if (held && !slot->isNull()) {
         FwObjectRead<TsFwParam> p(slot->id());
         if (!p)
             return kFailed;

@@ -267,17 +267,18 @@ TEST(Bend, NamesTheBentFacesAndTheMovedOnesApart)
     ASSERT_EQ(b.bend(b.traits(b.across(), 0x00), made), Fw::eOk);
     ASSERT_EQ(b.update(), Fw::eOk);
     const std::multiset<long> ids = b.surfaceIds(made);
-    // The top and bottom zone faces took the bend's name (their neighbours bore the
-    // same); the flange's top and bottom, moved beside them, the high half + 10000.
-    int raised = 0, zone = 0;
-    for (long id : ids) {
-        if ((id >> 16) >= 10000)
-            ++raised;
-        else
-            ++zone;
-    }
-    EXPECT_EQ(raised, 2);
-    EXPECT_EQ(zone, 2);
+    // The bottom (the base's surface 5) bent in the zone takes the bend's name with its
+    // number, as its unbent neighbour keeps the base's; the flange's bottom, moved beside
+    // it, the high half + 10000. The top, cut by the fixture's tool and unnamed, gets new
+    // numbers 1000 + n, in the zone and on the flange.
+    EXPECT_EQ(ids.count(5), 1u);
+    EXPECT_EQ(ids.count((10000L << 16) | 5), 1u);
+    int fresh = 0;
+    for (long id : ids)
+        if (id > 1000 && id < 1100)
+            ++fresh;
+    EXPECT_EQ(fresh, 2);
+    EXPECT_EQ(ids.size(), 4u);
     EXPECT_EQ(std::set<long>(ids.begin(), ids.end()).size(), ids.size()) << "every name once";
 }
 

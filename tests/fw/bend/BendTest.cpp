@@ -4,7 +4,9 @@
 // names of the bent faces, and the bends that are refused.
 #include "../profile/ProfileTestSupport.h"
 #include "depid/ATTRIB_STAG.h"
+#include "depmgr/TsFwComputeAsInstanceContext.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
+#include "feature/TsFwParentFeatureIdList.h"
 #include "feature/toolbody/FwBendPreview.h"
 #include "feature/toolbody/TsFwBendFeat.h"
 #include "feature/toolbody/TsFwBendTraits.h"
@@ -280,6 +282,28 @@ TEST(Bend, NamesTheBentFacesAndTheMovedOnesApart)
     EXPECT_EQ(fresh, 2);
     EXPECT_EQ(ids.size(), 4u);
     EXPECT_EQ(std::set<long>(ids.begin(), ids.end()).size(), ids.size()) << "every name once";
+}
+
+TEST(Bend, AsAPatternInstanceTheLineMovesWithTheInstance)
+{
+    // The instance 3 back along x bends about the line at x = -3: the flange stands at x = 7.
+    BendPlate b;
+    TsDbObjectId made;
+    ASSERT_EQ(b.bend(b.traits(b.across(), 0x00), made), Fw::eOk);
+    const TsFwComputeAsInstanceContext instance(TsGeMatrix3d::translation(TsGeVector3d(-3, 0, 0)),
+                                                TsFwParentFeatureIdList(), false);
+    Fw::Status st = Fw::eGenericError;
+    double high = 0, volume = 0;
+    api_bb_begin();
+    b.withNode(made, [&](TsFwDepNode* n) { st = n->compute(instance); });
+    high = b.bound().high().x();
+    volume = b.volume();
+    outcome undo(GKR_NOT_SUPPORTED);
+    api_bb_end(undo);
+    ASSERT_EQ(st, Fw::eOk);
+    EXPECT_NEAR(high, 7, 1e-6);
+    EXPECT_NEAR(volume, kPlate - 40 * kPi, 1e-4);
+    EXPECT_NEAR(b.volume(), kPlate, 1e-6);
 }
 
 TEST(Bend, RefusedBendsChangeNothing)

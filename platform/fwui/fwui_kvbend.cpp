@@ -36,7 +36,7 @@ double present(const TsFwBendTraits& traits, int kind, double fallback)
     return traits.get(v, kind) == Fw::eOk && std::isfinite(v) ? v : fallback;
 }
 
-bool askValue(TsFwBendTraits& traits, int kind, double fallback)
+bool askValue(TsFwBendTraits& traits, int kind, bool held, double fallback)
 {
     double lo = 0, hi = 0;
     const char* what = kind == TsFwBendTraits::kAngle ? "Angle in degrees" : kind == TsFwBendTraits::kRadius ? "Radius" : "Width";
@@ -50,7 +50,8 @@ bool askValue(TsFwBendTraits& traits, int kind, double fallback)
     } else {
         TsFwBendTraits::getMinMaxWidthValues(lo, hi);
     }
-    const double now = present(traits, kind, fallback);
+    // A value the traits hold is offered; else the one typed last (or the default).
+    const double now = held ? present(traits, kind, fallback) : fallback;
     const std::string prompt = std::string("\n") + what + " <" + TsFwParam::printNumber(now) + ">: ";
     double v = now;
     if (!fwui::askNumber(prompt.c_str(), lo, hi, factor, "", now, v))
@@ -95,7 +96,13 @@ void cmdKvBend()
         return fail("the bend line must be one straight line (status 5000)");
     TsFwBendTraits traits(DbRef__TsFwPart(part.id()), 0);
     traits.setAxis(DbRef<KlvxOpenProfile>(profile));
-    if (askBendSettings(traits) != 0)
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    TsFwBendInput fallback;
+    const TsFwBendInput& last = info != nullptr ? info->bendInput() : fallback;
+    for (int c = 0; c < 3; ++c)
+        if (is(last.combination(), kCombinations[c]))
+            traits.setCurrentCombination(c);
+    if (askBendSettings(traits, &last) != 0)
         return fwui::endCancelled(kCommand);
     DbRef<TsFwBendFeat> made;
     const Fw::Status st = TsFwBendFeat::make(traits, made);
@@ -104,16 +111,16 @@ void cmdKvBend()
     traits.eraseAllTempGraphics();
     if (!updateAllOrUndoCommand())
         return fwui::tellRefused(kCommand, "the bend could not be computed; nothing is made");
-    if (TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc())) {
-        TsFwBendInput& last = info->bendInput();
-        last.setCombination(kCombinations[traits.currentCombination()]);
+    if (info != nullptr) {
+        TsFwBendInput& typed = info->bendInput();
+        typed.setCombination(kCombinations[traits.currentCombination()]);
         std::string text;
         if (traits.getAngle(text) == Fw::eOk)
-            last.setAngle(text);
+            typed.setAngle(text);
         if (traits.getRadius(text) == Fw::eOk)
-            last.setRadius(text);
+            typed.setRadius(text);
         if (traits.getWidth(text) == Fw::eOk)
-            last.setWidth(text);
+            typed.setWidth(text);
     }
     tsutPrintf("\nBend made.");
     FwCommandBracket::end();
@@ -121,7 +128,7 @@ void cmdKvBend()
 
 } // namespace
 
-int askBendSettings(TsFwBendTraits& traits)
+int askBendSettings(TsFwBendTraits& traits, const TsFwBendInput* last)
 {
     const int now = traits.currentCombination();
     const std::string prompt =
@@ -139,14 +146,26 @@ int askBendSettings(TsFwBendTraits& traits)
         traits.setTraitsIsDirty(true);
     }
     traits.setCurrentCombination(combination);
-    const double angle = traits.defaultAngle(), radius = traits.defaultRadius();
-    const double width = radius * angle * kDegree;
+    const auto lastOr = [](const std::string& text, double dflt) {
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str(), &end);
+        return !text.empty() && *end == '\0' && std::isfinite(v) && v > 0 ? v : dflt;
+    };
+    double angle = traits.defaultAngle(), radius = traits.defaultRadius();
+    double width = radius * angle * kDegree;
+    if (last != nullptr) {
+        angle = lastOr(last->angle(), angle);
+        radius = lastOr(last->radius(), radius);
+        width = lastOr(last->width(), width);
+    }
     const int kinds[3][2] = {{TsFwBendTraits::kAngle, TsFwBendTraits::kRadius},
                              {TsFwBendTraits::kAngle, TsFwBendTraits::kWidth},
                              {TsFwBendTraits::kRadius, TsFwBendTraits::kWidth}};
-    for (int kind : kinds[combination]) {
+    for (int k = 0; k < 2; ++k) {
+        const int kind = kinds[combination][k];
+        const bool held = !(k == 0 ? traits.bendInfo().firstParam() : traits.bendInfo().secondParam()).isNull();
         const double fallback = kind == TsFwBendTraits::kAngle ? angle : kind == TsFwBendTraits::kRadius ? radius : width;
-        if (!askValue(traits, kind, fallback))
+        if (!askValue(traits, kind, held, fallback))
             return 5014;
     }
     showPreview(traits);

@@ -16,6 +16,7 @@
 #include "feature/volume/FwToolBodyConstruction.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
 #include "profile/KlvxOpenProfile.h"
 #include "sketch/TsFwConstrainedSketch.h"
 
@@ -30,6 +31,8 @@
 #include <gkr/warp.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/DGrNodeResolveDb.h>
+#include <tsme/TsMeDoc.h>
+#include <tsme/TsMeService.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsUtil.h>
 
@@ -130,6 +133,18 @@ Fw::Status TsFwBendFeat::getTraits(TsFwFeatureTraits& out, int) const
     if (traits == nullptr)
         return kFailed;
     traits->setBendInfo(mInfo);
+    // The preview is drawn where the active part instance shows the part.
+    DbRef<TsFwAppl> appl = TsFwAppl::getAppl(TsMeService::currentDoc().workingDatabase());
+    if (appl.isOpen() || appl.open(TsDb::kForRead) == Tsrn::eOk) {
+        const TsFwPartInstance& active = appl->activePartInst();
+        if (!active.part().isNull()) {
+            TsGeMatrix3d m = active.cachedTransform();
+            TsGeMatrix3d toActive;
+            if (active.part().id() != traits->getPart().id() && traits->getFeatToActivePartTransf(toActive) == kOk)
+                m = m * toActive;
+            traits->setPartDefToWorld(m);
+        }
+    }
     return kOk;
 }
 

@@ -31,6 +31,7 @@
 #include <gkr/warp.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/DGrNodeResolveDb.h>
+#include <tsme/TsMeDGrEdgeNode.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeWriteAccess.h>
@@ -522,4 +523,46 @@ int TsFwBendFeat::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* res
     return 0;
 }
 
-void TsFwBendFeat::removeDuplicateOrderEdges() {}
+void TsFwBendFeat::postRestore()
+{
+    TsFwLocalModFeat::postRestore();
+    removeDuplicateOrderEdges();
+}
+
+void TsFwBendFeat::removeDuplicateOrderEdges()
+{
+    std::vector<TsMeDGrConnection> ordering;
+    for (const TsMeDGrConnection& c : predecessorConnections())
+        if (!c.edge.isNull() && TsFwDepMgr::bFeatureOrderingEdges(DbRef<TsMeDGrEdgeNode>(c.edge)))
+            ordering.push_back(c);
+    if (ordering.size() < 2)
+        return;
+    for (const TsMeDGrConnection& c : ordering)
+        if (c.node != ordering.front().node)
+            return; // different predecessors: left as they are
+    assertWriteEnabled();
+    const std::vector<TsMeDGrConnection> dropped(ordering.begin() + 1, ordering.end());
+    const auto isDropped = [&](const TsDbObjectId& edge) {
+        return std::any_of(dropped.begin(), dropped.end(), [&](const TsMeDGrConnection& d) { return d.edge == edge; });
+    };
+    std::vector<TsMeDGrConnection> kept;
+    for (const TsMeDGrConnection& c : predecessorConnections())
+        if (!isDropped(c.edge))
+            kept.push_back(c);
+    setPredecessors(kept);
+    {
+        TsMeWriteAccess access(ordering.front().node);
+        if (auto* p = TsMeDGrNode::cast(access.object())) {
+            std::vector<TsMeDGrConnection> succs;
+            for (const TsMeDGrConnection& c : p->successorConnections())
+                if (c.node != objectId() || !isDropped(c.edge))
+                    succs.push_back(c);
+            p->setSuccessors(succs);
+        }
+    }
+    for (const TsMeDGrConnection& d : dropped) {
+        DbRef<TsMeDGrEdgeNode> edge(d.edge, TsDb::kForWrite);
+        if (edge.isOpen())
+            edge->erase();
+    }
+}

@@ -62,6 +62,7 @@ class TsFwBendFeat : public TsFwLocalModFeat {
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     // After a drawing is read: repeated ordering edges to one predecessor become one.
+    void postRestore() override;
     void removeDuplicateOrderEdges();
 
 protected:

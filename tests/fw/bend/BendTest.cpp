@@ -6,6 +6,8 @@
 #include "depid/ATTRIB_STAG.h"
 #include "depmgr/TsFwComputeAsInstanceContext.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
+#include "depmgr/TsFwDepEdgeFeatureOrdering.h"
+#include "depmgr/TsFwDepMgr.h"
 #include "feature/TsFwParentFeatureIdList.h"
 #include "feature/toolbody/FwBendPreview.h"
 #include "feature/toolbody/TsFwBendFeat.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -304,6 +307,53 @@ TEST(Bend, AsAPatternInstanceTheLineMovesWithTheInstance)
     EXPECT_NEAR(high, 7, 1e-6);
     EXPECT_NEAR(volume, kPlate - 40 * kPi, 1e-4);
     EXPECT_NEAR(b.volume(), kPlate, 1e-6);
+}
+
+TEST(Bend, AfterReadingRepeatedOrderingEdgesBecomeOne)
+{
+    BendPlate b;
+    TsDbObjectId made;
+    ASSERT_EQ(b.bend(b.traits(b.across(), 0x00), made), Fw::eOk);
+    // The predecessors through ordering edge objects (the parameters and the bend line
+    // are plain inputs).
+    const auto orderingPreds = [&] {
+        std::vector<TsDbObjectId> preds;
+        b.withNode(made, [&](TsFwDepNode* n) {
+            for (const TsMeDGrConnection& c : n->predecessorConnections())
+                if (!c.edge.isNull() && TsFwDepMgr::bFeatureOrderingEdges(DbRef<TsMeDGrEdgeNode>(c.edge)))
+                    preds.push_back(c.node);
+        });
+        return preds;
+    };
+    ASSERT_EQ(orderingPreds().size(), 1u);
+    const TsDbObjectId before = orderingPreds()[0];
+    // Two more ordering edges to the same predecessor, as an older drawing held them.
+    for (int k = 0; k < 2; ++k) {
+        auto* edge = new TsFwDepEdgeFeatureOrdering;
+        TsDbObjectId edgeId;
+        ASSERT_EQ(b.db->addTsDbObject(edgeId, edge), Tsrn::eOk);
+        edge->close();
+        b.withNode(made, [&](TsFwDepNode* n) {
+            auto preds = n->predecessorConnections();
+            preds.push_back({before, edgeId});
+            n->setPredecessors(preds);
+        });
+        b.withNode(before, [&](TsFwDepNode* n) {
+            auto succs = n->successorConnections();
+            succs.push_back({made, edgeId});
+            n->setSuccessors(succs);
+        });
+    }
+    ASSERT_EQ(orderingPreds().size(), 3u);
+    b.with(made, [](TsFwFeature* f) { static_cast<TsFwBendFeat*>(f)->postRestore(); });
+    ASSERT_EQ(orderingPreds().size(), 1u);
+    EXPECT_EQ(orderingPreds()[0], before);
+    int back = 0;
+    b.withNode(before, [&](TsFwDepNode* n) {
+        for (const TsMeDGrConnection& c : n->successorConnections())
+            back += c.node == made ? 1 : 0;
+    });
+    EXPECT_EQ(back, 1);
 }
 
 TEST(Bend, RefusedBendsChangeNothing)

@@ -223,14 +223,19 @@ void TsFwBendFeat::sideLumps(BODY* body, const unit_vector& w, const std::vector
     BODY* sheet = nullptr;
     TsFwSplitFeat::makeBoundingPlaneFace(copy, plane(points.front(), w), face);
     FACE* faces[1] = {face};
-    if (face == nullptr || !api_sheet_from_ff(1, faces, sheet).ok() || !api_subtract(sheet, copy).ok()) {
-        if (face != nullptr)
-            api_del_entity(face->body() != nullptr ? static_cast<ENTITY*>(face->body()) : face);
+    const bool made = face != nullptr && api_sheet_from_ff(1, faces, sheet).ok() && sheet != nullptr;
+    if (face != nullptr) {
+        ENTITY* own = nullptr;
+        if (api_get_owner(face, own).ok() && own != nullptr)
+            api_del_entity(own);
+    }
+    // The sheet faces W: the subtraction keeps the side it faces.
+    if (!made || !api_subtract(sheet, copy).ok()) {
+        if (made)
+            api_del_entity(sheet);
         api_del_entity(copy);
         return;
     }
-    if (face != nullptr && face->body() != nullptr && !face->body()->is_deleted())
-        api_del_entity(face->body());
     ENTITY_LIST pieces;
     api_separate_body(copy, pieces);
     std::vector<BODY*> all;

@@ -57,4 +57,6 @@ enum FwCustomFilter : unsigned long {
     FW_SPLIT_FEAT = 0x10000000000,
     FW_SPLIT_FACES_FEAT = 0x20000000000,
     FW_SPLIT_BODY_FEAT = 0x40000000000,
+    // The surface cut.
+    FW_SURF_CUT_FEAT = 0x80000000000,
 };

@@ -25,6 +25,7 @@
 #include "fwui_kvfillet.h"
 #include "fwui_kvshell.h"
 #include "fwui_kvsplit.h"
+#include "fwui_kvsurfcut.h"
 
 #include "app/FwCommandHandlers.h"
 #include "app/FwDeleteFeature.h"
@@ -354,6 +355,7 @@ void load()
     registerKvShell(stack, kCommandGroup);
     registerKvDraft(stack, kCommandGroup);
     registerKvSplit(stack, kCommandGroup);
+    registerKvSurfCut(stack, kCommandGroup);
 }
 
 void unload()

@@ -6,6 +6,7 @@
 
 #include <gkr/sheets.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsrn/TsRnOutput.h>
 
 namespace {
 
@@ -276,6 +277,36 @@ TEST(SplitFaces, OnlyTheChosenFacesAreSplitAndEditsKeepUnchangedIds)
     EXPECT_EQ(b.faceCount(), 7);
     EXPECT_EQ(b.facesModifiedBy(split), 2);
     EXPECT_NEAR(b.volume(), kBox, 1e-6);
+}
+
+TEST(SplitFaces, ASheetThatCrossesNoChosenFaceSplitsNothingAndSaysSo)
+{
+    // A plane above the box, and the top face alone against a plane at z 5.
+    struct Case {
+        const char* name;
+        double z;
+        bool topOnly;
+    };
+    for (const Case& c : {Case{"plane above the box", 50, false}, Case{"top face below its plane", 5, true}}) {
+        SCOPED_TRACE(c.name);
+        SplitBox b;
+        TsFwSplitFeatTraits t = b.traits(false);
+        if (c.topOnly)
+            t.addFaceToSplit(b.top());
+        else
+            t.setSplitAllFaces();
+        t.setSplitingPlane(b.workPlane(position(0, 0, c.z), unit_vector(0, 0, 1)));
+        TsDbObjectId split;
+        ASSERT_EQ(b.splitFaces(t, split), Fw::eOk);
+        TsRnOutput::instance().clear();
+        const Fw::Status st = b.update();
+        const std::string said = TsRnOutput::instance().text();
+        EXPECT_EQ(st, Fw::eOk);
+        EXPECT_NE(said.find("nothing split"), std::string::npos) << said;
+        EXPECT_EQ(b.faceCount(), 6);
+        EXPECT_NEAR(b.volume(), kBox, 1e-6);
+        EXPECT_FALSE(b.listenersLeft());
+    }
 }
 
 TEST(SplitContexts, ASplitBodyComputesOnlyNormallyAndSplitFacesOnlyWhereItsFacesAreFound)

@@ -120,6 +120,40 @@ TEST(SplitBody, ADiagonalSplitLineKeepsHalfTheBoxOnTheSideAwayFromItsNormal)
     }
 }
 
+TEST(SplitBody, AnOlderSplitLineRecordTakesItsSideFromTheCutFaceItLeft)
+{
+    // A record before 5.0.0.14 kept no side: after the drawing is read it comes from the
+    // cut face on the part, compared with the sheet the line makes now. The side read
+    // (here the wrong one) is replaced; the mark goes and the sheet is oriented by the line.
+    for (int flip : {0, 1}) {
+        SCOPED_TRACE(flip);
+        SplitBox b;
+        TsFwSplitFeatTraits t = b.traits(true);
+        t.setSplitingProfile(b.splitLine(TsGePoint3d(0, 0, 0), TsGePoint3d(40, 30, 0)));
+        t.setFlipNormal(flip);
+        TsDbObjectId split;
+        ASSERT_EQ(b.splitBody(t, split), Fw::eOk);
+        ASSERT_EQ(b.update(), Fw::eOk);
+        DbRef<TsFwSplitBody> s(split, TsDb::kForWrite);
+        s->setFlipNormal(flip == 0);
+        s->setFlagBitOn(TsFwSplitBody::kConvertLegacyNormal);
+        s->postRestore();
+        EXPECT_EQ(s->flipNormal(), flip);
+        EXPECT_FALSE(s->isFlagBitOn(TsFwSplitBody::kConvertLegacyNormal));
+        EXPECT_TRUE(s->orientToolByLine());
+    }
+    // Before the split computed no cut face names it: the mark stays for later.
+    SplitBox b;
+    TsFwSplitFeatTraits t = b.traits(true);
+    t.setSplitingProfile(b.splitLine(TsGePoint3d(0, 0, 0), TsGePoint3d(40, 30, 0)));
+    TsDbObjectId split;
+    ASSERT_EQ(b.splitBody(t, split), Fw::eOk);
+    DbRef<TsFwSplitBody> s(split, TsDb::kForWrite);
+    s->setFlagBitOn(TsFwSplitBody::kConvertLegacyNormal);
+    s->postRestore();
+    EXPECT_TRUE(s->isFlagBitOn(TsFwSplitBody::kConvertLegacyNormal));
+}
+
 TEST(SplitBody, BadSplitsAreRefusedAndLeaveThePartWhole)
 {
     struct Bad {

@@ -31,6 +31,7 @@
 
 #include <vmekcom/FwCustomFilters.h>
 #include <gkr/api.h>
+#include <gkr/box.h>
 #include <gkr/bulletin.h>
 #include <gkr/entity_list.h>
 #include <gkr/geometry.h>
@@ -386,7 +387,8 @@ Fw::Status TsFwSurfCut::compute(const TsFwComputeContext& context)
     assertWriteEnabled();
     // The whole compute stays in the engine's one bulletin board, so a later failure
     // rolls the refresh back with the rest (the engine keeps the stored body alive).
-    if (surfaceIsBody()) {
+    // An erased surface is no source: the stored body stands in for it.
+    if (surfaceIsBody() && !mSurface.isErased()) {
         blank();
         BODY* source = surfaceKernelBody();
         BODY* copy = nullptr;
@@ -401,6 +403,16 @@ Fw::Status TsFwSurfCut::compute(const TsFwComputeContext& context)
         return kInvalidSurface;
     if (!mPoint.isNull())
         calcAndApplySurfaceTransform();
+    // A surface whose extent is not finite or beyond any model is not cut with.
+    {
+        const box bx = get_body_box(mBody);
+        const position lo = bx.low(), hi = bx.high();
+        for (double v : {lo.x(), lo.y(), lo.z(), hi.x(), hi.y(), hi.z()})
+            if (!std::isfinite(v) || std::fabs(v) > 1e10) {
+                tsutPrintf("\nThe surface lies beyond the model's extents.");
+                return kInvalidSurface;
+            }
+    }
     BODY* tool = nullptr;
     if (const outcome r = api_copy_body(mBody, tool); !r.ok())
         return failKernel(r);

@@ -154,6 +154,9 @@ TEST(SurfCut, ASurfaceThatMissesOrStopsInsideThePartOrABadOperationFailsAndLeave
          [] { return sheet(position(-5, 10, -5), position(20, 10, -5), position(-5, 10, 25)); }, TsFwSurfCut::kCut,
          TsFwSurfCut::kKernelFailed},
         {"operation 3", [] { return sheetAtY(10); }, 3, TsFwSurfCut::kKernelFailed},
+        {"beyond the model's extents",
+         [] { return sheet(position(-5, 10, -5), position(1e11, 10, -5), position(-5, 10, 25)); }, TsFwSurfCut::kCut,
+         TsFwSurfCut::kInvalidSurface},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -82,7 +82,7 @@ TEST(SurfCut, AnOpenSheetAcrossTheBoxKeepsTheSideItFacesUnlessReversed)
         {"facing +y", 10, true, false, 40 * 20 * 20},
         {"facing +y reversed", 10, true, true, 40 * 10 * 20},
         {"facing -y", 10, false, false, 40 * 10 * 20},
-        {"facing -y at 25 reversed", 25, false, true, 40 * 25 * 20},
+        {"facing -y at 25 reversed", 25, false, true, 40 * 5 * 20},
     };
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.name);

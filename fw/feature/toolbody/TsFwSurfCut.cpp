@@ -349,18 +349,11 @@ Fw::Status TsFwSurfCut::failKernel(const outcome& r)
 
 outcome TsFwSurfCut::cut(BODY* tool, BODY* body)
 {
-    ENTITY_LIST lumps;
-    api_get_lumps(tool, lumps);
-    bool closed = false;
-    for (int i = 0; i < lumps.count() && !closed; ++i) {
-        ENTITY_LIST shells;
-        api_get_shells(lumps[i], shells);
-        for (int k = 0; k < shells.count() && !closed; ++k) {
-            bool external = false;
-            closed = api_shell_external(static_cast<SHELL*>(shells[k]), external).ok() && external;
-        }
-    }
-    // A closed surface keeps what it encloses; an open one keeps the side it faces.
+    // A closed surface (every edge between two face sides) keeps what it encloses; an
+    // open one keeps the side it faces.
+    ENTITY_LIST faces;
+    api_get_faces(tool, faces);
+    const bool closed = faces.count() > 0 && !hasNonManifoldEdges(tool);
     return closed ? api_intersect(tool, body) : api_subtract(tool, body);
 }
 

@@ -210,22 +210,26 @@ TEST(SurfCut, AReleasedSurfaceIsShownUnmarkedAndTheCutGoesOnFromItsStoredBody)
     EXPECT_EQ(b.statusOf(cut), TsFwSurfCut::kInvalidSurface);
 }
 
-TEST(SurfCut, ErasingTheCutErasesItsSurfaceAndAnInstanceMovesOnlyTheWorkingCopy)
+TEST(SurfCut, AnInstanceMovesOnlyTheWorkingCopyNeverTheStoredBody)
 {
     SurfCutBox b;
-    const TsDbObjectId s = b.surface(sheetAtY(10));
     TsDbObjectId cut;
-    ASSERT_EQ(b.surfCut(s, cut), Fw::eOk);
+    ASSERT_EQ(b.surfCut(b.surface(sheetAtY(10)), cut), Fw::eOk);
     ASSERT_EQ(b.update(), Fw::eOk);
-    // Computed for an instance moved 5 along y, twice: the stored body stays put.
+    // Computed for an instance moved 5 along y, twice, from the stored body alone (the
+    // surface let go, so nothing refreshes it), the changes kept: the body stays put.
+    {
+        DbRef<TsFwSurfCut> f(cut, TsDb::kForWrite);
+        f->releaseSurface();
+    }
     TsGeMatrix3d shift;
     shift.setToTranslation(TsGeVector3d(0, 5, 0));
     const TsFwComputeAsInstanceContext instance(shift, TsFwParentFeatureIdList(), true);
     for (int i = 0; i < 2; ++i) {
         api_bb_begin();
         b.withNode(cut, [&](TsFwDepNode* n) { n->compute(instance); });
-        outcome undo(GKR_NOT_SUPPORTED);
-        api_bb_end(undo);
+        outcome kept;
+        api_bb_end(kept);
     }
     {
         FwObjectRead<TsFwSurfCut> f(cut);
@@ -233,6 +237,15 @@ TEST(SurfCut, ErasingTheCutErasesItsSurfaceAndAnInstanceMovesOnlyTheWorkingCopy)
         EXPECT_NEAR(bx.low().y(), 10, 1e-9);
         EXPECT_NEAR(bx.high().y(), 10, 1e-9);
     }
+}
+
+TEST(SurfCut, ErasingTheCutErasesItsSurface)
+{
+    SurfCutBox b;
+    const TsDbObjectId s = b.surface(sheetAtY(10));
+    TsDbObjectId cut;
+    ASSERT_EQ(b.surfCut(s, cut), Fw::eOk);
+    ASSERT_EQ(b.update(), Fw::eOk);
     {
         DbRef<TsFwSurfCut> f(cut, TsDb::kForWrite);
         ASSERT_EQ(f->erase(true), Tsrn::eOk);

@@ -17,7 +17,6 @@
 #include "depmgr/TsFwDepMgrStateSurfCutEdited.h"
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/FwSurfCutQueries.h"
-#include "feature/src/FwCurrentDoc.h"
 #include "feature/volume/FwToolBodyAttribs.h"
 #include "feature/work/TsFwDatumAxis.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
@@ -25,6 +24,7 @@
 #include "history/FwCurrentHistoryMgr.h"
 #include "history/TsFwHistoryMgr.h"
 #include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
 #include "part/TsFwStaticData.h"
 #include "sketch/TsFwHostBound.h"
 #include "sketch/TsFwWorkPointSketch.h"
@@ -46,6 +46,7 @@
 #include <tsme/DGrNodeResolveDb.h>
 #include <tsme/DbUtil.h>
 #include <tsme/TsMeDatabaseMgr.h>
+#include <tsme/TsMeService.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdSelection.h>
@@ -72,13 +73,6 @@ outcome transformBody(BODY* body, const TsGeMatrix3d& m)
     if (r.ok())
         r = api_change_body_trans(body, nullptr);
     return r;
-}
-
-TsGeMatrix3d activeInstanceTransform()
-{
-    TsGeMatrix3d m;
-    FwCurrentDoc::activePartInstance().transform(m, 1);
-    return m;
 }
 
 int expertLevel()
@@ -175,6 +169,26 @@ bool unblankOf(const TsDbObjectId& id)
 const bool gQueriesInstalled = (FwSurfCutQueries::install(&historyBodiesOf, &plantOf, &unblankOf), true);
 
 } // namespace
+
+// --- the active part instance -----------------------------------------------------------
+
+namespace {
+TsFwPartInstance activeInstance()
+{
+    TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    DbRef<TsFwAppl> appl(info != nullptr ? info->getHostAppl().id() : TsDbObjectId(), TsDb::kForRead);
+    return appl.isOpen() ? appl->activePartInst() : TsFwPartInstance();
+}
+} // namespace
+
+TsGeMatrix3d TsFwSurfCut::activeInstanceTransform()
+{
+    TsGeMatrix3d m;
+    activeInstance().transform(m, 1);
+    return m;
+}
+
+TsDbObjectId TsFwSurfCut::activePartId() { return activeInstance().part().id(); }
 
 // --- construction -----------------------------------------------------------------------------
 

@@ -105,6 +105,10 @@ protected:
     int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
 
 private:
+    // The active part instance of the current document: its transform (mirror
+    // corrected) and its part.
+    static TsGeMatrix3d activeInstanceTransform();
+    static TsDbObjectId activePartId();
     void setState(std::uint8_t bit, bool on);
     void clearFrame();
     // The frame (P, X, Y, N) of the point's sketch plane; false without one.

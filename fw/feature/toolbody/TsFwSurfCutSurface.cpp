@@ -8,7 +8,6 @@
 #include "app/msgfile/MessageFile.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepMgrStateSurfCutEdited.h"
-#include "feature/src/FwCurrentDoc.h"
 #include "sketch/TsFwHostBound.h"
 #include "sketch/TsFwWorkPointSketch.h"
 
@@ -28,13 +27,6 @@ namespace {
 constexpr int kMessageModule = 43;
 const char* const kNoSurfaceBody =
     "\nYou cannot alter visibility for an KVSURFCUT feature unless serravane was present when you opened the model.";
-
-TsGeMatrix3d activeInstanceTransform()
-{
-    TsGeMatrix3d m;
-    FwCurrentDoc::activePartInstance().transform(m, 1);
-    return m;
-}
 
 bool inCurrentSelection(const TsDbObjectId& id)
 {
@@ -209,7 +201,7 @@ void TsFwSurfCut::postRestore()
         const auto* mgr = info != nullptr ? TsFwDepMgr::cast(tsmePeekObject(info->getDepMgr())) : nullptr;
         const auto* state =
             mgr != nullptr ? dynamic_cast<const TsFwDepMgrStateSurfCutEdited*>(mgr->currentState()) : nullptr;
-        if (state != nullptr && state->editedFeatureId() == objectId() && FwCurrentDoc::activePartId() == partId()) {
+        if (state != nullptr && state->editedFeatureId() == objectId() && activePartId() == partId()) {
             unblank();
             const TsGeMatrix3d t = activeInstanceTransform();
             transformSurface(mPlacement.inverse() * t);

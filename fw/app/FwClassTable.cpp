@@ -396,7 +396,7 @@ const FwClassRow kClassTable[] = {
     {"TsFwPlaneTaper", "TsFwSpecificTaper", "FWPLANETAPER", FwClassForm::Database},
     {"TsFwShadowTaper", "TsFwSpecificTaper", "FWSHADOWTAPER", FwClassForm::Database},
     {"TsFwSpecificTaper", "TsRxObject", nullptr, FwClassForm::RunTime},
-    {"TsFwSurfCutReactor", "KlvxReactor", nullptr, FwClassForm::RunTime},
+    {"TsFwSurfCutReactor", "KlvxReactor", nullptr, FwClassForm::Constructible},
 
     // Subsystem 18, Split, surface cut, combine, copy and bend
     {"TsFwBendFeat", "TsFwLocalModFeat", "TSRNBENDFEAT", FwClassForm::Database},

@@ -229,7 +229,7 @@ void handleUpdateFailure(const TsFwUpdateFailureInfo& info)
         if (isUserFeature(affected[i].id()))
             feature = affected[i].id();
     const bool reportOnly = mgr->hasToolBodyEditedDecorator() || mgr->modelState() != FwModelState::Edited
-        || isA(feature, "TsFwSurfCutFeat");
+        || isA(feature, "TsFwSurfCut");
     release(mgr);
     if (feature.isNull())
         return;

@@ -11,6 +11,7 @@
 #include "app/TsFwAppl.h"
 #include "app/TsFwDocInfo.h"
 #include "app/msgfile/MessageFile.h"
+#include "feature/FwSurfCutQueries.h"
 #include "feature/TsFwFeature.h"
 #include "feature/TsFwFeatureComputeData.h"
 #include "feature/TsFwParentFeatureId.h"
@@ -43,6 +44,8 @@
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsUtil.h>
+
+#include <strings.h>
 
 #include <string>
 #include <vector>
@@ -502,8 +505,20 @@ Fw::Status TsFwDepMgr::computeFragment(const DbRef__TsFwDepNode& ref, int keepDe
         obj->close();
         return Fw::eOk;
     }
+    // A surface cut's stored body and its surface's body were made or moved in this
+    // board: they outlive the roll-back.
+    BODY* stored = nullptr;
+    BODY* host = nullptr;
+    const bool surfCut = FwSurfCutQueries::historyBodies(nodeId, stored, host);
+    for (BODY* body : {stored, host})
+        if (body != nullptr)
+            FwHistory::currentHistoryMgr().deleteBodyBulletins(body, nullptr, true);
     rollBackFragment(bb, bbResult);
-    return fragmentFailed(obj, node, status, feature, report, failureInfo);
+    const Fw::Status failed = fragmentFailed(obj, node, status, feature, report, failureInfo);
+    // The command that made the cut shows its surface again to be picked anew.
+    if (surfCut && status == Fw::Status(5001) && strcasecmp(currentCommandName().c_str(), "KVSURFCUT") == 0)
+        FwSurfCutQueries::unblank(nodeId);
+    return failed;
 }
 
 Fw::Status TsFwDepMgr::fragmentFailed(TsDbObject* obj, TsFwDepNode* node, Fw::Status status, bool feature, int report,

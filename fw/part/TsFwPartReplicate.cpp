@@ -15,6 +15,7 @@
 #include "depmgr/TsFwDepMgr.h"
 #include "depid/TsFwBodyId.h"
 #include "depid/TsFwDepId.h"
+#include "feature/FwSurfCutQueries.h"
 #include "feature/TsFwFeature.h"
 #include "feature/TsFwSketchFeat.h"
 #include "history/TsFwHistoryMgr.h"
@@ -115,6 +116,9 @@ void activateClonedPart(TsDb::DeepCloneType type, bool intoWorkingDb, const TsDb
         // would after the drawing is opened again.
         const TsFwFeatureTsMeDbRefArray features = part->getAllFeatures();
         for (int i = 0; i < features.length(); ++i) {
+            // A copied surface cut marks and watches its own copy of the surface.
+            if (FwSurfCutQueries::plantReactor(features[i].id()))
+                continue;
             if (TsFwSketchFeat::cast(tsmePeekObject(features[i].id())) == nullptr)
                 continue;
             TsMeWriteAccess access(features[i].id());

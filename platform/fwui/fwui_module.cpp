@@ -26,6 +26,7 @@
 #include "fwui_kvshell.h"
 #include "fwui_kvsplit.h"
 #include "fwui_kvbend.h"
+#include "fwui_kvsurfcut.h"
 
 #include "app/FwCommandHandlers.h"
 #include "app/FwDeleteFeature.h"
@@ -356,6 +357,7 @@ void load()
     registerKvDraft(stack, kCommandGroup);
     registerKvSplit(stack, kCommandGroup);
     registerKvBend(stack, kCommandGroup);
+    registerKvSurfCut(stack, kCommandGroup);
 }
 
 void unload()

@@ -11,6 +11,10 @@
 #include <gkr/api.h>
 #include <gkr/kernel_file.h>
 #include <gkr/savres.h>
+#include <gkr/sheets.h>
+#include <gkr/topology.h>
+#include <gkr/geometry.h>
+#include <gkr/entity_list.h>
 
 #include <tsdb/entities/TsDbBodyHooks.h>
 #include <tsdb/entities/TsGiWorldDraw.h>
@@ -18,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -189,6 +194,68 @@ ENTITY* placed(const outcome& made, BODY* b, const TsGePoint3d& at) {
         return nullptr;
     }
     return b;
+}
+
+position at(const TsGePoint3d& p) { return position(p.x, p.y, p.z); }
+
+// The circle through three points, running from a through b to c; false when they
+// are (nearly) on one line.
+bool circle_through(const position& a, const position& b, const position& c, ellipse& out) {
+    const vector ab = b - a, ac = c - a;
+    const vector n = ab * ac;
+    const double nn = n % n;
+    if (!(nn > 1e-18 * (ab % ab) * (ac % ac)) || !std::isfinite(nn)) return false;
+    const vector toCentre = ((ab % ab) * (ac * n) + (ac % ac) * (n * ab)) / (2 * nn);
+    const position centre = a + toCentre;
+    out = ellipse(centre, normalise(n), a - centre, 1.0);
+    return true;
+}
+
+ENTITY* extrude_curves(const std::vector<TsDbSweptCurve>& curves, const TsGeVector3d& along) {
+    const vector v(along.x, along.y, along.z);
+    if (curves.empty() || !std::isfinite(v.len()) || v.len() < 1e-8) return nullptr;
+    BODY* wire = nullptr;
+    struct Sample { position p; vector normal; };
+    std::vector<Sample> samples;
+    bool ok = true;
+    for (const TsDbSweptCurve& c : curves) {
+        const position pts[2] = {at(c.start), at(c.end)};
+        vector tangent = pts[1] - pts[0];
+        position mid = pts[0] + 0.5 * tangent;
+        std::unique_ptr<curve> geom;
+        if (c.arc) {
+            auto e = std::make_unique<ellipse>();
+            if (!circle_through(pts[0], at(c.mid), pts[1], *e)) { ok = false; break; }
+            mid = at(c.mid);
+            tangent = vector(e->normal) * (mid - e->centre);
+            geom = std::move(e);
+        } else {
+            if (tangent.len() < 1e-8) { ok = false; break; }
+            geom = std::make_unique<straight>(pts[0], normalise(tangent));
+        }
+        curve* const cs[1] = {geom.get()};
+        if (!api_build_wire(wire, false, 2, pts, cs, wire).ok()) { ok = false; break; }
+        samples.push_back({mid + 0.5 * v, v * tangent});
+    }
+    BODY* sheet = nullptr;
+    if (ok && wire && !api_rsw_wire_vec(wire, v, sheet).ok()) sheet = nullptr;
+    if (wire) api_del_entity(wire);
+    if (!sheet) return nullptr;
+    // Each face is turned to face vector x curve direction.
+    ENTITY_LIST faces;
+    api_get_faces(sheet, faces);
+    for (const Sample& s : samples)
+        for (int i = 0; i < faces.count(); ++i) {
+            auto* f = static_cast<FACE*>(faces[i]);
+            position foot;
+            unit_vector n;
+            f->geometry()->equation().point_perp(s.p, foot, &n);
+            if ((foot - s.p).len() > 1e-6) continue;
+            if (f->sense() == REVERSED) n = -n;
+            if ((vector(n) % s.normal) < 0) api_reverse_face(f);
+            break;
+        }
+    return sheet;
 }
 
 ENTITY* make_box(const TsGePoint3d& corner, const TsGePoint3d& opposite) {
@@ -371,6 +438,7 @@ void gkrbridge_install_body_hooks() {
     h.makeBox = make_box;
     h.makeCylinder = make_cylinder;
     h.makeSphere = make_sphere;
+    h.extrudeCurves = extrude_curves;
     h.writeBodies = write_bodies;
     h.readBodies = read_bodies;
     h.edgeSnapPoints = edge_snap_points;

@@ -59,4 +59,6 @@ enum FwCustomFilter : unsigned long {
     FW_SPLIT_BODY_FEAT = 0x40000000000,
     // Bends.
     FW_BEND_FEAT = 0x80000000000,
+    // The surface cut.
+    FW_SURF_CUT_FEAT = 0x100000000000,
 };

@@ -9,6 +9,7 @@
 #include "depid/ATTRIB_STAG.h"
 #include "depid/FwTagProtocol.h"
 #include "depid/TsFwFaceId.h"
+#include "depmgr/TsFwComputeAsNormalContext.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/FwObjectRead.h"
@@ -22,12 +23,16 @@
 #include <gkr/bulletin.h>
 #include <gkr/entity_list.h>
 #include <gkr/geom_queries.h>
+#include <gkr/geometry.h>
+#include <gkr/tolerances.h>
 #include <gkr/topology.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsUtil.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 FW_DEFINE_DATABASE(TsFwSplitBody, TsFwSplitFeat, "FWSPLITBODY")
 
@@ -291,8 +296,8 @@ void TsFwSplitBody::postRestore()
     TsFwSplitFeat::postRestore();
     if (!isFlagBitOn(kConvertLegacyNormal) || !rSplitingPlane().isNull())
         return;
-    if (rSplitingFaceId().isNull())
-        return;  // a split line's side is found again when its sheet is first made
+    if (rSplitingFaceId().isNull() && rSplitingProfile().isNull())
+        return;
     BODY* body = nullptr;
     {
         FwPartRead p(partId());
@@ -301,18 +306,117 @@ void TsFwSplitBody::postRestore()
     ENTITY_LIST faces;
     if (body == nullptr || !api_get_faces(body, faces).ok())
         return;
+    // The faces this split left on the part: pieces of its tool sheet.
+    std::vector<FACE*> tagged;
     for (int i = 0; i < faces.count(); ++i) {
         auto* face = static_cast<FACE*>(faces[i]);
         bool mine = false;
         for (ATTRIB* a = find_attrib(face->geometry(), get_ATTRIB_FW_TYPE(), ATTRIB_STAG_TYPE); a != nullptr;
              a = find_next_attrib(a, get_ATTRIB_FW_TYPE(), ATTRIB_STAG_TYPE))
             mine = mine || static_cast<ATTRIB_STAG*>(a)->featureId().leafFeature().id() == objectId();
+        if (mine)
+            tagged.push_back(face);
+    }
+    if (tagged.empty())
+        return;
+    if (!rSplitingProfile().isNull()) {
+        convertSplitLineSide(tagged);
+        return;
+    }
+    for (FACE* face : tagged) {
         vector n;
-        if (mine && getPlanarFaceNormal(face, n) == kOk) {
+        if (getPlanarFaceNormal(face, n) == kOk) {
             assertWriteEnabled();
             setLegacyNormal(n);
             return;
         }
+    }
+}
+
+namespace {
+
+// The outward normal of a face at a point on it.
+vector outwardNormalAt(FACE* face, const position& at)
+{
+    position foot;
+    unit_vector n;
+    face->geometry()->equation().point_perp(at, foot, &n);
+    return face->sense() == REVERSED ? -1.0 * vector(n) : vector(n);
+}
+
+// A point of the face: its first vertex.
+bool pointOf(FACE* face, position& at)
+{
+    ENTITY_LIST vertices;
+    if (!api_get_vertices(face, vertices).ok() || vertices.count() == 0)
+        return false;
+    at = static_cast<VERTEX*>(vertices[0])->geometry()->coords();
+    return true;
+}
+
+// Whether sheet face t lies on the surface of part face p (planes: coplanar; cylinders:
+// one cylinder), and if so whether their outward normals agree there.
+bool sameSurface(FACE* t, FACE* p, bool& agree)
+{
+    const surface& st = t->geometry()->equation();
+    const surface& sp = p->geometry()->equation();
+    if (st.type() != sp.type() || (st.type() != plane_type && st.type() != cone_type))
+        return false;
+    position at;
+    if (!pointOf(t, at))
+        return false;
+    position foot;
+    unit_vector np;
+    sp.point_perp(at, foot, &np);
+    if ((foot - at).len() > resabs)
+        return false;
+    if (st.type() == plane_type) {
+        const unit_vector nt = static_cast<const plane&>(st).normal;
+        if ((nt * static_cast<const plane&>(sp).normal).len() > 0.1)
+            return false;
+    } else {
+        const auto& ct = static_cast<const cone&>(st);
+        const auto& cp = static_cast<const cone&>(sp);
+        if ((vector(ct.base.normal) * vector(cp.base.normal)).len() > 0.1 ||
+            std::fabs(ct.base.major_axis.len() - cp.base.major_axis.len()) > resabs)
+            return false;
+    }
+    agree = (outwardNormalAt(t, at) % outwardNormalAt(p, at)) > 0;
+    return true;
+}
+
+} // namespace
+
+void TsFwSplitBody::convertSplitLineSide(const std::vector<FACE*>& tagged)
+{
+    assertWriteEnabled();
+    clearLegacyNormalMark();
+    const bool kept = mOrientToolByLine;
+    mOrientToolByLine = true;
+    bool done = false;
+    // The sheet is made only to be compared: its board is rolled back.
+    api_bb_begin();
+    BODY* tool = nullptr;
+    if (TsFwSplitFeat::makeToolBody(tool, TsFwComputeAsNormalContext::defaultContext(), true) == kOk &&
+        tool != nullptr) {
+        ENTITY_LIST sheetFaces;
+        api_get_faces(tool, sheetFaces);
+        for (int i = 0; i < sheetFaces.count() && !done; ++i)
+            for (FACE* p : tagged) {
+                bool agree = false;
+                if (sameSurface(static_cast<FACE*>(sheetFaces[i]), p, agree)) {
+                    // The cut face looks toward the side that went.
+                    mFlipNormal = agree ? 0 : 1;
+                    done = true;
+                    break;
+                }
+            }
+    }
+    outcome undo(GKR_NOT_SUPPORTED);
+    api_bb_end(undo);
+    if (!done) {
+        setFlagBitOn(kConvertLegacyNormal);
+        mOrientToolByLine = kept;
     }
 }
 

@@ -8,6 +8,8 @@
 // A part of several lumps must be crossed in every lump (5150).
 #include "feature/toolbody/TsFwSplitFeat.h"
 
+#include <vector>
+
 class TsFwSplitBody : public TsFwSplitFeat {
     FW_DECLARE_DATABASE_MEMBERS(TsFwSplitBody);
 
@@ -59,6 +61,10 @@ protected:
     void setFlipFromLegacy(bool flip) override { mFlipNormal = flip ? 1 : 0; }
 
 private:
+    // Records before 5.0.0.14 split by a split line: the side comes from the cut faces
+    // the split left on the part, compared with a new sheet; no match keeps the mark.
+    void convertSplitLineSide(const std::vector<FACE*>& tagged);
+
     int mFlipNormal = 0;
     bool mOrientToolByLine = true;
 };

@@ -261,6 +261,12 @@ Fw::Status TsFwSplitFaces::applyToolBody(BODY*& tool)
         TsFwErrorMgr::registerAcisError(crossed.ok() ? ended : crossed);
         return kKernelFailed;
     }
+    // A sheet that crosses none of the faces leaves the part as it is, and says so.
+    if (graph != nullptr && graph->entities(GK_EDGE).empty()) {
+        api_boolean_clear();
+        tsutPrintf("\nThe split %s crosses no face: nothing split.", name());
+        return kOk;
+    }
     if (graph == nullptr || FwSplit::applySplitPartialFaces(graph, targets) == 0) {
         api_boolean_clear();
         tsutPrintf("%s", TsFwAppl::getMessage(1639).c_str());

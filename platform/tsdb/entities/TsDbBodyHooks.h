@@ -33,6 +33,12 @@ struct TsDbBodyRayHit {
     TsGePoint3d at;
 };
 
+// A line (start to end) or a circular arc (from start through mid to end) to be swept.
+struct TsDbSweptCurve {
+    bool arc = false;
+    TsGePoint3d start, mid, end;
+};
+
 struct TsDbBodyHooks {
     void (*deleteBody)(ENTITY* body) = nullptr;
     bool (*transformBody)(ENTITY* body, const TsGeMatrix3d& xform) = nullptr;
@@ -52,6 +58,9 @@ struct TsDbBodyHooks {
     ENTITY* (*makeBox)(const TsGePoint3d& corner, const TsGePoint3d& opposite) = nullptr;
     ENTITY* (*makeCylinder)(const TsGePoint3d& baseCenter, double radius, double height) = nullptr;
     ENTITY* (*makeSphere)(const TsGePoint3d& center, double radius) = nullptr;
+    // A sheet swept from the curves along the vector, each face facing vector x the
+    // curve's direction (null for a degenerate curve or vector, or when the kernel fails).
+    ENTITY* (*extrudeCurves)(const std::vector<TsDbSweptCurve>& curves, const TsGeVector3d& along) = nullptr;
     // Kernel files. writeBodies writes copies of the bodies to the file (each copy goes
     // through the kernel's save callbacks, never the bodies themselves) and replaces the
     // file whole; readBodies reads the bodies of a kernel file (each through the kernel's

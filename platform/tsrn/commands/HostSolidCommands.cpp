@@ -13,6 +13,9 @@
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDb3dSolid.h>
+#include <tsdb/entities/TsDbArc.h>
+#include <tsdb/entities/TsDbBody.h>
+#include <tsdb/entities/TsDbLine.h>
 #include <tsdb/entities/TsDbBodyHooks.h>
 #include <tsdb/entities/TsDbModelerEntity.h>
 
@@ -196,6 +199,78 @@ void cmdMassProp()
     TsRnOutput::instance().write(text);
 }
 
+// Sweeps selected lines and arcs along a vector into one sheet body entity (a stand-in
+// for the surfacing module that makes such surfaces). Each face faces vector x the
+// direction of its curve.
+void cmdSheetExtrude()
+{
+    TsDbDatabase* db = requireDatabase();
+    if (db == nullptr)
+        return;
+    if (tsdbBodyHooks().extrudeCurves == nullptr) {
+        fail("no solid modeller is loaded");
+        return;
+    }
+    std::vector<TsDbObjectId> ids;
+    if (!selectObjects(ids))
+        return;
+    std::vector<TsDbSweptCurve> curves;
+    int others = 0;
+    for (const TsDbObjectId& id : ids) {
+        TsDbEntity* e = nullptr;
+        if (tsdbOpenObject(e, id, TsDb::kForRead) != Tsrn::eOk) {
+            ++others;
+            continue;
+        }
+        TsDbSweptCurve c;
+        bool taken = false;
+        if (const auto* line = TsDbLine::cast(e)) {
+            c.start = line->startPoint();
+            c.end = line->endPoint();
+            taken = true;
+        } else if (const auto* arc = TsDbArc::cast(e)) {
+            double a = 0, b = 0;
+            taken = arc->getStartParam(a) == Tsrn::eOk && arc->getEndParam(b) == Tsrn::eOk &&
+                    arc->getStartPoint(c.start) == Tsrn::eOk && arc->getEndPoint(c.end) == Tsrn::eOk &&
+                    arc->getPointAtParam(0.5 * (a + b), c.mid) == Tsrn::eOk;
+            c.arc = true;
+        }
+        e->close();
+        if (taken && finite(c.start) && finite(c.mid) && finite(c.end))
+            curves.push_back(c);
+        else
+            ++others;
+    }
+    if (others > 0)
+        TsRnOutput::instance().write(std::to_string(others) + (others == 1 ? " object is" : " objects are") +
+                                     " not a line or an arc.\n");
+    if (curves.empty()) {
+        fail("no line or arc was selected");
+        return;
+    }
+    TsGePoint3d v;
+    tsedInitGet(TSRSG_NONULL, nullptr);
+    if (getPoint("Specify extrusion vector: ", v) != TSRT_NORM)
+        return;
+    const TsGeVector3d along(v.x, v.y, v.z);
+    if (!finite(v) || along.length() < kMinSize || along.length() > 1e10) {
+        fail("the extrusion vector must have a finite, non-zero length");
+        return;
+    }
+    ENTITY* sheet = tsdbBodyHooks().extrudeCurves(curves, along);
+    if (sheet == nullptr) {
+        fail("the modeller could not sweep the curves");
+        return;
+    }
+    auto* body = new TsDbBody();
+    if (body->setBody(sheet) != Tsrn::eOk) {
+        delete body;
+        fail("cannot make the body");
+        return;
+    }
+    appendEntity(db, body);
+}
+
 // The name of a kernel file, asked for; false when none came.
 bool askKernelFile(const char* prompt, std::string& name)
 {
@@ -286,6 +361,7 @@ void registerSolidCommands()
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "BOX", "BOX", TsRx::kModal, cmdBox);
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "CYLINDER", "CYLINDER", TsRx::kModal, cmdCylinder);
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "SPHERE", "SPHERE", TsRx::kModal, cmdSphere);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "SHEETEXTRUDE", "SHEETEXTRUDE", TsRx::kUsePickSet, cmdSheetExtrude);
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "MASSPROP", "MASSPROP", TsRx::kUsePickSet | TsRx::kNoUndoMarker,
                   cmdMassProp);
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "ACISOUT", "ACISOUT", TsRx::kUsePickSet | TsRx::kNoUndoMarker, cmdAcisOut);

@@ -38,8 +38,8 @@ TEST(ClassTable, RowsAreConsistent)
     }
     EXPECT_EQ(perForm[FwClassForm::Database], 298);
     EXPECT_EQ(perForm[FwClassForm::Unguarded], 2);
-    EXPECT_EQ(perForm[FwClassForm::RunTime], 77);
-    EXPECT_EQ(perForm[FwClassForm::Constructible], 25);
+    EXPECT_EQ(perForm[FwClassForm::RunTime], 76);
+    EXPECT_EQ(perForm[FwClassForm::Constructible], 26);
     EXPECT_EQ(perForm[FwClassForm::DrawingViewExtension], 3);
     EXPECT_EQ(dxfNames.size(), 300u);
 

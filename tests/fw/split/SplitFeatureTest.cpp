@@ -6,6 +6,7 @@
 
 #include <gkr/sheets.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsrn/TsRnOutput.h>
 
 namespace {
 
@@ -117,6 +118,40 @@ TEST(SplitBody, ADiagonalSplitLineKeepsHalfTheBoxOnTheSideAwayFromItsNormal)
         // The cut face is named after the line's segment.
         EXPECT_EQ(b.surfaceIds(split).size(), 1u);
     }
+}
+
+TEST(SplitBody, AnOlderSplitLineRecordTakesItsSideFromTheCutFaceItLeft)
+{
+    // A record before 5.0.0.14 kept no side: after the drawing is read it comes from the
+    // cut face on the part, compared with the sheet the line makes now. The side read
+    // (here the wrong one) is replaced; the mark goes and the sheet is oriented by the line.
+    for (int flip : {0, 1}) {
+        SCOPED_TRACE(flip);
+        SplitBox b;
+        TsFwSplitFeatTraits t = b.traits(true);
+        t.setSplitingProfile(b.splitLine(TsGePoint3d(0, 0, 0), TsGePoint3d(40, 30, 0)));
+        t.setFlipNormal(flip);
+        TsDbObjectId split;
+        ASSERT_EQ(b.splitBody(t, split), Fw::eOk);
+        ASSERT_EQ(b.update(), Fw::eOk);
+        DbRef<TsFwSplitBody> s(split, TsDb::kForWrite);
+        s->setFlipNormal(flip == 0);
+        s->setFlagBitOn(TsFwSplitBody::kConvertLegacyNormal);
+        s->postRestore();
+        EXPECT_EQ(s->flipNormal(), flip);
+        EXPECT_FALSE(s->isFlagBitOn(TsFwSplitBody::kConvertLegacyNormal));
+        EXPECT_TRUE(s->orientToolByLine());
+    }
+    // Before the split computed no cut face names it: the mark stays for later.
+    SplitBox b;
+    TsFwSplitFeatTraits t = b.traits(true);
+    t.setSplitingProfile(b.splitLine(TsGePoint3d(0, 0, 0), TsGePoint3d(40, 30, 0)));
+    TsDbObjectId split;
+    ASSERT_EQ(b.splitBody(t, split), Fw::eOk);
+    DbRef<TsFwSplitBody> s(split, TsDb::kForWrite);
+    s->setFlagBitOn(TsFwSplitBody::kConvertLegacyNormal);
+    s->postRestore();
+    EXPECT_TRUE(s->isFlagBitOn(TsFwSplitBody::kConvertLegacyNormal));
 }
 
 TEST(SplitBody, BadSplitsAreRefusedAndLeaveThePartWhole)
@@ -276,6 +311,36 @@ TEST(SplitFaces, OnlyTheChosenFacesAreSplitAndEditsKeepUnchangedIds)
     EXPECT_EQ(b.faceCount(), 7);
     EXPECT_EQ(b.facesModifiedBy(split), 2);
     EXPECT_NEAR(b.volume(), kBox, 1e-6);
+}
+
+TEST(SplitFaces, ASheetThatCrossesNoChosenFaceSplitsNothingAndSaysSo)
+{
+    // A plane above the box, and the top face alone against a plane at z 5.
+    struct Case {
+        const char* name;
+        double z;
+        bool topOnly;
+    };
+    for (const Case& c : {Case{"plane above the box", 50, false}, Case{"top face below its plane", 5, true}}) {
+        SCOPED_TRACE(c.name);
+        SplitBox b;
+        TsFwSplitFeatTraits t = b.traits(false);
+        if (c.topOnly)
+            t.addFaceToSplit(b.top());
+        else
+            t.setSplitAllFaces();
+        t.setSplitingPlane(b.workPlane(position(0, 0, c.z), unit_vector(0, 0, 1)));
+        TsDbObjectId split;
+        ASSERT_EQ(b.splitFaces(t, split), Fw::eOk);
+        TsRnOutput::instance().clear();
+        const Fw::Status st = b.update();
+        const std::string said = TsRnOutput::instance().text();
+        EXPECT_EQ(st, Fw::eOk);
+        EXPECT_NE(said.find("nothing split"), std::string::npos) << said;
+        EXPECT_EQ(b.faceCount(), 6);
+        EXPECT_NEAR(b.volume(), kBox, 1e-6);
+        EXPECT_FALSE(b.listenersLeft());
+    }
 }
 
 TEST(SplitContexts, ASplitBodyComputesOnlyNormallyAndSplitFacesOnlyWhereItsFacesAreFound)

@@ -54,7 +54,7 @@ TEST(FwUi, AddsItsCommandsOnlyWhenThePartModellerServiceIsRegistered)
                   "KVEXTRUDE", "KVDIMDSP",   "KVPREVIEW",  "KVPARDIM",  "KVREVOLVE",   "KVRIB", "KVCOMBINE", "KVTEXT",
                   "KVADDCON",  "KVFIXPT",    "KVEDITFEAT", "KVWORKPT",  "KVWORKPLANE", "KVWORKAXIS", "KVPATH3D",  "KVSWEEP",
                   "KVDWGVIEW", "KVPATTERN", "KVARRAY",  "KVHOLE",     "KVFILLET",  "KVCHAMFER", "KVSHELL", "KVDRAFT", "KVSPLIT",
-                  "KVBEND"}));
+                  "KVBEND", "KVSURFCUT"}));
     tsrxServiceDictionary()->remove("FormwellServices");
 }
 

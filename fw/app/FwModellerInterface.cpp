@@ -3,11 +3,13 @@
 #include "TsFwAppl.h"
 #include "TsFwDocInfo.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "feature/FwCombineQueries.h"
 #include "feature/TsFwFeatureId.h"
 #include "part/TsFwPart.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDbBlockReference.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeWriteAccess.h>
@@ -179,9 +181,29 @@ namespace Klvx::Fw {
     }
     if (featurePart != part.id()) {
         // The feature lies in a combine's tool part: the combine links of the
-        // id place and show that tool body. Combines come with a later
-        // feature kind; without one, no link is a combine and the transform
-        // stays the active instance's.
+        // id carry the active instance's placement into the tool's, and the
+        // last of them shows its tool body there for the edit.
+        const TsRxClass* combineClass = tsrxClassByName("TsFwParametricBoolean");
+        TsGeMatrix3d chain;
+        TsDbObjectId combine;
+        for (const TsFwParentFeatureId* link = id.parentFeatures().start(); link && combineClass; link = link->next()) {
+            const TsDbObject* obj = tsmePeekObject(link->feature().id());
+            if (obj == nullptr || !obj->isKindOf(combineClass))
+                continue;
+            TsGeMatrix3d offset;
+            if (FwCombineQueries::offsetTransform(link->feature().id(), offset))
+                chain = chain * offset;
+            combine = link->feature().id();
+        }
+        transform = transform * chain;
+        if (!combine.isNull()) {
+            {
+                DbRef<TsFwFeature> c(combine, TsDb::kForWrite);
+                if (c.isOpen())
+                    c->unblank(transform);
+            }
+            FwCombineQueries::toolBodyInst(combine, instance);
+        }
         DbRef<TsFwPart> shownPart(part.id(), TsDb::kForWrite);
         if (shownPart.isOpen())
             shownPart->resetBody(true);

@@ -597,7 +597,7 @@ bool instanceOfPath(const TsDbObjectIdArray& path, TsFwPartInstance& out)
 
 } // namespace
 
-int TsFwInternalApi::toolPartInstancePath(const TsDbObjectId& combine, TsDbObjectIdArray& path)
+int TsFwInternalApi::toolBodyInstPath(const TsDbObjectId& combine, TsDbObjectIdArray& path)
 {
     return instancePath(&FwCombineQueries::toolBodyInst, combine, path);
 }
@@ -611,7 +611,7 @@ int TsFwInternalApi::setToolPartInstance(const TsDbObjectId& combine, const TsDb
     return FwCombineQueries::setToolBodyInst(combine, instance, flag1 != 0, flag2 != 0);
 }
 
-int TsFwInternalApi::blankPartInstancePath(const TsDbObjectId& combine, TsDbObjectIdArray& path)
+int TsFwInternalApi::blankBodyInstPath(const TsDbObjectId& combine, TsDbObjectIdArray& path)
 {
     return instancePath(&FwCombineQueries::blankBodyInst, combine, path);
 }

@@ -89,9 +89,9 @@ public:
     // A combine's stored tool (blank) instance path, replacing what `path` held;
     // the setters hand the combine the instance the path names (its first entry a
     // part). 1008 for anything but a combine or a path that names no part.
-    virtual int toolPartInstancePath(const TsDbObjectId& combine, TsDbObjectIdArray& path);
+    virtual int toolBodyInstPath(const TsDbObjectId& combine, TsDbObjectIdArray& path);
     virtual int setToolPartInstance(const TsDbObjectId& combine, const TsDbObjectIdArray& path, int flag1, int flag2);
-    virtual int blankPartInstancePath(const TsDbObjectId& combine, TsDbObjectIdArray& path);
+    virtual int blankBodyInstPath(const TsDbObjectId& combine, TsDbObjectIdArray& path);
     virtual int setBasePartInstance(const TsDbObjectId& combine, const TsDbObjectIdArray& path);
     virtual int partTableVersions(const TsDbObjectId& part, TsDbObjectId& table, TsDbObjectIdArray& versions,
                                   TsDbObjectId& active);

@@ -86,10 +86,16 @@ void collectSketch(const TsDbObjectId& part, const TsFwConstrainedSketch& sketch
 }
 } // namespace
 
+namespace {
+// Combines collect their tool parts' dimensions through this.
+const bool gPartDimIdsInstalled = (FwFeatureViewDims::setPartDimIds(&getClientDimensionsFromSketches), true);
+} // namespace
+
 void getClientDimensionsFromSketches(const TsDbObjectId& part, FwCombineChain& instancePath,
                                      const TsGeVector3d& first, const TsGeVector3d& second,
                                      TsKdClientDimIdPtrArray& ids)
 {
+    (void)gPartDimIdsInstalled;
     TsFwFeatureTsMeDbRefArray features;
     {
         DbRef<TsFwPart> p(part, TsDb::kForRead);

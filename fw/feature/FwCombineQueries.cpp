@@ -25,6 +25,22 @@ bool toolBodyInst(const TsDbObjectId& combine, TsFwPartInstance& instance)
     return gToolBodyInst != nullptr && gToolBodyInst(combine, instance);
 }
 
+int chainTransform(const std::vector<TsDbObjectId>& chain, TsGeMatrix3d& out)
+{
+    out.setToIdentity();
+    TsGeMatrix3d m;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (it->isNull() || it->isErased())
+            return TsMe::eOk;
+        TsGeMatrix3d offset;
+        if (!offsetTransform(*it, offset))
+            return TsMe::eFail;
+        m = offset * m;
+    }
+    out = m;
+    return TsMe::eOk;
+}
+
 void installInstanceEdits(BlankBodyInstFcn blankBodyInst, SetToolFcn setTool, SetBaseFcn setBase)
 {
     gBlankBodyInst = blankBodyInst;

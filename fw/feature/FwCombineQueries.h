@@ -6,6 +6,8 @@
 #include <tsdb/TsDbObjectId.h>
 #include <tsge/TsGeMatrix3d.h>
 
+#include <vector>
+
 class TsFwPartInstance;
 
 namespace FwCombineQueries {
@@ -16,6 +18,12 @@ bool offsetTransform(const TsDbObjectId& combine, TsGeMatrix3d& m);
 // The stored tool instance (not rebuilt from its path); false for anything but a
 // combine that opens.
 bool toolBodyInst(const TsDbObjectId& combine, TsFwPartInstance& instance);
+
+// The placement through a chain of combines (a part combined into a part that
+// is itself combined): the offsets multiplied from the last link to the first.
+// A null or erased link ends the walk with the identity (0); a link that is no
+// combine gives 1000 and the identity.
+int chainTransform(const std::vector<TsDbObjectId>& chain, TsGeMatrix3d& out);
 
 // The stored blank instance, and the two replacements: a status of the
 // combine (0, or 5000 for a blank instance of another part), 1008 for anything

@@ -31,6 +31,7 @@
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbIdMapping.h>
+#include <tsdb/TsRxClass.h>
 #include <tsme/DbUtil.h>
 #include <tsme/TsImAppReactor.h>
 #include <tsme/TsMeDGraph.h>
@@ -157,21 +158,18 @@ void endOfCloneReset()
     gResetQueued = false;
 }
 
-// The one node a feature combines over parametric-boolean ordering edges; null
-// for none or several.
+// The node a combine follows: its first predecessor over parametric-boolean
+// ordering edges; null for a feature that is no combine.
 TsDbObjectId combinedNode(const TsDbObjectId& feature)
 {
     const TsMeDGrNode* node = tsmePeekNode(feature);
-    if (node == nullptr)
+    const TsRxClass* combine = tsrxClassByName("TsFwParametricBoolean");
+    if (node == nullptr || combine == nullptr || !node->isKindOf(combine))
         return TsDbObjectId();
-    TsDbObjectId found;
-    int n = 0;
     for (const TsMeDGrConnection& c : node->predecessorConnections())
-        if (!c.edge.isNull() && TsFwDepMgr::bParametricBooleanOrderingEdges(DbRef<TsMeDGrEdgeNode>(c.edge)) != 0) {
-            found = c.node;
-            ++n;
-        }
-    return n == 1 ? found : TsDbObjectId();
+        if (!c.edge.isNull() && TsFwDepMgr::bParametricBooleanOrderingEdges(DbRef<TsMeDGrEdgeNode>(c.edge)) != 0)
+            return c.node;
+    return TsDbObjectId();
 }
 
 // A replica combines what its source combined: the clone of that node when

@@ -1,6 +1,7 @@
 #include "sketch/TsFwSketchGeomRes.h"
 
 #include "app/TsFwAppl.h"
+#include "feature/FwCombineQueries.h"
 #include "sketch/TsFwConstrainedCircle.h"
 #include "sketch/TsFwConstrainedEllipse.h"
 #include "sketch/TsFwConstrainedLine.h"
@@ -136,8 +137,7 @@ int copyOf(const Resolver& resolver, TsDbDatabase* database, TsDbObjectId& newId
 namespace FwCombine {
 int computeTransform(const FwCombineChain& chain, TsGeMatrix3d& out)
 {
-    out = TsGeMatrix3d();
-    return chain.empty() ? TsMe::eOk : TsMe::eFail;
+    return FwCombineQueries::chainTransform(chain, out);
 }
 } // namespace FwCombine
 

@@ -29,8 +29,8 @@ class TsRfGeom;
 using FwCombineChain = std::vector<TsDbObjectId>;
 
 namespace FwCombine {
-// The product of the chain's instance transforms; identity for an empty
-// chain. No combine feature kind exists yet: any other chain answers eFail.
+// The placement through the chain's combines (FwCombineQueries::chainTransform):
+// identity for an empty chain; eFail for a chain through what is no combine.
 int computeTransform(const FwCombineChain& chain, TsGeMatrix3d& out);
 } // namespace FwCombine
 

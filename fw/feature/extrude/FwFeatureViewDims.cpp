@@ -10,14 +10,17 @@
 
 #include "app/TsFwGrefModulePrototype.h"
 #include "depid/ATTRIB_STAG.h"
+#include "feature/FwCombineQueries.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
 
 #include <gkr/api.h>
 #include <gkr/tolerances.h>
 #include <kd/TsRfGeom.h>
 #include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDb2LineAngularDimension.h>
 #include <tsdb/entities/TsDbRotatedDimension.h>
 #include <tsge/TsGeTol.h>
@@ -185,16 +188,41 @@ TsDbObjectId addToModelSpace(const TsFwVolFeatWithTrim& feature, TsDbEntity* ent
 namespace {
 PlacedOnPointQuery gPlacedOnPoint = nullptr;
 WorkPointDimIds gWorkPointDimIds = nullptr;
+PartDimIds gPartDimIds = nullptr;
+
+bool isCombine(const TsDbObjectId& feature)
+{
+    const TsRxClass* combine = tsrxClassByName("TsFwParametricBoolean");
+    const TsDbObject* obj = tsmePeekObject(feature);
+    return combine != nullptr && obj != nullptr && obj->isKindOf(combine);
+}
+
+// A combine offers its tool part's dimensions, seen through it.
+int collectThroughCombine(const TsDbObjectId& combine, FwCombineChain& instancePath, const TsGeVector3d& auxiliary,
+                          const TsGeVector3d& viewDirection, TsKdClientDimIdPtrArray& ids)
+{
+    TsFwPartInstance tool;
+    if (combine.isErased() || gPartDimIds == nullptr || !FwCombineQueries::toolBodyInst(combine, tool) ||
+        tool.part().isNull())
+        return 0;
+    const std::size_t before = ids.size();
+    instancePath.push_back(combine);
+    gPartDimIds(tool.part().id(), instancePath, auxiliary, viewDirection, ids);
+    instancePath.pop_back();
+    return static_cast<int>(ids.size() - before);
+}
 } // namespace
 
 void setPlacedOnPointQuery(PlacedOnPointQuery query) { gPlacedOnPoint = query; }
 void setWorkPointDimIds(WorkPointDimIds dims) { gWorkPointDimIds = dims; }
+void setPartDimIds(PartDimIds dims) { gPartDimIds = dims; }
 
 int collectFeatureDimensionIds(const TsDbObjectId& featureId, FwCombineChain& instancePath,
                                const TsGeVector3d& auxiliary, const TsGeVector3d& viewDirection,
                                TsKdClientDimIdPtrArray& ids)
 {
-    (void)auxiliary; // for the tool parts of combines, which do not exist yet
+    if (isCombine(featureId))
+        return collectThroughCombine(featureId, instancePath, auxiliary, viewDirection, ids);
     const TsGeMatrix3d toView = pathTransform(instancePath);
     TsGeVector3d axis;
     TsDbObjectId point;
@@ -225,7 +253,7 @@ int collectFeatureDimensionIds(const TsDbObjectId& featureId, FwCombineChain& in
         if (!direction.isParallelTo(viewDirection, kDirectionTol) || feature->getAngle(param) != Fw::eOk)
             return 0;
     } else {
-        return 0; // combines offer theirs once they exist
+        return 0;
     }
     ids.push_back(std::make_unique<TsFwFeatDimId>(viewDirection, feature->part().id(), param.id(), featureId,
                                                   instancePath));

@@ -49,6 +49,11 @@ using WorkPointDimIds = int (*)(const TsDbObjectId& workPoint, const TsGeVector3
                                 const TsDbObjectId& feature, const FwCombineChain& instancePath,
                                 TsKdClientDimIdPtrArray& ids);
 void setWorkPointDimIds(WorkPointDimIds dims);
+// The dimension ids a part offers a view (its sketches' and its features'),
+// installed by the drawing support: a combine offers its tool part's through it.
+using PartDimIds = void (*)(const TsDbObjectId& part, FwCombineChain& instancePath, const TsGeVector3d& auxiliary,
+                            const TsGeVector3d& viewDirection, TsKdClientDimIdPtrArray& ids);
+void setPartDimIds(PartDimIds dims);
 
 // A rotated host dimension in model space of the part's drawing measuring the
 // extrusion's depth beside the part's outline as the view sees it, between a

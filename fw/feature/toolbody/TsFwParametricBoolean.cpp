@@ -18,6 +18,7 @@
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/FwCombineQueries.h"
 #include "feature/FwPartRead.h"
+#include "feature/pattern/TsFwFeatureArray.h"
 #include "feature/volume/FwToolBodyAttribs.h"
 #include "history/FwCurrentHistoryMgr.h"
 #include "history/TsFwHistoryMgr.h"
@@ -259,16 +260,7 @@ void TsFwParametricBoolean::getOffsetTransform(TsGeMatrix3d& m) const
 TsGeMatrix3d TsFwParametricBoolean::computeTransform(const std::vector<TsDbObjectId>& combines)
 {
     TsGeMatrix3d m;
-    for (auto it = combines.rbegin(); it != combines.rend(); ++it) {
-        if (it->isNull() || it->isErased())
-            return TsGeMatrix3d();
-        FwObjectRead<TsFwParametricBoolean> c(*it);
-        if (!c)
-            return TsGeMatrix3d();
-        TsGeMatrix3d offset;
-        c->getOffsetTransform(offset);
-        m = offset * m;
-    }
+    FwCombineQueries::chainTransform(combines, m);
     return m;
 }
 
@@ -313,10 +305,56 @@ void TsFwParametricBoolean::connectToBridge(const TsDbObjectId& bridge)
     connectNode(DbRef<TsMeDGrEdgeNode>(edgeId), DbRef<TsMeDGrNode>(bridge));
 }
 
+void TsFwParametricBoolean::anchorToolPart()
+{
+    TsDbDatabase* home = database();
+    DbRef<TsFwPart> tool = mToolInstance.part();
+    if (home == nullptr || tool.isNull() || tool.xrefAnchor() != nullptr || !tool.isExternal(home))
+        return;
+    // A tool of another drawing is held through the reference that brings it in,
+    // so that it is found again after a reload and seen as unloaded after an unload.
+    if (!tool.anchorIn(home))
+        return;
+    mToolInstance.setPart(tool);
+    mToolInstance.updateTransform();
+}
+
+std::vector<TsDbObjectId> TsFwParametricBoolean::arrayedCopies() const
+{
+    std::vector<TsDbObjectId> out;
+    const TsRxClass* arrayClass = tsrxClassByName("TsFwFeatureArray");
+    FwPartRead part(partId());
+    if (!part || arrayClass == nullptr)
+        return out;
+    const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();
+    for (int i = 0; i < features.length(); ++i) {
+        const TsDbObject* obj = tsmePeekObject(features[i].id());
+        if (obj == nullptr || !obj->isKindOf(arrayClass))
+            continue;
+        const auto* array = static_cast<const TsFwFeatureArray*>(obj);
+        DbRef__TsFwFeature base;
+        array->getArrayInfo(base);
+        const auto* combine = cast(tsmePeekObject(base.id()));
+        if (combine == nullptr || combine->mToolInstance != mToolInstance)
+            continue;
+        const auto* graph = TsMeDGraph::cast(tsmePeekObject(array->refSubModel().id()));
+        TsMeDGrNodeTsMeDbRefArray nodes;
+        if (graph == nullptr || graph->getGraphNodes(nodes) != TsMe::eOk)
+            continue;
+        for (int k = 0; k < nodes.length(); ++k)
+            if (cast(tsmePeekObject(nodes[k].id())) != nullptr) {
+                out.push_back(nodes[k].id());
+                break;
+            }
+    }
+    return out;
+}
+
 TsFwParametricBoolean* TsFwParametricBoolean::addToDatabase(int persistent)
 {
     if (TsFwConstructionFeat::addToDatabase(persistent) == nullptr)
         return nullptr;
+    anchorToolPart();
     if (persistent != 0)
         connectToBridge(toolBridge());
     return this;
@@ -326,6 +364,7 @@ TsFwParametricBoolean* TsFwParametricBoolean::addToDatabase(TsMeDatabaseContext&
 {
     if (TsFwConstructionFeat::addToDatabase(context) == nullptr)
         return nullptr;
+    anchorToolPart();
     if (context.persistence() != 0)
         connectToBridge(toolBridge());
     return this;
@@ -339,8 +378,12 @@ Fw::Status TsFwParametricBoolean::setNewToolPartInstance(const TsFwPartInstance&
         mToolInstance = instance;
         return Fw::eOk;
     }
+    for (const TsDbObjectId& copy : arrayedCopies())
+        if (DbRef<TsFwParametricBoolean> c(copy, TsDb::kForWrite); c.isOpen())
+            c->setNewToolPartInstance(instance, queueUpdate, notify);
     assertWriteEnabled();
     mToolInstance = instance;
+    anchorToolPart();
     mPartDefToWorld.setToIdentity();
     const TsDbObjectId bridge = toolBridge();
     const TsDbObjectId first = orderingPredecessor();
@@ -522,7 +565,7 @@ bool TsFwParametricBoolean::xrefUnloaded() const { return mToolInstance.part().i
 
 TsDbDatabase* TsFwParametricBoolean::xrefDatabase() const
 {
-    const TsDbObjectId tool = mToolInstance.idArray().empty() ? TsDbObjectId() : mToolInstance.idArray().front();
+    const TsDbObjectId tool = mToolInstance.part().id();
     TsDbDatabase* db = tool.isNull() ? nullptr : tool.database();
     return db != nullptr && db != database() ? db : nullptr;
 }
@@ -719,6 +762,10 @@ bool pathBroken(const TsFwPartInstance& instance)
 void TsFwParametricBoolean::postRestore()
 {
     TsFwConstructionFeat::postRestore();
+    if (mToolInstance.part().xrefAnchor() == nullptr && mToolInstance.part().isExternal(database())) {
+        TsMeWriteAccess self(objectId());
+        anchorToolPart();
+    }
     const TsFwVersion version = TsFwAppl::getDatabaseVersion(database());
     if (version < kOrderingEdgesFiled) {
         FwPartRead tool(mToolInstance.part().id());
@@ -763,8 +810,12 @@ Tsrn::ErrorStatus TsFwParametricBoolean::subErase(bool erasing)
         return TsFwConstructionFeat::subErase(erasing);
     assertWriteEnabled();
     const TsDbObjectId bridge = orderingPredecessor();
+    // An arrayed copy forgets its tool quietly; the combine itself gives the
+    // tool part back to the user, shown again.
     if (isInArray())
         mToolInstance.clear();
+    else
+        releaseToolBody();
     const Tsrn::ErrorStatus st = TsFwConstructionFeat::subErase(erasing);
     if (!isInArray() && !bridge.isNull()) {
         const TsFwDepNode* node = TsFwDepNode::cast(tsmePeekObject(bridge));

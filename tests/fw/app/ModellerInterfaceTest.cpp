@@ -7,7 +7,10 @@
 #include "app/TsFwAppl.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "feature/TsFwFeatureId.h"
+#include "feature/toolbody/TsFwParametricBoolean.h"
+#include "part/FwPartTags.h"
 #include "part/TsFwBase.h"
+#include "part/TsFwPartInstance.h"
 
 #include "acisutil/ATTRIB_FW.h"
 #include "depid/ATTRIB_BASE_STAG.h"
@@ -120,6 +123,83 @@ TEST_F(ModellerInterface, MapFaceLeavesTheFaceWhenTheIdsFirstParentIsItsPrimitiv
     Klvx::Fw::mapFace(TsFwFeatureId(TsFwParentFeatureIdList(), baseOf(wide), 1), {5, 5, 10}, face,
                       TsGeMatrix3d::kIdentity);
     EXPECT_EQ(face, top);
+}
+
+// Part A, a 10 cube from the origin, cut by part B, a 10 cube from (5,5,5):
+// A's faces at x, y and z = 5 come from B and are named through the combine.
+class CombinedParts : public ModellerInterface {
+protected:
+    void SetUp() override
+    {
+        ModellerInterface::SetUp();
+        a = boxPart("0,0,0", "10,10,10");
+        b = boxPart("5,5,5", "15,15,15");
+        toolBase = owningFeature(b);
+        {
+            DbRef<TsFwAppl> appl(TsFwAppl::getAppl(db()).id(), TsDb::kForWrite);
+            ASSERT_TRUE(appl.isOpen());
+            appl->setActivePart(a);
+        }
+        auto* c = new TsFwParametricBoolean(TsFwPartInstance(a), TsFwPartInstance(b), TsFwVolumeFeat::kCut);
+        ASSERT_NE(c->addToDatabase(1), nullptr);
+        combine = c->objectId();
+        c->blank();
+        c->close();
+        DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(db()).id(), TsDb::kForWrite);
+        ASSERT_TRUE(mgr.isOpen());
+        ASSERT_EQ(mgr->updateModel(1, 0, nullptr), Fw::eOk);
+    }
+    // The id A's face at x = 5 carries, and that face.
+    TsFwFeatureId cutFaceId(FACE*& face) const
+    {
+        face = faceAt(a, position(5, 7, 7));
+        if (face == nullptr)
+            return TsFwFeatureId();
+        ENTITY_LIST tags;
+        collectStagAttribs(face->geometry(), tags);
+        return tags.count() > 0 ? static_cast<const ATTRIB_STAG*>(tags[0])->featureId() : TsFwFeatureId();
+    }
+    bool toolShown() const { return DbRef__TsFwPart(b.id(), TsDb::kForRead)->visibility() == TsDb::kVisible; }
+
+    DbRef__TsFwPart a, b;
+    DbRef<TsFwFeature> toolBase;
+    TsDbObjectId combine;
+};
+
+TEST_F(CombinedParts, MapFaceFollowsTheCombineLinkToTheToolsFace)
+{
+    FACE* face = nullptr;
+    const TsFwFeatureId id = cutFaceId(face);
+    ASSERT_NE(face, nullptr);
+    ASSERT_EQ(id.parentFeatures().nbrParents(), 1);
+    EXPECT_EQ(id.parentFeatures().start()->feature().id(), combine);
+    EXPECT_EQ(id.leafFeature().id(), toolBase.id());
+    FACE* const picked = face;
+    Klvx::Fw::mapFace(id, {5, 7, 7}, face, TsGeMatrix3d::kIdentity);
+    FACE* toolFace = nullptr;
+    {
+        DbRef__TsFwPart open(b.id(), TsDb::kForRead);
+        toolFace = static_cast<FACE*>(open->toLogical(faceAt(b, position(5, 7, 7))));
+    }
+    ASSERT_NE(toolFace, nullptr);
+    EXPECT_NE(face, picked);
+    EXPECT_EQ(face, toolFace);
+}
+
+TEST_F(CombinedParts, RollbackToAToolFeatureShowsTheToolWhereTheCombinePlacesIt)
+{
+    FACE* face = nullptr;
+    const TsFwFeatureId id = cutFaceId(face);
+    ASSERT_FALSE(id.leafFeature().isNull());
+    ASSERT_FALSE(toolShown());
+    TsFwPartInstance instance;
+    DbRef<TsFwPart> part;
+    TsGeMatrix3d transform = TsGeMatrix3d::translation(TsGeVector3d(1, 2, 3));
+    ASSERT_EQ(Klvx::Fw::rollback(id, toolBase, instance, part, transform), Fw::eOk);
+    EXPECT_EQ(part.id(), a.id());
+    EXPECT_EQ(instance.part().id(), b.id());
+    EXPECT_TRUE(toolShown());
+    EXPECT_TRUE(transform.isIdentity());
 }
 
 TEST_F(ModellerInterface, GraphNodeByIdAndConsumingFeature)

@@ -10,6 +10,10 @@
 #include "depmgr/TsFwDepMgrState.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/FwCombineQueries.h"
+#include "feature/TsFwPickNestedFeature.h"
+#include "feature/TsFwPickPrimitiveFeature.h"
+#include "sketch/TsFwSketchGeomRes.h"
+#include "feature/pattern/TsFwRectangularFeatArray.h"
 #include "feature/toolbody/TsFwParametricBoolean.h"
 #include "part/FwPartTags.h"
 #include "part/TsFwPart.h"
@@ -19,7 +23,11 @@
 #include <gkr/box.h>
 #include <gkr/primitives.h>
 #include <gkr/transf.h>
+#include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbIdMapping.h>
+#include <tsdb/TsDbSymbolTable.h>
+#include <tsdb/entities/TsDbBlockReference.h>
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsme/TsMeAuditContext.h>
 #include <tsme/TsMeWriteAccess.h>
@@ -255,6 +263,20 @@ TEST(Combine, HidesAndReleasesTheTool)
     EXPECT_TRUE(c->rToolBody().isNull());
 }
 
+TEST(Combine, ErasingTheCombineShowsItsToolAgain)
+{
+    CombineFixture f;
+    const TsDbObjectId id = f.combine(TsFwVolumeFeat::kCut);
+    f.update();
+    f.with<TsFwParametricBoolean>(id, [](TsFwParametricBoolean* c) { c->blank(); });
+    ASSERT_FALSE(f.toolShown());
+    f.with<TsFwParametricBoolean>(id, [](TsFwParametricBoolean* c) { EXPECT_EQ(c->erase(), Tsrn::eOk); });
+    EXPECT_TRUE(f.toolShown());
+    // The tool stays a part with its own body, and its bridge (its base) stays.
+    EXPECT_NEAR(f.volume(f.tool), kCylinder, 1e-3);
+    EXPECT_FALSE(f.bridgeOfTool().isErased());
+}
+
 TEST(Combine, InvalidToolGives5072)
 {
     CombineFixture f;
@@ -325,15 +347,15 @@ TEST(Combine, InternalInterfaceInstanceQueriesAndSetters)
     TsFwInternalApi api;
     // Anything but a combine is refused and the array left alone.
     TsDbObjectIdArray path{f.part};
-    EXPECT_EQ(api.toolPartInstancePath(f.part, path), 1008);
-    EXPECT_EQ(api.blankPartInstancePath(TsDbObjectId(), path), 1008);
+    EXPECT_EQ(api.toolBodyInstPath(f.part, path), 1008);
+    EXPECT_EQ(api.blankBodyInstPath(TsDbObjectId(), path), 1008);
     EXPECT_EQ(path, TsDbObjectIdArray{f.part});
     // The stored path, replacing what the array held (asked twice: not doubled).
     for (int twice = 0; twice < 2; ++twice) {
-        EXPECT_EQ(api.toolPartInstancePath(id, path), 0);
+        EXPECT_EQ(api.toolBodyInstPath(id, path), 0);
         EXPECT_EQ(path, TsDbObjectIdArray{f.tool});
     }
-    EXPECT_EQ(api.blankPartInstancePath(id, path), 0);
+    EXPECT_EQ(api.blankBodyInstPath(id, path), 0);
     EXPECT_EQ(path, TsDbObjectIdArray{f.part});
     // The setters: a base instance of another part is the combine's refusal;
     // a new tool is taken and the combine follows it.
@@ -351,13 +373,182 @@ TEST(Combine, InternalInterfaceInstanceQueriesAndSetters)
         EXPECT_EQ(f.orderingPredecessor(id), b->bridge().id());
     }
     f.update();
-    EXPECT_EQ(api.toolPartInstancePath(id, path), 0);
+    EXPECT_EQ(api.toolBodyInstPath(id, path), 0);
     EXPECT_EQ(path, TsDbObjectIdArray{block});
     // The 10 x 10 block through the plate now cuts 1000 from it.
     EXPECT_NEAR(f.volume(f.part), kPlate - 1000, 1e-3);
     // An erased combine is refused.
     f.with<TsFwParametricBoolean>(id, [](TsFwParametricBoolean* c) { c->erase(); });
-    EXPECT_EQ(api.toolPartInstancePath(id, path), 1008);
+    EXPECT_EQ(api.toolBodyInstPath(id, path), 1008);
+}
+
+TEST(Combine, InstancePathQueryAnswersTheStoredPathEvenWhenItsTransformIsStale)
+{
+    CombineFixture f;
+    const TsDbObjectId id = f.combine(TsFwVolumeFeat::kCut);
+    f.update();
+    // The tool reached through a block reference at (3,0,0), moved afterwards to
+    // (8,0,0) without the combine hearing of it.
+    TsDbObjectId block, reference;
+    {
+        TsDbBlockTable* table = nullptr;
+        ASSERT_EQ(f.db->getBlockTable(table, TsDb::kForWrite), Tsrn::eOk);
+        auto* rec = new TsDbBlockTableRecord;
+        rec->setName("T");
+        ASSERT_EQ(table->add(block, rec), Tsrn::eOk);
+        rec->close();
+        table->close();
+        TsDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(tsdbOpenObject(ms, f.db->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+        auto* ref = new TsDbBlockReference(TsGePoint3d(3, 0, 0), block);
+        ASSERT_EQ(ms->appendTsDbEntity(reference, ref), Tsrn::eOk);
+        ref->close();
+        ms->close();
+    }
+    TsFwPartInstance placed(DbRef__TsFwPart(f.tool), {f.tool, reference});
+    f.with<TsFwParametricBoolean>(id, [&](TsFwParametricBoolean* c) {
+        EXPECT_EQ(c->setNewToolPartInstance(placed, false, false), Fw::eOk);
+    });
+    {
+        TsDbBlockReference* ref = nullptr;
+        ASSERT_EQ(tsdbOpenObject(ref, reference, TsDb::kForWrite), Tsrn::eOk);
+        ref->setPosition(TsGePoint3d(8, 0, 0));
+        ref->close();
+    }
+    TsFwInternalApi api;
+    TsDbObjectIdArray path{f.part, f.part, f.part};
+    EXPECT_EQ(api.toolBodyInstPath(id, path), 0);
+    EXPECT_EQ(path, (TsDbObjectIdArray{f.tool, reference}));
+    // Asked without writing: the stored transform is still the one at (3,0,0).
+    DbRef<TsFwParametricBoolean> c(id, TsDb::kForRead);
+    EXPECT_NEAR(c->toolBodyInst().cachedTransform()(0, 3), 3, 1e-12);
+}
+
+TEST(Combine, ChainsOfCombinesPlaceThroughTheirOffsets)
+{
+    CombineFixture f;
+    const TsDbObjectId id = f.combine(TsFwVolumeFeat::kCut);
+    f.update();
+    // The tool seen through a block reference at (3,0,0): the offset moves by 3.
+    TsDbObjectId block, reference;
+    {
+        TsDbBlockTable* table = nullptr;
+        ASSERT_EQ(f.db->getBlockTable(table, TsDb::kForWrite), Tsrn::eOk);
+        auto* rec = new TsDbBlockTableRecord;
+        rec->setName("T");
+        ASSERT_EQ(table->add(block, rec), Tsrn::eOk);
+        rec->close();
+        table->close();
+        TsDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(tsdbOpenObject(ms, f.db->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+        auto* ref = new TsDbBlockReference(TsGePoint3d(3, 0, 0), block);
+        ASSERT_EQ(ms->appendTsDbEntity(reference, ref), Tsrn::eOk);
+        ref->close();
+        ms->close();
+    }
+    f.with<TsFwParametricBoolean>(id, [&](TsFwParametricBoolean* c) {
+        EXPECT_EQ(c->setNewToolPartInstance(TsFwPartInstance(DbRef__TsFwPart(f.tool), {f.tool, reference}), false,
+                                            false),
+                  Fw::eOk);
+    });
+    struct ChainCase {
+        const char* name;
+        FwCombineChain chain;
+        int status;
+        double x;
+    };
+    const ChainCase cases[] = {
+        {"empty", {}, 0, 0},
+        {"one combine", {id}, 0, 3},
+        {"a combine through a combine", {id, id}, 0, 6},
+        {"a null link ends the walk", {TsDbObjectId(), id}, 0, 0},
+        {"a link that is no combine", {f.part}, 1000, 0},
+    };
+    for (const ChainCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TsGeMatrix3d m = TsGeMatrix3d::translation(TsGeVector3d(99, 0, 0));
+        EXPECT_EQ(FwCombine::computeTransform(c.chain, m), c.status);
+        EXPECT_NEAR(m(0, 3), c.x, 1e-12);
+        EXPECT_NEAR(TsFwParametricBoolean::computeTransform(c.chain)(0, 3), c.x, 1e-12);
+    }
+}
+
+TEST(Combine, TheToolsFacesArePickedAtTheCombineLevelThenAtTheToolsFeature)
+{
+    CombineFixture f;
+    const TsDbObjectId id = f.combine(TsFwVolumeFeat::kCut);
+    f.update();
+    // A face of the cut named through the combine.
+    TsFwFeatureId picked;
+    {
+        DbRef<TsFwPart> p(f.part, TsDb::kForRead);
+        ENTITY_LIST surfaces;
+        get_all_surfaces(p->getBody(), surfaces);
+        for (int i = 0; i < surfaces.count() && picked.leafFeature().isNull(); ++i) {
+            ENTITY_LIST tags;
+            collectStagAttribs(surfaces[i], tags);
+            for (int k = 0; k < tags.count(); ++k) {
+                const auto* tag = static_cast<const ATTRIB_STAG*>(tags[k]);
+                const TsFwParentFeatureId* first = tag->featureId().parentFeatures().start();
+                if (first != nullptr && first->feature().id() == id)
+                    picked = tag->featureId();
+            }
+        }
+    }
+    ASSERT_FALSE(picked.leafFeature().isNull());
+    const TsDbObjectId toolFeature = picked.leafFeature().id();
+    EXPECT_EQ(TsFwPickNestedFeature::levelsToPrimitiveFeature(picked), 1);
+    EXPECT_EQ(TsFwPickNestedFeature::getFeature(picked, 0).id(), id);
+    EXPECT_EQ(TsFwPickNestedFeature::getFeature(picked, 1).id(), toolFeature);
+    EXPECT_EQ(TsFwPickPrimitiveFeature::primitiveFeature(picked).id(), toolFeature);
+}
+
+// Feature arrays of the plate whose base is a combine, each sub-model holding
+// the arrayed copy (flagged in an array), as the array command leaves them.
+TEST(Combine, ANewToolReachesTheCopyAFeatureArrayMakesOfTheCombine)
+{
+    CombineFixture f;
+    TsFwDepNodeDbContext ctx(f.db, nullptr, 1);
+    const auto cylinder = [&](double radius) {
+        BODY* body = nullptr;
+        EXPECT_TRUE(make_cylinder(40, radius, radius, body).ok());
+        return TsFwPart::make(&ctx, body, f.db->modelSpaceId()).id();
+    };
+    // The array's copy of `base`, a combine with `tool`.
+    const auto arrayOf = [&](const TsDbObjectId& base, const TsDbObjectId& tool) {
+        TsDbObjectId sub, copy;
+        auto* graph = new TsMeDGraph;
+        EXPECT_EQ(f.db->addTsDbObject(sub, graph), Tsrn::eOk);
+        auto* c = new TsFwParametricBoolean(TsFwPartInstance(DbRef__TsFwPart(f.part)),
+                                            TsFwPartInstance(DbRef__TsFwPart(tool)), TsFwVolumeFeat::kCut);
+        EXPECT_EQ(f.db->addTsDbObject(copy, c), Tsrn::eOk);
+        c->setIsInArray();
+        c->close();
+        EXPECT_EQ(graph->addGraphNode(DbRef<TsMeDGrNode>(copy)), TsMe::eOk);
+        graph->close();
+        const TsDbObjectId array = f.addFeature(new TsFwRectangularFeatArray(DbRef__TsFwPart(f.part)));
+        f.with<TsFwFeatureArray>(array, [&](TsFwFeatureArray* a) {
+            a->setSubModelInfo(DbRef<TsMeDGraph>(sub), nullptr);
+            a->setArrayInfo(DbRef__TsFwFeature(base));
+        });
+        return copy;
+    };
+    const auto toolOf = [](const TsDbObjectId& combine) {
+        DbRef<TsFwParametricBoolean> c(combine, TsDb::kForRead);
+        return c.isOpen() ? c->rToolBody().id() : TsDbObjectId();
+    };
+    const TsDbObjectId other = cylinder(1);
+    const TsDbObjectId id = f.combine(TsFwVolumeFeat::kCut);
+    const TsDbObjectId second = f.combine(TsFwVolumeFeat::kJoin, other);
+    const TsDbObjectId copy = arrayOf(id, f.tool), secondCopy = arrayOf(second, other);
+    const TsDbObjectId thin = cylinder(2);
+    f.with<TsFwParametricBoolean>(id, [&](TsFwParametricBoolean* c) {
+        EXPECT_EQ(c->setNewToolPartInstance(TsFwPartInstance(DbRef__TsFwPart(thin)), false, false), Fw::eOk);
+    });
+    EXPECT_EQ(toolOf(id), thin);
+    EXPECT_EQ(toolOf(copy), thin);
+    // The array of the other combine keeps its copy's tool.
+    EXPECT_EQ(toolOf(secondCopy), other);
 }
 
 struct MirrorCase {

@@ -8,6 +8,8 @@
 #include "drawing/FwClientDimensions.h"
 #include "feature/extrude/FwFeatureViewDims.h"
 #include "feature/extrude/TsFwFeatDimId.h"
+#include "feature/toolbody/TsFwParametricBoolean.h"
+#include "depmgr/TsFwDepNodeDbContext.h"
 
 #include <gkr/api.h>
 #include <kd/TsKdClientDimDef.h>
@@ -111,6 +113,39 @@ TEST(FeatureDimensions, ABlindDepthIsOfferedToViewsAcrossTheExtrusionOnly)
         ASSERT_EQ(cut->getDepth(depth), Fw::eOk);
         cut.release();
         EXPECT_EQ(ids[0]->parameter(), depth.id());
+    }
+}
+
+// Another part combined with the plate as its tool offers the plate's depth,
+// seen through the combine.
+TEST(FeatureDimensions, ACombineOffersItsToolPartsDimensionsThroughItself)
+{
+    DrawingFixture f;
+    static const bool registered = (TsFwParametricBoolean::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    DbRef<TsFwVolFeatWithTrim> cut;
+    ASSERT_EQ(f.extrude(0, "3", cut), Fw::eOk);
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_make_cuboid(10, 10, 10, body).ok());
+    TsFwDepNodeDbContext ctx(f.db, nullptr, 1);
+    const TsDbObjectId other = TsFwPart::make(&ctx, body, f.db->modelSpaceId()).id();
+    ASSERT_FALSE(other.isNull());
+    auto* c = new TsFwParametricBoolean(TsFwPartInstance(DbRef__TsFwPart(other)),
+                                        TsFwPartInstance(DbRef__TsFwPart(f.part)), TsFwVolumeFeat::kJoin);
+    ASSERT_NE(c->addToDatabase(1), nullptr);
+    const TsDbObjectId combine = c->objectId();
+    c->close();
+    for (const auto& [view, offered] : {std::pair{kFront, 1u}, std::pair{kTop, 0u}}) {
+        TsKdClientDimIdPtrArray ids;
+        FwCombineChain path;
+        FwDrawing::getClientDimensionsFromSketches(other, path, kX, view, ids);
+        EXPECT_TRUE(path.empty());
+        const auto found = featureIds(ids);
+        ASSERT_EQ(found.size(), offered);
+        if (offered == 0)
+            continue;
+        EXPECT_EQ(found[0]->feature(), cut.id());
+        EXPECT_EQ(found[0]->instancePath(), FwCombineChain{combine});
     }
 }
 

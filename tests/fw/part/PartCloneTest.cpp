@@ -12,6 +12,7 @@
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepNode.h"
 #include "feature/TsFwParentFeatureIdList.h"
+#include "feature/toolbody/TsFwParametricBoolean.h"
 #include "params/TsFwMetaTable.h"
 #include "params/TsFwParam.h"
 #include "params/TsFwParamTable.h"
@@ -623,15 +624,49 @@ TEST_F(PartClone, ACopyCombinesTheCloneOfAToolBodyCopiedWithIt)
 {
     const DbRef__TsFwPart tool = taggedBox("0,0,0", "1,1,1");
     const DbRef__TsFwPart user = taggedBox("5,0,0", "6,1,1");
-    combine(user, tool);
+    auto* made = new TsFwParametricBoolean(TsFwPartInstance(user), TsFwPartInstance(tool), TsFwVolumeFeat::kJoin);
+    ASSERT_NE(made->addToDatabase(1), nullptr);
+    const TsDbObjectId combine = made->objectId();
+    made->close();
     TsDbIdMapping map(db(), db(), TsDb::kDcCopy);
     ASSERT_EQ(db()->deepCloneObjects({user.id()}, db()->modelSpaceId(), map), Tsrn::eOk);
-    TsDbIdPair userPair(user.id(), TsDbObjectId(), false), toolPair(tool.id(), TsDbObjectId(), false);
-    ASSERT_TRUE(map.compute(userPair));
-    ASSERT_TRUE(map.compute(toolPair));
-    ASSERT_NE(toolPair.value(), tool.id());
-    EXPECT_EQ(toolBodiesOf(userPair.value()), std::vector<TsDbObjectId>{toolPair.value()});
+    const TsDbObjectId userCopy = map.lookup(user.id()), toolCopy = map.lookup(tool.id());
+    ASSERT_FALSE(userCopy.isNull());
+    ASSERT_FALSE(toolCopy.isNull());
+    ASSERT_NE(toolCopy, tool.id());
+    EXPECT_EQ(toolBodiesOf(userCopy), std::vector<TsDbObjectId>{toolCopy});
     EXPECT_EQ(toolBodiesOf(user.id()), std::vector<TsDbObjectId>{tool.id()});
+    // The copied combine follows the copied tool's bridge alone.
+    const auto predecessors = [](const TsDbObjectId& c) {
+        TsMeDGrNodeTsMeDbRefArray before;
+        if (const auto* n = TsMeDGrNode::cast(tsmePeekObject(c)))
+            n->getPredecessors(&TsFwDepMgr::bParametricBooleanOrderingEdges, before, 0);
+        std::vector<TsDbObjectId> out;
+        for (int i = 0; i < before.length(); ++i)
+            out.push_back(before[i].id());
+        return out;
+    };
+    TsDbObjectId combineCopy;
+    {
+        DbRef__TsFwPart p(userCopy, TsDb::kForRead);
+        ASSERT_TRUE(p.isOpen());
+        for (int i = 0; i < p->getAllFeatures().length(); ++i)
+            if (TsFwParametricBoolean::cast(tsmePeekObject(p->getAllFeatures()[i].id())) != nullptr)
+                combineCopy = p->getAllFeatures()[i].id();
+    }
+    ASSERT_FALSE(combineCopy.isNull());
+    ASSERT_NE(combineCopy, combine);
+    {
+        // The copy combines the copies: both instances name them.
+        DbRef<TsFwParametricBoolean> c(combineCopy, TsDb::kForRead);
+        ASSERT_TRUE(c.isOpen());
+        EXPECT_EQ(c->operationType(), TsFwVolumeFeat::kJoin);
+        EXPECT_EQ(c->blankBodyInst().idArray(), std::vector<TsDbObjectId>{userCopy});
+        EXPECT_EQ(c->toolBodyInst().idArray(), std::vector<TsDbObjectId>{toolCopy});
+    }
+    EXPECT_EQ(predecessors(combineCopy),
+              std::vector<TsDbObjectId>{DbRef__TsFwPart(toolCopy, TsDb::kForRead)->bridge().id()});
+    EXPECT_EQ(predecessors(combine), std::vector<TsDbObjectId>{DbRef__TsFwPart(tool.id(), TsDb::kForRead)->bridge().id()});
 }
 
 // A copy and a wblock mark the part and the tool body cloned with it while

@@ -271,7 +271,7 @@ TEST(SketchResolvers, EquivalenceDeletionAndDependencies)
     EXPECT_EQ(pc->getDependencies(otherPart, deps), TsMe::eOk);
     EXPECT_EQ(deps, chain);
     TsGePoint3d p;
-    EXPECT_EQ(pc->pointAr(p, nullptr), TsMe::eFail) << "no combine feature kind can move it yet";
+    EXPECT_EQ(pc->pointAr(p, nullptr), TsMe::eFail) << "a chain through what is no combine places nothing";
     pc->close();
     deps.clear();
     auto* ac = f.open<TsFwSketchCircArcRes>(arcId);

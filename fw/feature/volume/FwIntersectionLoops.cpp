@@ -392,7 +392,7 @@ Fw::Status resolveCandidateChoice(TsFwTrimBrep& trimBody, const DbRef<TsFwVolFea
     trimBody.getComputeData(data);
     const bool instance = data != nullptr && data->context() != nullptr &&
                           TsFwComputeAsInstanceContext::cast(data->context()) != nullptr;
-    if (f->bIsArrayBaseFeature() != 0 || instance)
+    if (f->isArrayBaseCopy() || instance)
         return chosen >= found ? Fw::Status(5000) : kOk;
     if (found == 1) {
         bound->setCandidates(1, 0);

@@ -85,9 +85,11 @@ class TsFwPolarFeatArray : public TsFwFeatureArray {
     const char* uiName() const override;
     TsMeDBString userName() const override;
 
-private:
-    // The centre of the turn and its direction.
+    // The centre of the turn (model space) and its direction; the status of a
+    // centre that cannot be found (5025, 5026, 5000).
     Fw::Status centreAndDirection(TsGePoint3d& centre, TsGeVector3d& direction) const;
+
+private:
 
     TdsName mCountText = {0, 0};
     TdsName mAngleDim = {0, 0};

@@ -81,9 +81,6 @@ class TsFwFeature : public TsFwDepNode {
     void setArrayBaseFeatureFlag() { setFlagBitOn(kArrayBase); }
     void clearArrayBaseFeatureFlag() { setFlagBitOff(kArrayBase); }
     int bIsArrayBaseFeature() const { return isFlagBitOn(kArrayBase) ? 1 : 0; }
-    // The bit alone is no proof: a face draft of a drawing before 7.0.0.5 has it
-    // for its edge repair. Only a node of an array's sub-model is an array base.
-    bool isArrayBaseCopy() const { return isFlagBitOn(kArrayBase) && isInArray(); }
     void setSuppressedVisibility() { setFlagBitOn(kVisibilitySuppressed); }
     bool visibilitySuppressed() const { return isFlagBitOn(kVisibilitySuppressed); }
     // Marks the feature edited, queues it for update when asked, and tells the

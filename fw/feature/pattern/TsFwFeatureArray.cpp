@@ -308,7 +308,8 @@ void TsFwFeatureArray::insertArrayParentBeforeChildren()
 
 bool TsFwFeatureArray::isNewBase(const TsFwFeature* copy) const
 {
-    if (copy == nullptr || !copy->isArrayBaseCopy())
+    // Only a node of a sub-model is a copy.
+    if (copy == nullptr || copy->bIsArrayBaseFeature() == 0 || !copy->isInArray())
         return false;
     // Bit 0x800000 of a face draft from before 7.0.0.5 is its edge repair: a
     // copy is the base only when it is of the base feature's class.

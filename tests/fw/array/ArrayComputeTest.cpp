@@ -495,9 +495,10 @@ TEST_F(ArrayFixture, AFaceDraftsEdgeRepairBitIsNoArrayBase)
     const auto* old = TsFwFeature::cast(tsmePeekObject(draft));
     const auto* oldCopy = TsFwFeature::cast(tsmePeekObject(draftCopy));
     EXPECT_EQ(old->bIsArrayBaseFeature(), 1); // the bit as filed
-    EXPECT_FALSE(old->isArrayBaseCopy());      // outside an array
-    EXPECT_TRUE(oldCopy->isArrayBaseCopy());   // the bit in an array...
-    EXPECT_FALSE(a->isNewBase(oldCopy));       // ...of another class than the base
+    EXPECT_FALSE(a->isNewBase(old));     // outside an array
+    EXPECT_TRUE(oldCopy->isInArray());   // the bit in an array...
+    EXPECT_FALSE(a->isNewBase(oldCopy)); // ...of another class than the base
+    EXPECT_TRUE(a->isNewBase(TsFwFeature::cast(tsmePeekObject(copy))));
     EXPECT_EQ(a->rNewBaseFeature().id(), copy);
     TsFwDepNodeTsMeDbRefArray terminals;
     a->getNewBaseFeatureTerminals(terminals);

@@ -529,12 +529,10 @@ Fw::Status TsFwFeatureArray::computeInstances()
 
     TsMeDGrNodeTsMeDbRefArray nodes;
     subModelNodes(nodes);
-    // A copy failing at one instance leaves that instance out: its change was
-    // rolled back with its fragment, the user is told which instance it was,
-    // and the other instances still compute. Only when every instance failed
-    // does the array fail, with the first status.
-    Fw::Status firstFailure = Fw::eOk;
-    std::size_t made = 0;
+    // A copy that fails ends the array with its status: its fragment was
+    // rolled back, and computing later copies on top of that rollback would
+    // leave the part's kernel history inconsistent. The user is told which
+    // copy failed at which instance.
     for (const std::uint32_t instance : order) {
         TsGeMatrix3d xform;
         if (const Fw::Status st = arrayInstanceTransform(instance, xform); st != Fw::eOk)
@@ -544,27 +542,19 @@ Fw::Status TsFwFeatureArray::computeInstances()
         restore.pushed.push(link);
         setArrayInstance(static_cast<long>(instance));
         FwDepId::publishArrayInstance(xform, false);
-        Fw::Status failed = Fw::eOk;
-        for (int i = 0; i < nodes.length() && failed == Fw::eOk; ++i) {
+        for (int i = 0; i < nodes.length(); ++i) {
             const bool inBase = newBase.isNull() || baseGroup.count(nodes[i].id()) != 0;
             if (const Fw::Status st = computeCopy(nodes[i], xform, inBase, newBase); st != Fw::eOk) {
-                if (st == Fw::eCancelled)
-                    return st;
-                reportFailedCopy(nodes[i], instance);
-                failed = st;
+                if (st != Fw::eCancelled)
+                    reportFailedCopy(nodes[i], instance);
+                return st;
             }
         }
         TsFwDepMgr::currentParentFeatureIdList().pop(restore.pushed);
         restore.pushed = TsFwParentFeatureIdList();
         setSecondaryFlags(false);
-        setPrimaryTransforms(TsGeMatrix3d());
-        FwDepId::publishArrayInstance(TsGeMatrix3d(), false);
-        if (failed == Fw::eOk)
-            ++made;
-        else if (firstFailure == Fw::eOk)
-            firstFailure = failed;
     }
-    return made == 0 ? firstFailure : Fw::eOk;
+    return Fw::eOk;
 }
 
 void TsFwFeatureArray::reportFailedCopy(const DbRef<TsMeDGrNode>& node, std::uint32_t instance) const
@@ -574,7 +564,7 @@ void TsFwFeatureArray::reportFailedCopy(const DbRef<TsMeDGrNode>& node, std::uin
     const std::string name = n != nullptr ? std::string(n->userName().c_str()) : std::string();
     if (const auto at = text.find("%s"); at != std::string::npos)
         text.replace(at, 2, name);
-    text += " " + instanceName(instance) + " of " + std::string(this->name()) + " is left out.";
+    text += " " + instanceName(instance) + " of " + std::string(this->name()) + " cannot be made.";
     tsutPrintf("%s", text.c_str());
 }
 

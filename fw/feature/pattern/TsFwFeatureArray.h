@@ -163,7 +163,7 @@ private:
     // One copy of the sub-model computed for one instance.
     Fw::Status computeCopy(const DbRef<TsMeDGrNode>& node, const TsGeMatrix3d& xform, bool inBaseGroup,
                            const DbRef<TsMeDGrNode>& newBase);
-    // "Failed to compute <copy>. <instance> of <array> is left out."
+    // "Failed to compute <copy>. <instance> of <array> cannot be made."
     void reportFailedCopy(const DbRef<TsMeDGrNode>& node, std::uint32_t instance) const;
     void setPrimaryTransforms(const TsGeMatrix3d& xform) const;
     void setSecondaryFlags(bool on) const;

@@ -10,6 +10,8 @@
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "feature/TsFwParentFeatureIdList.h"
+#include "feature/FwArrayCopyOwner.h"
+#include "feature/FwPartRead.h"
 #include "feature/TsFwArrayParentFeatureId.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "feature/volume/TsFwVolWithTrimTraits.h"
@@ -84,6 +86,27 @@ bool sweepAlongFreePath(const TsFwDepNode* copy)
     const auto* path = TsFwPath3dFeat::cast(tsmePeekObject(traits.path3d().id()));
     return path != nullptr && path->pathType() == TsFwPath3dTraits::kPartEdge && !path->isInArray();
 }
+
+// The array of the copy's part whose sub-model holds the copy.
+TsDbObjectId arrayHoldingCopy(const TsDbObjectId& copy)
+{
+    const auto* f = TsFwFeature::cast(tsmePeekObject(copy));
+    if (f == nullptr)
+        return TsDbObjectId();
+    const FwPartRead part(f->partId());
+    if (!part)
+        return TsDbObjectId();
+    const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();
+    for (int i = 0; i < features.length(); ++i) {
+        const auto* array = TsFwFeatureArray::cast(tsmePeekObject(features[i].id()));
+        const auto* graph = array != nullptr ? TsMeDGraph::cast(tsmePeekObject(array->refSubModel().id())) : nullptr;
+        if (graph != nullptr && graph->isGraphNode(copy))
+            return features[i].id();
+    }
+    return TsDbObjectId();
+}
+
+const bool kFinderRegistered = (FwArrayCopy::setFinder(&arrayHoldingCopy), true);
 
 } // namespace
 

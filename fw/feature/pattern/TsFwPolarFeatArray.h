@@ -77,6 +77,12 @@ class TsFwPolarFeatArray : public TsFwFeatureArray {
     // parameters, all or none (see setParameterTexts); 5000 without the
     // interface object, its own answer when it refuses.
     Fw::Status editDimensions() override;
+    // The angle as a three-point angular dimension about the centre (count of
+    // 2 or more, not a full circle) and the count as a text at the picked
+    // instance, in the grip colour, tied to their parameters; 5000 when one
+    // of them cannot be made, the transform's status when it fails.
+    Fw::Status displayDimensions(FACE* face, const TsGePoint3d& point, const TsGeMatrix3d& xform) override;
+    void undisplayDimensions() override;
     Tsrn::ErrorStatus setScaleFlag() override { return Tsrn::eOk; }
     int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;

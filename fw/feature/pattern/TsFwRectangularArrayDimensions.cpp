@@ -6,6 +6,7 @@
 
 #include "feature/FwFeatureIdQueries.h"
 #include "feature/pattern/FwArrayAnchor.h"
+#include "feature/pattern/FwArrayShownValues.h"
 #include "feature/volume/FwModelDimension.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "params/TsFwParam.h"
@@ -23,56 +24,6 @@
 
 #include <cmath>
 #include <string>
-
-namespace {
-
-constexpr double kDefaultTextHeight = 0.1;
-
-// The current dimension style's text height times its scale; 0.1 without one.
-double dimensionTextHeight(TsDbDatabase* db)
-{
-    if (db == nullptr)
-        return kDefaultTextHeight;
-    TsDbDimStyleTableRecord* style = nullptr;
-    if (tsdbOpenObject(style, db->dimstyle(), TsDb::kForRead) != Tsrn::eOk || style == nullptr)
-        return kDefaultTextHeight;
-    const double scale = style->dimscale() > 0 ? style->dimscale() : 1.0;
-    const double h = style->dimtxt() * scale;
-    style->close();
-    return std::isfinite(h) && h > 0 ? h : kDefaultTextHeight;
-}
-
-std::string countText(const DbRef<TsFwParam>& param)
-{
-    const DbRef<TsFwParam> p(param.id(), TsDb::kForRead);
-    return p.isOpen() ? std::string(p->name()) + "=" + p->valueString() : std::string();
-}
-
-// A count text in model space, its name in `name`; false (nothing stays) when
-// it cannot be added.
-bool showCountText(TsDbDatabase* db, const TsDbObjectId& part, const DbRef<TsFwParam>& param, const TsGePoint3d& at,
-                   const TsGeVector3d& normal, double rotation, double height, TdsName& name)
-{
-    tdsNameClear(name);
-    const std::string text = countText(param);
-    if (db == nullptr || text.empty())
-        return false;
-    auto* entity = new TsDbText(at, text.c_str(), db->textstyle(), height, rotation);
-    entity->setNormal(normal);
-    TsDbObjectId id;
-    if (DbUtil::addMspaceEntity(db, entity, id) != Tsrn::eOk) {
-        delete entity;
-        return false;
-    }
-    entity->setColorIndex(static_cast<short>(FwVolume::gripColor()));
-    addParameterData(part, param, entity);
-    entity->close();
-    DbUtil::makeEntTempGraphic(id);
-    tsdbGetTdsName(name, id);
-    return !tdsNameNull(name);
-}
-
-} // namespace
 
 Fw::Status TsFwRectangularFeatArray::displayDimensions(FACE* face, const TsGePoint3d& point,
                                                        const TsGeMatrix3d& given)
@@ -151,7 +102,7 @@ Fw::Status TsFwRectangularFeatArray::displayDimensions(FACE* face, const TsGePoi
         spacingDimension(row, column == 0 ? 1 : column - 1, mColumnSpacing, mColumnSpacingDim, nullptr);
 
     TsDbDatabase* db = partId().database() != nullptr ? partId().database() : tsrnCurrentDatabase();
-    const double height = dimensionTextHeight(db);
+    const double height = FwArrayShown::textHeight(db);
     TsGeVector3d xDir = TsGeVector3d::kXAxis;
     xDir.transformBy(toScreen);
     const TsGeVector3d inPlaneX = xDir - normal * normal.dotProduct(xDir);
@@ -161,9 +112,9 @@ Fw::Status TsFwRectangularFeatArray::displayDimensions(FACE* face, const TsGePoi
     const double rowY = above ? w.y + 0.4 + 1.5 * height : w.y - 0.4;
     const double columnY = above ? w.y + 0.4 : w.y - (0.4 + 1.5 * height);
     const auto placed = [&](double y) { return TsGePoint3d(w.x + 0.2, y, 0).transformBy(toScreen); };
-    const bool rowText = showCountText(db, partId(), mRowCount, placed(rowY), normal, rotation, height, mRowCountText);
+    const bool rowText = FwArrayShown::showCountText(db, partId(), mRowCount, placed(rowY), normal, rotation, height, mRowCountText);
     const bool columnText =
-        showCountText(db, partId(), mColumnCount, placed(columnY), normal, rotation, height, mColumnCountText);
+        FwArrayShown::showCountText(db, partId(), mColumnCount, placed(columnY), normal, rotation, height, mColumnCountText);
     return rowText && columnText ? Fw::eOk : Fw::eGenericError;
 }
 

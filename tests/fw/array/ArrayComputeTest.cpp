@@ -27,6 +27,7 @@
 #include <gkr/transf.h>
 #include <tsdb/TsDbAuditInfo.h>
 #include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/entities/TsDb3PointAngularDimension.h>
 #include <tsdb/entities/TsDbAlignedDimension.h>
 #include <tsdb/entities/TsDbText.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -38,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -504,6 +506,7 @@ struct Shown {
     std::vector<std::pair<TsGePoint3d, TsGePoint3d>> dimensions;
     std::vector<std::string> texts;
     std::vector<TsDbObjectId> parameters; // each entity's, in the order made
+    std::vector<std::array<TsGePoint3d, 3>> angles; // centre, first and second points
 };
 Shown shownIn(TsDbDatabase* db)
 {
@@ -519,6 +522,8 @@ Shown shownIn(TsDbDatabase* db)
         TsDbObjectId owner, parameter;
         if (getParameterFromDimension(o, owner, parameter) == Fw::eOk)
             out.parameters.push_back(parameter);
+        if (const auto* d = TsDb3PointAngularDimension::cast(o))
+            out.angles.push_back({d->centerPoint(), d->xLine1Point(), d->xLine2Point()});
         if (const auto* d = TsDbAlignedDimension::cast(o))
             out.dimensions.emplace_back(d->xLine1Point(), d->xLine2Point());
         else if (const auto* t = TsDbText::cast(o))
@@ -597,6 +602,49 @@ TEST_F(ArrayFixture, AnEditShowsTheSpacingsFromThePickedInstanceAndBothCounts)
         EXPECT_TRUE(after.dimensions.empty());
         EXPECT_TRUE(after.texts.empty());
     }
+}
+
+// The polar array shows its angle between the picked turn and the one before
+// it, about the centre, and its count; a full circle shows the count alone.
+TEST_F(ArrayFixture, APolarEditShowsTheAngleFromThePickedTurnAndTheCount)
+{
+    const DbRef<TsFwDatumAxis> centre = axis(TsGePoint3d(0, 0, 0), TsGeVector3d(0, 0, 1));
+    const TsDbObjectId array = cutAndArray(new TsFwPolarFeatArray(DbRef__TsFwPart(part)), [&](TsFwFeatureArray* a) {
+        static_cast<TsFwPolarFeatArray*>(a)->SetPolarArrayParam(
+            param("count", "4"), TsFwPolarFeatArray::kStepAngle, param("angle", "90"), DbRef<TsFwWorkPointSketch>(),
+            centre, true, DbRef<TsFwWorkPointSketch>(), plane);
+    });
+    ASSERT_EQ(update(), Fw::eOk);
+    FACE* face = faceOfInstance(part, array, 2);
+    ASSERT_NE(face, nullptr);
+    // The test cut has no sketch: the anchor is the pick on the plane, taken back to the base.
+    withNode(array, [&](TsFwDepNode* n) {
+        EXPECT_EQ(static_cast<TsFwFeature*>(n)->displayDimensions(face, TsGePoint3d(15, 15, 10), TsGeMatrix3d()),
+                  Fw::eOk);
+    });
+    Shown shown = shownIn(db);
+    ASSERT_EQ(shown.angles.size(), 1u);
+    const auto near = [](const TsGePoint3d& a, const TsGePoint3d& b) { return a.distanceTo(b) < 1e-9; };
+    EXPECT_TRUE(near(shown.angles[0][0], TsGePoint3d(0, 0, 0)));
+    EXPECT_TRUE(near(shown.angles[0][1], TsGePoint3d(15, 15, 0))) << shown.angles[0][1].x << "," << shown.angles[0][1].y;
+    EXPECT_TRUE(near(shown.angles[0][2], TsGePoint3d(15, -15, 0))) << shown.angles[0][2].x << "," << shown.angles[0][2].y;
+    EXPECT_EQ(shown.texts, std::vector<std::string>{"count=4"});
+    EXPECT_EQ(shown.parameters, (std::vector<TsDbObjectId>{params["angle"].id(), params["count"].id()}));
+    withNode(array, [&](TsFwDepNode* n) { static_cast<TsFwFeature*>(n)->undisplayDimensions(); });
+    shown = shownIn(db);
+    EXPECT_TRUE(shown.angles.empty() && shown.texts.empty());
+    // A full circle: the count alone.
+    withNode(array, [&](TsFwDepNode* n) {
+        static_cast<TsFwPolarFeatArray*>(n)->SetPolarArrayParam(params["count"], TsFwPolarFeatArray::kFullCircle,
+                                                                params["angle"], DbRef<TsFwWorkPointSketch>(), centre,
+                                                                true, DbRef<TsFwWorkPointSketch>(), plane);
+        EXPECT_EQ(static_cast<TsFwFeature*>(n)->displayDimensions(face, TsGePoint3d(15, 15, 10), TsGeMatrix3d()),
+                  Fw::eOk);
+    });
+    shown = shownIn(db);
+    EXPECT_TRUE(shown.angles.empty());
+    EXPECT_EQ(shown.texts, std::vector<std::string>{"count=4"});
+    withNode(array, [&](TsFwDepNode* n) { static_cast<TsFwFeature*>(n)->undisplayDimensions(); });
 }
 
 // The drawing's audit of one object, as AUDIT runs it: its report lines.

@@ -6,6 +6,7 @@
 #include "acisutil/FwKernelBulletin.h"
 #include "app/TsFwAppl.h"
 #include "app/TsFwDocInfo.h"
+#include "feature/FwArrayCopyOwner.h"
 #include "feature/FwCombineQueries.h"
 #include "feature/FwFeatureListUtil.h"
 #include "feature/TsFwFeature.h"
@@ -344,7 +345,10 @@ Fw::Status FwSelectionSet::getFeaturesFromFaces(const ENTITY_LIST& edges, const 
         for (int k = 0; k < ids.length(); ++k) {
             const TsFwFeatureId& id = ids[k];
             const long arrayInstance = byInstance ? id.arrayInstance() : 0;
-            auto offer = [&](const DbRef<TsFwFeature>& g) {
+            auto offer = [&](const DbRef<TsFwFeature>& picked) {
+                // A copy in a feature array's sub-model is edited through its array.
+                const TsDbObjectId array = FwArrayCopy::arrayOf(picked.id());
+                const DbRef<TsFwFeature> g = array.isNull() ? picked : DbRef<TsFwFeature>(array);
                 duplicate = false;
                 if (!g.isNull() && passesFeatureFilter(g) != 0) {
                     if (FwSelection::passesDuplicateFeatureFilter(this, g) == 0)

@@ -10,6 +10,8 @@
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "feature/TsFwParentFeatureIdList.h"
+#include "feature/FwArrayCopyOwner.h"
+#include "feature/FwPartRead.h"
 #include "feature/TsFwArrayParentFeatureId.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "feature/volume/TsFwVolWithTrimTraits.h"
@@ -26,6 +28,8 @@
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsUtil.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -82,6 +86,27 @@ bool sweepAlongFreePath(const TsFwDepNode* copy)
     const auto* path = TsFwPath3dFeat::cast(tsmePeekObject(traits.path3d().id()));
     return path != nullptr && path->pathType() == TsFwPath3dTraits::kPartEdge && !path->isInArray();
 }
+
+// The array of the copy's part whose sub-model holds the copy.
+TsDbObjectId arrayHoldingCopy(const TsDbObjectId& copy)
+{
+    const auto* f = TsFwFeature::cast(tsmePeekObject(copy));
+    if (f == nullptr)
+        return TsDbObjectId();
+    const FwPartRead part(f->partId());
+    if (!part)
+        return TsDbObjectId();
+    const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();
+    for (int i = 0; i < features.length(); ++i) {
+        const auto* array = TsFwFeatureArray::cast(tsmePeekObject(features[i].id()));
+        const auto* graph = array != nullptr ? TsMeDGraph::cast(tsmePeekObject(array->refSubModel().id())) : nullptr;
+        if (graph != nullptr && graph->isGraphNode(copy))
+            return features[i].id();
+    }
+    return TsDbObjectId();
+}
+
+const bool kFinderRegistered = (FwArrayCopy::setFinder(&arrayHoldingCopy), true);
 
 } // namespace
 
@@ -304,13 +329,26 @@ void TsFwFeatureArray::insertArrayParentBeforeChildren()
     }
 }
 
+bool TsFwFeatureArray::isNewBase(const TsFwFeature* copy) const
+{
+    // Only a node of a sub-model is a copy.
+    if (copy == nullptr || copy->bIsArrayBaseFeature() == 0 || !copy->isInArray())
+        return false;
+    // Bit 0x800000 of a face draft from before 7.0.0.5 is its edge repair: a
+    // copy is the base only when it is of the base feature's class.
+    const TsRxObject* base = tsmePeekObject(mBaseFeature.id());
+    if (base == nullptr || base->isA() == nullptr)
+        return true;
+    return copy->isA() == base->isA();
+}
+
 void TsFwFeatureArray::getNewBaseFeatureTerminals(TsFwDepNodeTsMeDbRefArray& out) const
 {
     out.removeAll();
     for (int i = 0; i < mFeatureOrder.length(); ++i) {
         TsMeWriteAccess access(mFeatureOrder[i].id());
         auto* f = TsFwFeature::cast(access.object());
-        if (f != nullptr && f->bIsArrayBaseFeature()) {
+        if (isNewBase(f)) {
             f->getValidTerminals(&out);
             return;
         }
@@ -319,11 +357,9 @@ void TsFwFeatureArray::getNewBaseFeatureTerminals(TsFwDepNodeTsMeDbRefArray& out
 
 DbRef__TsFwFeature TsFwFeatureArray::rNewBaseFeature() const
 {
-    for (int i = mFeatureOrder.length() - 1; i >= 0; --i) {
-        const auto* f = TsFwFeature::cast(tsmePeekObject(mFeatureOrder[i].id()));
-        if (f != nullptr && f->bIsArrayBaseFeature())
+    for (int i = mFeatureOrder.length() - 1; i >= 0; --i)
+        if (isNewBase(TsFwFeature::cast(tsmePeekObject(mFeatureOrder[i].id()))))
             return mFeatureOrder[i];
-    }
     return DbRef__TsFwFeature();
 }
 
@@ -427,6 +463,11 @@ Fw::Status TsFwFeatureArray::compute(const TsFwComputeContext&)
     const auto* mgr = TsFwDepMgr::cast(tsmePeekObject(depMgrId()));
     if (mgr != nullptr && mgr->isInTransientUpdateState() != 0 && base->nodeMarked())
         return Fw::ePredecessorsFailed;
+    if (TsMeDGraph::cast(tsmePeekObject(mSubModel.id())) == nullptr || mSubModel.id().isErased()) {
+        // A damaged drawing: computing no copy would pass for an array of one.
+        tsutPrintf("\n%s: the array's copies are missing; run AUDIT to repair the drawing.", name());
+        return Fw::eGenericError;
+    }
     dropNulls(mPrimaryInputs);
     dropNulls(mSecondaryInputs);
     TsMeDGrNodeTsMeDbRefArray nodes;
@@ -511,6 +552,10 @@ Fw::Status TsFwFeatureArray::computeInstances()
 
     TsMeDGrNodeTsMeDbRefArray nodes;
     subModelNodes(nodes);
+    // A copy that fails ends the array with its status: its fragment was
+    // rolled back, and computing later copies on top of that rollback would
+    // leave the part's kernel history inconsistent. The user is told which
+    // copy failed at which instance.
     for (const std::uint32_t instance : order) {
         TsGeMatrix3d xform;
         if (const Fw::Status st = arrayInstanceTransform(instance, xform); st != Fw::eOk)
@@ -523,14 +568,8 @@ Fw::Status TsFwFeatureArray::computeInstances()
         for (int i = 0; i < nodes.length(); ++i) {
             const bool inBase = newBase.isNull() || baseGroup.count(nodes[i].id()) != 0;
             if (const Fw::Status st = computeCopy(nodes[i], xform, inBase, newBase); st != Fw::eOk) {
-                if (st != Fw::eCancelled) {
-                    const auto* n = TsFwDepNode::cast(tsmePeekObject(nodes[i].id()));
-                    std::string text = messageOrDefault("\nFailed to compute %s.", messageModule(), 4);
-                    const std::string name = n != nullptr ? std::string(n->userName().c_str()) : std::string();
-                    if (const auto at = text.find("%s"); at != std::string::npos)
-                        text.replace(at, 2, name);
-                    tsutPrintf("%s", text.c_str());
-                }
+                if (st != Fw::eCancelled)
+                    reportFailedCopy(nodes[i], instance);
                 return st;
             }
         }
@@ -539,6 +578,22 @@ Fw::Status TsFwFeatureArray::computeInstances()
         setSecondaryFlags(false);
     }
     return Fw::eOk;
+}
+
+void TsFwFeatureArray::reportFailedCopy(const DbRef<TsMeDGrNode>& node, std::uint32_t instance) const
+{
+    const auto* n = TsFwDepNode::cast(tsmePeekObject(node.id()));
+    std::string text = messageOrDefault("\nFailed to compute %s.", messageModule(), 4);
+    const std::string name = n != nullptr ? std::string(n->userName().c_str()) : std::string();
+    if (const auto at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, name);
+    text += " " + instanceName(instance) + " of " + std::string(this->name()) + " cannot be made.";
+    tsutPrintf("%s", text.c_str());
+}
+
+std::string TsFwFeatureArray::instanceName(std::uint32_t instance) const
+{
+    return "Instance " + std::to_string(instance);
 }
 
 Fw::Status TsFwFeatureArray::computeCopy(const DbRef<TsMeDGrNode>& node, const TsGeMatrix3d& xform, bool inBaseGroup,
@@ -673,16 +728,97 @@ void TsFwFeatureArray::preAudit() { TsMeObject::doAudit(); }
 
 int TsFwFeatureArray::audit(TsMeAuditContext& context)
 {
+    const std::string self = "Feature array " + objectId().handle().toString();
+    const bool fix = context.fixErrors() && (isWriteEnabled() || upgradeOpen() == Tsrn::eOk);
+    // Without its base feature or its sub-model the array has nothing to repeat: it goes.
     const TsDbObjectId base = mBaseFeature.id();
-    if (base.isNull() || base.isErased() || TsFwFeature::cast(tsmePeekObject(base)) == nullptr) {
+    const TsDbObjectId sub = mSubModel.id();
+    const bool noBase = base.isNull() || base.isErased() || TsFwFeature::cast(tsmePeekObject(base)) == nullptr;
+    const bool noSubModel = sub.isNull() || sub.isErased() || TsMeDGraph::cast(tsmePeekObject(sub)) == nullptr;
+    if (noBase || noSubModel) {
         context.errorsFound(1);
-        if (context.fixErrors() && (isWriteEnabled() || upgradeOpen() == Tsrn::eOk)) {
+        std::string text = self + (noBase ? " has no base feature" : " has no sub-model");
+        if (fix) {
             erase(true);
             context.errorsFixed(1);
+            text += "; it was erased";
         }
+        context.report().report(text);
         return 1;
     }
+    // Inputs and copies that name nodes no longer there.
+    const auto gone = [](const TsDbObjectId& id) {
+        return id.isNull() || id.isErased() || TsMeDGrNode::cast(tsmePeekObject(id)) == nullptr;
+    };
+    for (TsMeDGrNodeTsMeDbRefSet* set : {&mPrimaryInputs, &mSecondaryInputs}) {
+        TsMeDGrNodeTsMeDbRefSet kept;
+        for (int i = 0; i < set->length(); ++i) {
+            if (!gone((*set)[i].id())) {
+                kept.add((*set)[i].id());
+                continue;
+            }
+            context.errorsFound(1);
+            context.report().report(self + " takes input " + (*set)[i].id().handle().toString() +
+                                    ", which is missing" + (fix ? "; it was dropped" : ""));
+        }
+        if (fix && kept.length() != set->length()) {
+            context.errorsFixed(set->length() - kept.length());
+            *set = kept;
+        }
+    }
+    TsFwFeatureTsMeDbRefArray order;
+    for (int i = 0; i < mFeatureOrder.length(); ++i) {
+        const TsDbObjectId id = mFeatureOrder[i].id();
+        if (!gone(id) && TsFwFeature::cast(tsmePeekObject(id)) != nullptr) {
+            order.append(mFeatureOrder[i]);
+            continue;
+        }
+        context.errorsFound(1);
+        context.report().report(self + " orders copy " + id.handle().toString() + ", which is missing" +
+                                (fix ? "; it was dropped" : ""));
+    }
+    if (fix && order.length() != mFeatureOrder.length()) {
+        context.errorsFixed(mFeatureOrder.length() - order.length());
+        mFeatureOrder = order;
+    }
+    // Independent instances the counts do not have (counts that cannot be read keep them).
+    Int32TsMeValSet kept(16);
+    bool dropped = false;
+    for (const std::int32_t n : mIndependent.values()) {
+        if (hasInstance(static_cast<std::uint32_t>(n)) != 0) {
+            kept.add(n);
+            continue;
+        }
+        dropped = true;
+        char text[16];
+        std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(n));
+        context.errorsFound(1);
+        if (fix)
+            context.errorsFixed(1);
+        context.report().report(self + " leaves out instance " + text + ", which its counts do not have" +
+                                (fix ? "; it was dropped" : ""));
+    }
+    if (fix && dropped)
+        mIndependent = kept;
     return 1;
+}
+
+int TsFwFeatureArray::hasInstance(std::uint32_t instance) const
+{
+    std::vector<std::uint32_t> order;
+    if (instanceOrder(order) != Fw::eOk)
+        return -1;
+    // The order leaves the independent instances out: ask it without them.
+    if (mIndependent.contains(static_cast<std::int32_t>(instance))) {
+        Int32TsMeValSet none(16);
+        auto* self = const_cast<TsFwFeatureArray*>(this);
+        std::swap(self->mIndependent, none);
+        const Fw::Status st = instanceOrder(order);
+        std::swap(self->mIndependent, none);
+        if (st != Fw::eOk)
+            return -1;
+    }
+    return instance == 0 || std::find(order.begin(), order.end(), instance) != order.end() ? 1 : 0;
 }
 
 Fw::Status TsFwFeatureArray::transformBy(const TsGeMatrix3d& xform)

@@ -68,6 +68,9 @@ class TsFwFeatureArray : public TsFwConstructionFeat {
     // Takes the node out of both input sets (an input feature is deleted).
     void removeInputNode(const DbRef<TsMeDGrNode>& node);
     void addIndependentInstance(std::int32_t instance);
+    // 1 when the counts have the instance (0 the base always), 0 when not, -1
+    // when the counts cannot be read.
+    int hasInstance(std::uint32_t instance) const;
     void getIndependentInstances(Int32TsMeValSet& out) const { out = mIndependent; }
 
     // After the base group was replicated into the sub-model with the stored
@@ -84,6 +87,9 @@ class TsFwFeatureArray : public TsFwConstructionFeat {
     void getNewBaseFeatureTerminals(TsFwDepNodeTsMeDbRefArray& out) const;
     // The last copy flagged as the array base; null when none is.
     DbRef__TsFwFeature rNewBaseFeature() const;
+    // A copy flagged as the array base, of the sub-model and of the base
+    // feature's class (a face draft's edge-repair bit is the same bit).
+    bool isNewBase(const TsFwFeature* copy) const;
     // Tells every topology id of the sub-model the instance being computed (-1: none).
     void setArrayInstance(long instance);
     // The instances that topology ids outside the array name (through the
@@ -105,6 +111,9 @@ class TsFwFeatureArray : public TsFwConstructionFeat {
     virtual Fw::Status instanceOrder(std::vector<std::uint32_t>& out) const = 0;
     // Module and message numbers of the kind's texts (51 rectangular, 52 polar).
     virtual int messageModule() const = 0;
+    // How the user is told of an instance ("Instance 3"; the rectangular kind
+    // names its row and column).
+    virtual std::string instanceName(std::uint32_t instance) const;
 
     // Whether a copy computes with the active-array-context flag raised: copies
     // that find terminations, paths or hole positions of their own per instance.
@@ -154,6 +163,8 @@ private:
     // One copy of the sub-model computed for one instance.
     Fw::Status computeCopy(const DbRef<TsMeDGrNode>& node, const TsGeMatrix3d& xform, bool inBaseGroup,
                            const DbRef<TsMeDGrNode>& newBase);
+    // "Failed to compute <copy>. <instance> of <array> cannot be made."
+    void reportFailedCopy(const DbRef<TsMeDGrNode>& node, std::uint32_t instance) const;
     void setPrimaryTransforms(const TsGeMatrix3d& xform) const;
     void setSecondaryFlags(bool on) const;
     // The sub-model's nodes in compute order.

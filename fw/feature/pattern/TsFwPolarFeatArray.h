@@ -77,6 +77,12 @@ class TsFwPolarFeatArray : public TsFwFeatureArray {
     // parameters, all or none (see setParameterTexts); 5000 without the
     // interface object, its own answer when it refuses.
     Fw::Status editDimensions() override;
+    // The angle as a three-point angular dimension about the centre (count of
+    // 2 or more, not a full circle) and the count as a text at the picked
+    // instance, in the grip colour, tied to their parameters; 5000 when one
+    // of them cannot be made, the transform's status when it fails.
+    Fw::Status displayDimensions(FACE* face, const TsGePoint3d& point, const TsGeMatrix3d& xform) override;
+    void undisplayDimensions() override;
     Tsrn::ErrorStatus setScaleFlag() override { return Tsrn::eOk; }
     int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
@@ -85,9 +91,11 @@ class TsFwPolarFeatArray : public TsFwFeatureArray {
     const char* uiName() const override;
     TsMeDBString userName() const override;
 
-private:
-    // The centre of the turn and its direction.
+    // The centre of the turn (model space) and its direction; the status of a
+    // centre that cannot be found (5025, 5026, 5000).
     Fw::Status centreAndDirection(TsGePoint3d& centre, TsGeVector3d& direction) const;
+
+private:
 
     TdsName mCountText = {0, 0};
     TdsName mAngleDim = {0, 0};

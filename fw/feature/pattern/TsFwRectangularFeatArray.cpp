@@ -229,6 +229,13 @@ void TsFwRectangularFeatArray::scanRefs(DbRefTsMeValSet<TsDbObject>& set) const
         set.add(id);
 }
 
+std::string TsFwRectangularFeatArray::instanceName(std::uint32_t instance) const
+{
+    int row = 0, column = 0;
+    rowCol(instance, row, column);
+    return "The instance at row " + std::to_string(row) + ", column " + std::to_string(column);
+}
+
 const char* TsFwRectangularFeatArray::uiName() const { return messageOrDefault("RectArray", 51, 5); }
 
 TsMeDBString TsFwRectangularFeatArray::userName() const

@@ -58,12 +58,19 @@ class TsFwRectangularFeatArray : public TsFwFeatureArray {
     int nNumInstances() const override;
     Fw::Status instanceOrder(std::vector<std::uint32_t>& out) const override;
     int messageModule() const override { return 51; }
+    std::string instanceName(std::uint32_t instance) const override;
 
     Fw::Status compute(const TsFwComputeContext& context) override;
     // The values asked through the module's interface object and set on the
     // parameters, all or none (see setParameterTexts); 5000 without the
     // interface object or when it refuses.
     Fw::Status editDimensions() override;
+    // The spacings as aligned dimensions from the picked instance to its
+    // neighbour (rows and columns of at least two) and both counts as texts,
+    // in the grip colour, tied to their parameters; 5000 when a count text
+    // cannot be made.
+    Fw::Status displayDimensions(FACE* face, const TsGePoint3d& point, const TsGeMatrix3d& xform) override;
+    void undisplayDimensions() override;
     Tsrn::ErrorStatus setScaleFlag() override;
     int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;

@@ -392,7 +392,8 @@ Fw::Status resolveCandidateChoice(TsFwTrimBrep& trimBody, const DbRef<TsFwVolFea
     trimBody.getComputeData(data);
     const bool instance = data != nullptr && data->context() != nullptr &&
                           TsFwComputeAsInstanceContext::cast(data->context()) != nullptr;
-    if (f->bIsArrayBaseFeature() != 0 || instance)
+    // Bit 0x800000 outside an array's sub-model is a face draft's edge repair.
+    if ((f->bIsArrayBaseFeature() != 0 && f->isInArray()) || instance)
         return chosen >= found ? Fw::Status(5000) : kOk;
     if (found == 1) {
         bound->setCandidates(1, 0);

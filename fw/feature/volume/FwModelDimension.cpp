@@ -60,6 +60,8 @@ double pickUnit()
     return realVar("PICKBOX", 3.0) * realVar("VIEWSIZE", 10.0) / height;
 }
 
+int gripColor() { return static_cast<int>(realVar("GRIPCOLOR", 150.0)); }
+
 Fw::Status showModelDimension(TsDbDimension* dimension, const TsDbObjectId& part, const DbRef<TsFwParam>& param,
                               TdsName& name)
 {
@@ -68,7 +70,7 @@ Fw::Status showModelDimension(TsDbDimension* dimension, const TsDbObjectId& part
     TsDbDatabase* db = part.database() != nullptr ? part.database() : tsrnCurrentDatabase();
     if (dimension == nullptr)
         return Fw::eGenericError;
-    dimension->setColorIndex(static_cast<short>(realVar("GRIPCOLOR", 150.0)));
+    dimension->setColorIndex(static_cast<short>(gripColor()));
     TsDbObjectId id;
     if (DbUtil::addMspaceEntity(db, dimension, id) != Tsrn::eOk) {
         delete dimension;

@@ -24,13 +24,15 @@ ModelView currentModelView();
 
 // The pick box in drawing units: PICKBOX x VIEWSIZE / the screen's height.
 double pickUnit();
+// The colour index of GRIPCOLOR, the colour of what the edits show.
+int gripColor();
 
 // Adds the dimension (owned from here on) and records it; `name` becomes its
 // entity name. 5000 when it cannot be added (it is deleted then, name {0, 0}).
 Fw::Status showModelDimension(TsDbDimension* dimension, const TsDbObjectId& part, const DbRef<TsFwParam>& param,
                               TdsName& name);
-// Takes a shown dimension away (nothing for {0, 0} or a name of nothing); the
-// name is reset.
+// Takes a shown dimension (or text) away (nothing for {0, 0} or a name of
+// nothing); the name is reset.
 void removeModelDimension(TdsName& name);
 
 } // namespace FwVolume

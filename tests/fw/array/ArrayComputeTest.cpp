@@ -14,24 +14,32 @@
 #include "feature/work/TsFwDatumAxisAbs.h"
 #include "sketch/TsFwWorkPointSketch.h"
 #include "feature/pattern/TsFwRectangularFeatArray.h"
+#include "feature/localmod/TsFwFaceTaperFeat.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "params/TsFwParam.h"
 #include "part/FwArrayInput.h"
 #include "part/FwPartTags.h"
 #include "part/TsFwPart.h"
+#include "sketch/FwSketchDimXdata.h"
 
 #include <gkr/api.h>
 #include <gkr/geometry.h>
 #include <gkr/transf.h>
+#include <tsdb/TsDbAuditInfo.h>
 #include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/entities/TsDb3PointAngularDimension.h>
+#include <tsdb/entities/TsDbAlignedDimension.h>
+#include <tsdb/entities/TsDbText.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsge/TsGeMatrix3d.h>
 #include <tsme/TsMeDGraphReplicate.h>
 #include <tsme/TsMeWriteAccess.h>
+#include <tsrn/TsRnOutput.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -432,13 +440,18 @@ TEST_F(ArrayFixture, ARectangularArrayOfACutCutsEveryInstanceAndNamesItsFaces)
         EXPECT_GE(facesByInstance[long(n)], 1) << std::hex << n;
 }
 
-TEST_F(ArrayFixture, AFailingCopyEndsTheArrayAndLeavesNoInstanceBehind)
+TEST_F(ArrayFixture, AFailingCopyEndsTheArrayNamingItsInstanceAndLeavesNoInstanceState)
 {
     const TsDbObjectId array = cutAndArray("2", "3", "10", "10");
+    TsRnOutput::instance().clear();
     FwArrayTestCut::failAt = 0x10001; // the third instance computed
     EXPECT_TRUE(failedUpdate(array));
     ASSERT_EQ(FwArrayTestCut::log.size(), 3u);
+    const std::string said = TsRnOutput::instance().text();
+    EXPECT_NE(said.find("The instance at row 1, column 1 of Array1 cannot be made."), std::string::npos) << said;
     expectNoInstanceState("after a copy failed");
+    // The part stands as before the array: the base alone.
+    EXPECT_NEAR(partVolume(), 16000 - 40 * kPi, 1e-6);
     // A count that cannot be read fails before any instance, state untouched.
     FwArrayTestCut::log.clear();
     FwArrayTestCut::failAt = 0;
@@ -449,6 +462,270 @@ TEST_F(ArrayFixture, AFailingCopyEndsTheArrayAndLeavesNoInstanceBehind)
                 std::all_of(FwArrayTestCut::log.begin(), FwArrayTestCut::log.end(),
                             [](const Seen& s) { return s.instance == 0; }));
     expectNoInstanceState("after a refused count");
+}
+
+// A face draft of a drawing before 7.0.0.5 carries its edge repair in the bit
+// that marks an array's base copy: by class, it is no array base.
+TEST_F(ArrayFixture, AFaceDraftsEdgeRepairBitIsNoArrayBase)
+{
+    TsDbObjectId base;
+    const TsDbObjectId array = cutAndArray("1", "2", "10", "10", &base);
+    const auto* a = TsFwRectangularFeatArray::cast(tsmePeekObject(array));
+    ASSERT_NE(a, nullptr);
+    const TsDbObjectId copy = a->rNewBaseFeature().id();
+    ASSERT_FALSE(copy.isNull());
+    // An old face draft in the part, and its copy taken into the array after the cut.
+    const TsDbObjectId draft = addFeature(new TsFwFaceTaperFeat(DbRef__TsFwPart(part)), "Draft1");
+    withNode(draft, [](TsFwDepNode* n) { static_cast<TsFwFaceTaperFeat*>(n)->setKLV70EdgeTaperFeatRepairOn(); });
+    TsDbObjectId draftCopy;
+    {
+        auto* d = new TsFwFaceTaperFeat;
+        db->addTsDbObject(draftCopy, d);
+        d->setKLV70EdgeTaperFeatRepairOn();
+        d->setIsInArray();
+        d->close();
+    }
+    withNode(array, [&](TsFwDepNode* n) { static_cast<TsFwFeatureArray*>(n)->addToFeatureOrder(DbRef__TsFwFeature(draftCopy)); });
+    const auto* old = TsFwFeature::cast(tsmePeekObject(draft));
+    const auto* oldCopy = TsFwFeature::cast(tsmePeekObject(draftCopy));
+    EXPECT_EQ(old->bIsArrayBaseFeature(), 1); // the bit as filed
+    EXPECT_FALSE(a->isNewBase(old));     // outside an array
+    EXPECT_TRUE(oldCopy->isInArray());   // the bit in an array...
+    EXPECT_FALSE(a->isNewBase(oldCopy)); // ...of another class than the base
+    EXPECT_TRUE(a->isNewBase(TsFwFeature::cast(tsmePeekObject(copy))));
+    EXPECT_EQ(a->rNewBaseFeature().id(), copy);
+    TsFwDepNodeTsMeDbRefArray terminals;
+    a->getNewBaseFeatureTerminals(terminals);
+    ASSERT_GT(terminals.length(), 0);
+    EXPECT_NE(terminals[0].id(), draftCopy);
+}
+
+// What an edit shows in model space: the aligned dimensions as (from, to)
+// pairs and the texts.
+struct Shown {
+    std::vector<std::pair<TsGePoint3d, TsGePoint3d>> dimensions;
+    std::vector<std::string> texts;
+    std::vector<TsDbObjectId> parameters; // each entity's, in the order made
+    std::vector<std::array<TsGePoint3d, 3>> angles; // centre, first and second points
+};
+Shown shownIn(TsDbDatabase* db)
+{
+    Shown out;
+    TsDbBlockTableRecord* space = nullptr;
+    if (tsdbOpenObject(space, db->modelSpaceId(), TsDb::kForRead) != Tsrn::eOk)
+        return out;
+    const std::vector<TsDbObjectId> ids = space->entityIds(false);
+    space->close();
+    for (const TsDbObjectId& id : ids) {
+        DbRef<TsDbObject> open(id, TsDb::kForRead);
+        const TsDbObject* o = open.isOpen() ? open.get() : nullptr;
+        TsDbObjectId owner, parameter;
+        if (getParameterFromDimension(o, owner, parameter) == Fw::eOk)
+            out.parameters.push_back(parameter);
+        if (const auto* d = TsDb3PointAngularDimension::cast(o))
+            out.angles.push_back({d->centerPoint(), d->xLine1Point(), d->xLine2Point()});
+        if (const auto* d = TsDbAlignedDimension::cast(o))
+            out.dimensions.emplace_back(d->xLine1Point(), d->xLine2Point());
+        else if (const auto* t = TsDbText::cast(o))
+            out.texts.push_back(t->textString());
+    }
+    return out;
+}
+
+// A face of the body that names the instance of the array.
+FACE* faceOfInstance(const TsDbObjectId& part, const TsDbObjectId& array, long instance)
+{
+    DbRef<TsFwPart> p(part, TsDb::kForRead);
+    ENTITY_LIST faces;
+    api_get_faces(p->getBody(), faces);
+    for (ENTITY* f = faces.first(); f; f = faces.next()) {
+        ENTITY_LIST tags;
+        collectStagAttribs(static_cast<FACE*>(f)->geometry(), tags);
+        for (ENTITY* t = tags.first(); t; t = tags.next())
+            for (const TsFwParentFeatureId* l = static_cast<ATTRIB_STAG*>(t)->featureId().parentFeatures().start(); l;
+                 l = l->next())
+                if (l->isArrayParent() && l->feature().id() == array &&
+                    static_cast<const TsFwArrayParentFeatureId*>(l)->instanceId() == instance)
+                    return static_cast<FACE*>(f);
+    }
+    return nullptr;
+}
+
+TEST_F(ArrayFixture, AnEditShowsTheSpacingsFromThePickedInstanceAndBothCounts)
+{
+    struct Case {
+        const char *rows, *columns;
+        std::uint32_t picked;
+        std::vector<TsGeVector3d> to; // each dimension's far end, from the picked instance
+    };
+    const Case cases[] = {
+        // (0, 2): rows 0 to 1, columns 2 to 1
+        {"2", "3", 0x2, {TsGeVector3d(0, 10, 0), TsGeVector3d(-10, 0, 0)}},
+        // (1, 1): rows 1 to 0, columns 1 to 0
+        {"2", "3", 0x10001, {TsGeVector3d(0, -10, 0), TsGeVector3d(-10, 0, 0)}},
+    };
+    const TsDbObjectId array = cutAndArray("2", "3", "10", "10");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rows) + " x " + c.columns);
+        param("rows", c.rows);
+        param("columns", c.columns);
+        withNode(array, [](TsFwDepNode* n) { static_cast<TsFwFeature*>(n)->queueForUpdate(); });
+        ASSERT_EQ(update(), Fw::eOk);
+        FACE* face = faceOfInstance(part, array, long(c.picked));
+        ASSERT_NE(face, nullptr);
+        // The test cut has no sketch: the anchor is the pick, moved to the instance.
+        const TsGePoint3d pick(1, 2, 10);
+        int row = 0, column = 0;
+        TsFwRectangularFeatArray::rowCol(c.picked, row, column);
+        const TsGePoint3d at = pick + TsGeVector3d(10 * column, 10 * row, 0);
+        withNode(array, [&](TsFwDepNode* n) {
+            EXPECT_EQ(static_cast<TsFwFeature*>(n)->displayDimensions(face, pick, TsGeMatrix3d()), Fw::eOk);
+        });
+        const Shown shown = shownIn(db);
+        ASSERT_EQ(shown.dimensions.size(), c.to.size());
+        for (std::size_t i = 0; i < c.to.size(); ++i) {
+            EXPECT_EQ(shown.dimensions[i].first, at) << i;
+            EXPECT_EQ(shown.dimensions[i].second, at + c.to[i]) << i;
+        }
+        EXPECT_EQ(shown.texts, (std::vector<std::string>{std::string("rows=") + c.rows,
+                                                         std::string("columns=") + c.columns}));
+        // Each entity names the parameter it shows, so KVMODDIM reaches it.
+        std::vector<TsDbObjectId> tied;
+        if (c.to.size() == 2)
+            tied.push_back(params["rowSpacing"].id());
+        tied.push_back(params["columnSpacing"].id());
+        tied.push_back(params["rows"].id());
+        tied.push_back(params["columns"].id());
+        EXPECT_EQ(shown.parameters, tied);
+        withNode(array, [&](TsFwDepNode* n) { static_cast<TsFwFeature*>(n)->undisplayDimensions(); });
+        const Shown after = shownIn(db);
+        EXPECT_TRUE(after.dimensions.empty());
+        EXPECT_TRUE(after.texts.empty());
+    }
+}
+
+// The polar array shows its angle between the picked turn and the one before
+// it, about the centre, and its count; a full circle shows the count alone.
+TEST_F(ArrayFixture, APolarEditShowsTheAngleFromThePickedTurnAndTheCount)
+{
+    const DbRef<TsFwDatumAxis> centre = axis(TsGePoint3d(0, 0, 0), TsGeVector3d(0, 0, 1));
+    const TsDbObjectId array = cutAndArray(new TsFwPolarFeatArray(DbRef__TsFwPart(part)), [&](TsFwFeatureArray* a) {
+        static_cast<TsFwPolarFeatArray*>(a)->SetPolarArrayParam(
+            param("count", "4"), TsFwPolarFeatArray::kStepAngle, param("angle", "90"), DbRef<TsFwWorkPointSketch>(),
+            centre, true, DbRef<TsFwWorkPointSketch>(), plane);
+    });
+    ASSERT_EQ(update(), Fw::eOk);
+    FACE* face = faceOfInstance(part, array, 2);
+    ASSERT_NE(face, nullptr);
+    // The test cut has no sketch: the anchor is the pick on the plane, taken back to the base.
+    withNode(array, [&](TsFwDepNode* n) {
+        EXPECT_EQ(static_cast<TsFwFeature*>(n)->displayDimensions(face, TsGePoint3d(15, 15, 10), TsGeMatrix3d()),
+                  Fw::eOk);
+    });
+    Shown shown = shownIn(db);
+    ASSERT_EQ(shown.angles.size(), 1u);
+    const auto near = [](const TsGePoint3d& a, const TsGePoint3d& b) { return a.distanceTo(b) < 1e-9; };
+    EXPECT_TRUE(near(shown.angles[0][0], TsGePoint3d(0, 0, 0)));
+    EXPECT_TRUE(near(shown.angles[0][1], TsGePoint3d(15, 15, 0))) << shown.angles[0][1].x << "," << shown.angles[0][1].y;
+    EXPECT_TRUE(near(shown.angles[0][2], TsGePoint3d(15, -15, 0))) << shown.angles[0][2].x << "," << shown.angles[0][2].y;
+    EXPECT_EQ(shown.texts, std::vector<std::string>{"count=4"});
+    EXPECT_EQ(shown.parameters, (std::vector<TsDbObjectId>{params["angle"].id(), params["count"].id()}));
+    withNode(array, [&](TsFwDepNode* n) { static_cast<TsFwFeature*>(n)->undisplayDimensions(); });
+    shown = shownIn(db);
+    EXPECT_TRUE(shown.angles.empty() && shown.texts.empty());
+    // A full circle: the count alone.
+    withNode(array, [&](TsFwDepNode* n) {
+        static_cast<TsFwPolarFeatArray*>(n)->SetPolarArrayParam(params["count"], TsFwPolarFeatArray::kFullCircle,
+                                                                params["angle"], DbRef<TsFwWorkPointSketch>(), centre,
+                                                                true, DbRef<TsFwWorkPointSketch>(), plane);
+        EXPECT_EQ(static_cast<TsFwFeature*>(n)->displayDimensions(face, TsGePoint3d(15, 15, 10), TsGeMatrix3d()),
+                  Fw::eOk);
+    });
+    shown = shownIn(db);
+    EXPECT_TRUE(shown.angles.empty());
+    EXPECT_EQ(shown.texts, std::vector<std::string>{"count=4"});
+    withNode(array, [&](TsFwDepNode* n) { static_cast<TsFwFeature*>(n)->undisplayDimensions(); });
+}
+
+// The drawing's audit of one object, as AUDIT runs it: its report lines.
+std::vector<std::string> auditObject(const TsDbObjectId& id, bool fix)
+{
+    TsDbAuditInfo info(fix);
+    TsDbObject* obj = nullptr;
+    if (tsdbOpenObject(obj, id, TsDb::kForRead) != Tsrn::eOk)
+        return {"cannot be opened"};
+    obj->preAudit();
+    obj->audit(&info);
+    obj->close();
+    return info.lines();
+}
+
+bool anyLineHas(const std::vector<std::string>& lines, const std::string& text)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+TEST_F(ArrayFixture, TheAuditDropsInputsAndInstancesADamagedArrayNamesAndKeepsTheRest)
+{
+    // (The array is damaged before its first compute: a compute of it alone
+    // again rolls this fixture's part back past its test cut.)
+    const TsDbObjectId array = cutAndArray("2", "3", "10", "10");
+    // An input erased behind the array's back, and instances outside 2 x 3 beside (1, 1).
+    TsDbObjectId erased;
+    {
+        auto* gone = new FwArrayTestProbe;
+        db->addTsDbObject(erased, gone);
+        gone->erase(true);
+        gone->close();
+    }
+    withNode(array, [&](TsFwDepNode* n) {
+        auto* a = static_cast<TsFwFeatureArray*>(n);
+        a->addSecondaryInput(DbRef<TsMeDGrNode>(erased));
+        a->addIndependentInstance(0x10001);
+        a->addIndependentInstance(0x50005);
+        a->addIndependentInstance(0x2);
+    });
+    const auto* a = TsFwFeatureArray::cast(tsmePeekObject(array));
+    EXPECT_EQ(a->hasInstance(0x50005), 0);
+    EXPECT_EQ(a->hasInstance(0x10001), 1);
+    EXPECT_EQ(a->hasInstance(0), 1);
+    // Found without fixing, then fixed: a line each.
+    EXPECT_EQ(auditObject(array, false).size(), 2u);
+    const std::vector<std::string> lines = auditObject(array, true);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(anyLineHas(lines, ", which is missing; it was dropped")) << lines[0];
+    EXPECT_TRUE(anyLineHas(lines, "leaves out instance 00050005, which its counts do not have; it was dropped"))
+        << lines[1];
+    a = TsFwFeatureArray::cast(tsmePeekObject(array));
+    EXPECT_FALSE(a->rsetSecondaryInputs().contains(erased));
+    Int32TsMeValSet independent;
+    a->getIndependentInstances(independent);
+    EXPECT_EQ(independent.values(), (std::vector<std::int32_t>{0x2, 0x10001}));
+    EXPECT_TRUE(auditObject(array, true).empty());
+    // The array still computes: the base and three of the five other places.
+    ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_NEAR(partVolume(), 16000 - 4 * 40 * kPi, 1e-6);
+}
+
+TEST_F(ArrayFixture, AnArrayWithoutItsSubModelFailsSayingSoAndTheAuditErasesIt)
+{
+    const TsDbObjectId array = cutAndArray("2", "3", "10", "10");
+    ASSERT_EQ(update(), Fw::eOk);
+    withNode(array, [&](TsFwDepNode* n) {
+        auto* a = static_cast<TsFwFeatureArray*>(n);
+        TsMeWriteAccess access(a->refSubModel().id());
+        access.object()->erase(true);
+    });
+    TsRnOutput::instance().clear();
+    withNode(array, [](TsFwDepNode* n) { static_cast<TsFwFeature*>(n)->queueForUpdate(); });
+    EXPECT_TRUE(failedUpdate(array));
+    EXPECT_NE(TsRnOutput::instance().text().find("the array's copies are missing"), std::string::npos)
+        << TsRnOutput::instance().text();
+    expectNoInstanceState("after an array without copies");
+    const std::vector<std::string> lines = auditObject(array, true);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("has no sub-model; it was erased"), std::string::npos) << lines[0];
+    EXPECT_TRUE(array.isErased());
 }
 
 TEST_F(ArrayFixture, TheArrayDependsOnTheInputsOfItsCopiesAndTheSubModelOnNothingOutside)
@@ -612,10 +889,10 @@ TEST_F(ArrayFixture, PolarInstancesTurnBySteps_TheAngleTypeSaysHowTheAngleIsRead
     EXPECT_EQ(parallel->arrayInstanceTransform(1, m), Fw::Status(5026));
 }
 
-TEST_F(ArrayFixture, APolarArrayOfACutCutsEveryTurnAndAFailingCopyLeavesNoInstanceBehind)
+TEST_F(ArrayFixture, APolarArrayOfACutCutsEveryTurn)
 {
     const DbRef<TsFwDatumAxis> centre = axis(TsGePoint3d(0, 0, 0), TsGeVector3d(0, 0, 1));
-    const TsDbObjectId array = cutAndArray(new TsFwPolarFeatArray(DbRef__TsFwPart(part)), [&](TsFwFeatureArray* a) {
+    cutAndArray(new TsFwPolarFeatArray(DbRef__TsFwPart(part)), [&](TsFwFeatureArray* a) {
         static_cast<TsFwPolarFeatArray*>(a)->SetPolarArrayParam(
             param("count", "4"), TsFwPolarFeatArray::kStepAngle, param("angle", "90"), DbRef<TsFwWorkPointSketch>(),
             centre, true, DbRef<TsFwWorkPointSketch>(), plane);
@@ -626,16 +903,25 @@ TEST_F(ArrayFixture, APolarArrayOfACutCutsEveryTurnAndAFailingCopyLeavesNoInstan
     ASSERT_EQ(FwArrayTestCut::log.size(), 3u);
     EXPECT_EQ(TsGePoint3d(-15, -15, 0).transformBy(FwArrayTestCut::log[1].xform), TsGePoint3d(15, 15, 0));
     expectNoInstanceState("after the polar array computed");
-    // A copy failing at the second turn ends the array; nothing stays published.
-    FwArrayTestCut::log.clear();
+}
+
+TEST_F(ArrayFixture, APolarTurnWhoseCopyFailsEndsTheArrayNamingTheTurn)
+{
+    const DbRef<TsFwDatumAxis> centre = axis(TsGePoint3d(0, 0, 0), TsGeVector3d(0, 0, 1));
+    const TsDbObjectId array = cutAndArray(new TsFwPolarFeatArray(DbRef__TsFwPart(part)), [&](TsFwFeatureArray* a) {
+        static_cast<TsFwPolarFeatArray*>(a)->SetPolarArrayParam(
+            param("count", "4"), TsFwPolarFeatArray::kStepAngle, param("angle", "90"), DbRef<TsFwWorkPointSketch>(),
+            centre, true, DbRef<TsFwWorkPointSketch>(), plane);
+    });
     FwArrayTestCut::failAt = 2;
-    withNode(array, [](TsFwDepNode* n) { static_cast<TsFwFeature*>(n)->queueForUpdate(); });
+    TsRnOutput::instance().clear();
     EXPECT_TRUE(failedUpdate(array));
-    ASSERT_FALSE(FwArrayTestCut::log.empty());
     std::string seen;
     for (const Seen& s : FwArrayTestCut::log)
         seen += std::to_string(s.instance) + " ";
-    EXPECT_EQ(FwArrayTestCut::log.back().instance, 2) << seen;
+    EXPECT_EQ(seen, "1 2 ");
+    EXPECT_NE(TsRnOutput::instance().text().find("Instance 2 of Array1 cannot be made."), std::string::npos)
+        << TsRnOutput::instance().text();
     expectNoInstanceState("after a polar copy failed");
 }
 

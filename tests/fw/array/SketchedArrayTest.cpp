@@ -6,12 +6,19 @@
 
 #include "depid/FwArrayInstance.h"
 #include "feature/TsFwSketchFeat.h"
+#include "feature/pattern/FwArrayAnchor.h"
 #include "feature/pattern/TsFwPolarFeatArray.h"
 #include "feature/pattern/TsFwRectangularFeatArray.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "part/FwArrayInput.h"
 
 #include <qit/CI_Command.h>
+#include <qit/CToolTip.h>
+#include <tsrn/TsRnInput.h>
+#include "sketch/TsFwConstrainedPoint.h"
+#include "sketch/TsFwConstrainedSketch.h"
+#include "sketch/TsFwWorkPointSketch.h"
+#include "feature/work/TsFwDatumAxisAbs.h"
 #include <tsme/TsMeWriteAccess.h>
 
 #include <algorithm>
@@ -164,6 +171,65 @@ TEST_F(SketchedArray, SketchPlaneAndProfileReportTheirGeometryMovedByTheInstance
         EXPECT_NEAR(y - y0, c.dy, 1e-9) << c.what;
     }
     FwDepId::resetArrayInstance();
+}
+
+} // namespace
+
+namespace {
+
+// The dimensions of an array of the sketched cut stand at the centre of its
+// circle (the sketch has no line), carried into model space by the sketch's
+// placement; a polar array about that very centre refuses it.
+TEST_F(SketchedArray, TheDimensionsAnchorAtTheBaseSketchsCircleCentreNeverOnAPolarCentre)
+{
+    TsDbObjectId made;
+    ASSERT_EQ(rectangular(hole, "1", "20", "2", "20", made), Fw::eOk);
+    ASSERT_EQ(update(), Fw::eOk) << output();
+    TsFwFeatureTsMeDbRefArray sketches;
+    {
+        DbRef<TsFwFeature> f(hole, TsDb::kForRead);
+        ASSERT_EQ(f->getConsumedSketch(sketches), Fw::eOk);
+        ASSERT_EQ(sketches.length(), 1);
+    }
+    const DbRef<TsFwConstrainedSketch> sketch(sketches[0].id());
+    const auto* array = TsFwFeatureArray::cast(tsmePeekObject(made));
+    DbRef<TsFwConstrainedPoint> point;
+    ASSERT_EQ(FwArrayAnchor::findArrayReferencePoint(array, sketch, point), Fw::eOk);
+    const position at = FwArrayAnchor::arrayAnchorPosition(array, DbRef<TsFwFeature>(hole), position(-7, -7, -7));
+    EXPECT_NEAR(at.x(), 10, 1e-9);
+    EXPECT_NEAR(at.y(), 10, 1e-9);
+    // No base feature: the default point stands.
+    const position none = FwArrayAnchor::arrayAnchorPosition(array, DbRef<TsFwFeature>(), position(1, 2, 3));
+    EXPECT_TRUE(none.x() == 1 && none.y() == 2 && none.z() == 3);
+
+    // A polar array turning about the circle's centre: its only point lies on the centre.
+    TsDbObjectId axis;
+    {
+        auto* a = new TsFwDatumAxisAbs(DbRef__TsFwPart(part), straight(position(10, 10, 0), unit_vector(0, 0, 1)), 0, 0);
+        db->addTsDbObject(axis, a);
+        a->close();
+    }
+    TsFwPolarFeatArray polar;
+    polar.SetPolarArrayParam(DbRef<TsFwParam>(), TsFwPolarFeatArray::kFullCircle, DbRef<TsFwParam>(),
+                             DbRef<TsFwWorkPointSketch>(), DbRef<TsFwDatumAxis>(axis), true,
+                             DbRef<TsFwWorkPointSketch>(), DbRef<TsFwDatumOrientedPlane>(sketchPlaneOf(hole)));
+    DbRef<TsFwConstrainedPoint> refused;
+    EXPECT_EQ(FwArrayAnchor::findArrayReferencePoint(&polar, sketch, refused), Fw::eGenericError);
+    EXPECT_TRUE(refused.isNull());
+}
+
+TEST(ArrayDirection, FlipTogglesTheArrowUntilAcceptedAndCancelLeavesWithoutAnAnswer)
+{
+    TsRnInput::instance().clear();
+    for (const char* answer : {"Flip", "F", "Flip", ""})
+        TsRnInput::instance().push(answer);
+    int flipped = -1;
+    EXPECT_EQ(toggle_direction(vector(1, 0, 0), position(0, 0, 0), flipped, nullptr), 5100);
+    EXPECT_EQ(flipped, 1);
+    TsRnInput::instance().clear();
+    TsRnInput::instance().push("Flip");
+    EXPECT_EQ(toggle_direction(vector(0, 0, 1), position(0, 0, 0), flipped, "unused"), -5002);
+    EXPECT_EQ(CI_Cursor::current(), 0); // the cursor went with the prompt
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "DcmPass.h"
 
 #include "DcmEquations.h"
+#include "DcmForms.h"
 #include "DcmGeometryIO.h"
 
 #include <algorithm>
@@ -195,8 +196,12 @@ void EvalPass::prepare()
             if (!d->g[i]->start.valid) ok = false;
         }
         if (d->contact && !d->contact->start.valid) ok = false;
+        // Only the forms that sample a curve read the length scale.
+        bool curve = false;
+        for (int i = 0; i < d->ng; ++i) curve = curve || isCurve(st[i]->type);
         if (ok)
-            ok = prepareDimension(*d, st, fr, objs, lengthScale(d->g, static_cast<std::size_t>(d->ng)));
+            ok = prepareDimension(*d, st, fr, objs,
+                                  curve ? lengthScale(d->g, static_cast<std::size_t>(d->ng)) : 1.0);
         if (!ok) d->bad = true;
     }
     // A contact read from a coincidence that cannot be solved is no contact.

@@ -335,13 +335,13 @@ void EvalPass::solve()
         comp.L = lengthScale(comp.geos);
         comp.echelons = &sys_.echelons;
         comp.build();
-        Component::Key key;
-        const bool keyed = comp.key(!req_.classifyOnly, key);
         // Counting what a solved sketch still lacks needs no new classification.
         Component::Key shape;
         const ComponentResult* solved = req_.classifyOnly && !changedSinceSolved(c) && comp.structure(shape)
                                             ? sys_.solvedParts.find(shape)
                                             : nullptr;
+        Component::Key key;
+        const bool keyed = !solved && comp.key(!req_.classifyOnly, key);
         if (solved) {
             results_[c].r = *solved;
         } else if (const ComponentResult* kept = keyed ? sys_.memo.find(key) : nullptr) {

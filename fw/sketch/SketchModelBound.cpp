@@ -8,6 +8,7 @@
 #include "sketch/TsFwVirtualEllipse.h"
 #include "sketch/TsFwVirtualPoint.h"
 #include "sketch/TsFwVirtualSplineDepId.h"
+#include "sketch/src/GroupMembers.h"
 
 #include <gkr/tolerances.h>
 
@@ -84,7 +85,8 @@ static bool followsItsCurve(int i, const TsFwConstrainedGeometryTsMeDbRefArray& 
             return false;
         curve = p->refTsFwVirtualCurve().id();
     }
-    return isCentreOfListedCurve(i, nodes) != 0 || TsFwVirtualBoundedLineDatumId::cast(tsmePeekObject(curve)) != nullptr;
+    return isCentreOfListedCurve(i, nodes) != 0 ||
+           TsFwVirtualBoundedLineDatumId::cast(tsmePeekObject(curve)) != nullptr;
 }
 
 int isCentreOfListedCurve(int index, const TsFwConstrainedGeometryTsMeDbRefArray& nodes)
@@ -124,9 +126,18 @@ Fw::Status updateReadOnlyGeometries(const DbRef<TsFwConstraintGroup>& groupRef, 
     enableSetPoint(1);
     std::vector<g_node*> handles, freed;
     std::vector<double> moves;
+    // Most sketches hold no model geometry: one walk finds what does, reading
+    // the nodes in place.
     TsFwConstrainedGeometryTsMeDbRefArray geometry;
-    group->getGeometryNodes(geometry);
+    std::vector<char> readOnly;
+    sketchGroup::forMembers<TsFwConstrainedGeometry>(group->getGraphNodes(),
+                                                     [&](const TsDbObjectId& id, const TsFwConstrainedGeometry& g) {
+                                                         geometry.append(id);
+                                                         readOnly.push_back(g.isReadOnly() ? 1 : 0);
+                                                     });
     for (int i = 0; i < geometry.length(); ++i) {
+        if (readOnly[static_cast<std::size_t>(i)] == 0)
+            continue;
         DbRef<TsFwConstrainedGeometry> node(geometry[i].id(), TsDb::kForRead);
         if (!node.isOpen() || !node->isReadOnly())
             continue;

@@ -17,6 +17,7 @@
 #include <tsme/TsMeService.h>
 #include <tsrn/TsUtil.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -90,20 +91,21 @@ struct HighlightKinds {
 // record) and only the others are taken off then.
 struct DeferredHighlights {
     int depth = 0;
-    std::vector<TsDbObjectId> groups;                        // to be taken off, in order
-    std::map<TsDbObjectId, std::set<TsDbObjectId>> kept; // per group, highlighted since
+    std::vector<TsDbObjectId> groups;                       // to be taken off, in order
+    std::map<TsDbObjectId, std::vector<TsDbObjectId>> kept; // per group, highlighted since (sorted at the end)
 };
 DeferredHighlights gDeferred;
 
 void highlightNode(const TsFwConstraintGroup& group, const TsDbObjectId& nodeId, bool on, HighlightKinds& kinds);
 
-void takeHighlightsOff(const TsFwConstraintGroup& group, const std::set<TsDbObjectId>* keep)
+// `keep`, when given, is sorted.
+void takeHighlightsOff(const TsFwConstraintGroup& group, const std::vector<TsDbObjectId>* keep)
 {
     TsFwConstrainedGeometryTsMeDbRefArray nodes;
     group.getGeometryNodes(nodes);
     HighlightKinds kinds;
     for (int i = 0; i < nodes.length(); ++i)
-        if (keep == nullptr || keep->count(nodes[i].id()) == 0)
+        if (keep == nullptr || !std::binary_search(keep->begin(), keep->end(), nodes[i].id()))
             highlightNode(group, nodes[i].id(), false, kinds);
 }
 
@@ -112,7 +114,7 @@ void highlightNode(const TsFwConstraintGroup& group, const TsDbObjectId& nodeId,
 {
     if (on && gDeferred.depth > 0)
         if (const auto k = gDeferred.kept.find(group.objectId()); k != gDeferred.kept.end())
-            k->second.insert(nodeId);
+            k->second.push_back(nodeId);
     sketchGroup::OpenMember<TsFwConstrainedGeometry> node(nodeId, TsDb::kForRead, kinds.node);
     if (!node.isOpen())
         return;
@@ -315,8 +317,7 @@ Fw::Status solveConstraintGroups(const DbRef<TsFwConstrainedSketch>& sketch, int
     int needsUpdate = 0;
     std::set<TsDbObjectId> visited, descending;
     std::vector<DbRef<TsFwConstraintGroup>> groups;
-    const Fw::Status r =
-        solveSketchAndDependants(sketch.id(), report, needsUpdate, visited, descending, groups, kept);
+    const Fw::Status r = solveSketchAndDependants(sketch.id(), report, needsUpdate, visited, descending, groups, kept);
     if (!solved(r))
         return r;
     if (!commitSketchAndDependants(sketch, report))
@@ -340,25 +341,27 @@ Fw::Status highlightUnderDefinedGeometry(const DbRef<TsFwConstraintGroup>& group
 
 void highlightUnderDefinedGeometry(const TsFwConstraintGroup& group)
 {
-    TsFwConstrainedGeometryTsMeDbRefArray nodes;
-    group.getGeometryNodes(nodes);
-    HighlightKinds kinds;
-    for (int i = 0; i < nodes.length(); ++i) {
-        if (group.geometryNodeStatus(nodes[i]) != G_UNDER_DEFINED)
-            continue;
-        {
+    // The nodes to highlight, found in one walk that reads them in place.
+    std::vector<TsDbObjectId> under;
+    FwRxKind<TsFwConstrainedPoint> point;
+    FwRxKind<TsFwVirtualGeometry> record;
+    sketchGroup::forMembers<TsFwConstrainedGeometry>(
+        group.getGraphNodes(), [&](const TsDbObjectId& id, TsFwConstrainedGeometry& node) {
+            if (group.geometryNodeStatus(node) != G_UNDER_DEFINED)
+                return;
             // A construction point hanging off one curve is no user's concern.
-            DbRef<TsFwConstrainedGeometry> node(nodes[i].id(), TsDb::kForRead);
-            if (!node.isOpen())
-                continue;
-            if (TsFwConstrainedPoint::cast(node.get()) != nullptr && node->numAdjacentNodes() == 1) {
-                DbRef<TsFwVirtualGeometry> record(node->refTsFwVirtualGeometry().id(), TsDb::kForRead);
-                if (record.isOpen() && record->isConstruction() != 0)
-                    continue;
+            if (point.cast(&node) != nullptr && node.numAdjacentNodes() == 1) {
+                bool construction = false;
+                sketchGroup::withMember(node.refTsFwVirtualGeometry().id(), record,
+                                        [&](const TsFwVirtualGeometry& r) { construction = r.isConstruction() != 0; });
+                if (construction)
+                    return;
             }
-        }
-        highlightNode(group, nodes[i].id(), true, kinds);
-    }
+            under.push_back(id);
+        });
+    HighlightKinds kinds;
+    for (const TsDbObjectId& id : under)
+        highlightNode(group, id, true, kinds);
 }
 
 void unhighlightConstraintGroup(const DbRef<TsFwConstraintGroup>& groupRef)
@@ -396,9 +399,11 @@ HighlightPass::~HighlightPass()
     DeferredHighlights deferred;
     std::swap(deferred, gDeferred);
     for (const TsDbObjectId& id : deferred.groups) {
+        std::vector<TsDbObjectId>& keep = deferred.kept[id];
+        std::sort(keep.begin(), keep.end());
         DbRef<TsFwConstraintGroup> group(id, TsDb::kForRead);
         if (group.isOpen())
-            takeHighlightsOff(*group.get(), &deferred.kept[id]);
+            takeHighlightsOff(*group.get(), &keep);
     }
 }
 

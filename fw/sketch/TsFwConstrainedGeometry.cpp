@@ -7,6 +7,7 @@
 #include "sketch/TsFwConstrainedLine.h"
 #include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwImplicitConstr.h"
+#include "sketch/src/GroupMembers.h"
 
 #include <dcm/dimension_system.h>
 #include <gkr/geometry.h>
@@ -97,8 +98,12 @@ int TsFwConstrainedGeometry::toggleFixedness(dimension_system* solver)
 
 bool TsFwConstrainedGeometry::isReadOnly() const
 {
-    DbRef<TsFwVirtualGeometry> g(refTsFwVirtualGeometry().id(), TsDb::kForRead);
-    return g.isOpen() && g->isReadOnly() != 0;
+    // Asked of every node by the walks of a solve: the record is read in place.
+    thread_local FwRxKind<TsFwVirtualGeometry> kind;
+    bool readOnly = false;
+    sketchGroup::withMember(refTsFwVirtualGeometry().id(), kind,
+                            [&](const TsFwVirtualGeometry& g) { readOnly = g.isReadOnly() != 0; });
+    return readOnly;
 }
 
 bool TsFwConstrainedGeometry::loadWorkingCopy()
@@ -160,12 +165,13 @@ bool TsFwConstrainedGeometry::auditNode() const
 
 void TsFwConstrainedGeometry::getConnectedConstraints(TsFwGeomConstraintTsMeDbRefArray& out) const
 {
+    // Asked of every node by the walks of a sketch: the constraints that
+    // would open are told by their type tags, not opened.
+    thread_local FwRxKind<TsFwGeomConstraint> kind;
     const auto& adjacent = adjacentNodes();
-    for (int i = 0; i < adjacent.length(); ++i) {
-        DbRef<TsFwGeomConstraint> c(adjacent[i].id(), TsDb::kForRead);
-        if (c.isOpen())
+    for (int i = 0; i < adjacent.length(); ++i)
+        if (sketchGroup::withMember(adjacent[i].id(), kind, [](const TsFwGeomConstraint&) {}))
             out.append(adjacent[i].id());
-    }
 }
 
 Tsrn::ErrorStatus TsFwConstrainedGeometry::transferInputDepNode(DGrNodeResolveDb* resolver)
@@ -306,13 +312,13 @@ bool TsFwConstrainedPoint::readGeometry(double work[6]) const
 {
     if (mPoints.length() == 0)
         return false;
-    DbRef<TsFwVirtualPoint> p(mPoints[0].id(), TsDb::kForRead);
-    if (!p.isOpen())
-        return false;
-    const TsGePoint3d pt = p->thePoint();
-    work[0] = pt.x;
-    work[1] = pt.y;
-    return true;
+    // Read at every solve, of every point: the record is read in place.
+    thread_local FwRxKind<TsFwVirtualPoint> kind;
+    return sketchGroup::withMember(mPoints[0].id(), kind, [&](const TsFwVirtualPoint& p) {
+        const TsGePoint3d pt = p.thePoint();
+        work[0] = pt.x;
+        work[1] = pt.y;
+    });
 }
 
 bool TsFwConstrainedPoint::applyMove(const TsGeMatrix3d& m)
@@ -434,16 +440,19 @@ void TsFwConstrainedLine::getLineData(TsGePoint3d* root, TsGeVector3d* direction
 
 bool TsFwConstrainedLine::readGeometry(double work[6]) const
 {
-    DbRef<TsFwVirtualLine> l(refTsFwVirtualGeometry().id(), TsDb::kForRead);
-    if (!l.isOpen())
-        return false;
-    const TsGePoint3d p = l->rootPoint();
-    const TsGeVector3d d = l->direction();
-    work[0] = p.x;
-    work[1] = p.y;
-    work[2] = d.x;
-    work[3] = d.y;
-    return std::hypot(d.x, d.y) > 1e-12;
+    // Read at every solve, of every line: the record is read in place.
+    thread_local FwRxKind<TsFwVirtualLine> kind;
+    bool read = false;
+    sketchGroup::withMember(refTsFwVirtualGeometry().id(), kind, [&](const TsFwVirtualLine& l) {
+        const TsGePoint3d p = l.rootPoint();
+        const TsGeVector3d d = l.direction();
+        work[0] = p.x;
+        work[1] = p.y;
+        work[2] = d.x;
+        work[3] = d.y;
+        read = std::hypot(d.x, d.y) > 1e-12;
+    });
+    return read;
 }
 
 int TsFwConstrainedLine::getEndPoints(TsFwConstrainedGeometryTsMeDbRefArray& out) const

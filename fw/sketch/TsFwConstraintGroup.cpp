@@ -195,6 +195,12 @@ g_node_status TsFwConstraintGroup::geometryNodeStatus(const DbRef<TsFwConstraine
     return h == nullptr || !mSolver ? G_FROZEN : mSolver->DCM_status_g(h);
 }
 
+g_node_status TsFwConstraintGroup::geometryNodeStatus(const TsFwConstrainedGeometry& node) const
+{
+    g_node* h = node.dcmHandle();
+    return h == nullptr || !mSolver ? G_FROZEN : mSolver->DCM_status_g(h);
+}
+
 d_node_status TsFwConstraintGroup::constraintNodeStatus(const DbRef<TsFwGeomConstraint>& constraint) const
 {
     DbRef<TsFwGeomConstraint> c(constraint.id(), TsDb::kForRead);
@@ -350,32 +356,30 @@ Fw::Status TsFwConstraintGroup::balance(int& first, int& missing, int& second,
     if (dimension_system* solver = getDimensionSystem())
         solver->DCM_constraint_balance(&first, &second, &redundant);
     Fw::Status r = Fw::eOk;
-    TsFwConstrainedGeometryTsMeDbRefArray geometry;
-    getGeometryNodes(geometry);
-    for (int i = 0; i < geometry.length(); ++i) {
-        const DbRef<TsFwConstrainedGeometry> g(geometry[i].id());
-        switch (geometryNodeStatus(g)) {
-        case G_OVER_DEFINED:
-            r = Fw::eOverConstrained;
-            if (problems != nullptr)
-                problems->append(g.id());
-            break;
-        case G_NOT_CONSISTENT:
-        case G_NOT_CHANGED:
-            if (r == Fw::eOk) {
-                r = Fw::eInconsistent;
-                if (problems != nullptr)
-                    problems->append(g.id());
-            }
-            break;
-        case G_UNDER_DEFINED:
-            if (r == Fw::eOk)
-                r = Fw::eUnderConstrained;
-            break;
-        default:
-            break;
-        }
-    }
+    sketchGroup::forMembers<TsFwConstrainedGeometry>(getGraphNodes(),
+                                                     [&](const TsDbObjectId& id, const TsFwConstrainedGeometry& g) {
+                                                         switch (geometryNodeStatus(g)) {
+                                                         case G_OVER_DEFINED:
+                                                             r = Fw::eOverConstrained;
+                                                             if (problems != nullptr)
+                                                                 problems->append(id);
+                                                             break;
+                                                         case G_NOT_CONSISTENT:
+                                                         case G_NOT_CHANGED:
+                                                             if (r == Fw::eOk) {
+                                                                 r = Fw::eInconsistent;
+                                                                 if (problems != nullptr)
+                                                                     problems->append(id);
+                                                             }
+                                                             break;
+                                                         case G_UNDER_DEFINED:
+                                                             if (r == Fw::eOk)
+                                                                 r = Fw::eUnderConstrained;
+                                                             break;
+                                                         default:
+                                                             break;
+                                                         }
+                                                     });
     missing = first - second;
     return r;
 }

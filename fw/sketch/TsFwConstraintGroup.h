@@ -63,6 +63,8 @@ public:
     // Evaluates what changed since the last solve; 0 without a solver model.
     int solve();
     g_node_status geometryNodeStatus(const DbRef<TsFwConstrainedGeometry>& node) const;
+    // The same of a node at hand.
+    g_node_status geometryNodeStatus(const TsFwConstrainedGeometry& node) const;
     // The solver's status of the constraint's dimension (a radius kind asks
     // its one-node dimension); D_UNKNOWN without a solver model or a dimension.
     d_node_status constraintNodeStatus(const DbRef<TsFwGeomConstraint>& constraint) const;
@@ -216,7 +218,13 @@ public:
 
     // --- geometry within the sketch plane (TsFwConstraintGroupPlane.cpp) -----------
     // Bits of validateGeometry's kinds.
-    enum : int { kLineKind = 1, kCircleKind = 2, kEllipseKind = 4, kSplineKind = 8, kPointKind = 0x10 };
+    enum : int {
+        kLineKind = 1,
+        kCircleKind = 2,
+        kEllipseKind = 4,
+        kSplineKind = 8,
+        kPointKind = 0x10
+    };
     // Moves every record by m in sketch coordinates (segments with their
     // ends; points on curve ends follow their curve); the datum lines only
     // with datumsToo. The solver model is rebuilt.
@@ -391,7 +399,7 @@ private:
     DbRefTsMeValArray<TsMeObject> mContainers;
     TsGeMatrix3d mPartInstance;
     std::uint32_t mFlags = 0;
-    int mAudit = 0; // not filed
+    int mAudit = 0;        // not filed
     TsDbObjectId mReactor; // not filed
     // The running drag (not filed): the entity holding the connector, the
     // dragged node, the start in sketch coordinates, the last world offset and

@@ -8,6 +8,7 @@
 #include "sketch/TsFwVirtualDepId.h"
 #include "sketch/TsFwVirtualEllipse.h"
 #include "sketch/TsFwVirtualSplineDepId.h"
+#include "sketch/src/GroupMembers.h"
 
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeStatus.h>
@@ -16,13 +17,35 @@
 #include <unordered_set>
 
 namespace {
+// The kinds the searches tell apart, each told once per type: a search asks
+// them of every node it passes.
+struct PathKinds {
+    FwRxKind<TsFwGeomConstraint> constraint;
+    FwRxKind<TsFwConstrainedGeometry> geometry;
+    FwRxKind<TsFwConstrainedPoint> point;
+    FwRxKind<TsFwVirtualGeometry> record;
+    FwRxKind<TsFwVirtualPoint> pointRecord;
+    FwRxKind<TsFwPointCurveConstr> onCurve;
+    FwRxKind<TsFwProjectionConstr> projection;
+};
+
+PathKinds& pathKinds()
+{
+    thread_local PathKinds kinds;
+    return kinds;
+}
+
 // A curve drawn as construction geometry (points never count here).
 bool isConstructionCurve(const TsFwConstrainedGeometry& g)
 {
-    if (TsFwConstrainedPoint::cast(&g) != nullptr)
+    PathKinds& k = pathKinds();
+    if (k.point.cast(&g) != nullptr)
         return false;
-    DbRef<TsFwVirtualGeometry> v(g.refTsFwVirtualGeometry().id(), TsDb::kForRead);
-    return v.isOpen() && TsFwVirtualPoint::cast(v.get()) == nullptr && v->isConstruction() != 0;
+    bool construction = false;
+    sketchGroup::withMember(g.refTsFwVirtualGeometry().id(), k.record, [&](const TsFwVirtualGeometry& v) {
+        construction = k.pointRecord.cast(&v) == nullptr && v.isConstruction() != 0;
+    });
+    return construction;
 }
 
 // Construction geometry of any kind: points by their merged records.
@@ -74,26 +97,30 @@ bool isModelEllipseOrSpline(const TsDbObjectId& id)
 int TsFwConstraintGroup::getPathAdjacentNodes(DbRef<TsMeUGrNode> node, TsMeUGrNodeTsMeDbRefArray& out)
 {
     out.removeAll();
+    PathKinds& k = pathKinds();
     const TsDbObject* peek = tsmePeekObject(node.id());
-    if (TsFwGeomConstraint::cast(peek) != nullptr) {
-        DbRef<TsFwGeomConstraint> c(node.id(), TsDb::kForRead);
+    if (k.constraint.cast(peek) != nullptr) {
         TsFwConstrainedGeometryTsMeDbRefArray geometry;
-        if (c.isOpen())
-            c->getConnectedGeometry(geometry);
-        for (int i = 0; i < geometry.length(); ++i) {
-            DbRef<TsFwConstrainedGeometry> g(geometry[i].id(), TsDb::kForRead);
-            if (g.isOpen() && !isConstructionCurve(*g.get()))
-                out.append(geometry[i].id());
-        }
-    } else if (TsFwConstrainedGeometry::cast(peek) != nullptr) {
-        DbRef<TsFwConstrainedGeometry> g(node.id(), TsDb::kForRead);
-        if (!g.isOpen() || isConstructionCurve(*g.get()))
-            return 0;
+        sketchGroup::withMember(node.id(), k.constraint,
+                                [&](const TsFwGeomConstraint& c) { c.getConnectedGeometry(geometry); });
+        for (int i = 0; i < geometry.length(); ++i)
+            sketchGroup::withMember(geometry[i].id(), k.geometry, [&](const TsFwConstrainedGeometry& g) {
+                if (!isConstructionCurve(g))
+                    out.append(geometry[i].id());
+            });
+    } else if (k.geometry.cast(peek) != nullptr) {
         TsFwGeomConstraintTsMeDbRefArray constraints;
-        g->getConnectedConstraints(constraints);
+        bool construction = true;
+        sketchGroup::withMember(node.id(), k.geometry, [&](const TsFwConstrainedGeometry& g) {
+            construction = isConstructionCurve(g);
+            if (!construction)
+                g.getConnectedConstraints(constraints);
+        });
+        if (construction)
+            return 0;
         for (int i = 0; i < constraints.length(); ++i) {
             const TsDbObject* c = tsmePeekObject(constraints[i].id());
-            if (TsFwPointCurveConstr::cast(c) != nullptr || TsFwProjectionConstr::cast(c) != nullptr)
+            if (k.onCurve.cast(c) != nullptr || k.projection.cast(c) != nullptr)
                 out.append(constraints[i].id());
         }
     }

@@ -9,6 +9,7 @@
 #include "sketch/TsFwVirtualCircle.h"
 #include "sketch/TsFwVirtualEllipse.h"
 #include "sketch/TsFwVirtualLine.h"
+#include "sketch/src/GroupMembers.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsme/TsMeDGrNode.h>
@@ -27,7 +28,12 @@ constexpr double kCoincidence = 1e-6;
 
 // What the rules read of one candidate, read once.
 struct Shape {
-    enum Kind { kOther, kLine, kCircle, kEllipse } kind = kOther;
+    enum Kind {
+        kOther,
+        kLine,
+        kCircle,
+        kEllipse
+    } kind = kOther;
     TsGePoint3d root;          // line root, circle or ellipse centre
     TsGeVector3d dir;          // line direction, ellipse axis (unit)
     TsGeVector3d axis, normal; // ellipse axis vector and normal
@@ -46,47 +52,58 @@ TsGeVector3d unit2d(const TsGeVector3d& v)
     return l > 0.0 ? TsGeVector3d(v.x / l, v.y / l, 0.0) : TsGeVector3d(0, 0, 0);
 }
 
+// The kinds the inference tells apart, each told once per type: every pair
+// of curves the inference weighs reads both shapes.
+struct ShapeKinds {
+    FwRxKind<TsFwConstrainedGeometry> node;
+    FwRxKind<TsFwConstrainedLine> lineNode;
+    FwRxKind<TsFwConstrainedCircle> circleNode;
+    FwRxKind<TsFwConstrainedEllipse> ellipseNode;
+    FwRxKind<TsFwVirtualCurve> curve;
+    FwRxKind<TsFwVirtualLine> line;
+    FwRxKind<TsFwVirtualCircle> circle;
+    FwRxKind<TsFwVirtualEllipse> ellipse;
+};
+
 Shape shapeOf(const TsDbObjectId& node)
 {
+    thread_local ShapeKinds kinds;
     Shape s;
     TsDbObjectId record;
-    {
-        DbRef<TsFwConstrainedGeometry> n(node, TsDb::kForRead);
-        if (!n.isOpen())
-            return s;
-        record = n->refTsFwVirtualGeometry().id();
-        if (TsFwConstrainedLine::cast(n.get()) != nullptr)
-            s.kind = Shape::kLine;
-        else if (TsFwConstrainedCircle::cast(n.get()) != nullptr)
-            s.kind = Shape::kCircle;
-        else if (TsFwConstrainedEllipse::cast(n.get()) != nullptr)
-            s.kind = Shape::kEllipse;
-    }
-    DbRef<TsFwVirtualCurve> v(record, TsDb::kForRead);
-    if (!v.isOpen())
-        return Shape{};
-    s.construction = v->isConstruction() != 0;
-    s.bounded = v->isBounded() != 0;
-    if (s.bounded) {
-        s.start = v->startPoint();
-        s.end = v->endPoint();
-    }
-    if (const auto* line = TsFwVirtualLine::cast(v.get())) {
-        s.root = line->rootPoint();
-        s.dir = unit2d(line->direction());
-    } else if (const auto* circle = TsFwVirtualCircle::cast(v.get())) {
-        s.root = circle->centerPoint();
-        s.radius = circle->radius();
-    } else if (const auto* ellipse = TsFwVirtualEllipse::cast(v.get())) {
-        s.root = ellipse->centerPoint();
-        s.axis = ellipse->majorAxis();
-        s.normal = ellipse->normal();
-        s.ratio = ellipse->radiusRatio();
-        s.dir = unit2d(s.axis);
-    } else {
-        s.kind = Shape::kOther;
-    }
-    return s;
+    if (!sketchGroup::withMember(node, kinds.node, [&](TsFwConstrainedGeometry& n) {
+            record = n.refTsFwVirtualGeometry().id();
+            if (kinds.lineNode.cast(&n) != nullptr)
+                s.kind = Shape::kLine;
+            else if (kinds.circleNode.cast(&n) != nullptr)
+                s.kind = Shape::kCircle;
+            else if (kinds.ellipseNode.cast(&n) != nullptr)
+                s.kind = Shape::kEllipse;
+        }))
+        return s;
+    const bool read = sketchGroup::withMember(record, kinds.curve, [&](TsFwVirtualCurve& v) {
+        s.construction = v.isConstruction() != 0;
+        s.bounded = v.isBounded() != 0;
+        if (s.bounded) {
+            s.start = v.startPoint();
+            s.end = v.endPoint();
+        }
+        if (const auto* line = kinds.line.cast(&v)) {
+            s.root = line->rootPoint();
+            s.dir = unit2d(line->direction());
+        } else if (const auto* circle = kinds.circle.cast(&v)) {
+            s.root = circle->centerPoint();
+            s.radius = circle->radius();
+        } else if (const auto* ellipse = kinds.ellipse.cast(&v)) {
+            s.root = ellipse->centerPoint();
+            s.axis = ellipse->majorAxis();
+            s.normal = ellipse->normal();
+            s.ratio = ellipse->radiusRatio();
+            s.dir = unit2d(s.axis);
+        } else {
+            s.kind = Shape::kOther;
+        }
+    });
+    return read ? s : Shape{};
 }
 
 double sizeOf(const Shape& s)
@@ -144,7 +161,7 @@ bool offer(const DbRef<TsFwConstraintGroup>& group, const TsDbObjectId& a, const
 {
     const TsDbObjectId c = newConstraint<C>(group);
     return !c.isNull() && TsFwConstraintMgr::checkAndAddInferredConstraint(group, DbRef<TsFwConstrainedGeometry>(a),
-                                                                   DbRef<TsFwConstrainedGeometry>(b), c);
+                                                                           DbRef<TsFwConstrainedGeometry>(b), c);
 }
 
 bool isCircleOrEllipse(const Shape& s) { return s.kind == Shape::kCircle || s.kind == Shape::kEllipse; }
@@ -157,14 +174,15 @@ TsGePoint3d positionOf(const DbRef<TsFwConstrainedPoint>& p)
 } // namespace
 
 bool TsFwConstraintMgr::checkAndAddInferredConstraint(const DbRef<TsFwConstraintGroup>& group,
-                                              const DbRef<TsFwConstrainedGeometry>& first,
-                                              const DbRef<TsFwConstrainedGeometry>& second, const TsDbObjectId& c)
+                                                      const DbRef<TsFwConstrainedGeometry>& first,
+                                                      const DbRef<TsFwConstrainedGeometry>& second,
+                                                      const TsDbObjectId& c)
 {
     return checkAndAddConstraint(DbRef<TsFwGeomConstraint>(c), first, second, group, 1, 0, 1) == Fw::eOk;
 }
 
 bool TsFwConstraintMgr::shareConstrainedPoint(const DbRef<TsFwConstrainedGeometry>& a,
-                                         const DbRef<TsFwConstrainedGeometry>& b)
+                                              const DbRef<TsFwConstrainedGeometry>& b)
 {
     // Geometry tied to `node` by point-on-curve constraints.
     const auto tiedTo = [](const TsDbObjectId& node, TsFwConstrainedGeometryTsMeDbRefArray& out) {
@@ -195,7 +213,7 @@ bool TsFwConstraintMgr::shareConstrainedPoint(const DbRef<TsFwConstrainedGeometr
 }
 
 bool TsFwConstraintMgr::getEndPointNodes(const DbRef<TsFwConstrainedGeometry>& curve,
-                                          DbRef<TsFwConstrainedPoint>& start, DbRef<TsFwConstrainedPoint>& end)
+                                         DbRef<TsFwConstrainedPoint>& start, DbRef<TsFwConstrainedPoint>& end)
 {
     const Shape s = shapeOf(curve.id());
     if (!s.bounded)
@@ -420,9 +438,9 @@ void TsFwConstraintMgr::inferConcentric(const DbRef<TsFwConstraintGroup>& group,
     }
 }
 
-void TsFwConstraintMgr::inferCenterRelations(const DbRef<TsFwConstraintGroup>& group,
-                                                      double distanceTolerance, double angleTolerance,
-                                                      const TsFwConstrainedGeometryTsMeDbRefSet& candidates)
+void TsFwConstraintMgr::inferCenterRelations(const DbRef<TsFwConstraintGroup>& group, double distanceTolerance,
+                                             double angleTolerance,
+                                             const TsFwConstrainedGeometryTsMeDbRefSet& candidates)
 {
     const double c = std::cos(angleTolerance);
     for (int i = 0; i < candidates.length(); ++i) {

@@ -3,6 +3,7 @@
 #include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwSketchReactor.h"
+#include "sketch/src/GroupMembers.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsRxClass.h>
@@ -107,12 +108,13 @@ int TsFwGeomConstraint::ownHandles(const TsFwConstrainedGeometryTsMeDbRefArray* 
 
 void TsFwGeomConstraint::getConnectedGeometry(TsFwConstrainedGeometryTsMeDbRefArray& out) const
 {
+    // Asked of every constraint by the walks of a sketch: the geometry that
+    // would open is told by its type tag, not opened.
+    thread_local FwRxKind<TsFwConstrainedGeometry> kind;
     const auto& adjacent = adjacentNodes();
-    for (int i = 0; i < adjacent.length(); ++i) {
-        DbRef<TsFwConstrainedGeometry> g(adjacent[i].id(), TsDb::kForRead);
-        if (g.isOpen())
+    for (int i = 0; i < adjacent.length(); ++i)
+        if (sketchGroup::withMember(adjacent[i].id(), kind, [](const TsFwConstrainedGeometry&) {}))
             out.append(adjacent[i].id());
-    }
 }
 
 Fw::Status TsFwGeomConstraint::getConstraintDisplayText(char* buffer) const

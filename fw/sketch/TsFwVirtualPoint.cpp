@@ -4,6 +4,7 @@
 #include "sketch/SketchResolverDb.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwVirtualLine.h"
+#include "sketch/src/GroupMembers.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 
@@ -33,8 +34,11 @@ int TsFwVirtualImplicitPoint::isConstruction() const
 
 int TsFwVirtualImplicitPoint::isReadOnly() const
 {
-    DbRef<TsFwVirtualCurve> c(mCurve.id(), TsDb::kForRead);
-    return c.isOpen() ? c->isReadOnly() : 1;
+    // Asked of every node by the walks of a solve: the curve is read in place.
+    thread_local FwRxKind<TsFwVirtualCurve> kind;
+    int readOnly = 1;
+    sketchGroup::withMember(mCurve.id(), kind, [&](const TsFwVirtualCurve& c) { readOnly = c.isReadOnly(); });
+    return readOnly;
 }
 
 // The point draws nothing itself; a state it already has is no change to record.
@@ -58,19 +62,26 @@ TsGePoint3d TsFwVirtualImplicitPoint::thePoint() const
 {
     if (mCurve.isNull() || mKind > kMidPoint)
         return TsGePoint3d();
-    DbRef<TsFwVirtualCurve> c(mCurve.id(), TsDb::kForRead);
-    if (!c.isOpen())
-        return TsGePoint3d();
-    switch (mKind) {
-    case kStartPoint:
-        return c->startPoint();
-    case kEndPoint:
-        return c->endPoint();
-    case kCenterPoint:
-        return c->centerPoint();
-    default:
-        return c->midPoint();
-    }
+    // Read at every solve, of every point: the curve is read in place.
+    thread_local FwRxKind<TsFwVirtualCurve> kind;
+    TsGePoint3d at;
+    sketchGroup::withMember(mCurve.id(), kind, [&](const TsFwVirtualCurve& c) {
+        switch (mKind) {
+        case kStartPoint:
+            at = c.startPoint();
+            break;
+        case kEndPoint:
+            at = c.endPoint();
+            break;
+        case kCenterPoint:
+            at = c.centerPoint();
+            break;
+        default:
+            at = c.midPoint();
+            break;
+        }
+    });
+    return at;
 }
 
 Tsrn::ErrorStatus TsFwVirtualImplicitPoint::setPoint(const TsGePoint3d& p)
@@ -115,8 +126,7 @@ int TsFwVirtualImplicitPoint::replicateVirtualGeometry(SketchResolverDb* resolve
     DbRef<TsFwConstraintGroup> group(graph, TsDb::kForRead);
     if (!group.isOpen())
         return 1;
-    const DbRef<TsFwConstrainedGeometry> node =
-        group->refFindGeometry(DbRef<TsFwVirtualGeometry>(from->mCurve.id()));
+    const DbRef<TsFwConstrainedGeometry> node = group->refFindGeometry(DbRef<TsFwVirtualGeometry>(from->mCurve.id()));
     if (node.isNull())
         return 1;
     const TsDbObjectId copy = resolver->newNode(node.id());

@@ -31,6 +31,27 @@ void forMembers(const DbRefTsMeValSet<TsDbObject>& nodes, F&& f)
     }
 }
 
+// Calls f with the object of class T as a read open would give it, without
+// opening it unless it is open for write; false when that open would fail or
+// the object is not a T. For questions asked of every member in a walk.
+template <class T, class F>
+bool withMember(const TsDbObjectId& id, FwRxKind<T>& kind, F&& f)
+{
+    const TsDbObject* object = id.isNull() || id.isErased() ? nullptr : tsmePeekObject(id);
+    T* member = kind.cast(object);
+    if (member == nullptr)
+        return false;
+    if (object->isWriteEnabled()) {
+        DbRef<T> open(id, TsDb::kForRead);
+        if (!open.isOpen())
+            return false;
+        f(*open.get());
+        return true;
+    }
+    f(*member);
+    return true;
+}
+
 template <class T>
 void membersOf(const DbRefTsMeValSet<TsDbObject>& nodes, DbRefTsMeValArray<T>& out)
 {

@@ -98,8 +98,10 @@ void Component::build()
             b.nrows = varCount(g->start.type);
             blocks_.push_back(b);
         }
-    std::stable_sort(blocks_.begin(), blocks_.end(),
-                     [](const Block& a, const Block& b) { return a.seq < b.seq; });
+    // Dimensions come in adding order: without late fixes the blocks are in order already.
+    const auto bySeq = [](const Block& a, const Block& b) { return a.seq < b.seq; };
+    if (!std::is_sorted(blocks_.begin(), blocks_.end(), bySeq))
+        std::stable_sort(blocks_.begin(), blocks_.end(), bySeq);
     hasTargets = false;
     for (g_node* g : geos)
         if (g->target) {

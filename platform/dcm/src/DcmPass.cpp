@@ -1,6 +1,7 @@
 #include "DcmPass.h"
 
 #include "DcmEquations.h"
+#include "DcmForms.h"
 #include "DcmGeometryIO.h"
 
 #include <algorithm>
@@ -162,8 +163,10 @@ g_node* sharedPoint(g_node* a, g_node* b, d_node*& onA, d_node*& onB)
 
 } // namespace
 
-void EvalPass::prepare()
+void EvalPass::readDimensions()
 {
+    if (dimensionsRead_) return;
+    dimensionsRead_ = true;
     for (d_node* d : all_) {
         d->type = cb_.dimension_type(d->obj);
         d->value = cb_.dimension_value(d->obj);
@@ -175,6 +178,39 @@ void EvalPass::prepare()
         void* ref = nullptr;
         d->directed = d->radiusForm || d->ng != 2 ? 0 : (cb_.directed_distance(d->obj, d->dir, &ref) ? 1 : 0);
     }
+}
+
+bool EvalPass::appliedStillHolds()
+{
+    const AppliedBalance& a = sys_.applied;
+    if (!a.valid || a.changes != sys_.changes || req_.extra || !req_.moves.empty()) return false;
+    for (auto& gp : sys_.geos) {
+        g_node* g = gp.get();
+        if (g->dirty || !g->solvedValid || g->status == G_UNKNOWN || g->start.type == DCM_PARAMETRIC ||
+            !sameState(g->start, g->solved, lengthScale(&g, 1)))
+            return false;
+    }
+    readDimensions();
+    for (const d_node* d : all_)
+        if (!d->solvedValid || d->status == D_UNKNOWN || d->type != d->solvedType || d->value != d->solvedValue ||
+            d->directed != d->solvedDirected ||
+            (d->directed && (d->dir[0] != d->solvedDir[0] || d->dir[1] != d->solvedDir[1])))
+            return false;
+    return true;
+}
+
+EvalOutcome EvalPass::appliedBalance() const
+{
+    EvalOutcome out = balance();
+    out.second = std::max(0, std::min(sys_.applied.second, out.first));
+    out.third = sys_.applied.third;
+    out.result = 1;
+    return out;
+}
+
+void EvalPass::prepare()
+{
+    readDimensions();
     for (d_node* d : all_) {
         if (d->type != DCM_TANGENT || d->ng != 2) continue;
         d_node *onA = nullptr, *onB = nullptr;
@@ -195,8 +231,12 @@ void EvalPass::prepare()
             if (!d->g[i]->start.valid) ok = false;
         }
         if (d->contact && !d->contact->start.valid) ok = false;
+        // Only the forms that sample a curve read the length scale.
+        bool curve = false;
+        for (int i = 0; i < d->ng; ++i) curve = curve || isCurve(st[i]->type);
         if (ok)
-            ok = prepareDimension(*d, st, fr, objs, lengthScale(d->g, static_cast<std::size_t>(d->ng)));
+            ok = prepareDimension(*d, st, fr, objs,
+                                  curve ? lengthScale(d->g, static_cast<std::size_t>(d->ng)) : 1.0);
         if (!ok) d->bad = true;
     }
     // A contact read from a coincidence that cannot be solved is no contact.
@@ -330,13 +370,13 @@ void EvalPass::solve()
         comp.L = lengthScale(comp.geos);
         comp.echelons = &sys_.echelons;
         comp.build();
-        Component::Key key;
-        const bool keyed = comp.key(!req_.classifyOnly, key);
         // Counting what a solved sketch still lacks needs no new classification.
         Component::Key shape;
         const ComponentResult* solved = req_.classifyOnly && !changedSinceSolved(c) && comp.structure(shape)
                                             ? sys_.solvedParts.find(shape)
                                             : nullptr;
+        Component::Key key;
+        const bool keyed = !solved && comp.key(!req_.classifyOnly, key);
         if (solved) {
             results_[c].r = *solved;
         } else if (const ComponentResult* kept = keyed ? sys_.memo.find(key) : nullptr) {
@@ -348,17 +388,21 @@ void EvalPass::solve()
         }
         results_[c].ok = results_[c].r.converged;
         if (!results_[c].ok && counts[c]) allOk_ = false;
-        if (req_.classifyOnly) {
-            int helpers = 0, fixRows = 0;
-            for (d_node* d : comp.dims) helpers += d->nhelp;
-            for (const Block& b : comp.blocks()) {
-                if (b.kind == Block::Fix) fixRows += b.nrows;
-                if (b.kind == Block::Dimension)
-                    for (int k = 0; k < b.nrows; ++k) third_ += results_[c].r.redundant[b.row0 + k];
-            }
-            second_ += results_[c].r.rank - helpers - fixRows;
-        }
+        if (req_.classifyOnly) partBalance(c, second_, third_);
     }
+}
+
+void EvalPass::partBalance(int c, int& second, int& third) const
+{
+    const Component& comp = comps_[c];
+    int helpers = 0, fixRows = 0;
+    for (const d_node* d : comp.dims) helpers += d->nhelp;
+    for (const Block& b : comp.blocks()) {
+        if (b.kind == Block::Fix) fixRows += b.nrows;
+        if (b.kind == Block::Dimension)
+            for (int k = 0; k < b.nrows; ++k) third += results_[c].r.redundant[b.row0 + k];
+    }
+    second += results_[c].r.rank - helpers - fixRows;
 }
 
 EvalOutcome EvalPass::balance() const

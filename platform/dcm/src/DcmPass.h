@@ -27,6 +27,11 @@ public:
 
     // False when a requested move cannot be made (nothing is done then).
     bool read();
+    // After read(): whether the counts the last applied evaluation kept still
+    // hold (no node, fix, place, value or direction changed since).
+    bool appliedStillHolds();
+    // Those counts, as balance() would give them.
+    EvalOutcome appliedBalance() const;
     void prepare();
     void partition();
     void choose();
@@ -54,6 +59,11 @@ private:
     // Whether part c changed since it was last solved (its geometry, held
     // geometry it reads, its dimensions or their values).
     bool changedSinceSolved(int c) const;
+    // Reads each dimension's type, value and direction (once a pass).
+    void readDimensions();
+    // Part c's share of the counts: its rank beyond helpers and fixes, and its
+    // redundant dimension rows.
+    void partBalance(int c, int& second, int& third) const;
     void decideHeld();
     void decidePart(int c);
 
@@ -70,6 +80,7 @@ private:
     std::vector<PartResult> results_;
     bool allOk_ = true;
     bool moveFollowed_ = true;
+    bool dimensionsRead_ = false;
     int second_ = 0, third_ = 0;
 };
 

@@ -71,11 +71,14 @@ bool prepareDimension(d_node& dn, const GeoState* const* stIn, const CurveFrame*
         dn.order[1] = 0;
     }
     const GeoState* st[4];
-    GeoD geo[4];
-    for (int i = 0; i < dn.ng; ++i) {
-        st[i] = stIn[dn.order[i]];
-        constantGeo(*st[i], *frIn[dn.order[i]], objIn[dn.order[i]], geo[i]);
-    }
+    for (int i = 0; i < dn.ng; ++i) st[i] = stIn[dn.order[i]];
+    // Only the forms that sample a curve read it as a GeoD, made in their own
+    // branch: a GeoD is large, and most dimensions are between points and lines.
+    auto curveGeo = [&](int i) {
+        GeoD g;
+        constantGeo(*st[i], *frIn[dn.order[i]], objIn[dn.order[i]], g);
+        return g;
+    };
     const int t0 = dn.ng > 0 ? st[0]->type : -1;
     const int t1 = dn.ng > 1 ? st[1]->type : -1;
     const bool pair = dn.ng == 2;
@@ -183,11 +186,12 @@ bool prepareDimension(d_node& dn, const GeoState* const* stIn, const CurveFrame*
             set(K_PC_ON, 1);
         else if (t0 == DCM_POINT && isCurve(t1)) {
             set(K_PCURVE_ON, 2, 1);
+            const GeoD curve = curveGeo(1);
             const double* p = st[0]->p;
-            dn.help[0] = refineFoot(geo[1], p, bestParam(geo[1], [&](const double* q, const double*) {
+            dn.help[0] = refineFoot(curve, p, bestParam(curve, [&](const double* q, const double*) {
                                         return std::hypot(q[0] - p[0], q[1] - p[1]);
                                     }));
-            dn.helpScale[0] = helperScale(geo[1]);
+            dn.helpScale[0] = helperScale(curve);
         } else if (t0 == DCM_LINE && t1 == DCM_LINE)
             set(K_LL_COINC, 2);
         else if (t0 == DCM_CIRCLE && t1 == DCM_CIRCLE)
@@ -217,36 +221,39 @@ bool prepareDimension(d_node& dn, const GeoState* const* stIn, const CurveFrame*
             branch(0, ext <= in ? 1 : -1);
         } else if (t0 == DCM_LINE && isCurve(t1)) {
             set(K_LCURVE_TAN, 2, 1);
+            const GeoD curve = curveGeo(1);
             const double* lp = st[0]->p;
             const double* ld = st[0]->d;
-            dn.help[0] = bestParam(geo[1], [&](const double* q, const double* q1) {
+            dn.help[0] = bestParam(curve, [&](const double* q, const double* q1) {
                 const double n1 = norm2(q1);
                 const double c = n1 > 0 ? std::fabs(ld[0] * q1[1] - ld[1] * q1[0]) / n1 : 1;
                 return std::fabs(-ld[1] * (q[0] - lp[0]) + ld[0] * (q[1] - lp[1])) + L * c;
             });
-            dn.helpScale[0] = helperScale(geo[1]);
+            dn.helpScale[0] = helperScale(curve);
         } else if (t0 == DCM_CIRCLE && isCurve(t1)) {
             set(K_CCURVE_TAN, 2, 1);
+            const GeoD curve = curveGeo(1);
             const double* c = st[0]->p;
             const double r = st[0]->r;
-            dn.help[0] = bestParam(geo[1], [&](const double* q, const double*) {
+            dn.help[0] = bestParam(curve, [&](const double* q, const double*) {
                 return std::fabs(std::hypot(q[0] - c[0], q[1] - c[1]) - r);
             });
-            dn.helpScale[0] = helperScale(geo[1]);
+            dn.helpScale[0] = helperScale(curve);
             double q[2], q1[2];
-            curveAtValue(geo[1], dn.help[0], q, q1);
+            curveAtValue(curve, dn.help[0], q, q1);
             branch(0, sgn(-q1[1] * (c[0] - q[0]) + q1[0] * (c[1] - q[1])));
         } else if (isCurve(t0) && isCurve(t1)) {
             set(K_CURVES_TAN, 3, 2);
+            const GeoD first = curveGeo(0), second = curveGeo(1);
             double lo0, hi0, lo1, hi1;
-            curveRange(geo[0], lo0, hi0);
-            curveRange(geo[1], lo1, hi1);
+            curveRange(first, lo0, hi0);
+            curveRange(second, lo1, hi1);
             constexpr int n = 48;
             double s0[n][2], s1[n][2];
             for (int i = 0; i < n; ++i) {
                 double q1[2];
-                curveAtValue(geo[0], lo0 + (hi0 - lo0) * (i + 0.5) / n, s0[i], q1);
-                curveAtValue(geo[1], lo1 + (hi1 - lo1) * (i + 0.5) / n, s1[i], q1);
+                curveAtValue(first, lo0 + (hi0 - lo0) * (i + 0.5) / n, s0[i], q1);
+                curveAtValue(second, lo1 + (hi1 - lo1) * (i + 0.5) / n, s1[i], q1);
             }
             double best = std::numeric_limits<double>::max();
             for (int i = 0; i < n; ++i)
@@ -258,8 +265,8 @@ bool prepareDimension(d_node& dn, const GeoState* const* stIn, const CurveFrame*
                         dn.help[1] = lo1 + (hi1 - lo1) * (j + 0.5) / n;
                     }
                 }
-            dn.helpScale[0] = helperScale(geo[0]);
-            dn.helpScale[1] = helperScale(geo[1]);
+            dn.helpScale[0] = helperScale(first);
+            dn.helpScale[1] = helperScale(second);
         } else {
             return false;
         }

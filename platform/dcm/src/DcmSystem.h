@@ -55,6 +55,14 @@ struct SavedD {
     double solvedDir[2];
 };
 
+// The counts of DCM_constraint_balance as the last applied evaluation found
+// them, when it ran every part: they hold while nothing changes.
+struct AppliedBalance {
+    bool valid = false;
+    long changes = 0; // the system's change count they were taken at
+    int second = 0, third = 0;
+};
+
 struct UndoRecord {
     bool valid = false;
     std::vector<std::pair<g_node*, GeoState>> before; // geometry the evaluation changed
@@ -73,6 +81,9 @@ struct dimension_system::Impl {
     std::vector<std::unique_ptr<g_node>> erasedGeos;
     std::vector<std::unique_ptr<d_node>> erasedDims;
     long seq = 0;
+    // Counts every change of nodes, fixes and solved states other than an
+    // applied evaluation's own.
+    long changes = 0;
     int nonAlgebraic = 0;
     dcm::UndoRecord undo;
     dcm::RunMemo memo;
@@ -81,6 +92,7 @@ struct dimension_system::Impl {
     dcm::RunMemo solvedParts;
     // The last classifications, carried on when equations are added to them.
     dcm::EchelonCache echelons;
+    dcm::AppliedBalance applied;
 
     g_node* find(g_node* g) const;
     d_node* find(d_node* d) const;

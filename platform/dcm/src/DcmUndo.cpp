@@ -11,6 +11,7 @@ int dimension_system::Impl::undoLast()
     const DCM_callbacks* cb = registeredCallbacks();
     UndoRecord rec = std::move(undo);
     undo = UndoRecord{};
+    ++changes;
     // The parts are back where an earlier evaluation left them.
     solvedParts.clear();
     if (cb) {

@@ -176,11 +176,19 @@ EvalOutcome EvalPass::apply()
     EvalOutcome out;
     // A failed drag step changes nothing at all, and leaves nothing to undo.
     if (req_.drag && !allOk_) return out;
+    // Every part run, converged and kept: a count right after needs no pass.
+    bool every = true;
+    int second = 0, third = 0;
     for (int c = 0; c < static_cast<int>(comps_.size()); ++c) {
         Component::Key shape;
-        if (results_[c].ran && results_[c].r.converged && comps_[c].structure(shape))
+        if (results_[c].ran && results_[c].r.converged && !compBad_[c] && comps_[c].structure(shape)) {
             sys_.solvedParts.keep(std::move(shape), results_[c].r);
+            partBalance(c, second, third);
+        } else {
+            every = false;
+        }
     }
+    if (every) sys_.applied = AppliedBalance{true, sys_.changes, second, third};
 
     auto& geos = sys_.geos;
     auto& dims = sys_.dims;

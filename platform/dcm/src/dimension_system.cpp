@@ -33,6 +33,7 @@ d_node* dimension_system::Impl::find(d_node* d) const { return d && live.count(d
 // is fixed, freed or frozen (`spread`) changes its neighbours too.
 void dimension_system::Impl::touch(g_node* g, bool spread)
 {
+    ++changes;
     g->dirty = true;
     if (!g->fixed && !g->frozen) g->status = G_UNKNOWN;
     if (!spread && (g->fixed || g->frozen)) return;
@@ -62,6 +63,7 @@ d_node* dimension_system::Impl::addDim(void* ad, g_node* const* g, int n, bool r
         d->g[i] = g[i];
         g[i]->dims.push_back(d.get());
     }
+    ++changes;
     d_node* raw = d.get();
     live.insert(raw);
     dims.push_back(std::move(d));
@@ -71,6 +73,7 @@ d_node* dimension_system::Impl::addDim(void* ad, g_node* const* g, int n, bool r
 
 void dimension_system::Impl::eraseDim(d_node* d)
 {
+    ++changes;
     for (int i = 0; i < d->ng; ++i) {
         auto& v = d->g[i]->dims;
         v.erase(std::remove(v.begin(), v.end(), d), v.end());
@@ -98,6 +101,7 @@ void dimension_system::DCM_delete_dimension_system()
     m->undo = UndoRecord{};
     m->memo.clear();
     m->solvedParts.clear();
+    ++m->changes;
 }
 
 g_node* dimension_system::DCM_add_g(void* ag)
@@ -109,6 +113,7 @@ g_node* dimension_system::DCM_add_g(void* ag)
         g_node* raw = g.get();
         m->live.insert(raw);
         m->geos.push_back(std::move(g));
+        ++m->changes;
         return raw;
     });
 }
@@ -118,6 +123,7 @@ void dimension_system::DCM_erase_g(g_node* gn)
     if (!m->find(gn)) return;
     while (!gn->dims.empty()) m->eraseDim(gn->dims.back());
     m->undo = UndoRecord{};
+    ++m->changes;
     m->live.erase(gn);
     auto it = std::find_if(m->geos.begin(), m->geos.end(), [gn](const auto& p) { return p.get() == gn; });
     m->erasedGeos.push_back(std::move(*it));
@@ -127,6 +133,7 @@ void dimension_system::DCM_erase_g(g_node* gn)
 int dimension_system::DCM_fix(g_node* gn)
 {
     if (!m->find(gn)) return -1;
+    ++m->changes;
     gn->fixed = !gn->fixed;
     if (!gn->fixed) {
         gn->freedSeq = ++m->seq;
@@ -146,6 +153,7 @@ int dimension_system::DCM_fix(g_node* gn)
 void dimension_system::DCM_freeze(g_node* gn)
 {
     if (!m->find(gn) || gn->frozen) return;
+    ++m->changes;
     gn->frozen = true;
     m->touch(gn, true);
     gn->status = G_FROZEN;

@@ -299,6 +299,51 @@ TEST(DcmBalance, CountsFreedomAndWhatTheDimensionsTake)
     }
 }
 
+// A count right after an applied solve takes that solve's classification, so
+// it must see every change since: a node added or erased, geometry its owner
+// moved into a place where the equations lose rank.
+TEST(DcmBalance, ACountAfterASolveSeesWhatChangedSince)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Sketch&)> change;
+        int first, missing, redundant;
+    };
+    const Case cases[] = {
+        {"nothing", [](Sketch&) {}, 4, 1, 0},
+        {"a point held at a distance added", [](Sketch& s) { s.dim(DCM_DISTANCE, 2, s.geos[0], s.point(2, 0)); }, 6, 2,
+         0},
+        {"a dimension erased", [](Sketch& s) { s.ds.DCM_erase_d(s.dims[2].node); }, 4, 2, 0},
+        // All three points on one line: the three distances fix only two unknowns.
+        {"a point moved in line with the others",
+         [](Sketch& s) {
+             s.geos[2].p[0] = -5;
+             s.geos[2].p[1] = 0;
+         },
+         4, 2, 1},
+        {"undone", [](Sketch& s) { s.ds.DCM_undo_evaluation(0); }, 4, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A triangle on a held corner, its sides met where they stand.
+        Sketch s;
+        Geo& a = s.point(0, 0);
+        Geo& b = s.point(5, 0);
+        Geo& d = s.point(3, 4);
+        s.fix(a);
+        s.dim(DCM_DISTANCE, 5, a, b);
+        s.dim(DCM_DISTANCE, 5, a, d);
+        s.dim(DCM_DISTANCE, std::sqrt(20.0), b, d);
+        ASSERT_EQ(s.evaluate(), 1);
+        c.change(s);
+        int first = -1, second = -1, third = -1;
+        s.ds.DCM_constraint_balance(&first, &second, &third);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(first - second, c.missing);
+        EXPECT_EQ(third, c.redundant);
+    }
+}
+
 TEST(DcmBadInput, StatusesSayItAndNothingMoves)
 {
     struct Case {

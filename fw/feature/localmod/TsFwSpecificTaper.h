@@ -27,6 +27,8 @@ class TsDbDwgFiler;
 class TsFwComputeContext;
 class TsFwDatumPlane;
 class TsFwDepId;
+class TsFwEdgeId;
+class EDGE;
 class TsFwFaceId;
 class TsFwFaceTaperFeat;
 class TsFwParam;
@@ -65,6 +67,7 @@ public:
     void invalidateIfAbsent(const ENTITY_LIST& faces);
     bool isValid() const { return mValid != 0; }
     void clearTarget() { mTarget = nullptr; }
+    void setTarget(ENTITY* target) { mTarget = target; }
     bool operator==(const TsFwTaperEntity& o) const;
 
     void dwgOutFields(TsDbDwgFiler* filer) const;
@@ -100,6 +103,10 @@ class TsFwSpecificTaper : public TsRxObject {
     static Fw::Status make(int type, const DbRef<TsFwFaceTaperFeat>& feature, TsFwSpecificTaper*& out);
     static Fw::Status make(const DbRef<TsFwFaceTaperFeat>& feature, const TsFwFaceTaperTraits& traits,
                            TsFwSpecificTaper*& out);
+    // The file and undo filers carry the record; a count beyond the filer's bytes is a
+    // damaged record (the filer's status says so).
+    static bool isFileOrUndo(const TsDbDwgFiler* filer);
+    static bool readCount(TsDbDwgFiler* filer, std::int32_t& n);
     // The operation whose compute is running (null otherwise).
     static TsFwSpecificTaper* computedTaper() { return mpTaperBeingComputed; }
 
@@ -184,8 +191,10 @@ protected:
     // Connects an input to the feature; 5000 without a feature.
     Fw::Status connectInput(const TsDbObjectId& input) const;
     Fw::Status disconnectAndErase(const TsDbObjectId& node, int erase) const;
-    // The part's body id and part scope of the feature.
+    // A new id of the face (or edge) on the part's body id, in the database: 6 when it
+    // cannot be made, 16 when the database refuses it.
     Fw::Status makeFaceId(FACE* face, DbRef<TsFwFaceId>& out) const;
+    Fw::Status makeEdgeId(EDGE* edge, DbRef<TsFwEdgeId>& out) const;
     bool isInArray() const;
     // Plane and shadow drafts: after the base, an edit takes out the faces the traits
     // took out and adds those they added; getTraits gives the type and every face.

@@ -82,13 +82,11 @@ int completeTweak(BODY* body)
     TsFwSpecificTaper* taper = TsFwSpecificTaper::computedTaper();
     if (taper == nullptr || taper->completeTweakTheBody(body) != kOk)
         return 0;
-    if (taper->localPostCompute(body) != kOk)
+    if (taper->completeCompute(body) != kOk)
         return 0;
     return FwLocalMod::tagEdgesFromCurveAttribs(body) == kOk ? 1 : 0;
 }
 
-// Vent faces are named by the mergeable-edge records; a kernel that makes none never calls.
-int ventFace(EDGE*, FACE*) { return 0; }
 
 } // namespace
 
@@ -701,7 +699,7 @@ Fw::Status TsFwSpecificTaper::localPreCompute(BODY* body, const TsFwComputeConte
         r.used = 0;
     }
     mpTaperBeingComputed = this;
-    AcisSetVentFaceFromEdgeHandler(&ventFace);
+    AcisSetVentFaceFromEdgeHandler(&TsFwSpecificTaper::ventFaceFromEdge);
     AcisSetOnCompletionOfTweak(&completeTweak);
     return kOk;
 }
@@ -732,6 +730,12 @@ Fw::Status TsFwSpecificTaper::compute(const TsFwComputeContext& ctx)
     if (st == kOk)
         st = localPreCompute(body, ctx);
     if (st == kOk) {
+        ENTITY_LIST mergeable;
+        st = collectMergeableEdges(body, mergeable);
+        if (st == kOk)
+            st = attachMergeableEdgeAttrs(mergeable);
+    }
+    if (st == kOk) {
         FwVolume::attachToolFaceAttribs(body);
         st = tweakTheBody(body, facesBefore, ctx);
         FwVolume::removeToolFaceAttribs(body);
@@ -743,16 +747,32 @@ Fw::Status TsFwSpecificTaper::compute(const TsFwComputeContext& ctx)
     mpTaperBeingComputed = nullptr;
     AcisResetVentFaceFromEdgeHandler();
     AcisResetOnCompletionOfTweak();
+    detachMergeableEdgeAttrs(body);
     FwLocalMod::removeEdgeAttribsOfType(body);
     return st;
 }
 
 void TsFwSpecificTaper::resetStateOnError(Fw::Status, BODY*)
 {
+    // A failure deletes no record's ids; those made in this compute for no record go.
     for (TsFwMergeableEdgeRecord& r : mMergeable) {
-        r.used = 0;
+        r.used = 1;
         r.face = nullptr;
         r.edge.resetForCompute();
+    }
+    for (size_t i = 0; i < mNewEdgeIds.size(); ++i) {
+        const TsDbObjectId edgeId = mNewEdgeIds[i], faceId = mNewFaceIds[i];
+        if (std::none_of(mMergeable.begin(), mMergeable.end(), [&](const TsFwMergeableEdgeRecord& r) {
+                return r.edge.id().id() == edgeId || r.faceId.id() == faceId;
+            })) {
+            for (const TsDbObjectId& id : {edgeId, faceId}) {
+                TsMeWriteAccess access(id);
+                if (auto* n = TsMeDGrNode::cast(access.object())) {
+                    n->disconnectNode();
+                    n->erase();
+                }
+            }
+        }
     }
     mNewEdgeIds.clear();
     mNewFaceIds.clear();
@@ -868,16 +888,7 @@ Fw::Status TsFwSpecificTaper::completeTweakTheBody(BODY* body)
 {
     if (Fw::Status st = validateTaperFaces(body); st != kOk)
         return st;
-    if (Fw::Status st = tagModelSurfaces(body); st != kOk)
-        return st;
-    // Edge curves the draft made carry the draft as their owner.
-    if (!isInArray()) {
-        const DbRef__TsFwFeature self(mFeature.id());
-        for (ENTITY* e : body->entities(GK_EDGE))
-            if (CURVE* c = static_cast<EDGE*>(e)->geometry(); c != nullptr && findOwnerTag(c) == nullptr)
-                new ATTRIB_OWNTAG(c, self);
-    }
-    return kOk;
+    return tagModelSurfaces(body);
 }
 
 Fw::Status TsFwSpecificTaper::validateTaperFaces(BODY* body)

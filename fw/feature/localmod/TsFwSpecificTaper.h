@@ -34,6 +34,8 @@ class TsFwFaceTaperFeat;
 class TsFwParam;
 class TsFwVersion;
 class TsMeDGrNode;
+class ATTRIB_MERGEABLE_EDGE;
+class curve;
 class outcome;
 class position;
 class unit_vector;
@@ -123,7 +125,10 @@ class TsFwSpecificTaper : public TsRxObject {
     virtual Fw::Status replicateNode(DGrNodeResolveDb* db, const TsFwSpecificTaper& source, int pass);
     virtual Fw::Status tweakTheBody(BODY* body, const ENTITY_LIST& facesBefore, const TsFwComputeContext& ctx) = 0;
     virtual Fw::Status localPreCompute(BODY* body, const TsFwComputeContext& ctx);
-    virtual Fw::Status localPostCompute(BODY*) { return Fw::eOk; }
+    // Tidies the records after the naming: draft faces and records met resolve afresh
+    // next time; records this compute did not meet go with their ids, and so do the ids
+    // made for edges that vented nothing.
+    virtual Fw::Status localPostCompute(BODY* body);
     virtual Tsrn::ErrorStatus setScaleFlag() { return Tsrn::eOk; }
     virtual void list() const;
     virtual Fw::Status apply(const TsFwFaceTaperTraits& traits, int isNew);
@@ -151,6 +156,33 @@ class TsFwSpecificTaper : public TsRxObject {
     // The angle in radians, a point of the draft plane and the pull direction.
     Fw::Status getDataForCompute(double& angle, position& point, unit_vector& pull, const TsFwComputeContext& ctx);
     Fw::Status validateTaperFaces(BODY* body);
+
+    // --- mergeable edges and vent faces ------------------------------------------------------
+    // Smooth edges between two faces of one surface, in the body's edge order (5001 when
+    // the body's edges cannot be listed).
+    static Fw::Status collectMergeableEdges(BODY* body, ENTITY_LIST& edges);
+    static curve* edgeCurveAlongFace(EDGE* edge, FACE* face);
+    // The ids of the record whose edge is the edge (null when none).
+    Fw::Status isUsedMergeableEdge(EDGE* edge, DbRef<TsFwEdgeId>& edgeId, DbRef<TsFwFaceId>& faceId, FACE*& face);
+    // The record's ids, or new ones (none inside an array): kept in this compute's lists.
+    Fw::Status makeEdgeIdForMergeableEdge(EDGE* edge, DbRef<TsFwEdgeId>& edgeId, DbRef<TsFwFaceId>& faceId,
+                                          FACE*& face);
+    // A MERGEABLE_EDGE_ID tag on every edge that is no taper edge (6 when one is not made).
+    Fw::Status attachMergeableEdgeAttrs(const ENTITY_LIST& edges);
+    // The record's name, the record made (its ids connected) when there is none.
+    Fw::Status getMergeableEdgeName(const DbRef<TsFwEdgeId>& edgeId, const DbRef<TsFwFaceId>& faceId,
+                                    std::uint16_t& name);
+    // Names the vent faces of the segments of one edge in their order along it: the k-th
+    // (k << 16 | g, (k + 1) << 16 | g), g the edge's name; a vent face met again is named
+    // once unless the feature has the release-5.0 bit.
+    Fw::Status tagSubsetOfEdgeVentFaces(const std::vector<ATTRIB_MERGEABLE_EDGE*>& tags);
+    Fw::Status tagVentFaces(BODY* body);
+    Fw::Status detachMergeableEdgeAttrs(BODY* body);
+    // After the kernel's tweak: vent faces named, tags gone, new curves owned, records tidied.
+    Fw::Status completeCompute(BODY* body);
+    Fw::Status deleteMergeableEdgeIds(const TsFwMergeableEdgeRecord& record);
+    // The kernel's vent-face hook: the face goes on the edge's first tag without one; 1 taken.
+    static int ventFaceFromEdge(EDGE* edge, FACE* ventFace);
     void resetStateOnError(Fw::Status status, BODY* body);
 
     // --- inputs ------------------------------------------------------------------------------------

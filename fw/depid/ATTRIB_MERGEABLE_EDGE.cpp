@@ -26,7 +26,7 @@ ATTRIB_MERGEABLE_EDGE::ATTRIB_MERGEABLE_EDGE(ENTITY* owner, const DbRef__TsFwFea
 
 ATTRIB_MERGEABLE_EDGE::ATTRIB_MERGEABLE_EDGE(const ATTRIB_MERGEABLE_EDGE& o)
     : FwTagProtocol(o), mEdgeId(o.mEdgeId), mFeature(o.mFeature), mFace(o.mFace), mCurve(o.mCurve), mOwnsCurve(0),
-      mFirst(o.mFirst), mSecond(o.mSecond)
+      mFirst(o.mFirst), mSecond(o.mSecond), mKind(o.mKind)
 {
 }
 
@@ -41,6 +41,7 @@ ENTITY* ATTRIB_MERGEABLE_EDGE::copy_data(ENTITY_LIST& list, pointer_map* pm, int
     t->mOwnsCurve = 0;
     t->mFirst = mFirst;
     t->mSecond = mSecond;
+    t->mKind = mKind;
     return t;
 }
 
@@ -56,12 +57,14 @@ void ATTRIB_MERGEABLE_EDGE::roll_swap(ENTITY* other)
     std::swap(mOwnsCurve, o->mOwnsCurve);
     std::swap(mFirst, o->mFirst);
     std::swap(mSecond, o->mSecond);
+    std::swap(mVentFace, o->mVentFace);
+    std::swap(mKind, o->mKind);
 }
 
 void ATTRIB_MERGEABLE_EDGE::split_owner(ENTITY* piece)
 {
     if (piece != nullptr)
-        new ATTRIB_MERGEABLE_EDGE(piece, mFeature, mEdgeId, mCurve, 0, 0, mSecond, mFace);
+        (new ATTRIB_MERGEABLE_EDGE(piece, mFeature, mEdgeId, mCurve, 0, 0, mSecond, mFace))->setKind(mKind);
 }
 
 void ATTRIB_MERGEABLE_EDGE::merge_owner(ENTITY* other, logical deleteOwner)

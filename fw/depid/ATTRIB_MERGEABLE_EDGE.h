@@ -30,6 +30,13 @@ public:
     int ownsCurve() const { return mOwnsCurve; }
     int firstNumber() const { return mFirst; }
     int secondNumber() const { return mSecond; }
+    // The face the kernel vented from the edge during a draft (none until then; split
+    // pieces and copies start without one).
+    FACE* ventFace() const { return mVentFace; }
+    void setVentFace(FACE* face) { mVentFace = face; }
+    // 1 for a general mergeable edge, 0 for a taper edge of an edge draft.
+    int kind() const { return mKind; }
+    void setKind(int kind) { mKind = kind; }
 
     ENTITY* copy_data(ENTITY_LIST& list, pointer_map* pm, int dpcpy_skip, SCAN_TYPE scan) const override;
     void roll_swap(ENTITY* other) override;
@@ -50,4 +57,6 @@ private:
     int mOwnsCurve = 0;
     int mFirst = 0;
     int mSecond = 0;
+    FACE* mVentFace = nullptr;
+    int mKind = 1;
 };

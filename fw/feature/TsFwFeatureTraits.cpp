@@ -14,6 +14,7 @@
 #include "select/FwHighlight.h"
 
 #include <gkr/api.h>
+#include <gkr/topology.h>
 
 #include <tsrn/TsEdDisplay.h>
 
@@ -271,8 +272,38 @@ Fw::Status TsFwFeatureTraits::rollback(int mode)
     return f.isOpen() ? f->getTraits(*this, mode) : Fw::eGenericError;
 }
 
-TsMe::Status TsFwFeatureTraits::getTangentFaces(const FACE&, ENTITY_LIST&, EdgeFilter)
+TsMe::Status TsFwFeatureTraits::getTangentFaces(const FACE& face, ENTITY_LIST& faces, EdgeFilter filter)
 {
-    // The kernel offers no tangent-face search.
-    return TsMe::eNotSupported;
+    // Grown face by face across the edges along which the two faces meet smoothly (the
+    // kernel's convexity at the edge's middle); the face itself is not listed.
+    std::vector<FACE*> todo{const_cast<FACE*>(&face)};
+    ENTITY_LIST seen;
+    seen.add(todo.back());
+    while (!todo.empty()) {
+        FACE* f = todo.back();
+        todo.pop_back();
+        ENTITY_LIST edges;
+        if (!api_get_edges(f, edges).ok())
+            return TsMe::eFail;
+        for (int i = 0; i < edges.count(); ++i) {
+            auto* edge = static_cast<EDGE*>(edges[i]);
+            COEDGE* c = edge->coedge();
+            COEDGE* p = c != nullptr ? c->partner() : nullptr;
+            if (p == nullptr || c->loop() == nullptr || p->loop() == nullptr)
+                continue;
+            FACE* other = c->loop()->face() == f ? p->loop()->face() : c->loop()->face();
+            if (other == nullptr || other == f || seen.lookup(other) >= 0)
+                continue;
+            int convexity = 0;
+            const double mid = (edge->start_param() + edge->end_param()) / 2;
+            if (!api_edge_convexity_param(edge, mid, convexity).ok() || convexity != 3)
+                continue;
+            if (filter != nullptr && !filter(edge, convexity))
+                continue;
+            seen.add(other);
+            faces.add(other);
+            todo.push_back(other);
+        }
+    }
+    return TsMe::eOk;
 }

@@ -5,6 +5,8 @@
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/TsFwVolumeFeat.h"
 #include "feature/work/TsFwDatumPlaneAbs.h"
+#include "feature/localmod/FwEdgeSel.h"
+#include "feature/localmod/FwEdgeSelSet.h"
 #include "part/TsFwPart.h"
 #include "part/TsFwPartInstance.h"
 #include "select/FwTopologyPick.h"
@@ -17,7 +19,9 @@
 #include "profile/KlvxOpenProfile.h"
 #include "profile/TsFwProfileDescriptor.h"
 
+#include <gkr/entity_list.h>
 #include <gkr/geometry.h>
+#include <gkr/topology.h>
 #include <tsme/SelectionSet.h>
 #include <tsdb/TdsName.h>
 #include <tsrn/TsApDocManager.h>
@@ -25,6 +29,7 @@
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsRnCommandRunner.h>
+#include <tsrn/TsRnInput.h>
 #include <tsrn/TsUtil.h>
 
 #include <cmath>
@@ -356,6 +361,32 @@ std::string pickPartFace(const DbRef<TsFwPart>& part, const std::string& what, F
         return "the " + what + " face is not a face of the active part";
     }
     return "";
+}
+
+bool pickEdges(ENTITY_LIST& edges, const std::string& what, const std::function<std::string(EDGE*)>& refuse)
+{
+    for (;;) {
+        const std::string prompt = "\nSelect " + what + (edges.iteration_count() == 0 ? ": " : " (Enter ends): ");
+        FwEdgeSelSet set(prompt.c_str(), "Edges", 1, 0, CI_Bitfield(0), 0, 1);
+        if (set.input() == 0) {
+            if (TsRnCommandRunner::cancelled() || TsRnInput::instance().exhausted())
+                return false;
+            if (edges.iteration_count() > 0)
+                return true;
+            tsutPrintf("\nNo edge picked yet: pick %s.", what.c_str());
+            continue;
+        }
+        EDGE* edge = nullptr;
+        const auto* sel = set.selections().empty() ? nullptr : dynamic_cast<FwEdgeSel*>(set.selections().back().get());
+        if (sel == nullptr || !sel->getEdge(edge))
+            continue;
+        if (const std::string why = refuse ? refuse(edge) : std::string(); !why.empty())
+            tsutPrintf("\nThat edge is not taken: %s.", why.c_str());
+        else if (edges.lookup(edge) >= 0)
+            tsutPrintf("\nThat edge is picked already.");
+        else
+            edges.add(edge);
+    }
 }
 
 std::string askBounds(const std::string& term,

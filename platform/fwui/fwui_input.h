@@ -17,6 +17,8 @@ class TsFwPart;
 template <class T>
 class DbRef;
 class FACE;
+class EDGE;
+class ENTITY_LIST;
 
 namespace fwui {
 // How a command of this module ends when it does not run to its end; both undo
@@ -89,6 +91,10 @@ TsDbObjectId addToDrawing(TsFwFeature* feature);
 // A face of the part picked over the model ("Select the <what> face: "); an empty
 // answer on success, else why the command stops.
 std::string pickPartFace(const DbRef<TsFwPart>& part, const std::string& what, FACE*& out);
+// Edges of the active part picked one at a time until Enter ("Select <what>: "): a
+// pick of no edge of the active part, or one refuse answers a reason for (told), is
+// asked again; an edge picked twice is kept once. False on cancel.
+bool pickEdges(ENTITY_LIST& edges, const std::string& what, const std::function<std::string(EDGE*)>& refuse);
 // The bounds a termination keyword needs, each taken by `ask(what, face)`: one
 // ("termination") for Toplane or Toface, two ("from", "to") for Fromto, where each
 // is first asked to be a plane or a face. `ask` answers as pickPartFace does; the

@@ -50,8 +50,19 @@ const char* violationText(int code)
     }
 }
 
+// Whether the edge bounds the face.
+bool boundsFace(EDGE* edge, FACE* face)
+{
+    COEDGE* c = edge != nullptr ? edge->coedge() : nullptr;
+    for (int i = 0; c != nullptr && i < 2; ++i, c = c->partner())
+        if (c->loop() != nullptr && c->loop()->face() == face)
+            return true;
+    return false;
+}
+
 // Faces of the active part picked one at a time until Enter, each checked as a face to
-// draft (a refusal is told and the pick asked again); false on cancel.
+// draft (a refusal is told and the pick asked again); an edge draft asks each face's
+// taper edges, edges of that face. False on cancel.
 bool pickDraftFaces(const DbRef<TsFwPart>& part, TsFwFaceTaperTraits& traits)
 {
     for (;;) {
@@ -72,8 +83,20 @@ bool pickDraftFaces(const DbRef<TsFwPart>& part, TsFwFaceTaperTraits& traits)
             tsutPrintf("\nThat face is not drafted: %s.", violationText(violation));
             continue;
         }
+        if (!traits.isEdgeDraft()) {
+            traits.addDraftFace(face, 0);
+            traits.addDraftFaces(more, 0);
+            continue;
+        }
+        // An edge draft turns the face about edges of its own; tangency is chased along them.
+        ENTITY_LIST edges;
+        auto notOnFace = [face](EDGE* edge) {
+            return boundsFace(edge, face) ? std::string() : std::string("it is not an edge of that face");
+        };
+        if (!fwui::pickEdges(edges, "a taper edge of that face", notOnFace))
+            return false;
         traits.addDraftFace(face, 0);
-        traits.addDraftFaces(more, 0);
+        traits.addTaperEdgesForFace(face, edges);
     }
 }
 } // namespace
@@ -119,8 +142,9 @@ int askDraftSettings(TsFwFaceTaperTraits& traits)
 
 namespace {
 // KVDRAFT: a plane draft of picked faces of the active part about a planar face of the
-// part, its angle made a part parameter and the model updated; one that cannot be
-// computed is undone.
+// part, or an edge draft of picked faces about picked edges of each (the planar face
+// then gives the pull direction only); its angle made a part parameter and the model
+// updated; one that cannot be computed is undone.
 void cmdKvDraft()
 {
     if (!FwCommandBracket::begin())
@@ -134,10 +158,11 @@ void cmdKvDraft()
     const std::string type = fwui::askKeyword("\nDraft type [Plane/Edge/Shadow] <Plane>: ", "Plane Edge Shadow", "Plane");
     if (type.empty())
         return fwui::endCancelled(kDraft);
-    if (strcasecmp(type.c_str(), "Plane") != 0)
+    const bool edge = strcasecmp(type.c_str(), "Edge") == 0;
+    if (!edge && strcasecmp(type.c_str(), "Plane") != 0)
         return fail(type + " drafts are not available in this build");
     TsFwFaceTaperTraits traits(DbRef__TsFwPart(part.id()), 0);
-    traits.setDraftType(TsFwFaceTaperTraits::kPlaneDraft);
+    traits.setDraftType(edge ? TsFwFaceTaperTraits::kEdgeDraft : TsFwFaceTaperTraits::kPlaneDraft);
     traits.setAngle("1", 0);
     for (;;) {
         FACE* face = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
-// KVDRAFT: a face draft of picked faces of the active part about a draft plane; and the
-// draft's angle and pull direction asked at the command line, which the face-draft edit
-// (KVEDITFEAT Options) asks the same way.
+// KVDRAFT: a face draft of picked faces of the active part about a draft plane, or about
+// picked edges of each face; and the draft's angle and pull direction asked at the
+// command line, which the face-draft edit (KVEDITFEAT Options) asks the same way.
 class TsEdCommandStack;
 class TsFwFaceTaperTraits;
 

@@ -71,34 +71,6 @@ bool askSize(const std::string& what, const std::string& offered, const TsDbObje
     }
 }
 
-// Edges of the active part picked one at a time until Enter (a pick of no edge of
-// the active part is told and asked again, an edge picked twice is kept once);
-// false on cancel.
-bool pickEdges(ENTITY_LIST& edges)
-{
-    for (;;) {
-        FwEdgeSelSet set(edges.iteration_count() == 0 ? "\nSelect an edge of the active part: "
-                                                      : "\nSelect an edge of the active part (Enter ends): ",
-                         "Edges", 1, 0, CI_Bitfield(0), 0, 1);
-        if (set.input() == 0) {
-            if (TsRnCommandRunner::cancelled() || TsRnInput::instance().exhausted())
-                return false;
-            if (edges.iteration_count() > 0)
-                return true;
-            tsutPrintf("\nNo edge picked yet: pick an edge of the active part.");
-            continue;
-        }
-        EDGE* edge = nullptr;
-        const auto* sel = set.selections().empty() ? nullptr : dynamic_cast<FwEdgeSel*>(set.selections().back().get());
-        if (sel == nullptr || !sel->getEdge(edge))
-            continue;
-        if (edges.lookup(edge) >= 0)
-            tsutPrintf("\nThat edge is picked already.");
-        else
-            edges.add(edge);
-    }
-}
-
 TsDbObjectId scopeOf(const DbRef<TsFwPart>& part)
 {
     DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
@@ -128,7 +100,7 @@ std::string startBlend(DbRef<TsFwPart>& part, ENTITY_LIST& edges, bool& cancelle
         return "no active part";
     if (!fwui::partHasBody(part))
         return "the part has no solid";
-    if (!pickEdges(edges)) {
+    if (!fwui::pickEdges(edges, "an edge of the active part", nullptr)) {
         cancelled = true;
         return "cancelled";
     }

@@ -5,6 +5,7 @@
 #include "app/TsFwVersion.h"
 #include "feature/FwCreateNamed.h"
 #include "feature/FwDisconnectInput.h"
+#include "feature/localmod/TsFwEdgeTaper.h"
 #include "feature/localmod/TsFwSpecificTaper.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
@@ -32,6 +33,8 @@ TsFwSpecificTaper* copyOf(const TsFwSpecificTaper* taper)
         return new (std::nothrow) TsFwPlaneTaper(*p);
     if (const auto* s = TsFwShadowTaper::cast(taper))
         return new (std::nothrow) TsFwShadowTaper(*s);
+    if (const auto* e = TsFwEdgeTaper::cast(taper))
+        return new (std::nothrow) TsFwEdgeTaper(*e);
     return nullptr;
 }
 
@@ -222,6 +225,10 @@ int TsFwFaceTaperFeat::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb
     if (from == nullptr || from->mpTaper == nullptr)
         return 1000;
     if (from != this) {
+        // Outside arrays the bit is the repair bit: a copy keeping it would be taken for
+        // an array's base feature (the array marks its base after replicating).
+        if (!from->isInArray())
+            setFlagBitOff(kKLV70EdgeTaperRepair);
         // The operation a copy shares with its source is replaced, never deleted here.
         TsFwSpecificTaper* made = nullptr;
         if (TsFwSpecificTaper::make(from->mpTaper->taperType(), DbRef<TsFwFaceTaperFeat>(objectId()), made) != Fw::eOk)

@@ -51,7 +51,8 @@ class TsFwFaceTaperFeat : public TsFwLocalModFeat {
     bool isKLV50FeatureBitOn() const { return isFlagBitOn(kKLV50Feature); }
     void setKLV70EdgeTaperFeatRepairOn() { setFlagBitOn(kKLV70EdgeTaperRepair); }
     void setKLV70EdgeTaperFeatRepairOff() { setFlagBitOff(kKLV70EdgeTaperRepair); }
-    bool isKLV70EdgeTaperFeatRepairOn() const { return isFlagBitOn(kKLV70EdgeTaperRepair); }
+    // In an array's sub-model the bit is the array-base bit: the copies there never repair.
+    bool isKLV70EdgeTaperFeatRepairOn() const { return isFlagBitOn(kKLV70EdgeTaperRepair) && !isInArray(); }
 
     // --- feature and node slots ---------------------------------------------------------------
     Fw::Status compute(const TsFwComputeContext& context) override;

@@ -15,6 +15,7 @@
 #include "feature/FwObjectRead.h"
 #include "feature/localmod/FwFilletCompute.h"
 #include "feature/localmod/FwLocalModTags.h"
+#include "feature/localmod/TsFwEdgeTaper.h"
 #include "feature/localmod/TsFwFaceTaperFeat.h"
 #include "feature/volume/FwToolBodyAttribs.h"
 #include "feature/work/TsFwDatumPlane.h"
@@ -52,25 +53,6 @@ const TsFwVersion kEntitiesFiled(3, 0, 0, 11);
 const TsFwVersion kRelease50(5, 0, 0, 0);
 const TsFwVersion kRelease60(6, 0, 0, 0);
 
-bool fileOrUndo(const TsDbDwgFiler* filer)
-{
-    const auto kind = filer->filerType();
-    return kind == TsDb::kFileFiler || kind == TsDb::kUndoFiler;
-}
-
-// A count read from a file: more entries than the filer holds bytes is a damaged record.
-bool readCount(TsDbDwgFiler* filer, std::int32_t& n)
-{
-    n = 0;
-    if (filer->readInt32(&n) != Tsrn::eOk)
-        return false;
-    if (n < 0 || static_cast<std::uint64_t>(n) > filer->size()) {
-        filer->setFilerStatus(Tsrn::eEndOfFile);
-        return false;
-    }
-    return true;
-}
-
 // Every face's surface carries a surface tag and, unless skipped, every edge's curve an
 // owner tag; a message says what is missing.
 bool bodyIsNamed(BODY* body, bool checkEdges)
@@ -100,15 +82,31 @@ int completeTweak(BODY* body)
     TsFwSpecificTaper* taper = TsFwSpecificTaper::computedTaper();
     if (taper == nullptr || taper->completeTweakTheBody(body) != kOk)
         return 0;
-    if (taper->localPostCompute(body) != kOk)
+    if (taper->completeCompute(body) != kOk)
         return 0;
     return FwLocalMod::tagEdgesFromCurveAttribs(body) == kOk ? 1 : 0;
 }
 
-// Vent faces are named by the mergeable-edge records; a kernel that makes none never calls.
-int ventFace(EDGE*, FACE*) { return 0; }
 
 } // namespace
+
+bool TsFwSpecificTaper::isFileOrUndo(const TsDbDwgFiler* filer)
+{
+    const auto kind = filer->filerType();
+    return kind == TsDb::kFileFiler || kind == TsDb::kUndoFiler;
+}
+
+bool TsFwSpecificTaper::readCount(TsDbDwgFiler* filer, std::int32_t& n)
+{
+    n = 0;
+    if (filer->readInt32(&n) != Tsrn::eOk)
+        return false;
+    if (n < 0 || static_cast<std::uint64_t>(n) > filer->size()) {
+        filer->setFilerStatus(Tsrn::eEndOfFile);
+        return false;
+    }
+    return true;
+}
 
 // --- TsFwTaperEntity ------------------------------------------------------------------------------
 
@@ -176,7 +174,7 @@ void TsFwTaperEntity::dwgOutFields(TsDbDwgFiler* filer) const
 
 Tsrn::ErrorStatus TsFwTaperEntity::dwgInFields(TsDbDwgFiler* filer)
 {
-    if (!fileOrUndo(filer))
+    if (!TsFwSpecificTaper::isFileOrUndo(filer))
         return filer->filerStatus();
     if (filer->filerType() == TsDb::kUndoFiler)
         mTarget = nullptr;
@@ -223,8 +221,10 @@ Fw::Status TsFwSpecificTaper::make(int type, const DbRef<TsFwFaceTaperFeat>& fea
     case TsFwFaceTaperTraits::kShadowDraft:
         out = new (std::nothrow) TsFwShadowTaper(feature);
         break;
+    case TsFwFaceTaperTraits::kEdgeDraft:
+        out = new (std::nothrow) TsFwEdgeTaper(feature);
+        break;
     default:
-        // Edge drafts are not offered by this build.
         break;
     }
     return out != nullptr ? kOk : Fw::Status(6);
@@ -270,28 +270,49 @@ bool TsFwSpecificTaper::isInArray() const
     return feature && feature->isInArray();
 }
 
-Fw::Status TsFwSpecificTaper::makeFaceId(FACE* face, DbRef<TsFwFaceId>& out) const
+namespace {
+
+// The body id of the feature's part; null without one.
+DbRef<TsFwBodyId> partBodyId(const DbRef<TsFwFaceTaperFeat>& owner)
 {
-    DbRef<TsFwBodyId> bodyId;
-    {
-        FwObjectRead<TsFwFaceTaperFeat> feature(mFeature.id());
-        if (!feature)
-            return kFailed;
-        FwObjectRead<TsFwPart> part(feature->partId());
-        if (!part)
-            return kFailed;
-        bodyId = part->bodyId();
-    }
-    auto* id = new (std::nothrow) TsFwFaceId(DbRef__TsFwBodyId(bodyId.id()), face);
+    FwObjectRead<TsFwFaceTaperFeat> feature(owner.id());
+    if (!feature)
+        return {};
+    FwObjectRead<TsFwPart> part(feature->partId());
+    return part ? part->bodyId() : DbRef<TsFwBodyId>();
+}
+
+// The id into the database; 16 when the database refuses it.
+template <class Id>
+Fw::Status addId(Id* id, DbRef<Id>& out)
+{
     if (id == nullptr)
         return Fw::Status(6);
     if (id->addToDatabase(1, nullptr, 1, nullptr) == nullptr) {
         delete id;
         return Fw::Status(16);
     }
-    out = DbRef<TsFwFaceId>(id->objectId());
+    out = DbRef<Id>(id->objectId());
     id->close();
-    return kOk;
+    return Fw::eOk;
+}
+
+} // namespace
+
+Fw::Status TsFwSpecificTaper::makeFaceId(FACE* face, DbRef<TsFwFaceId>& out) const
+{
+    const DbRef<TsFwBodyId> bodyId = partBodyId(mFeature);
+    if (bodyId.isNull())
+        return kFailed;
+    return addId(new (std::nothrow) TsFwFaceId(DbRef__TsFwBodyId(bodyId.id()), face), out);
+}
+
+Fw::Status TsFwSpecificTaper::makeEdgeId(EDGE* edge, DbRef<TsFwEdgeId>& out) const
+{
+    const DbRef<TsFwBodyId> bodyId = partBodyId(mFeature);
+    if (bodyId.isNull())
+        return kFailed;
+    return addId(new (std::nothrow) TsFwEdgeId(DbRef__TsFwBodyId(bodyId.id()), edge), out);
 }
 
 // --- angle --------------------------------------------------------------------------------------------
@@ -678,7 +699,7 @@ Fw::Status TsFwSpecificTaper::localPreCompute(BODY* body, const TsFwComputeConte
         r.used = 0;
     }
     mpTaperBeingComputed = this;
-    AcisSetVentFaceFromEdgeHandler(&ventFace);
+    AcisSetVentFaceFromEdgeHandler(&TsFwSpecificTaper::ventFaceFromEdge);
     AcisSetOnCompletionOfTweak(&completeTweak);
     return kOk;
 }
@@ -709,6 +730,12 @@ Fw::Status TsFwSpecificTaper::compute(const TsFwComputeContext& ctx)
     if (st == kOk)
         st = localPreCompute(body, ctx);
     if (st == kOk) {
+        ENTITY_LIST mergeable;
+        st = collectMergeableEdges(body, mergeable);
+        if (st == kOk)
+            st = attachMergeableEdgeAttrs(mergeable);
+    }
+    if (st == kOk) {
         FwVolume::attachToolFaceAttribs(body);
         st = tweakTheBody(body, facesBefore, ctx);
         FwVolume::removeToolFaceAttribs(body);
@@ -720,16 +747,32 @@ Fw::Status TsFwSpecificTaper::compute(const TsFwComputeContext& ctx)
     mpTaperBeingComputed = nullptr;
     AcisResetVentFaceFromEdgeHandler();
     AcisResetOnCompletionOfTweak();
+    detachMergeableEdgeAttrs(body);
     FwLocalMod::removeEdgeAttribsOfType(body);
     return st;
 }
 
 void TsFwSpecificTaper::resetStateOnError(Fw::Status, BODY*)
 {
+    // A failure deletes no record's ids; those made in this compute for no record go.
     for (TsFwMergeableEdgeRecord& r : mMergeable) {
-        r.used = 0;
+        r.used = 1;
         r.face = nullptr;
         r.edge.resetForCompute();
+    }
+    for (size_t i = 0; i < mNewEdgeIds.size(); ++i) {
+        const TsDbObjectId edgeId = mNewEdgeIds[i], faceId = mNewFaceIds[i];
+        if (std::none_of(mMergeable.begin(), mMergeable.end(), [&](const TsFwMergeableEdgeRecord& r) {
+                return r.edge.id().id() == edgeId || r.faceId.id() == faceId;
+            })) {
+            for (const TsDbObjectId& id : {edgeId, faceId}) {
+                TsMeWriteAccess access(id);
+                if (auto* n = TsMeDGrNode::cast(access.object())) {
+                    n->disconnectNode();
+                    n->erase();
+                }
+            }
+        }
     }
     mNewEdgeIds.clear();
     mNewFaceIds.clear();
@@ -845,16 +888,7 @@ Fw::Status TsFwSpecificTaper::completeTweakTheBody(BODY* body)
 {
     if (Fw::Status st = validateTaperFaces(body); st != kOk)
         return st;
-    if (Fw::Status st = tagModelSurfaces(body); st != kOk)
-        return st;
-    // Edge curves the draft made carry the draft as their owner.
-    if (!isInArray()) {
-        const DbRef__TsFwFeature self(mFeature.id());
-        for (ENTITY* e : body->entities(GK_EDGE))
-            if (CURVE* c = static_cast<EDGE*>(e)->geometry(); c != nullptr && findOwnerTag(c) == nullptr)
-                new ATTRIB_OWNTAG(c, self);
-    }
-    return kOk;
+    return tagModelSurfaces(body);
 }
 
 Fw::Status TsFwSpecificTaper::validateTaperFaces(BODY* body)
@@ -916,7 +950,7 @@ Fw::Status TsFwSpecificTaper::tagModelSurfaces(BODY* body)
 
 Tsrn::ErrorStatus TsFwSpecificTaper::dwgOutFields(TsDbDwgFiler* filer) const
 {
-    if (!fileOrUndo(filer))
+    if (!isFileOrUndo(filer))
         return filer->filerStatus();
     filer->writeUInt8(mFlags);
     mAngle.dwgOutFields(filer);
@@ -940,7 +974,7 @@ Tsrn::ErrorStatus TsFwSpecificTaper::dwgOutFields(TsDbDwgFiler* filer) const
 
 Tsrn::ErrorStatus TsFwSpecificTaper::dwgInFields(TsDbDwgFiler* filer, const TsFwVersion& version)
 {
-    if (!fileOrUndo(filer))
+    if (!isFileOrUndo(filer))
         return filer->filerStatus();
     const bool undo = filer->filerType() == TsDb::kUndoFiler;
     if (undo) {
@@ -1016,7 +1050,7 @@ Tsrn::ErrorStatus TsFwPlaneTaper::dwgInFields(TsDbDwgFiler* filer, const TsFwVer
 {
     if (const Tsrn::ErrorStatus es = TsFwSpecificTaper::dwgInFields(filer, version); es != Tsrn::eOk)
         return es;
-    if (!fileOrUndo(filer))
+    if (!isFileOrUndo(filer))
         return filer->filerStatus();
     mShadow = 0;
     if (filer->filerType() == TsDb::kFileFiler && version < kEntitiesFiled)

@@ -27,11 +27,15 @@ class TsDbDwgFiler;
 class TsFwComputeContext;
 class TsFwDatumPlane;
 class TsFwDepId;
+class TsFwEdgeId;
+class EDGE;
 class TsFwFaceId;
 class TsFwFaceTaperFeat;
 class TsFwParam;
 class TsFwVersion;
 class TsMeDGrNode;
+class ATTRIB_MERGEABLE_EDGE;
+class curve;
 class outcome;
 class position;
 class unit_vector;
@@ -65,6 +69,7 @@ public:
     void invalidateIfAbsent(const ENTITY_LIST& faces);
     bool isValid() const { return mValid != 0; }
     void clearTarget() { mTarget = nullptr; }
+    void setTarget(ENTITY* target) { mTarget = target; }
     bool operator==(const TsFwTaperEntity& o) const;
 
     void dwgOutFields(TsDbDwgFiler* filer) const;
@@ -100,6 +105,10 @@ class TsFwSpecificTaper : public TsRxObject {
     static Fw::Status make(int type, const DbRef<TsFwFaceTaperFeat>& feature, TsFwSpecificTaper*& out);
     static Fw::Status make(const DbRef<TsFwFaceTaperFeat>& feature, const TsFwFaceTaperTraits& traits,
                            TsFwSpecificTaper*& out);
+    // The file and undo filers carry the record; a count beyond the filer's bytes is a
+    // damaged record (the filer's status says so).
+    static bool isFileOrUndo(const TsDbDwgFiler* filer);
+    static bool readCount(TsDbDwgFiler* filer, std::int32_t& n);
     // The operation whose compute is running (null otherwise).
     static TsFwSpecificTaper* computedTaper() { return mpTaperBeingComputed; }
 
@@ -116,7 +125,10 @@ class TsFwSpecificTaper : public TsRxObject {
     virtual Fw::Status replicateNode(DGrNodeResolveDb* db, const TsFwSpecificTaper& source, int pass);
     virtual Fw::Status tweakTheBody(BODY* body, const ENTITY_LIST& facesBefore, const TsFwComputeContext& ctx) = 0;
     virtual Fw::Status localPreCompute(BODY* body, const TsFwComputeContext& ctx);
-    virtual Fw::Status localPostCompute(BODY*) { return Fw::eOk; }
+    // Tidies the records after the naming: draft faces and records met resolve afresh
+    // next time; records this compute did not meet go with their ids, and so do the ids
+    // made for edges that vented nothing.
+    virtual Fw::Status localPostCompute(BODY* body);
     virtual Tsrn::ErrorStatus setScaleFlag() { return Tsrn::eOk; }
     virtual void list() const;
     virtual Fw::Status apply(const TsFwFaceTaperTraits& traits, int isNew);
@@ -144,6 +156,33 @@ class TsFwSpecificTaper : public TsRxObject {
     // The angle in radians, a point of the draft plane and the pull direction.
     Fw::Status getDataForCompute(double& angle, position& point, unit_vector& pull, const TsFwComputeContext& ctx);
     Fw::Status validateTaperFaces(BODY* body);
+
+    // --- mergeable edges and vent faces ------------------------------------------------------
+    // Smooth edges between two faces of one surface, in the body's edge order (5001 when
+    // the body's edges cannot be listed).
+    static Fw::Status collectMergeableEdges(BODY* body, ENTITY_LIST& edges);
+    static curve* edgeCurveAlongFace(EDGE* edge, FACE* face);
+    // The ids of the record whose edge is the edge (null when none).
+    Fw::Status isUsedMergeableEdge(EDGE* edge, DbRef<TsFwEdgeId>& edgeId, DbRef<TsFwFaceId>& faceId, FACE*& face);
+    // The record's ids, or new ones (none inside an array): kept in this compute's lists.
+    Fw::Status makeEdgeIdForMergeableEdge(EDGE* edge, DbRef<TsFwEdgeId>& edgeId, DbRef<TsFwFaceId>& faceId,
+                                          FACE*& face);
+    // A MERGEABLE_EDGE_ID tag on every edge that is no taper edge (6 when one is not made).
+    Fw::Status attachMergeableEdgeAttrs(const ENTITY_LIST& edges);
+    // The record's name, the record made (its ids connected) when there is none.
+    Fw::Status getMergeableEdgeName(const DbRef<TsFwEdgeId>& edgeId, const DbRef<TsFwFaceId>& faceId,
+                                    std::uint16_t& name);
+    // Names the vent faces of the segments of one edge in their order along it: the k-th
+    // (k << 16 | g, (k + 1) << 16 | g), g the edge's name; a vent face met again is named
+    // once unless the feature has the release-5.0 bit.
+    Fw::Status tagSubsetOfEdgeVentFaces(const std::vector<ATTRIB_MERGEABLE_EDGE*>& tags);
+    Fw::Status tagVentFaces(BODY* body);
+    Fw::Status detachMergeableEdgeAttrs(BODY* body);
+    // After the kernel's tweak: vent faces named, tags gone, new curves owned, records tidied.
+    Fw::Status completeCompute(BODY* body);
+    Fw::Status deleteMergeableEdgeIds(const TsFwMergeableEdgeRecord& record);
+    // The kernel's vent-face hook: the face goes on the edge's first tag without one; 1 taken.
+    static int ventFaceFromEdge(EDGE* edge, FACE* ventFace);
     void resetStateOnError(Fw::Status status, BODY* body);
 
     // --- inputs ------------------------------------------------------------------------------------
@@ -184,8 +223,10 @@ protected:
     // Connects an input to the feature; 5000 without a feature.
     Fw::Status connectInput(const TsDbObjectId& input) const;
     Fw::Status disconnectAndErase(const TsDbObjectId& node, int erase) const;
-    // The part's body id and part scope of the feature.
+    // A new id of the face (or edge) on the part's body id, in the database: 6 when it
+    // cannot be made, 16 when the database refuses it.
     Fw::Status makeFaceId(FACE* face, DbRef<TsFwFaceId>& out) const;
+    Fw::Status makeEdgeId(EDGE* edge, DbRef<TsFwEdgeId>& out) const;
     bool isInArray() const;
     // Plane and shadow drafts: after the base, an edit takes out the faces the traits
     // took out and adds those they added; getTraits gives the type and every face.

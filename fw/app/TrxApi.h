@@ -21,6 +21,7 @@ class FwRectArrayInput;
 class FwPolarArrayInput;
 class TsFwFaceTaperTraits;
 class TsFwSplitFeatTraits;
+class TsFwShellInput;
 
 namespace Klvx::Fw {
 
@@ -81,6 +82,9 @@ public:
     virtual int editFaceDraft(TsFwFaceTaperTraits&) { return 5000; }
     // The edit of a split faces: 0 applies the traits as the dialog left them.
     virtual int editSplitFaces(TsFwSplitFeatTraits&) { return 5000; }
+    // The shell edit: the user's choices recorded in the input (dialogs allowed when
+    // `doDialog`); 0 when confirmed (the base has none: 5000).
+    virtual int editShell(TsFwShellInput&, int /*doDialog*/, const TsFwFeatureId&) { return 5000; }
 
 protected:
     virtual ~TrxApi() = default;

@@ -9,6 +9,7 @@
 #include "app/FwCommandHandlers.h"
 #include "app/TrxApi.h"
 #include "fwui_kvdraft.h"
+#include "fwui_kvshell.h"
 #include "feature/TsFwFeature.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/hole/TsFwHoleFeat.h"
@@ -120,6 +121,9 @@ public:
 
     // A face draft's angle and pull direction asked as KVDRAFT asks them.
     int editFaceDraft(TsFwFaceTaperTraits& traits) override { return askDraftSettings(traits); }
+
+    // A shell's settings asked as KVSHELL asks them, on the part rolled back to the shell.
+    int editShell(TsFwShellInput& input, int, const TsFwFeatureId&) override { return askShellEdit(input); }
 
     // A feature's own dialog: the text profile asks for its text and font (empty
     // answers keep them) and fits its box to the new outline; other features have

@@ -2,8 +2,10 @@
 #include "fwui_input.h"
 
 #include "app/FwCommandBracket.h"
+#include "app/FwCommandHandlers.h"
 #include "app/TsFwAppl.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "feature/FwPartRead.h"
 #include "feature/TsFwFeatureId.h"
 #include "feature/localmod/FwBlendSize.h"
 #include "feature/localmod/TsFwHollowFeat.h"
@@ -77,7 +79,7 @@ bool pickFace(const DbRef<TsFwPart>& part, const std::string& what, FACE*& face,
     }
 }
 
-const char* refusal(TsFwShellInput::InvalidStat reason)
+const char* refusal(TsFwShellInput::InvalidStat reason, bool forThickness = false)
 {
     switch (reason) {
     case TsFwShellInput::kHasOverride:
@@ -85,7 +87,7 @@ const char* refusal(TsFwShellInput::InvalidStat reason)
     case TsFwShellInput::kWouldOpenAll:
         return "\nEvery face of the part cannot be open.";
     case TsFwShellInput::kIsExcluded:
-        return "\nThat face is open already.";
+        return forThickness ? "\nThat face is open: it takes no thickness." : "\nThat face is open already.";
     case TsFwShellInput::kNotExcluded:
         return "\nThat face is not open.";
     case TsFwShellInput::kNoOverride:
@@ -155,7 +157,7 @@ bool askOverrideFaces(const DbRef<TsFwPart>& part, TsFwShellInput& input, const 
         ENTITY_LIST faces;
         TsFwShellInput::InvalidStat reason = TsFwShellInput::kNotOnBody;
         if (!input.isValidForThicknessOverride(face, text, reason, faces)) {
-            tsutPrintf("%s", refusal(reason));
+            tsutPrintf("%s", refusal(reason, true));
             continue;
         }
         input.applyOverrideThickness(text, face);
@@ -243,6 +245,30 @@ int askShellSettings(const DbRef<TsFwPart>& part, TsFwShellInput& input)
     return 0;
 }
 
+// The shell's own edit (the user-interface module's shell edit below), then the update;
+// a shell that no longer computes is undone with the command.
+void editShell(const TsDbObjectId& shell)
+{
+    Fw::Status st = Fw::eGenericError;
+    {
+        DbRef<TsFwHollowFeat> w(shell, TsDb::kForWrite);
+        if (!w.isOpen())
+            return fwui::endRefused(kShell, "the shell cannot be opened");
+        TsFwFeatureId id;
+        st = w->edit(id);
+    }
+    if (st == Fw::Status(kCancelled))
+        return fwui::endCancelled(kShell);
+    if (st != Fw::eOk)
+        return fwui::endRefused(kShell, "the shell was not changed (status " + std::to_string(st) + ")");
+    if (!updateAllOrUndoCommand()) {
+        fwui::tellRefused(kShell, "the changed shell could not be computed; it is as it was");
+        return;
+    }
+    FwCommandBracket::end();
+    tsutPrintf("\nShell changed.");
+}
+
 void cmdKvShell()
 {
     if (!FwCommandBracket::begin())
@@ -251,6 +277,25 @@ void cmdKvShell()
     DbRef<TsFwPart> part = fwui::activePart();
     if (part.isNull())
         return fail("no active part");
+    // A part takes one shell: on a part that has one the command edits it.
+    TsDbObjectId existing;
+    {
+        FwPartRead p(part.id());
+        TsFwFeatureTsMeDbRefArray shells;
+        if (p)
+            p->getFeature(TsFwHollowFeat::desc(), shells);
+        if (!shells.isEmpty())
+            existing = shells[0].id();
+    }
+    if (!existing.isNull()) {
+        const std::string edit =
+            fwui::askKeyword("\nThe part has a shell. Edit it [Yes/No] <Yes>: ", "Yes No", "Yes");
+        if (edit.empty())
+            return fwui::endCancelled(kShell);
+        if (strcasecmp(edit.c_str(), "No") == 0)
+            return fail("the active part has a shell already");
+        return editShell(existing);
+    }
     if (TsFwHollowFeat::validatePart(DbRef__TsFwPart(part.id())) != Fw::eOk)
         return fail("the active part cannot take a shell");
     {

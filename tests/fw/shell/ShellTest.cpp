@@ -157,6 +157,15 @@ TEST(Shell, FacesWithTheSameTextShareOneGroupAndAnEmptiedGroupLeavesTheDrawing)
     ASSERT_EQ(g.update(), Fw::eOk);
     EXPECT_NEAR(g.volume(), 24000 - (40 - 2.5 - 2.5) * (30 - 2.5 - 2) * (20 - 2.5), 1e-6); // 8381.25
     expectNamed(g.body(), "moved");
+    // A face of the shell's own result that has no thickness yet would make the shell
+    // depend on itself: refused, nothing changes.
+    {
+        DbRef<TsFwHollowFeat> w(s.id(), TsDb::kForWrite);
+        EXPECT_NE(w->addOverrideThickness("4.5", g.face(vector(0, -1, 0))), Fw::eOk);
+        EXPECT_EQ(w->overrideCount(), 2);
+    }
+    ASSERT_EQ(g.update(), Fw::eOk);
+    EXPECT_NEAR(g.volume(), 8381.25, 1e-6);
 }
 
 TEST(Shell, AThicknessTypedAsAParameterNameIsItsValue)

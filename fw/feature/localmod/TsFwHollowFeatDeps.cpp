@@ -123,6 +123,8 @@ Fw::Status TsFwHollowFeat::breakPredecessorDependency(const TsDbObjectId& node)
         return Fw::eOk;
     const bool faceId = isExactly(node, TsFwFaceId::desc());
     const FaceIds open = mExcluded;
+    // The faces that stay change the wall.
+    queueForUpdate();
     if (faceId && open.find(node) >= 0)
         return removeAndDisconnectExcludedFace(DbRef<TsFwFaceId>(node));
     if (!faceId)

@@ -256,3 +256,58 @@ TEST(ShellInput, SwitchingToMidPlaneDropsEveryOverride)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ShellDependencies, OpenFacesAndOverridesGiveWayToTheNodesTheyHangOn)
+{
+    ShellBox g;
+    DbRef<TsFwHollowFeat> s;
+    ASSERT_EQ(g.shell(s, TsFwHollowFeat::kInside, "2", {g.top(), g.side()}, {{"5", g.bottom()}}), Fw::eOk);
+    ASSERT_EQ(g.update(), Fw::eOk);
+    DbRef<TsFwHollowFeat> w(s.id(), TsDb::kForWrite);
+    TsFwHollowFeat::FaceIds open;
+    w->getOpenFaces(open);
+    ASSERT_EQ(open.length(), 2);
+    const TsDbObjectId top = open[0].id(), side = open[1].id();
+    const DbRef<TsFwParam> five = w->overrideParam(0);
+    int breakable = -1;
+    // The shell depends on its own face ids directly: that dependency stays; a node with
+    // no way to the shell is breakable.
+    ASSERT_EQ(w->predecessorDependencyBreakable(top, breakable), Fw::eOk);
+    EXPECT_EQ(breakable, 0);
+    ASSERT_EQ(w->predecessorDependencyBreakable(five.id(), breakable), Fw::eOk);
+    EXPECT_EQ(breakable, 0);
+    DbRef<TsFwParam> unused = g.param("7");
+    ASSERT_EQ(w->predecessorDependencyBreakable(unused.id(), breakable), Fw::eOk);
+    EXPECT_EQ(breakable, 1);
+    // Relaxing a node that is none of the shell's face ids changes nothing.
+    EXPECT_EQ(w->relaxDependency(five.id()), Fw::eOk);
+    EXPECT_TRUE(w->hasPredecessor(five.id()));
+    // A face id relaxed and restored: its edge goes and comes back, the face stays open.
+    ASSERT_EQ(w->relaxDependency(side), Fw::eOk);
+    EXPECT_FALSE(w->hasPredecessor(side));
+    ASSERT_EQ(w->resetRelaxedDependency(side), Fw::eOk);
+    EXPECT_TRUE(w->hasPredecessor(side));
+    // Breaking the dependency on one open face's id takes only that face.
+    ASSERT_EQ(w->breakPredecessorDependency(side), Fw::eOk);
+    w->getOpenFaces(open);
+    ASSERT_EQ(open.length(), 1);
+    EXPECT_EQ(open[0].id(), top);
+    EXPECT_EQ(w->overrideCount(), 1);
+    // The override face's id: the group goes with its parameter.
+    TsFwHollowFeat::FaceIds ids;
+    DbRefTsMeValArray<TsFwParam> params;
+    w->getOverrideThickness(params, ids);
+    ASSERT_EQ(ids.length(), 1);
+    ASSERT_EQ(w->breakPredecessorDependency(ids[0].id()), Fw::eOk);
+    EXPECT_EQ(w->overrideCount(), 0);
+    EXPECT_TRUE(five.id().isErased());
+    w.release();
+    // The shell computes with what is left: the top open, every other wall 2.
+    ASSERT_EQ(g.update(), Fw::eOk);
+    EXPECT_NEAR(g.volume(), 24000 - 36 * 26 * 18, 1e-6);
+}
+
+} // namespace
+

@@ -22,6 +22,7 @@ class FwPolarArrayInput;
 class TsFwFaceTaperTraits;
 class TsFwSplitFeatTraits;
 class TsFwBendTraits;
+class TsFwShellInput;
 
 namespace Klvx::Fw {
 
@@ -84,6 +85,9 @@ public:
     virtual int editSplitFaces(TsFwSplitFeatTraits&) { return 5000; }
     // The bend's edit: the traits filled from the feature, changed in place.
     virtual int editBend(TsFwBendTraits&) { return 5000; }
+    // The shell edit: the user's choices recorded in the input (dialogs allowed when
+    // `doDialog`); 0 when confirmed (the base has none: 5000).
+    virtual int editShell(TsFwShellInput&, int /*doDialog*/, const TsFwFeatureId&) { return 5000; }
 
 protected:
     virtual ~TrxApi() = default;

@@ -10,6 +10,7 @@
 #include "app/TrxApi.h"
 #include "fwui_kvdraft.h"
 #include "fwui_kvbend.h"
+#include "fwui_kvshell.h"
 #include "feature/TsFwFeature.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/hole/TsFwHoleFeat.h"
@@ -124,6 +125,8 @@ public:
 
     // A bend's combination, values and options asked as KVBEND asks them.
     int editBend(TsFwBendTraits& traits) override { return askBendSettings(traits); }
+    // A shell's settings asked as KVSHELL asks them, on the part rolled back to the shell.
+    int editShell(TsFwShellInput& input, int, const TsFwFeatureId&) override { return askShellEdit(input); }
 
     // A feature's own dialog: the text profile asks for its text and font (empty
     // answers keep them) and fits its box to the new outline; other features have

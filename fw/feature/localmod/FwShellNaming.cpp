@@ -210,6 +210,18 @@ void loseHollowTag(ENTITY* face)
 
 } // namespace
 
+void tangentFaces(FACE* face, ENTITY_LIST& faces)
+{
+    faces.clear();
+    if (face == nullptr)
+        return;
+    ENTITY_LIST chain;
+    tangentChain(face, chain);
+    for (int i = 0; i < chain.count(); ++i)
+        if (chain[i] != nullptr && chain[i] != face)
+            faces.add(chain[i]);
+}
+
 namespace {
 
 // Calls visit(i, c) once for each face c tangent-connected to given face i that is not
@@ -394,8 +406,14 @@ bool usableThickness(double v) { return std::isfinite(v) && v > 0 && v <= 1e6; }
 Fw::Status TsFwHollowFeat::computeShell(const TsFwComputeContext& context)
 {
     using namespace FwLocalMod;
-    if (const Fw::Status st = computeAndCheckPart(context); st != Fw::eOk)
-        return st;
+    if (const Fw::Status st = computeAndCheckPart(context); st != Fw::eOk) {
+        // A shell outlives open faces whose makers failed: they stop being open.
+        bool materialized = false;
+        if (DbRef<TsFwPart> p(partId(), TsDb::kForRead); p.isOpen())
+            materialized = p->isMaterialized();
+        if (!materialized || processComputeFailedPredNode() != Fw::eOk)
+            return st;
+    }
     if (mOffsetType >= kUndefined) {
         tsutPrintf("\nThe shell %s has no offset type.", name());
         return kRefused;

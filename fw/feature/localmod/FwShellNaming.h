@@ -13,6 +13,9 @@ class TsFwHollowFeat;
 
 namespace FwLocalMod {
 
+// The faces joined to the face across smooth edges, the face itself left out.
+void tangentFaces(FACE* face, ENTITY_LIST& faces);
+
 // Appends to `faces` the faces tangent-connected to those given (through smooth
 // edges); 5000 when one of them has a thickness of its own.
 Fw::Status includeTangentFaces(const TsFwHollowFeat& shell, ENTITY_LIST& faces);

@@ -242,8 +242,12 @@ Fw::Status TsFwHollowFeat::enterFaceId(FACE* face, DbRef<TsFwFaceId>& id)
     }
     const TsDbObjectId node = made->objectId();
     made->close();
-    if (const Fw::Status st = connectDepNode(DbRef__TsFwDepNode(node)); st != kOk)
+    // A face of the shell's own result cannot be an input of it (a cycle): the id goes.
+    if (const Fw::Status st = connectDepNode(DbRef__TsFwDepNode(node)); st != kOk) {
+        if (DbRef<TsFwFaceId> gone(node, TsDb::kForWrite); gone.isOpen())
+            gone->erase(true);
         return st;
+    }
     id = DbRef<TsFwFaceId>(node);
     return kOk;
 }

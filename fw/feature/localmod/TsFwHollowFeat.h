@@ -7,6 +7,8 @@
 // names every face of the result again.
 #include "feature/localmod/TsFwLocalModFeat.h"
 
+#include "depmgr/FwSoftDependents.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,8 +18,9 @@ class ENTITY_LIST;
 class FACE;
 class TsFwFaceId;
 class TsFwParam;
+class TsFwShellInput;
 
-class TsFwHollowFeat : public TsFwLocalModFeat {
+class TsFwHollowFeat : public TsFwLocalModFeat, public FwRelaxableDependent {
     FW_DECLARE_DATABASE_MEMBERS(TsFwHollowFeat);
 
     enum TypeOffset : std::uint8_t { kInside = 0, kOutside = 1, kMidPlane = 2, kUndefined = 3 };
@@ -94,6 +97,27 @@ class TsFwHollowFeat : public TsFwLocalModFeat {
     // The group holding the face (-1 for none) and its face id.
     Fw::Status getOverrideForFace(FACE* face, int& group, DbRef<TsFwFaceId>& id) const;
 
+    // --- edit ---------------------------------------------------------------------------------
+    // 5050 (with a message) while updates are pending; else the user-interface module's
+    // shell edit on an input filled from the shell, applied when confirmed.
+    Fw::Status edit(TsFwFeatureId& id) override;
+    // Turns the input's recorded changes into changes of the shell; stops at the first failure.
+    Fw::Status apply(const TsFwShellInput& input);
+    // The input filled from the shell's present state.
+    TsFwShellInput& reset(TsFwShellInput& input) const;
+
+    // --- dependencies on the faces' makers ----------------------------------------------------
+    // 1 when the shell may give up its dependency on the node (never on the base feature);
+    // 5000 when a face id of the shell does not hang on exactly one predecessor.
+    Fw::Status predecessorDependencyBreakable(const TsDbObjectId& node, int& breakable) const;
+    // The open faces and override faces that hang on the node leave the shell.
+    Fw::Status breakPredecessorDependency(const TsDbObjectId& node) override;
+    // Cuts (restores) the edge from one of the shell's face ids; the id stays in the lists.
+    Fw::Status relaxDependency(const TsDbObjectId& node) override;
+    Fw::Status resetRelaxedDependency(const TsDbObjectId& node) override;
+    // Open faces whose ids failed leave the shell; 5079 for any other failed predecessor.
+    Fw::Status processComputeFailedPredNode();
+
     // --- feature protocol -----------------------------------------------------------
     TsMeDBString userName() const override;
     const char* uiName() const override;
@@ -125,6 +149,7 @@ private:
     Fw::Status disconnectAndErase(const TsDbObjectId& node);
     void removeGroup(int i);
     Fw::Status computeShell(const TsFwComputeContext& context);
+    bool reachesShell(const TsDbObjectId& node) const;
 
     FaceIds mExcluded;
     DbRef<TsFwParam> mInner;

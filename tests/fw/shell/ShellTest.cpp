@@ -2,7 +2,7 @@
 // every face and edge curve named afterwards, the offsets handed to the kernel,
 // the override groups and their parameters, the record through both filers, and
 // thicknesses the compute refuses with the part's body kept.
-#include "HoleTestSupport.h"
+#include "ShellTestSupport.h"
 
 #include "depid/ATTRIB_HOLLOW_FACE.h"
 #include "depid/ATTRIB_OWNTAG.h"
@@ -23,60 +23,6 @@
 #include <vector>
 
 namespace {
-
-struct ShellBox : HolePlate {
-    ShellBox(double wide = 40, double length = 30) : HolePlate(wide, length)
-    {
-        static const bool registered = (TsFwHollowFeat::desc(), tsrxBuildClassHierarchy(), true);
-        (void)registered;
-    }
-    BODY* body() const
-    {
-        DbRef<TsFwPart> p(part, TsDb::kForRead);
-        return p.isOpen() ? p->getBody() : nullptr;
-    }
-    // The planar face whose outward normal is n.
-    FACE* face(const vector& n) const
-    {
-        ENTITY_LIST faces;
-        api_get_faces(body(), faces);
-        for (int i = 0; i < faces.count(); ++i) {
-            unit_vector fn;
-            auto* f = static_cast<FACE*>(faces[i]);
-            if (planar_face_normal(f, fn) && (fn - n).len() < 1e-9)
-                return f;
-        }
-        return nullptr;
-    }
-    TsDbObjectId scope() const
-    {
-        DbRef<TsFwPart> p(part, TsDb::kForRead);
-        return p.isOpen() ? p->paramScope().id() : TsDbObjectId();
-    }
-    FACE* top() const { return face(vector(0, 0, 1)); }
-    FACE* bottom() const { return face(vector(0, 0, -1)); }
-    FACE* side() const { return face(vector(1, 0, 0)); }
-    Fw::Status shell(DbRef<TsFwHollowFeat>& out, TsFwHollowFeat::TypeOffset type, const std::string& thickness,
-                     std::vector<FACE*> open, std::vector<std::pair<std::string, FACE*>> own = {})
-    {
-        ENTITY_LIST ex, faces;
-        for (FACE* f : open)
-            ex.add(f);
-        std::vector<std::string> texts;
-        for (auto& [t, f] : own) {
-            texts.push_back(t);
-            faces.add(f);
-        }
-        const bool outside = type == TsFwHollowFeat::kOutside;
-        return TsFwHollowFeat::make(out, DbRef__TsFwPart(part), ex, outside ? "" : thickness,
-                                    outside ? thickness : "", texts, faces, type);
-    }
-    static std::string expression(const DbRef<TsFwParam>& p)
-    {
-        FwObjectRead<TsFwParam> r(p.id());
-        return r ? r->valueString() : std::string("<none>");
-    }
-};
 
 // After a shell's compute: no hollow-face tag left, every surface named, every
 // edge curve owned.
@@ -201,10 +147,25 @@ TEST(Shell, FacesWithTheSameTextShareOneGroupAndAnEmptiedGroupLeavesTheDrawing)
         // Giving a face its own text again changes nothing.
         ASSERT_EQ(w->addOverrideThickness("2.5", g.bottom()), Fw::eOk);
     }
-    FwObjectRead<TsFwHollowFeat> r(s.id());
-    ASSERT_EQ(r->overrideCount(), 2);
-    EXPECT_EQ(r->overrideFaces(0).length(), 3);
-    EXPECT_TRUE(three.id().isErased());
+    {
+        FwObjectRead<TsFwHollowFeat> r(s.id());
+        ASSERT_EQ(r->overrideCount(), 2);
+        EXPECT_EQ(r->overrideFaces(0).length(), 3);
+        EXPECT_TRUE(three.id().isErased());
+    }
+    // The shell computes again with the face in its new group: +y now at 2.5.
+    ASSERT_EQ(g.update(), Fw::eOk);
+    EXPECT_NEAR(g.volume(), 24000 - (40 - 2.5 - 2.5) * (30 - 2.5 - 2) * (20 - 2.5), 1e-6); // 8381.25
+    expectNamed(g.body(), "moved");
+    // A face of the shell's own result that has no thickness yet would make the shell
+    // depend on itself: refused, nothing changes.
+    {
+        DbRef<TsFwHollowFeat> w(s.id(), TsDb::kForWrite);
+        EXPECT_NE(w->addOverrideThickness("4.5", g.face(vector(0, -1, 0))), Fw::eOk);
+        EXPECT_EQ(w->overrideCount(), 2);
+    }
+    ASSERT_EQ(g.update(), Fw::eOk);
+    EXPECT_NEAR(g.volume(), 8381.25, 1e-6);
 }
 
 TEST(Shell, AThicknessTypedAsAParameterNameIsItsValue)

@@ -18,7 +18,6 @@
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/FwCombineQueries.h"
 #include "feature/FwPartRead.h"
-#include "feature/pattern/TsFwFeatureArray.h"
 #include "feature/volume/FwToolBodyAttribs.h"
 #include "history/FwCurrentHistoryMgr.h"
 #include "history/TsFwHistoryMgr.h"
@@ -319,37 +318,6 @@ void TsFwParametricBoolean::anchorToolPart()
     mToolInstance.updateTransform();
 }
 
-std::vector<TsDbObjectId> TsFwParametricBoolean::arrayedCopies() const
-{
-    std::vector<TsDbObjectId> out;
-    const TsRxClass* arrayClass = tsrxClassByName("TsFwFeatureArray");
-    FwPartRead part(partId());
-    if (!part || arrayClass == nullptr)
-        return out;
-    const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();
-    for (int i = 0; i < features.length(); ++i) {
-        const TsDbObject* obj = tsmePeekObject(features[i].id());
-        if (obj == nullptr || !obj->isKindOf(arrayClass))
-            continue;
-        const auto* array = static_cast<const TsFwFeatureArray*>(obj);
-        DbRef__TsFwFeature base;
-        array->getArrayInfo(base);
-        const auto* combine = cast(tsmePeekObject(base.id()));
-        if (combine == nullptr || combine->mToolInstance != mToolInstance)
-            continue;
-        const auto* graph = TsMeDGraph::cast(tsmePeekObject(array->refSubModel().id()));
-        TsMeDGrNodeTsMeDbRefArray nodes;
-        if (graph == nullptr || graph->getGraphNodes(nodes) != TsMe::eOk)
-            continue;
-        for (int k = 0; k < nodes.length(); ++k)
-            if (cast(tsmePeekObject(nodes[k].id())) != nullptr) {
-                out.push_back(nodes[k].id());
-                break;
-            }
-    }
-    return out;
-}
-
 TsFwParametricBoolean* TsFwParametricBoolean::addToDatabase(int persistent)
 {
     if (TsFwConstructionFeat::addToDatabase(persistent) == nullptr)
@@ -378,9 +346,6 @@ Fw::Status TsFwParametricBoolean::setNewToolPartInstance(const TsFwPartInstance&
         mToolInstance = instance;
         return Fw::eOk;
     }
-    for (const TsDbObjectId& copy : arrayedCopies())
-        if (DbRef<TsFwParametricBoolean> c(copy, TsDb::kForWrite); c.isOpen())
-            c->setNewToolPartInstance(instance, queueUpdate, notify);
     assertWriteEnabled();
     mToolInstance = instance;
     anchorToolPart();

@@ -92,9 +92,6 @@ private:
     TsDbObjectId toolBridge() const;
     // Anchors a tool part of another drawing in this one's reference to it.
     void anchorToolPart();
-    // The copies of this combine that the part's feature arrays compute (the
-    // first combine of each array's sub-model whose base combines this tool).
-    std::vector<TsDbObjectId> arrayedCopies() const;
     // The first predecessor through parametric-boolean ordering edges.
     TsDbObjectId orderingPredecessor() const;
     void connectToBridge(const TsDbObjectId& bridge);

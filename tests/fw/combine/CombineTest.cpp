@@ -13,7 +13,6 @@
 #include "feature/TsFwPickNestedFeature.h"
 #include "feature/TsFwPickPrimitiveFeature.h"
 #include "sketch/TsFwSketchGeomRes.h"
-#include "feature/pattern/TsFwRectangularFeatArray.h"
 #include "feature/toolbody/TsFwParametricBoolean.h"
 #include "part/FwPartTags.h"
 #include "part/TsFwPart.h"
@@ -501,54 +500,6 @@ TEST(Combine, TheToolsFacesArePickedAtTheCombineLevelThenAtTheToolsFeature)
     EXPECT_EQ(TsFwPickNestedFeature::getFeature(picked, 0).id(), id);
     EXPECT_EQ(TsFwPickNestedFeature::getFeature(picked, 1).id(), toolFeature);
     EXPECT_EQ(TsFwPickPrimitiveFeature::primitiveFeature(picked).id(), toolFeature);
-}
-
-// Feature arrays of the plate whose base is a combine, each sub-model holding
-// the arrayed copy (flagged in an array), as the array command leaves them.
-TEST(Combine, ANewToolReachesTheCopyAFeatureArrayMakesOfTheCombine)
-{
-    CombineFixture f;
-    TsFwDepNodeDbContext ctx(f.db, nullptr, 1);
-    const auto cylinder = [&](double radius) {
-        BODY* body = nullptr;
-        EXPECT_TRUE(make_cylinder(40, radius, radius, body).ok());
-        return TsFwPart::make(&ctx, body, f.db->modelSpaceId()).id();
-    };
-    // The array's copy of `base`, a combine with `tool`.
-    const auto arrayOf = [&](const TsDbObjectId& base, const TsDbObjectId& tool) {
-        TsDbObjectId sub, copy;
-        auto* graph = new TsMeDGraph;
-        EXPECT_EQ(f.db->addTsDbObject(sub, graph), Tsrn::eOk);
-        auto* c = new TsFwParametricBoolean(TsFwPartInstance(DbRef__TsFwPart(f.part)),
-                                            TsFwPartInstance(DbRef__TsFwPart(tool)), TsFwVolumeFeat::kCut);
-        EXPECT_EQ(f.db->addTsDbObject(copy, c), Tsrn::eOk);
-        c->setIsInArray();
-        c->close();
-        EXPECT_EQ(graph->addGraphNode(DbRef<TsMeDGrNode>(copy)), TsMe::eOk);
-        graph->close();
-        const TsDbObjectId array = f.addFeature(new TsFwRectangularFeatArray(DbRef__TsFwPart(f.part)));
-        f.with<TsFwFeatureArray>(array, [&](TsFwFeatureArray* a) {
-            a->setSubModelInfo(DbRef<TsMeDGraph>(sub), nullptr);
-            a->setArrayInfo(DbRef__TsFwFeature(base));
-        });
-        return copy;
-    };
-    const auto toolOf = [](const TsDbObjectId& combine) {
-        DbRef<TsFwParametricBoolean> c(combine, TsDb::kForRead);
-        return c.isOpen() ? c->rToolBody().id() : TsDbObjectId();
-    };
-    const TsDbObjectId other = cylinder(1);
-    const TsDbObjectId id = f.combine(TsFwVolumeFeat::kCut);
-    const TsDbObjectId second = f.combine(TsFwVolumeFeat::kJoin, other);
-    const TsDbObjectId copy = arrayOf(id, f.tool), secondCopy = arrayOf(second, other);
-    const TsDbObjectId thin = cylinder(2);
-    f.with<TsFwParametricBoolean>(id, [&](TsFwParametricBoolean* c) {
-        EXPECT_EQ(c->setNewToolPartInstance(TsFwPartInstance(DbRef__TsFwPart(thin)), false, false), Fw::eOk);
-    });
-    EXPECT_EQ(toolOf(id), thin);
-    EXPECT_EQ(toolOf(copy), thin);
-    // The array of the other combine keeps its copy's tool.
-    EXPECT_EQ(toolOf(secondCopy), other);
 }
 
 struct MirrorCase {

@@ -3,6 +3,7 @@
 #include "app/TsFwAppl.h"
 #include "depid/ATTRIB_ANNOTAG.h"
 #include "feature/path3d/pointgraph/TsFwNodeAttribs.h"
+#include "feature/path3d/pointgraph/TsFwPolyLineDAGAsTable.h"
 #include "feature/path3d/pointgraph/TsFwPositionNodes.h"
 
 #include <gkr/api.h>
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <unordered_set>
 
 FW_DEFINE_DATABASE(TsFwPolyLineDAG, TsFwParametricPointDAG, "FWPOLYLINEDAG")
 FW_DEFINE_DATABASE(TsFwEditablePolyLineDAG, TsFwPolyLineDAG, "FWEDITABLEPOLYLINEDAG")
@@ -809,4 +811,118 @@ Fw::Status TsFwEditablePolyLineDAG::cloneInto(TsFwEditablePolyLineDAG& out) cons
     out.mOwner = mOwner;
     out.mWorkPlane = mWorkPlane;
     return Fw::eOk;
+}
+
+TsFwEditablePolyLineDAG::TsFwEditablePolyLineDAG() = default;
+TsFwEditablePolyLineDAG::TsFwEditablePolyLineDAG(TsFwPolyLinePath3dTraits* input) : mInput(input) {}
+TsFwEditablePolyLineDAG::~TsFwEditablePolyLineDAG() { mTable.reset(); }
+
+Fw::Status TsFwEditablePolyLineDAG::getTable(TsFwDGraphAsTable*& table)
+{
+    table = nullptr;
+    if (mTable == nullptr) {
+        TsFwDGraphAsTable* made = nullptr;
+        if (TsFwPolyLineDAGAsTable::make(made, mList, this) != Fw::eOk)
+            return Fw::eGenericError;
+        mTable.reset(made);
+    }
+    table = mTable.get();
+    return Fw::eOk;
+}
+
+Fw::Status TsFwEditablePolyLineDAG::relateToRow(TsFwCnstrRelativeGNode* node, int rowIndex)
+{
+    TsFwPositionGraphNode* target = nullptr;
+    if (node == nullptr || nodeAt(rowIndex, target) != Fw::eOk)
+        return Fw::eGenericError;
+    if (!target->isKindOf(TsFwConstrainedPositionGNode::desc()) && !target->isKindOf(TsFwAbsPosGNode::desc()))
+        return Fw::eGenericError;
+    if (target == node || pathExists(node, target))
+        return Fw::Status(5007);
+    return addEdge(target, node) == 0 ? Fw::eOk : Fw::eGenericError;
+}
+
+Fw::Status TsFwEditablePolyLineDAG::moveAttrib(const TsRxClass* type, TsFwPositionGraphNode* from,
+                                               TsFwPositionGraphNode* to)
+{
+    TsMeDirectedGraphNodeAttrib* a = nullptr;
+    if (getNodeAttribOfType(a, type, from) != Fw::eOk || detachAttribFrom(from, a) != 0)
+        return Fw::eGenericError;
+    if (addAttributeFor(to, a) != 0) {
+        delete a;
+        return Fw::eGenericError;
+    }
+    return Fw::eOk;
+}
+
+Fw::Status TsFwEditablePolyLineDAG::changeToAbsolute(TsFwPositionGraphNode* node, TsFwPositionGraphNode*& replacement)
+{
+    replacement = nullptr;
+    if (node == nullptr || node->isKindOf(TsFwAbsPosGNode::desc()) || !contains(node))
+        return Fw::eGenericError;
+    const TsGePoint3d p = node->position();
+    auto* made = new (std::nothrow) TsFwAbsPosGNode(p);
+    if (made == nullptr || addNode(made) != 0) {
+        delete made;
+        return Fw::eGenericError;
+    }
+    addAttributeFor(made, new TsFwXYZGNodeAttrib(p.x, p.y, p.z));
+    std::vector<TsMeDirectedGraphNode*> succ;
+    getSuccessors(node, succ);
+    for (TsMeDirectedGraphNode* s : succ) {
+        TsMeDirectedGraph::replaceEdge(node, s, made);
+        if (auto* r = dynamic_cast<TsFwCnstrRelativeGNode*>(s))
+            r->setReference(made);
+    }
+    replaceTableGraphNode(node, made);
+    if (TsFwTrackingGNodeAttrib* t = trackingOf(node)) {
+        t->setFlag(TsFwTrackingGNodeAttrib::kKindChanged);
+        t->setOwnNode(made);
+        moveAttrib(TsFwTrackingGNodeAttrib::desc(), node, made);
+    }
+    if (moveAttrib(TsFwFilletGNodeAttrib::desc(), node, made) != Fw::eOk ||
+        moveAttrib(TsFwEdgeTagGNodeAttrib::desc(), node, made) != Fw::eOk)
+        return Fw::eGenericError;
+    TsMeDirectedGraph::removeNode(node, true);
+    replacement = made;
+    return Fw::eOk;
+}
+
+Fw::Status TsFwEditablePolyLineDAG::removeCorner(TsFwPositionGraphNode* node,
+                                                 std::vector<std::pair<int, TsFwPositionGraphNode*>>& replaced)
+{
+    replaced.clear();
+    if (node == nullptr || !contains(node))
+        return Fw::eGenericError;
+    std::vector<TsMeDirectedGraphNode*> dependents;
+    getSortedNodes(dependents, node);
+    const std::unordered_set<const TsMeDirectedGraphNode*> depends(dependents.begin(), dependents.end());
+    TsFwPositionGraphNode* independent = nullptr;
+    for (TsFwPositionGraphNode* n : mList)
+        if (depends.count(n) == 0 &&
+            (n->isKindOf(TsFwAbsPosGNode::desc()) || n->isKindOf(TsFwConstrainedPositionGNode::desc()))) {
+            independent = n;
+            break;
+        }
+    std::vector<TsMeDirectedGraphNode*> succ;
+    getSuccessors(node, succ);
+    for (TsMeDirectedGraphNode* s : succ) {
+        auto* r = dynamic_cast<TsFwCnstrRelativeGNode*>(s);
+        if (r == nullptr)
+            return Fw::eGenericError;
+        if (independent != nullptr) {
+            if (TsMeDirectedGraph::replaceEdge(node, s, independent) != 0)
+                return Fw::eGenericError;
+            r->setReference(independent);
+            r->setOffsetFromPrevious();
+            continue;
+        }
+        int index = -1;
+        indexOfNode(s, index);
+        TsFwPositionGraphNode* made = nullptr;
+        if (changeToAbsolute(r, made) != Fw::eOk)
+            return Fw::eGenericError;
+        replaced.emplace_back(index, made);
+    }
+    return removeNode(node, true) == 0 ? Fw::eOk : Fw::eGenericError;
 }

@@ -9,6 +9,8 @@
 #include <tsge/TsGeCompositeCurve3d.h>
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 class BODY;
 class TsFwFilletGNodeAttrib;
@@ -73,14 +75,17 @@ protected:
     std::int32_t mNextEdgeTag = 3;
 };
 
+class TsFwCnstrRelativeGNode;
+class TsFwDGraphAsTable;
 class TsFwPolyLinePath3dTraits;
 
 // The input's copy: expression texts, inserted rows and the corner editing.
 class TsFwEditablePolyLineDAG : public TsFwPolyLineDAG {
     FW_DECLARE_DATABASE_MEMBERS(TsFwEditablePolyLineDAG);
 
-    TsFwEditablePolyLineDAG() = default;
-    explicit TsFwEditablePolyLineDAG(TsFwPolyLinePath3dTraits* input) : mInput(input) {}
+    TsFwEditablePolyLineDAG();
+    explicit TsFwEditablePolyLineDAG(TsFwPolyLinePath3dTraits* input);
+    ~TsFwEditablePolyLineDAG() override;
 
     TsFwPolyLinePath3dTraits* input() const { return mInput; }
     void setInput(TsFwPolyLinePath3dTraits* input) { mInput = input; }
@@ -98,6 +103,19 @@ class TsFwEditablePolyLineDAG : public TsFwPolyLineDAG {
     // A copy of this graph (nodes, attributes, list, options) with its own table.
     Fw::Status cloneInto(TsFwEditablePolyLineDAG& out) const;
 
+    // The graph's table view, made on first use; owned by the graph.
+    Fw::Status getTable(TsFwDGraphAsTable*& table);
+    // The node at rowIndex becomes node's reference; 5007 when it depends on node.
+    Fw::Status relateToRow(TsFwCnstrRelativeGNode* node, int rowIndex);
+    // A new absolute node takes the node's place, dependents, fillet, name and tracking.
+    Fw::Status changeToAbsolute(TsFwPositionGraphNode* node, TsFwPositionGraphNode*& replacement);
+    // Takes a corner out: nodes placed relative to it move onto an independent node
+    // (or become absolute, listed in replaced by row) and do not move.
+    Fw::Status removeCorner(TsFwPositionGraphNode* node,
+                            std::vector<std::pair<int, TsFwPositionGraphNode*>>& replaced);
+
 private:
+    Fw::Status moveAttrib(const TsRxClass* type, TsFwPositionGraphNode* from, TsFwPositionGraphNode* to);
     TsFwPolyLinePath3dTraits* mInput = nullptr;
+    std::unique_ptr<TsFwDGraphAsTable> mTable;
 };

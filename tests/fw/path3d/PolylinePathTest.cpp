@@ -1,0 +1,385 @@
+// 3D polyline paths: fillets fitted at the corners, the path's graph copied to its
+// input and back, the record, the wire's names, the point table and its refusals.
+#include "PartTestSupport.h"
+
+#include "app/TsFwAppl.h"
+#include "depid/ATTRIB_ANNOTAG.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "feature/path3d/TsFwPath3dFeat.h"
+#include "feature/path3d/TsFwPolyLinePath3d.h"
+#include "feature/path3d/TsFwPolyLinePath3dTraits.h"
+#include "feature/path3d/pointgraph/FwPointValues.h"
+#include "feature/path3d/pointgraph/TsFwNodeAttribs.h"
+#include "feature/path3d/pointgraph/TsFwPolyLineDAG.h"
+#include "feature/path3d/pointgraph/TsFwPolyLineDAGAsTable.h"
+#include "feature/path3d/pointgraph/TsFwPositionNodes.h"
+#include "part/TsFwPartInstance.h"
+
+#include <gkr/api.h>
+#include <gkr/tolerances.h>
+#include <gkr/topology.h>
+#include <tsdb/TsDbDwgFiler.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+using P = TsGePoint3d;
+
+struct PolylineFixture : PartFixture, ::testing::Test {
+    PolylineFixture()
+    {
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
+        appl.open(TsDb::kForWrite);
+        appl->setActivePart(TsFwPartInstance(DbRef__TsFwPart(part)), 0);
+    }
+    TsFwPolyLinePath3dTraits traits(const std::vector<P>& pts, double r, bool closed = false)
+    {
+        TsFwPolyLinePath3dTraits t(DbRef__TsFwPart(part), 0);
+        EXPECT_EQ(t.setPolyLine(pts, std::vector<double>(pts.size(), r), closed), Fw::eOk);
+        return t;
+    }
+    Fw::Status update()
+    {
+        Fw::Status st = Fw::eGenericError;
+        withMgr([&](TsFwDepMgr* m) { st = m->updateModel(1, 0, nullptr); });
+        return st;
+    }
+    DbRef<TsFwPath3dFeat> make(const TsFwPolyLinePath3dTraits& t)
+    {
+        DbRef<TsFwPath3dFeat> out;
+        EXPECT_EQ(TsFwPath3dFeat::make(t, out), Fw::eOk);
+        EXPECT_EQ(update(), Fw::eOk);
+        return out;
+    }
+    double length(const DbRef<TsFwPath3dFeat>& f)
+    {
+        DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForRead);
+        double l = -1;
+        EXPECT_EQ(p->getPathLength(l), Fw::eOk);
+        return l;
+    }
+    static const TsFwPolyLinePath3d* polyline(const DbRef<TsFwPath3dFeat>& p)
+    {
+        return static_cast<const TsFwPolyLinePath3d*>(p->path());
+    }
+    // The input of the path, its table edited by cells, applied back.
+    Fw::Status editCell(const DbRef<TsFwPath3dFeat>& f, int row, int column, const char* text)
+    {
+        TsFwPolyLinePath3dTraits t(DbRef__TsFwPart(part), 0);
+        {
+            DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForRead);
+            EXPECT_EQ(p->getTraits(t, 0), Fw::eOk);
+        }
+        TsFwDGraphAsTable* table = nullptr;
+        EXPECT_EQ(t.graph()->getTable(table), Fw::eOk);
+        TsFwCell cell;
+        cell.setString(text);
+        if (Fw::Status st = table->setCellAt(row, column, cell); st != Fw::eOk)
+            return st;
+        DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForWrite);
+        return p->applyTraits(t);
+    }
+};
+
+TEST_F(PolylineFixture, FilletsFitWhereTheirSegmentsLeaveRoom)
+{
+    const double s60 = std::sqrt(3.0) / 2;
+    struct Case {
+        const char* what;
+        std::vector<P> pts;
+        double radius, setback, length;
+        const char* radiusText;
+    } cases[] = {
+        {"right angle", {P(0, 0, 0), P(10, 0, 0), P(10, 10, 0)}, 2, 2, 16 + kPi, "2.000000"},
+        {"60 degrees", {P(0, 0, 0), P(10, 0, 0), P(10 - 5, 10 * s60, 0)}, 1, std::sqrt(3.0),
+         2 * (10 - std::sqrt(3.0)) + 2 * kPi / 3, "1.000000"},
+        {"too big: not applied", {P(0, 0, 0), P(4, 0, 0), P(4, 4, 0)}, 5, 0, 8, "5.000000"},
+        {"within 5 resabs: reduced and written back", {P(0, 0, 0), P(4, 0, 0), P(4, 4, 0)}, 4 + 5 * resabs, 4,
+         2 * kPi, "4.000000"},
+        {"straight corner", {P(0, 0, 0), P(5, 0, 0), P(10, 0, 0)}, 2, 0, 10, "2.000000"},
+    };
+    for (const Case& c : cases) {
+        TsFwEditablePolyLineDAG g;
+        ASSERT_EQ(g.setPolyLine(c.pts, {0, c.radius, 0}, false, false, false), Fw::eOk) << c.what;
+        const TsFwFilletGNodeAttrib* f = g.filletOf(g.nodeList()[1]);
+        ASSERT_NE(f, nullptr);
+        EXPECT_NEAR(f->setback(), c.setback, 1e-9) << c.what;
+        double l = 0;
+        ASSERT_EQ(g.curveLength(l), Fw::eOk) << c.what;
+        EXPECT_NEAR(l, c.length, 1e-9) << c.what;
+        TsMeDBString text;
+        f->getString(text);
+        EXPECT_EQ(text.str(), c.radiusText) << c.what;
+    }
+    double factor = 0;
+    EXPECT_EQ(FwPointValues::filletSetbackFactor(P(0, 0, 0), P(1, 0, 0), P(0, 1, 0), factor), Fw::eOk);
+    EXPECT_NEAR(factor, 1, 1e-12);
+    EXPECT_EQ(FwPointValues::filletSetbackFactor(P(0, 0, 0), P(1, 0, 0), P(0.5, s60, 0), factor), Fw::eOk);
+    EXPECT_NEAR(factor, 1.7320508, 1e-6);
+    EXPECT_EQ(FwPointValues::filletSetbackFactor(P(0, 0, 0), P(1, 0, 0), P(-1, 0, 0), factor), Fw::eGenericError);
+}
+
+TEST_F(PolylineFixture, BadPointsMakeNoPathAndACollapsedPathHasNoCurve)
+{
+    const double nan = std::nan("");
+    TsFwPolyLinePath3dTraits bad(DbRef__TsFwPart(part), 0);
+    EXPECT_NE(bad.setPolyLine({P(0, 0, 0), P(nan, 0, 0)}, {0, 0}, false), Fw::eOk);
+    TsFwPolyLinePath3dTraits one(DbRef__TsFwPart(part), 0);
+    EXPECT_NE(one.setPolyLine({P(0, 0, 0)}, {0}, false), Fw::eOk);
+    TsFwPolyLinePath3dTraits negative(DbRef__TsFwPart(part), 0);
+    EXPECT_NE(negative.setPolyLine({P(0, 0, 0), P(1, 0, 0), P(1, 1, 0)}, {0, -1, 0}, false), Fw::eOk);
+    TsFwEditablePolyLineDAG same;
+    ASSERT_EQ(same.setPolyLine({P(1, 1, 1), P(1, 1, 1), P(1, 1, 1)}, {0, 0, 0}, false, false, false), Fw::eOk);
+    EXPECT_NE(same.flags() & TsFwPolyLineDAG::kCurveInvalid, 0u);
+    EXPECT_EQ(same.isValidDefinition(), Fw::Status(5124));
+    BODY* wire = nullptr;
+    EXPECT_EQ(same.buildWire(wire), Fw::eGenericError);
+    // A turn back on itself and a crossing both cross the path.
+    TsFwEditablePolyLineDAG back, crossing;
+    back.setPolyLine({P(0, 0, 0), P(10, 0, 0), P(5, 0, 0)}, {0, 0, 0}, false, false, false);
+    EXPECT_TRUE(back.isSelfIntersecting());
+    crossing.setPolyLine({P(0, 0, 0), P(10, 0, 0), P(10, 10, 0), P(5, -5, 0)}, {0, 0, 0, 0}, false, false, false);
+    EXPECT_TRUE(crossing.isSelfIntersecting());
+    TsFwEditablePolyLineDAG fine;
+    fine.setPolyLine({P(0, 0, 0), P(10, 0, 0), P(10, 10, 0), P(0, 10, 0)}, {0, 3, 3, 0}, false, false, false);
+    EXPECT_FALSE(fine.isSelfIntersecting());
+}
+
+TEST_F(PolylineFixture, WireNamesCornersAndSegmentsFromTheNodesTags)
+{
+    TsFwEditablePolyLineDAG g;
+    ASSERT_EQ(g.setPolyLine({P(0, 0, 0), P(10, 0, 0), P(10, 10, 0), P(20, 10, 0)}, {0, 2, 0, 0}, false, false, false),
+              Fw::eOk);
+    BODY* body = nullptr;
+    ASSERT_EQ(g.buildWire(body), Fw::eOk);
+    ASSERT_EQ(g.tagWire(body), Fw::eOk);
+    auto* wire = static_cast<WIRE*>(body->entities(GK_WIRE)[0]);
+    std::vector<int> edges, vertices;
+    auto tag = [](ENTITY* owner, bool vertex) {
+        for (ATTRIB* a = owner->attrib(); a; a = a->next())
+            if (auto* t = vertex ? static_cast<ATTRIB_ANNOTAG*>(dynamic_cast<ATTRIB_VERTEXTAG*>(a))
+                                 : static_cast<ATTRIB_ANNOTAG*>(dynamic_cast<ATTRIB_EDGETAG*>(a)))
+                return int(t->number());
+        return -1;
+    };
+    for (COEDGE* c : wire->coedges()) {
+        edges.push_back(tag(c->edge(), false));
+        vertices.push_back(tag(c->start(), true));
+    }
+    // Node tags 3, 6, 9: segment 3 from the sharp first point (its vertex 2), the
+    // fillet 5 and the segment 6 of the filleted corner, the segment 9 from the sharp
+    // corner 3 (its vertex 8).
+    EXPECT_EQ(edges, (std::vector<int>{3, 5, 6, 9}));
+    EXPECT_EQ(vertices, (std::vector<int>{2, -1, -1, 8}));
+    api_del_entity(body);
+}
+
+TEST_F(PolylineFixture, EditThroughTheInputKeepsNodesAndDropsRemovedRows)
+{
+    DbRef<TsFwPath3dFeat> f = make(traits({P(0, 0, 0), P(10, 0, 0), P(10, 10, 0)}, 2));
+    EXPECT_NEAR(length(f), 16 + kPi, 1e-6);
+    std::vector<TsFwPositionGraphNode*> before;
+    {
+        DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForRead);
+        before = polyline(p)->graph().nodeList();
+        EXPECT_EQ(before[0]->isA(), TsFwAbsPosGNode::desc());
+        EXPECT_EQ(before[1]->isA(), TsFwCnstrRelativeGNode::desc());
+    }
+    ASSERT_EQ(editCell(f, 1, 9, "3"), Fw::eOk);
+    ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_NEAR(length(f), 14 + 1.5 * kPi, 1e-6);
+    std::set<TsDbObjectId> refsBefore, refsAfter;
+    {
+        DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForRead);
+        EXPECT_EQ(polyline(p)->graph().nodeList(), before) << "unchanged rows keep their nodes";
+        polyline(p)->graph().scanRefs(refsBefore);
+    }
+    // The last row removed: its node and its parameters leave the path.
+    TsFwPolyLinePath3dTraits t(DbRef__TsFwPart(part), 0);
+    {
+        DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForRead);
+        ASSERT_EQ(p->getTraits(t, 0), Fw::eOk);
+    }
+    TsFwDGraphAsTable* table = nullptr;
+    ASSERT_EQ(t.graph()->getTable(table), Fw::eOk);
+    ASSERT_EQ(table->removeRowAt(2), Fw::eOk);
+    {
+        DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForWrite);
+        ASSERT_EQ(p->applyTraits(t), Fw::eOk);
+    }
+    ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_NEAR(length(f), 10, 1e-6);
+    {
+        DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForRead);
+        ASSERT_EQ(polyline(p)->graph().numNodes(), 2);
+        EXPECT_EQ(polyline(p)->graph().nodeList()[0], before[0]);
+        polyline(p)->graph().scanRefs(refsAfter);
+    }
+    EXPECT_EQ(refsAfter.size() + 4, refsBefore.size()) << "three offsets and a radius released";
+}
+
+TEST_F(PolylineFixture, AnInputThatCannotBeCopiedLeavesThePathAsItWas)
+{
+    DbRef<TsFwPath3dFeat> f = make(traits({P(0, 0, 0), P(10, 0, 0), P(10, 10, 0)}, 2));
+    TsFwPolyLinePath3dTraits t(DbRef__TsFwPart(part), 0);
+    {
+        DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForRead);
+        ASSERT_EQ(p->getTraits(t, 0), Fw::eOk);
+    }
+    TsFwEditablePolyLineDAG* g = t.graph();
+    g->removeAttribFrom(g->nodeList()[1], g->filletOf(g->nodeList()[1]));
+    {
+        DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForWrite);
+        EXPECT_NE(p->applyTraits(t), Fw::eOk);
+    }
+    ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_NEAR(length(f), 16 + kPi, 1e-6);
+}
+
+TEST_F(PolylineFixture, CopiesOfAnInputOwnTheirGraphs)
+{
+    TsFwPolyLinePath3dTraits t = traits({P(0, 0, 0), P(10, 0, 0), P(10, 10, 0)}, 2);
+    TsFwFeatureTraits* copied = nullptr;
+    ASSERT_EQ(t.makeCopy(copied), Fw::eOk);
+    auto* copy = static_cast<TsFwPolyLinePath3dTraits*>(copied);
+    ASSERT_NE(copy->graph(), t.graph());
+    TsFwDGraphAsTable* table = nullptr;
+    ASSERT_EQ(copy->graph()->getTable(table), Fw::eOk);
+    TsFwCell cell;
+    cell.setString("1");
+    ASSERT_EQ(table->setCellAt(1, 9, cell), Fw::eOk);
+    TsMeDBString mine, theirs;
+    t.graph()->filletOf(t.graph()->nodeList()[1])->getString(mine);
+    copy->graph()->filletOf(copy->graph()->nodeList()[1])->getString(theirs);
+    EXPECT_EQ(mine.str(), "2.000000");
+    EXPECT_EQ(theirs.str(), "1");
+    delete copied;
+    TsFwPolyLinePath3dTraits assigned = t;
+    EXPECT_NE(assigned.graph(), t.graph());
+    EXPECT_EQ(assigned.graph()->numNodes(), 3);
+}
+
+TEST_F(PolylineFixture, RecordReadsBackAndADamagedOneLeavesAPathWithoutPoints)
+{
+    DbRef<TsFwPath3dFeat> f = make(traits({P(0, 0, 0), P(10, 0, 0), P(10, 10, 0), P(0, 10, 5)}, 2));
+    const double l = length(f);
+    DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForRead);
+    const TsFwPolyLinePath3d* path = polyline(p);
+    for (TsDb::FilerType kind : {TsDb::kFileFiler, TsDb::kUndoFiler}) {
+        TsDbDwgFiler out(kind, db);
+        ASSERT_EQ(path->dwgOutFields(&out), Tsrn::eOk);
+        TsDbDwgFiler in(kind, db);
+        in.setBuffer(out.buffer());
+        TsFwPolyLinePath3d back;
+        ASSERT_EQ(back.dwgInFields(&in), Tsrn::eOk);
+        EXPECT_TRUE(in.atEnd());
+        ASSERT_EQ(back.graph().numNodes(), 4);
+        double again = 0;
+        ASSERT_EQ(back.graph().curveLength(again), Fw::eOk);
+        EXPECT_NEAR(again, l, 1e-9);
+        ASSERT_EQ(back.compute(), Fw::eOk);
+        back.graph().curveLength(again);
+        EXPECT_NEAR(again, l, 1e-9);
+    }
+    // A node with two fillets: the record is refused, the rest of the drawing reads.
+    auto& graph = const_cast<TsFwPolyLineDAG&>(path->graph());
+    graph.addAttributeFor(graph.nodeList()[2], new TsFwFilletParamGNodeAttrib());
+    TsDbDwgFiler out(TsDb::kFileFiler, db);
+    ASSERT_EQ(path->dwgOutFields(&out), Tsrn::eOk);
+    out.writeInt32(1234);
+    TsDbDwgFiler in(TsDb::kFileFiler, db);
+    in.setBuffer(out.buffer());
+    TsFwPolyLinePath3d back;
+    ASSERT_EQ(back.dwgInFields(&in), Tsrn::eOk);
+    EXPECT_EQ(back.graph().numNodes(), 0);
+    std::int32_t next = 0;
+    in.readInt32(&next);
+    EXPECT_EQ(next, 1234) << "the filer stays in step";
+    EXPECT_NE(back.compute(), Fw::eOk);
+}
+
+TEST_F(PolylineFixture, TableColumnsReadAndWrite)
+{
+    TsFwPolyLinePath3dTraits t = traits({P(0, 0, 0), P(10, 0, 0), P(10, 10, 0)}, 2);
+    TsFwDGraphAsTable* table = nullptr;
+    ASSERT_EQ(t.graph()->getTable(table), Fw::eOk);
+    auto read = [&](int row, int column) {
+        TsFwCell cell;
+        const Fw::Status st = table->getCellAt(row, column, cell);
+        std::string text;
+        cell.getString(text);
+        return st == Fw::eOk ? text : "#" + std::to_string(st);
+    };
+    const std::vector<std::string> corner = {"   1", "   0", "10.000000", "0.000000", "0.000000",
+                                             "10.000000", "90.000000", "0.000000", "2.000000"};
+    for (int c = 1; c <= 9; ++c)
+        EXPECT_EQ(read(1, c), corner[static_cast<std::size_t>(c - 1)]) << "column " << c;
+    EXPECT_EQ(read(0, 1), "   2");
+    EXPECT_EQ(read(0, 2), "#1002");
+    EXPECT_EQ(read(0, 9), "#1002") << "no fillet at the ends of an open path";
+    EXPECT_EQ(read(2, 6), "#1002") << "no segment after the last point";
+    EXPECT_EQ(read(0, 10), "#5000");
+    EXPECT_EQ(read(3, 1), "#5000");
+    auto write = [&](int row, int column, const char* text) {
+        TsFwCell cell;
+        cell.setString(text);
+        return table->setCellAt(row, column, cell);
+    };
+    // Refusals change nothing.
+    EXPECT_EQ(write(1, 9, "abc"), Fw::eGenericError);
+    EXPECT_EQ(write(1, 9, "-1"), Fw::eGenericError);
+    EXPECT_EQ(write(1, 9, "20"), Fw::eGenericError) << "overlaps the segments";
+    EXPECT_EQ(write(1, 12, "1"), Fw::eGenericError);
+    EXPECT_EQ(write(1, 2, "abc"), Fw::eGenericError) << "a row that is no number is not row 0";
+    EXPECT_EQ(write(1, 2, "7"), Fw::eGenericError);
+    EXPECT_EQ(write(1, 1, "x"), Fw::eGenericError);
+    EXPECT_EQ(write(0, 3, "nan"), Fw::eGenericError);
+    EXPECT_EQ(read(1, 9), "2.000000");
+    EXPECT_EQ(read(0, 3), "0.000000");
+    EXPECT_EQ(read(1, 2), "   0");
+    // Length of the first segment 5: the next point moves, and the one after it.
+    ASSERT_EQ(write(0, 6, "5"), Fw::eOk);
+    EXPECT_EQ(read(1, 3), "5.000000");
+    EXPECT_NEAR(t.graph()->nodeList()[2]->position().x, 5, 1e-12);
+    // Azimuth 90: the segment turns to +y; elevation 90 keeps the azimuth.
+    ASSERT_EQ(write(0, 7, "90"), Fw::eOk);
+    EXPECT_NEAR(t.graph()->nodeList()[1]->position().y, 5, 1e-9);
+    ASSERT_EQ(write(0, 8, "90"), Fw::eOk);
+    EXPECT_NEAR(t.graph()->nodeList()[1]->position().z, 5, 1e-9);
+    EXPECT_EQ(read(0, 7), "90.000000");
+    // Rows inserted and removed.
+    ASSERT_EQ(table->insertRowBefore(3), Fw::eOk);
+    EXPECT_EQ(table->getNumRows(), 4);
+    ASSERT_EQ(table->removeRowAt(0), Fw::eOk);
+    EXPECT_EQ(table->getNumRows(), 3);
+    EXPECT_EQ(read(0, 1), "   2") << "the row relative to the removed one became absolute where it stood";
+    EXPECT_EQ(t.graph()->numNodes(), 3);
+}
+
+TEST(PointTable, NegationIsUndone)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {{"-5", "5"}, {"5", "-5"}, {"-(a+b)", "a+b"}, {"a+b", "-(a+b)"}, {"(a+b)", "-(a+b)"},
+                 {" -7 ", "7"}, {"x", "-(x)"}, {"-x", "-(-x)"}};
+    for (const Case& c : cases) {
+        std::string s = c.in;
+        TsFwNodeAsRow::removeNegation(s);
+        EXPECT_EQ(s, c.out) << c.in;
+    }
+    for (const char* text : {"a*(b+c)", "3.5", "p1"}) {
+        std::string s = text;
+        TsFwNodeAsRow::addNegation(s);
+        TsFwNodeAsRow::removeNegation(s);
+        EXPECT_EQ(s, text);
+    }
+}
+
+} // namespace

@@ -24,10 +24,13 @@
 #include <tsge/TsGeMatrix3d.h>
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdCommandStack.h>
+#include <tsdb/TdsName.h>
 #include <tsrn/TsEdInput.h>
+#include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -422,8 +425,9 @@ void editPath(const DbRef<TsFwPart>& part)
 }
 
 // A point typed as x,y,z (or x,y: z 0); "C" closes the polyline; Enter ends it.
-// 1 a point, 0 Enter, 2 Close, -1 cancel. Anything else is asked again.
-int askPolylinePoint(const char* prompt, bool offerClose, TsGePoint3d& out)
+// 1 a point, 0 Enter, 2 Close, 3 Curves (when offered), -1 cancel. Anything else
+// is asked again.
+int askPolylinePoint(const char* prompt, bool offerClose, TsGePoint3d& out, bool offerCurves = false)
 {
     for (;;) {
         char text[256] = {};
@@ -437,6 +441,8 @@ int askPolylinePoint(const char* prompt, bool offerClose, TsGePoint3d& out)
             return 0;
         if (offerClose && (strcasecmp(s.c_str(), "C") == 0 || strcasecmp(s.c_str(), "Close") == 0))
             return 2;
+        if (offerCurves && (strcasecmp(s.c_str(), "Cu") == 0 || strcasecmp(s.c_str(), "Curves") == 0))
+            return 3;
         double v[3] = {0, 0, 0};
         char tail = 0;
         const int n = std::sscanf(s.c_str(), "%lf,%lf,%lf%c", &v[0], &v[1], &v[2], &tail);
@@ -449,6 +455,64 @@ int askPolylinePoint(const char* prompt, bool offerClose, TsGePoint3d& out)
     }
 }
 
+// The path made from the traits, the command ended.
+void makePolylinePath(const TsFwPolyLinePath3dTraits& t)
+{
+    auto fail = [](const std::string& why) { fwui::endRefused(kCommand, why); };
+    if (t.isValidDefinition() != Fw::eOk)
+        return fail("the points make no polyline path (all at one place)");
+    if (t.graph()->isSelfIntersecting())
+        return fail("the polyline crosses itself");
+    DbRef<TsFwPath3dFeat> made;
+    if (const Fw::Status st = TsFwPath3dFeat::make(t, made); st != Fw::eOk)
+        return fail("the polyline path could not be made (status " + std::to_string(st) + ")");
+    endUpdated("Polyline path made.");
+}
+
+// KVPATH3D Polyline Curves: host lines, arcs and 3D polylines of one chain picked
+// until Enter; the chain starts at its end nearer the first pick.
+void makePolylineFromCurves(const DbRef<TsFwPart>& part)
+{
+    auto fail = [](const std::string& why) { fwui::endRefused(kCommand, why); };
+    std::vector<TsDbObjectId> curves;
+    TsGePoint3d near;
+    for (;;) {
+        tds_name ent = {0, 0};
+        double pt[3] = {0, 0, 0};
+        const int rc = tsedEntSel("\nSelect a line, arc or 3D polyline <done>: ", ent, pt);
+        if (rc == TSRT_CANCEL)
+            return fwui::endCancelled(kCommand);
+        if (rc != TSRT_NORM)
+            break;
+        TsDbObjectId id;
+        if (tsdbGetObjectId(id, ent) != Tsrn::eOk || id.isNull()) {
+            tsutPrintf("\nNothing there: pick a line, an arc or a 3D polyline.");
+            continue;
+        }
+        if (std::find(curves.begin(), curves.end(), id) != curves.end()) {
+            tsutPrintf("\nThat curve is picked already.");
+            continue;
+        }
+        if (static_cast<int>(curves.size()) >= kMaxPolylinePoints)
+            return fail("a polyline path takes at most " + std::to_string(kMaxPolylinePoints) + " curves");
+        if (curves.empty())
+            near.set(pt[0], pt[1], pt[2]);
+        curves.push_back(id);
+    }
+    TsFwPolyLinePath3dTraits t(DbRef__TsFwPart(part.id()), 0);
+    switch (static_cast<int>(t.setPolyLineFromCurves(curves, near))) {
+    case 0:
+        break;
+    case 5122:
+        return fail("an arc is not tangent to the curves next to it");
+    case 5124:
+        return fail("the curves do not make one chain (none, a gap or a branch)");
+    default:
+        return fail("only lines, arcs and simple 3D or 2D polylines make a polyline path");
+    }
+    makePolylinePath(t);
+}
+
 // KVPATH3D Polyline: points typed until Enter (C closes), a fillet radius for every
 // corner; the path is made.
 void makePolyline(const DbRef<TsFwPart>& part)
@@ -458,12 +522,14 @@ void makePolyline(const DbRef<TsFwPart>& part)
     bool closed = false;
     for (;;) {
         TsGePoint3d p;
-        const char* prompt = points.empty()         ? "\nFirst point: "
+        const char* prompt = points.empty()         ? "\nFirst point or [Curves]: "
                              : points.size() < 3 ? "\nNext point <done>: "
                                                  : "\nNext point [Close] <done>: ";
-        const int got = askPolylinePoint(prompt, points.size() >= 3, p);
+        const int got = askPolylinePoint(prompt, points.size() >= 3, p, points.empty());
         if (got < 0)
             return fwui::endCancelled(kCommand);
+        if (got == 3)
+            return makePolylineFromCurves(part);
         if (got == 0)
             break;
         if (got == 2) {
@@ -491,14 +557,7 @@ void makePolyline(const DbRef<TsFwPart>& part)
         p.transformBy(toPart);
     if (t.setPolyLine(points, std::vector<double>(points.size(), radius), closed) != Fw::eOk)
         return fail("the points make no polyline path");
-    if (t.isValidDefinition() != Fw::eOk)
-        return fail("the points make no polyline path (all at one place)");
-    if (t.graph()->isSelfIntersecting())
-        return fail("the polyline crosses itself");
-    DbRef<TsFwPath3dFeat> made;
-    if (const Fw::Status st = TsFwPath3dFeat::make(t, made); st != Fw::eOk)
-        return fail("the polyline path could not be made (status " + std::to_string(st) + ")");
-    endUpdated("Polyline path made.");
+    makePolylinePath(t);
 }
 
 // A polyline path of the active part picked; null when none.

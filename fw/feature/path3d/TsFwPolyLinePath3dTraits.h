@@ -4,6 +4,7 @@
 // in. Each input owns its graph: a copy gets a graph of its own.
 #include "feature/path3d/TsFwPath3dTraits.h"
 
+#include <tsdb/TsDbObjectId.h>
 #include <tsge/TsGePoint3d.h>
 
 #include <memory>
@@ -11,6 +12,8 @@
 
 class TsFwDatumOrientedPlane;
 class TsFwEditablePolyLineDAG;
+class TsGeCircArc3d;
+class TsGeCurve3d;
 
 class TsFwPolyLinePath3dTraits : public TsFwPath3dTraits {
     FW_DECLARE_MEMBERS(TsFwPolyLinePath3dTraits);
@@ -32,6 +35,21 @@ class TsFwPolyLinePath3dTraits : public TsFwPath3dTraits {
     // coordinate or radius that is not a finite number (a radius below 0), more
     // points than a path takes.
     Fw::Status setPolyLine(const std::vector<TsGePoint3d>& points, const std::vector<double>& radii, bool closed);
+    // The points from host lines, arcs and 3D or 2D polylines that make one chain,
+    // walked from the end nearer `near` (a closed chain from its first curve's
+    // start). Arcs become corners with their radius (one corner up to 150 degrees,
+    // one more per further quarter). 5124 for no curve, a branch, a gap or several
+    // chains; 5122 for an arc not tangent to its neighbours; 5000 for a curve of
+    // another kind.
+    Fw::Status setPolyLineFromCurves(const std::vector<TsDbObjectId>& curves, const TsGePoint3d& near);
+    // The corners of an arc between its end tangents (see setPolyLineFromCurves).
+    static void arcToCornerPoints(const TsGeCircArc3d& arc, std::vector<TsGePoint3d>& points);
+    // Corner points and radii of a chain of segments and arcs in travelling order.
+    static Fw::Status convertGeCurvesToPntRadius(const std::vector<const TsGeCurve3d*>& curves,
+                                                 std::vector<TsGePoint3d>& points, std::vector<double>& radii,
+                                                 bool& closed, bool& firstTangent, bool& lastTangent);
+    // Whether every arc of the chain is tangent to the curves next to it.
+    static bool areGeCurvesTangentAtArcs(const std::vector<const TsGeCurve3d*>& curves);
     Fw::Status setIsClosed(bool closed);
     bool isClosed() const;
     Fw::Status setIsFirstPointTangent(bool on);

@@ -18,7 +18,12 @@
 #include <gkr/api.h>
 #include <gkr/tolerances.h>
 #include <gkr/topology.h>
+#include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/entities/TsDb3dPolyline.h>
+#include <tsdb/entities/TsDbArc.h>
+#include <tsdb/entities/TsDbLine.h>
+#include <tsge/TsGeCircArc3d.h>
 
 #include <gtest/gtest.h>
 
@@ -360,6 +365,105 @@ TEST_F(PolylineFixture, TableColumnsReadAndWrite)
     EXPECT_EQ(table->getNumRows(), 3);
     EXPECT_EQ(read(0, 1), "   2") << "the row relative to the removed one became absolute where it stood";
     EXPECT_EQ(t.graph()->numNodes(), 3);
+}
+
+TEST(PolylineChain, ArcsBecomeCornersBetweenTheirEndTangents)
+{
+    struct Case {
+        double degrees;
+        std::size_t corners;
+    } cases[] = {{90, 1}, {140, 1}, {180, 2}, {210, 2}, {300, 3}};
+    for (const Case& c : cases) {
+        TsGeCircArc3d arc(P(0, 0, 0), TsGeVector3d(0, 0, 1), TsGeVector3d(1, 0, 0), 2, 0, c.degrees * kPi / 180);
+        std::vector<P> corners;
+        TsFwPolyLinePath3dTraits::arcToCornerPoints(arc, corners);
+        EXPECT_EQ(corners.size(), c.corners) << c.degrees;
+    }
+    TsGeCircArc3d quarter(P(0, 0, 0), TsGeVector3d(0, 0, 1), TsGeVector3d(1, 0, 0), 2, 0, kPi / 2);
+    std::vector<P> corner;
+    TsFwPolyLinePath3dTraits::arcToCornerPoints(quarter, corner);
+    ASSERT_EQ(corner.size(), 1u);
+    EXPECT_NEAR(corner[0].distanceTo(P(2, 2, 0)), 0, 1e-12);
+}
+
+struct ChainFixture : PolylineFixture {
+    TsDbObjectId add(TsDbEntity* e)
+    {
+        TsDbBlockTableRecord* ms = nullptr;
+        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
+        TsDbObjectId id;
+        ms->appendTsDbEntity(id, e);
+        e->close();
+        ms->close();
+        return id;
+    }
+    Fw::Status chain(const std::vector<TsDbObjectId>& ids, const P& near, TsFwPolyLinePath3dTraits& t)
+    {
+        return t.setPolyLineFromCurves(ids, near);
+    }
+};
+
+TEST_F(ChainFixture, HostCurvesOfOneChainMakeCornersWithTheArcsRadii)
+{
+    // A line, a tangent quarter arc of radius 5 and a line, picked out of order and
+    // one of them reversed: the fillet reproduces the arc.
+    const TsDbObjectId a = add(new TsDbLine(P(0, 0, 0), P(10, 0, 0)));
+    const TsDbObjectId b = add(new TsDbArc(P(10, 5, 0), 5, -kPi / 2, 0));
+    const TsDbObjectId c = add(new TsDbLine(P(15, 15, 0), P(15, 5, 0)));
+    TsFwPolyLinePath3dTraits t(DbRef__TsFwPart(part), 0);
+    ASSERT_EQ(chain({c, a, b}, P(0, 0, 0), t), Fw::eOk);
+    std::vector<P> pts;
+    t.graph()->getNodePositions(pts);
+    ASSERT_EQ(pts.size(), 3u);
+    EXPECT_NEAR(pts[1].distanceTo(P(15, 0, 0)), 0, 1e-9);
+    EXPECT_NEAR(pts[2].distanceTo(P(15, 15, 0)), 0, 1e-9);
+    double l = 0;
+    ASSERT_EQ(t.graph()->curveLength(l), Fw::eOk);
+    EXPECT_NEAR(l, 10 + 10 + 2.5 * kPi, 1e-9);
+    EXPECT_FALSE(t.isClosed());
+    // Started from the other end.
+    TsFwPolyLinePath3dTraits back(DbRef__TsFwPart(part), 0);
+    ASSERT_EQ(chain({a, b, c}, P(15, 16, 0), back), Fw::eOk);
+    back.graph()->getNodePositions(pts);
+    EXPECT_NEAR(pts[0].distanceTo(P(15, 15, 0)), 0, 1e-9);
+    // An open chain that starts with an arc starts on its tangent.
+    TsFwPolyLinePath3dTraits arcFirst(DbRef__TsFwPart(part), 0);
+    ASSERT_EQ(chain({b, c}, P(10, 0, 0), arcFirst), Fw::eOk);
+    EXPECT_TRUE(arcFirst.isFirstPointTangent());
+    arcFirst.graph()->getNodePositions(pts);
+    EXPECT_NEAR(pts[0].distanceTo(P(7.5, 0, 0)), 0, 1e-9) << "1.5 tangent lengths before the corner";
+    // A closed 3D polyline alone closes the path.
+    const TsDbObjectId square =
+        add(new TsDb3dPolyline(TsDb::k3dSimplePoly, {P(0, 0, 5), P(10, 0, 5), P(10, 10, 5), P(0, 10, 5)}, true));
+    TsFwPolyLinePath3dTraits closed(DbRef__TsFwPart(part), 0);
+    ASSERT_EQ(chain({square}, P(0, 0, 5), closed), Fw::eOk);
+    EXPECT_TRUE(closed.isClosed());
+    EXPECT_EQ(closed.graph()->numNodes(), 4);
+}
+
+TEST_F(ChainFixture, GapsBranchesAndKinksAreRefused)
+{
+    const TsDbObjectId a = add(new TsDbLine(P(0, 0, 0), P(10, 0, 0)));
+    const TsDbObjectId kink = add(new TsDbArc(P(15, 0, 0), 5, kPi / 2, kPi));
+    const TsDbObjectId gap = add(new TsDbLine(P(11, 0, 0), P(20, 0, 0)));
+    const TsDbObjectId b1 = add(new TsDbLine(P(10, 0, 0), P(10, 10, 0)));
+    const TsDbObjectId b2 = add(new TsDbLine(P(10, 0, 0), P(10, -10, 0)));
+    struct Case {
+        const char* what;
+        std::vector<TsDbObjectId> ids;
+        Fw::Status want;
+    } cases[] = {
+        {"no curve", {}, Fw::Status(5124)},
+        {"gap", {a, gap}, Fw::Status(5124)},
+        {"branch", {a, b1, b2}, Fw::Status(5124)},
+        {"arc not tangent", {a, kink}, Fw::Status(5122)},
+        {"twice the same", {a, a}, Fw::Status(5124)},
+    };
+    for (const Case& c : cases) {
+        TsFwPolyLinePath3dTraits t(DbRef__TsFwPart(part), 0);
+        EXPECT_EQ(chain(c.ids, P(0, 0, 0), t), c.want) << c.what;
+        EXPECT_EQ(t.graph()->numNodes(), 0) << c.what;
+    }
 }
 
 TEST(PointTable, NegationIsUndone)

@@ -358,13 +358,23 @@ TEST_F(PolylineFixture, TableColumnsReadAndWrite)
     ASSERT_EQ(write(0, 8, "90"), Fw::eOk);
     EXPECT_NEAR(t.graph()->nodeList()[1]->position().z, 5, 1e-9);
     EXPECT_EQ(read(0, 7), "90.000000");
-    // Rows inserted and removed.
-    ASSERT_EQ(table->insertRowBefore(3), Fw::eOk);
-    EXPECT_EQ(table->getNumRows(), 4);
+    // Rows removed: a point relative to the removed one keeps its place, relative to
+    // an independent absolute point when there is one, else made absolute.
+    const P second = t.graph()->nodeList()[1]->position();
     ASSERT_EQ(table->removeRowAt(0), Fw::eOk);
+    EXPECT_EQ(table->getNumRows(), 2);
+    EXPECT_EQ(read(0, 1), "   2") << "no independent point: it became absolute";
+    EXPECT_NEAR(t.graph()->nodeList()[0]->position().distanceTo(second), 0, 1e-12);
+    ASSERT_EQ(table->insertRowBefore(2), Fw::eOk);
     EXPECT_EQ(table->getNumRows(), 3);
-    EXPECT_EQ(read(0, 1), "   2") << "the row relative to the removed one became absolute where it stood";
-    EXPECT_EQ(t.graph()->numNodes(), 3);
+    EXPECT_EQ(read(2, 1), "   2");
+    const P third = t.graph()->nodeList()[1]->position();
+    ASSERT_EQ(table->removeRowAt(0), Fw::eOk);
+    EXPECT_EQ(read(0, 1), "   1") << "relative to the inserted absolute point now";
+    EXPECT_EQ(read(0, 2), "   1");
+    ASSERT_EQ(t.graph()->evaluate(), Fw::eOk);
+    EXPECT_NEAR(t.graph()->nodeList()[0]->position().distanceTo(third), 0, 1e-9);
+    EXPECT_EQ(t.graph()->numNodes(), 2);
 }
 
 TEST(PolylineChain, ArcsBecomeCornersBetweenTheirEndTangents)

@@ -360,10 +360,20 @@ Fw::Status TsFwPolyLineDAG::getPointsOnCurve(std::vector<TsGePoint3d>& points, d
     points.clear();
     if ((mFlags & kCurveInvalid) != 0 || numNodes() < 2 || mCurve.numCurves() == 0)
         return Fw::eOk;
-    TsGeInterval iv;
-    mCurve.getInterval(iv);
+    // Each member on its own: a point of the whole composite would first be searched
+    // for among all its members.
+    std::vector<TsGePoint3d> some;
     std::vector<double> params;
-    mCurve.getSamplePoints(iv.lowerBound(), iv.upperBound(), tolerance > 0 ? tolerance : 0.01, points, params);
+    for (int i = 0; i < mCurve.numCurves(); ++i) {
+        const TsGeCurve3d* c = mCurve.curveAt(i);
+        TsGeInterval iv;
+        c->getInterval(iv);
+        some.clear();
+        c->getSamplePoints(iv.lowerBound(), iv.upperBound(), tolerance > 0 ? tolerance : 0.01, some, params);
+        for (const TsGePoint3d& p : some)
+            if (points.empty() || !points.back().isEqualTo(p))
+                points.push_back(p);
+    }
     return Fw::eOk;
 }
 

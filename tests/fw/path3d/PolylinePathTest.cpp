@@ -15,6 +15,9 @@
 #include "feature/path3d/pointgraph/TsFwPositionNodes.h"
 #include "part/TsFwPartInstance.h"
 
+#include <tsme/DGrNodeResolveDb.h>
+#include <tsme/TsMeDGraph.h>
+
 #include <gkr/api.h>
 #include <gkr/tolerances.h>
 #include <gkr/topology.h>
@@ -307,6 +310,43 @@ TEST_F(PolylineFixture, RecordReadsBackAndADamagedOneLeavesAPathWithoutPoints)
     in.readInt32(&next);
     EXPECT_EQ(next, 1234) << "the filer stays in step";
     EXPECT_NE(back.compute(), Fw::eOk);
+}
+
+// Replication for an array instance (context 1): every parameter reference maps to
+// its counterpart; one that does not open stops the copy with 15.
+TEST_F(PolylineFixture, ReplicationMapsEveryParameterToItsCounterpart)
+{
+    DbRef<TsFwPath3dFeat> f = make(traits({P(0, 0, 0), P(10, 0, 0), P(10, 10, 0)}, 2));
+    DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForRead);
+    const TsFwPolyLineDAG& source = polyline(p)->graph();
+    std::set<TsDbObjectId> refs;
+    source.scanRefs(refs);
+    ASSERT_EQ(refs.size(), 12u) << "three coordinates, two times three offsets, three radii";
+    DGrNodeResolveDb resolver{DbRef<TsMeDGraph>()};
+    // Each parameter maps to the next one round the set: a copy that only copied
+    // references would keep the old ones.
+    std::vector<TsDbObjectId> ids(refs.begin(), refs.end());
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        resolver.addPair(ids[i], ids[(i + 1) % ids.size()]);
+    TsFwPolyLineDAG copy;
+    TsMeDirectedGraphOperation op(&source, &copy, TsMeDirectedGraphOperation::kReplicate);
+    ASSERT_EQ(copy.replicate(op, &resolver), 0);
+    ASSERT_EQ(copy.numNodes(), 3);
+    EXPECT_EQ(copy.nodeList()[1]->isA(), TsFwCnstrRelativeGNode::desc());
+    EXPECT_EQ(static_cast<TsFwCnstrRelativeGNode*>(copy.nodeList()[1])->referenceNode(), copy.nodeList()[0]);
+    std::set<TsDbObjectId> mapped;
+    copy.scanRefs(mapped);
+    EXPECT_EQ(mapped, refs) << "the same set, each one moved on";
+    const auto* a = static_cast<const TsFwAbsPosGNode*>(source.nodeList()[0]);
+    const auto* b = static_cast<const TsFwAbsPosGNode*>(copy.nodeList()[0]);
+    const auto at = std::find(ids.begin(), ids.end(), a->coordinateParameter(0).id());
+    ASSERT_NE(at, ids.end());
+    EXPECT_EQ(b->coordinateParameter(0).id(), ids[static_cast<std::size_t>(at - ids.begin() + 1) % ids.size()]);
+    EXPECT_EQ(copy.flags(), source.flags());
+    // Without a resolver nothing can be mapped.
+    TsFwPolyLineDAG none;
+    TsMeDirectedGraphOperation op2(&source, &none, TsMeDirectedGraphOperation::kReplicate);
+    EXPECT_EQ(none.replicate(op2, nullptr), TsMeDGr::eNotOpen);
 }
 
 TEST_F(PolylineFixture, TableColumnsReadAndWrite)

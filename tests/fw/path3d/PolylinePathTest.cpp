@@ -250,6 +250,21 @@ TEST_F(PolylineFixture, AnInputThatCannotBeCopiedLeavesThePathAsItWas)
     EXPECT_NEAR(length(f), 16 + kPi, 1e-6);
 }
 
+TEST_F(PolylineFixture, ACrossingPathFailsItsComputeWith5067AndAFailedWriteIsTheRecordsFailure)
+{
+    TsFwPolyLinePath3dTraits t = traits({P(0, 0, 0), P(10, 0, 0), P(10, 10, 0), P(5, -5, 0)}, 0);
+    DbRef<TsFwPath3dFeat> f;
+    ASSERT_EQ(TsFwPath3dFeat::make(t, f), Fw::eOk);
+    EXPECT_NE(update(), Fw::eOk);
+    DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForRead);
+    EXPECT_EQ(polyline(p)->computeStatus(), 5067);
+    TsDbDwgFiler out(TsDb::kFileFiler, db);
+    out.setFilerStatus(Tsrn::eInvalidData);
+    TsMeDirectedGraphOperation op(const_cast<TsFwPolyLineDAG*>(&polyline(p)->graph()),
+                                  TsMeDirectedGraphOperation::kWrite, db);
+    EXPECT_NE(polyline(p)->graph().writeTo(&out, op), 0);
+}
+
 TEST_F(PolylineFixture, CopiesOfAnInputOwnTheirGraphs)
 {
     TsFwPolyLinePath3dTraits t = traits({P(0, 0, 0), P(10, 0, 0), P(10, 10, 0)}, 2);

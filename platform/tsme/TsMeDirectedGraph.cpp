@@ -540,10 +540,16 @@ int TsMeDirectedGraph::replicate(TsMeDirectedGraphOperation& op, DGrNodeResolveD
                 return st;
             if (made == nullptr)
                 continue;
-            const bool fresh = dst->mAttribOwner.count(made) == 0;
-            if (fresh && dst->addAttributeFor(to, made) != eOk) {
-                delete made;
-                return eRefused;
+            auto owner = dst->mAttribOwner.find(made);
+            if (owner == dst->mAttribOwner.end()) {
+                if (dst->addAttributeFor(to, made) != eOk) {
+                    delete made;
+                    return eRefused;
+                }
+            } else if (owner->second != to) {
+                // An attribute of another node handed over: it goes with the counterpart.
+                dst->detachAttribFrom(owner->second, made);
+                dst->addAttributeFor(to, made);
             }
             if (int st = made->replicate(op, resolveDb, *a); st != eOk)
                 return st;

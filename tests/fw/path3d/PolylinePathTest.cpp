@@ -232,6 +232,35 @@ TEST_F(PolylineFixture, EditThroughTheInputKeepsNodesAndDropsRemovedRows)
     EXPECT_EQ(refsAfter.size() + 4, refsBefore.size()) << "three offsets and a radius released";
 }
 
+TEST_F(PolylineFixture, KindChangesInTheTableKeepThePointsAndReachThePath)
+{
+    DbRef<TsFwPath3dFeat> f = make(traits({P(0, 0, 0), P(10, 0, 0), P(10, 10, 0)}, 2));
+    EXPECT_EQ(editCell(f, 1, 1, "1"), Fw::eGenericError) << "its own kind";
+    EXPECT_EQ(editCell(f, 1, 1, "0"), Fw::eGenericError) << "no work point offered";
+    EXPECT_EQ(editCell(f, 1, 1, "two"), Fw::eGenericError);
+    ASSERT_EQ(editCell(f, 1, 1, "2"), Fw::eOk);
+    ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_NEAR(length(f), 16 + kPi, 1e-6);
+    {
+        DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForRead);
+        const TsFwPolyLineDAG& g = polyline(p)->graph();
+        ASSERT_EQ(g.numNodes(), 3);
+        EXPECT_EQ(g.nodeList()[1]->isA(), TsFwAbsPosGNode::desc());
+        EXPECT_EQ(static_cast<TsFwCnstrRelativeGNode*>(g.nodeList()[2])->referenceNode(), g.nodeList()[1]);
+        ASSERT_NE(g.filletOf(g.nodeList()[1]), nullptr);
+        EXPECT_EQ(g.TsMeDirectedGraph::numNodes(), 3) << "the replaced node left the path";
+    }
+    // Back to relative: relative to the first point, where it stands.
+    ASSERT_EQ(editCell(f, 2, 1, "2"), Fw::eOk);
+    ASSERT_EQ(editCell(f, 1, 1, "1"), Fw::eOk);
+    ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_NEAR(length(f), 16 + kPi, 1e-6);
+    DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForRead);
+    const TsFwPolyLineDAG& g = polyline(p)->graph();
+    EXPECT_EQ(g.nodeList()[1]->isA(), TsFwCnstrRelativeGNode::desc());
+    EXPECT_EQ(g.nodeList()[2]->isA(), TsFwAbsPosGNode::desc());
+}
+
 TEST_F(PolylineFixture, AnInputThatCannotBeCopiedLeavesThePathAsItWas)
 {
     DbRef<TsFwPath3dFeat> f = make(traits({P(0, 0, 0), P(10, 0, 0), P(10, 10, 0)}, 2));

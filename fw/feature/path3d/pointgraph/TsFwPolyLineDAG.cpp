@@ -877,6 +877,14 @@ Fw::Status TsFwEditablePolyLineDAG::changeToAbsolute(TsFwPositionGraphNode* node
         return Fw::eGenericError;
     }
     addAttributeFor(made, new TsFwXYZGNodeAttrib(p.x, p.y, p.z));
+    if (Fw::Status st = handOver(node, made); st != Fw::eOk)
+        return st;
+    replacement = made;
+    return Fw::eOk;
+}
+
+Fw::Status TsFwEditablePolyLineDAG::handOver(TsFwPositionGraphNode* node, TsFwPositionGraphNode* made)
+{
     std::vector<TsMeDirectedGraphNode*> succ;
     getSuccessors(node, succ);
     for (TsMeDirectedGraphNode* s : succ) {
@@ -894,6 +902,41 @@ Fw::Status TsFwEditablePolyLineDAG::changeToAbsolute(TsFwPositionGraphNode* node
         moveAttrib(TsFwEdgeTagGNodeAttrib::desc(), node, made) != Fw::eOk)
         return Fw::eGenericError;
     TsMeDirectedGraph::removeNode(node, true);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwEditablePolyLineDAG::findIndependentNode(const TsFwPositionGraphNode* node,
+                                                        TsFwPositionGraphNode*& found) const
+{
+    found = nullptr;
+    std::vector<TsMeDirectedGraphNode*> dependents;
+    if (getSortedNodes(dependents, node) != 0)
+        return Fw::eGenericError;
+    const std::unordered_set<const TsMeDirectedGraphNode*> depends(dependents.begin(), dependents.end());
+    for (TsFwPositionGraphNode* n : mList)
+        if (depends.count(n) == 0 &&
+            (n->isKindOf(TsFwAbsPosGNode::desc()) || n->isKindOf(TsFwConstrainedPositionGNode::desc()))) {
+            found = n;
+            return Fw::eOk;
+        }
+    return Fw::eGenericError;
+}
+
+Fw::Status TsFwEditablePolyLineDAG::changeToConstrained(TsFwPositionGraphNode* node,
+                                                        TsFwPositionGraphNode*& replacement)
+{
+    replacement = nullptr;
+    TsFwPositionGraphNode* reference = nullptr;
+    if (node == nullptr || node->isKindOf(TsFwCnstrRelativeGNode::desc()) || !contains(node) ||
+        findIndependentNode(node, reference) != Fw::eOk)
+        return Fw::eGenericError;
+    auto* made = new (std::nothrow) TsFwCnstrRelRowGNode(node->position(), reference);
+    if (made == nullptr || addNode(made) != 0) {
+        delete made;
+        return Fw::eGenericError;
+    }
+    if (handOver(node, made) != Fw::eOk || addEdge(reference, made) != 0)
+        return Fw::eGenericError;
     replacement = made;
     return Fw::eOk;
 }
@@ -904,16 +947,8 @@ Fw::Status TsFwEditablePolyLineDAG::removeCorner(TsFwPositionGraphNode* node,
     replaced.clear();
     if (node == nullptr || !contains(node))
         return Fw::eGenericError;
-    std::vector<TsMeDirectedGraphNode*> dependents;
-    getSortedNodes(dependents, node);
-    const std::unordered_set<const TsMeDirectedGraphNode*> depends(dependents.begin(), dependents.end());
     TsFwPositionGraphNode* independent = nullptr;
-    for (TsFwPositionGraphNode* n : mList)
-        if (depends.count(n) == 0 &&
-            (n->isKindOf(TsFwAbsPosGNode::desc()) || n->isKindOf(TsFwConstrainedPositionGNode::desc()))) {
-            independent = n;
-            break;
-        }
+    findIndependentNode(node, independent);
     std::vector<TsMeDirectedGraphNode*> succ;
     getSuccessors(node, succ);
     for (TsMeDirectedGraphNode* s : succ) {

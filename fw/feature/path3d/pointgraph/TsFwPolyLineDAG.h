@@ -109,12 +109,20 @@ class TsFwEditablePolyLineDAG : public TsFwPolyLineDAG {
     Fw::Status relateToRow(TsFwCnstrRelativeGNode* node, int rowIndex);
     // A new absolute node takes the node's place, dependents, fillet, name and tracking.
     Fw::Status changeToAbsolute(TsFwPositionGraphNode* node, TsFwPositionGraphNode*& replacement);
+    // A new relative row at the node's place, relative to the first listed point that
+    // does not depend on it (5000 for none, or a node relative already).
+    Fw::Status changeToConstrained(TsFwPositionGraphNode* node, TsFwPositionGraphNode*& replacement);
+    // The first listed absolute or constrained node that does not depend on node.
+    Fw::Status findIndependentNode(const TsFwPositionGraphNode* node, TsFwPositionGraphNode*& found) const;
     // Takes a corner out: nodes placed relative to it move onto an independent node
     // (or become absolute, listed in replaced by row) and do not move.
     Fw::Status removeCorner(TsFwPositionGraphNode* node,
                             std::vector<std::pair<int, TsFwPositionGraphNode*>>& replaced);
 
 private:
+    // The replacement takes the node's dependents, list place, tracking (flag 2),
+    // fillet and name; the node is deleted.
+    Fw::Status handOver(TsFwPositionGraphNode* node, TsFwPositionGraphNode* replacement);
     Fw::Status moveAttrib(const TsRxClass* type, TsFwPositionGraphNode* from, TsFwPositionGraphNode* to);
     TsFwPolyLinePath3dTraits* mInput = nullptr;
     std::unique_ptr<TsFwDGraphAsTable> mTable;

@@ -154,11 +154,18 @@ Fw::Status TsFwPolyLineDAGAsTable::setConstraintType(int row, const TsFwCell& ce
     std::string text;
     cell.getString(text);
     int kind = -1;
+    // A kind that is no whole number is refused (it is not kind 0).
     if (row < 0 || row >= getNumRows() || !FwPointCells::parseInt(text, kind))
         return Fw::eGenericError;
-    // The kind a row has is the only one offered.
-    (void)kind;
-    return Fw::eGenericError;
+    TsFwNodeAsRow* r = mRows[static_cast<std::size_t>(row)];
+    if (kind == r->constraintType() || (kind != 1 && kind != 2))
+        return Fw::eGenericError;
+    TsFwPositionGraphNode* made = nullptr;
+    TsFwEditablePolyLineDAG* g = editableGraph();
+    const Fw::Status st = kind == 1 ? g->changeToConstrained(r->getNode(), made) : g->changeToAbsolute(r->getNode(), made);
+    if (st != Fw::eOk || made == nullptr)
+        return Fw::eGenericError;
+    return substituteRowsInListAt({{row, made}});
 }
 
 Fw::Status TsFwPolyLineDAGAsTable::insertRowBefore(int row)
@@ -392,8 +399,11 @@ Fw::Status TsFwPolyLineConstrRow::setOwnCell(int column, TsFwCell& cell)
     auto* node = static_cast<TsFwCnstrRelRowGNode*>(mNode);
     std::string text;
     cell.getString(text);
-    if (column == 1)
-        return table()->setConstraintType(0, cell);
+    if (column == 1) {
+        int row = -1;
+        table()->findIndexForRow(this, row);
+        return table()->setConstraintType(row, cell);
+    }
     if (column == 2) {
         int index = -1;
         if (!FwPointCells::parseInt(text, index) || g->relateToRow(node, index) != Fw::eOk)
@@ -429,8 +439,11 @@ Fw::Status TsFwPolyLineAbsPosRow::setOwnCell(int column, TsFwCell& cell)
 {
     if (column == 2)
         return kNotApplicable;
-    if (column == 1)
-        return table()->setConstraintType(0, cell);
+    if (column == 1) {
+        int row = -1;
+        table()->findIndexForRow(this, row);
+        return table()->setConstraintType(row, cell);
+    }
     TsFwXYZGNodeAttrib* xyz = getGraph() != nullptr ? getGraph()->attribOf<TsFwXYZGNodeAttrib>(mNode) : nullptr;
     std::string text;
     cell.getString(text);

@@ -19,7 +19,8 @@ public:
     // relative to the row before it.
     Fw::Status removeRowAt(int row) override;
     Fw::Status makeRowForNode(TsFwPositionGraphNode* node, TsFwNodeAsRow*& row) override;
-    // Kind changes are refused here (5000): only the kind a row has is offered.
+    // 1 makes the row's point relative to an independent point, 2 absolute, where it
+    // stands; its present kind, another number or a text that is no whole number: 5000.
     Fw::Status setConstraintType(int row, const TsFwCell& cell);
 
     TsFwEditablePolyLineDAG* editableGraph() const;

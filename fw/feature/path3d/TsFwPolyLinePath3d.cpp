@@ -221,7 +221,22 @@ Fw::Status TsFwPolyLinePath3d::getTraits(TsFwPath3dTraits& input, int flag) cons
     return Fw::eOk;
 }
 
-Fw::Status TsFwPolyLinePath3d::unInstall() { return Fw::Status(5000); }
+// Lets go of every parameter and the work plane, so that a path replaced by another
+// kind (or a new one that could not be installed) leaves nothing connected behind.
+Fw::Status TsFwPolyLinePath3d::unInstall()
+{
+    mGraph.setOwner(this);
+    Fw::Status last = Fw::eOk;
+    for (TsFwPositionGraphNode* n : mGraph.nodeList())
+        if (Fw::Status st = n->disconnectAndErase(&mGraph); st != Fw::eOk)
+            last = st;
+    if (!mGraph.workPlane().isNull())
+        if (Fw::Status st = disconnectAndErase(DbRef<TsMeDGrNode>(mGraph.workPlane().id()), 0); st != Fw::eOk)
+            last = st;
+    if (last == Fw::eOk)
+        mGraph.deleteNodes();
+    return last;
+}
 
 Tsrn::ErrorStatus TsFwPolyLinePath3d::dwgOutFields(TsDbDwgFiler* filer) const
 {

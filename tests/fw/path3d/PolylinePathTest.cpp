@@ -13,6 +13,7 @@
 #include "feature/path3d/pointgraph/TsFwPolyLineDAG.h"
 #include "feature/path3d/pointgraph/TsFwPolyLineDAGAsTable.h"
 #include "feature/path3d/pointgraph/TsFwPositionNodes.h"
+#include "params/TsFwParam.h"
 #include "part/TsFwPartInstance.h"
 
 #include <tsme/DGrNodeResolveDb.h>
@@ -259,6 +260,24 @@ TEST_F(PolylineFixture, KindChangesInTheTableKeepThePointsAndReachThePath)
     const TsFwPolyLineDAG& g = polyline(p)->graph();
     EXPECT_EQ(g.nodeList()[1]->isA(), TsFwCnstrRelativeGNode::desc());
     EXPECT_EQ(g.nodeList()[2]->isA(), TsFwAbsPosGNode::desc());
+}
+
+TEST_F(PolylineFixture, UninstallReleasesEveryParameter)
+{
+    DbRef<TsFwPath3dFeat> f = make(traits({P(0, 0, 0), P(10, 0, 0), P(10, 10, 0)}, 2));
+    std::set<TsDbObjectId> refs;
+    {
+        DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForWrite);
+        auto* path = const_cast<TsFwPolyLinePath3d*>(polyline(p));
+        path->graph().scanRefs(refs);
+        ASSERT_EQ(path->unInstall(), Fw::eOk);
+        EXPECT_EQ(path->graph().numNodes(), 0);
+    }
+    ASSERT_FALSE(refs.empty());
+    for (const TsDbObjectId& id : refs) {
+        DbRef<TsFwParam> param(id, TsDb::kForRead);
+        EXPECT_FALSE(param.isOpen()) << "erased with the path's inputs";
+    }
 }
 
 TEST_F(PolylineFixture, AnInputThatCannotBeCopiedLeavesThePathAsItWas)

@@ -100,7 +100,10 @@ Fw::Status TsFwParamScope::add(const DbRef<TsFwParam>& param, const std::string&
     backup();
     mParamNames.push_back(key(name));
     mParamRefs.push_back(param.id());
-    changed();
+    // The name is new (looked up above): the index takes it as it stands, so that a
+    // path making thousands of parameters does not rebuild it for each one.
+    if (mIndexValid)
+        mIndex.emplace(mParamNames.back(), mParamNames.size() - 1);
     return Fw::eOk;
 }
 

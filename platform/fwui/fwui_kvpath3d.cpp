@@ -8,6 +8,10 @@
 #include "feature/path3d/TsFwHelixPath3dTraits.h"
 #include "feature/path3d/TsFwPartEdgePath3dTraits.h"
 #include "feature/path3d/TsFwPath3dFeat.h"
+#include "feature/path3d/TsFwPolyLinePath3dTraits.h"
+#include "feature/path3d/pointgraph/TsFwPointTable.h"
+#include "feature/path3d/pointgraph/TsFwPolyLineDAG.h"
+#include "feature/path3d/pointgraph/TsFwPolyLineDAGAsTable.h"
 #include "feature/work/FwDatumPick.h"
 #include "feature/work/TsFwDatumAxis.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
@@ -20,9 +24,13 @@
 #include <tsge/TsGeMatrix3d.h>
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdCommandStack.h>
+#include <tsdb/TdsName.h>
+#include <tsrn/TsEdInput.h>
+#include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -42,6 +50,9 @@ constexpr double kMaxTaper = 89;
 constexpr double kMaxStartAngle = 360;
 // More picked edges than this are refused rather than collected.
 constexpr int kMaxEdges = 10000;
+// A typed polyline takes at most this many points; its coordinates stay within
+// kMaxLength of the origin.
+constexpr int kMaxPolylinePoints = 10000;
 
 bool yes(const std::string& answer) { return strcasecmp(answer.c_str(), "Yes") == 0; }
 
@@ -413,6 +424,251 @@ void editPath(const DbRef<TsFwPart>& part)
     endUpdated("Path changed.");
 }
 
+// A point typed as x,y,z (or x,y: z 0); "C" closes the polyline; Enter ends it.
+// 1 a point, 0 Enter, 2 Close, 3 Curves (when offered), -1 cancel. Anything else
+// is asked again.
+int askPolylinePoint(const char* prompt, bool offerClose, TsGePoint3d& out, bool offerCurves = false)
+{
+    for (;;) {
+        char text[256] = {};
+        const int rc = tsedGetString(0, prompt, text);
+        if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+            return -1;
+        std::string s = text;
+        const auto first = s.find_first_not_of(' ');
+        s = first == std::string::npos ? std::string() : s.substr(first, s.find_last_not_of(' ') - first + 1);
+        if (rc == TSRT_NONE || s.empty())
+            return 0;
+        if (offerClose && (strcasecmp(s.c_str(), "C") == 0 || strcasecmp(s.c_str(), "Close") == 0))
+            return 2;
+        if (offerCurves && (strcasecmp(s.c_str(), "Cu") == 0 || strcasecmp(s.c_str(), "Curves") == 0))
+            return 3;
+        double v[3] = {0, 0, 0};
+        char tail = 0;
+        const int n = std::sscanf(s.c_str(), "%lf,%lf,%lf%c", &v[0], &v[1], &v[2], &tail);
+        if ((n == 2 || n == 3) && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]) &&
+            std::fabs(v[0]) <= kMaxLength && std::fabs(v[1]) <= kMaxLength && std::fabs(v[2]) <= kMaxLength) {
+            out.set(v[0], v[1], v[2]);
+            return 1;
+        }
+        tsutPrintf("\nA point is x,y,z: numbers from %g to %g.", -kMaxLength, kMaxLength);
+    }
+}
+
+// The path made from the traits, the command ended.
+void makePolylinePath(const TsFwPolyLinePath3dTraits& t)
+{
+    auto fail = [](const std::string& why) { fwui::endRefused(kCommand, why); };
+    if (t.isValidDefinition() != Fw::eOk)
+        return fail("the points make no polyline path (all at one place)");
+    if (t.graph()->isSelfIntersecting())
+        return fail("the polyline crosses itself");
+    DbRef<TsFwPath3dFeat> made;
+    if (const Fw::Status st = TsFwPath3dFeat::make(t, made); st != Fw::eOk)
+        return fail("the polyline path could not be made (status " + std::to_string(st) + ")");
+    endUpdated("Polyline path made.");
+}
+
+// KVPATH3D Polyline Curves: host lines, arcs and 3D polylines of one chain picked
+// until Enter; the chain starts at its end nearer the first pick.
+void makePolylineFromCurves(const DbRef<TsFwPart>& part)
+{
+    auto fail = [](const std::string& why) { fwui::endRefused(kCommand, why); };
+    std::vector<TsDbObjectId> curves;
+    TsGePoint3d near;
+    for (;;) {
+        tds_name ent = {0, 0};
+        double pt[3] = {0, 0, 0};
+        const int rc = tsedEntSel("\nSelect a line, arc or 3D polyline <done>: ", ent, pt);
+        if (rc == TSRT_CANCEL)
+            return fwui::endCancelled(kCommand);
+        if (rc != TSRT_NORM)
+            break;
+        TsDbObjectId id;
+        if (tsdbGetObjectId(id, ent) != Tsrn::eOk || id.isNull()) {
+            tsutPrintf("\nNothing there: pick a line, an arc or a 3D polyline.");
+            continue;
+        }
+        if (std::find(curves.begin(), curves.end(), id) != curves.end()) {
+            tsutPrintf("\nThat curve is picked already.");
+            continue;
+        }
+        if (static_cast<int>(curves.size()) >= kMaxPolylinePoints)
+            return fail("a polyline path takes at most " + std::to_string(kMaxPolylinePoints) + " curves");
+        if (curves.empty())
+            near.set(pt[0], pt[1], pt[2]);
+        curves.push_back(id);
+    }
+    TsFwPolyLinePath3dTraits t(DbRef__TsFwPart(part.id()), 0);
+    switch (static_cast<int>(t.setPolyLineFromCurves(curves, near))) {
+    case 0:
+        break;
+    case 5122:
+        return fail("an arc is not tangent to the curves next to it");
+    case 5124:
+        return fail("the curves do not make one chain (none, a gap or a branch)");
+    default:
+        return fail("only lines, arcs and simple 3D or 2D polylines make a polyline path");
+    }
+    makePolylinePath(t);
+}
+
+// KVPATH3D Polyline: points typed until Enter (C closes), a fillet radius for every
+// corner; the path is made.
+void makePolyline(const DbRef<TsFwPart>& part)
+{
+    auto fail = [](const std::string& why) { fwui::endRefused(kCommand, why); };
+    std::vector<TsGePoint3d> points;
+    bool closed = false;
+    for (;;) {
+        TsGePoint3d p;
+        const char* prompt = points.empty()         ? "\nFirst point or [Curves]: "
+                             : points.size() < 3 ? "\nNext point <done>: "
+                                                 : "\nNext point [Close] <done>: ";
+        const int got = askPolylinePoint(prompt, points.size() >= 3, p, points.empty());
+        if (got < 0)
+            return fwui::endCancelled(kCommand);
+        if (got == 3)
+            return makePolylineFromCurves(part);
+        if (got == 0)
+            break;
+        if (got == 2) {
+            closed = true;
+            break;
+        }
+        if (!points.empty() && p.distanceTo(points.back()) <= 1e-6) {
+            tsutPrintf("\nThat point is the point before it: give another.");
+            continue;
+        }
+        if (static_cast<int>(points.size()) >= kMaxPolylinePoints)
+            return fail("a polyline path takes at most " + std::to_string(kMaxPolylinePoints) + " points");
+        points.push_back(p);
+    }
+    if (points.size() < 2)
+        return fail("a polyline path needs two points or more");
+    if (closed && points.back().distanceTo(points.front()) <= 1e-6)
+        points.pop_back();
+    double radius = 0;
+    if (!fwui::askNumber("\nFillet radius <0>: ", 0, kMaxLength, 1.0, "", 0, radius))
+        return fwui::endCancelled(kCommand);
+    TsFwPolyLinePath3dTraits t(DbRef__TsFwPart(part.id()), 0);
+    const TsGeMatrix3d toPart = activeInstance().cachedTransform().inverse();
+    for (TsGePoint3d& p : points)
+        p.transformBy(toPart);
+    if (t.setPolyLine(points, std::vector<double>(points.size(), radius), closed) != Fw::eOk)
+        return fail("the points make no polyline path");
+    makePolylinePath(t);
+}
+
+// A polyline path of the active part picked; null when none.
+TsDbObjectId pickPolylinePath(const DbRef<TsFwPart>& part, bool& cancelled)
+{
+    cancelled = false;
+    TsFwPickList picks;
+    const int rc = readEntityOrModelPick("\nSelect a polyline path of the active part: ", picks);
+    if (rc == TSRT_CANCEL) {
+        cancelled = true;
+        return TsDbObjectId();
+    }
+    DbRef__TsFwFeature feature;
+    TsFwPartInstance instance;
+    if (rc != TSRT_NORM || getPath3dFeatFromPick(picks, feature, instance, 1) != Fw::eOk || feature.isNull() ||
+        instance.part().id() != part.id())
+        return TsDbObjectId();
+    DbRef<TsFwPath3dFeat> path(feature.id(), TsDb::kForRead);
+    if (!path.isOpen() || path->pathType() != TsFwPath3dTraits::kPolyline)
+        return TsDbObjectId();
+    return feature.id();
+}
+
+void printTable(const TsFwDGraphAsTable& table)
+{
+    tsutPrintf("\nRow  Kind  Ref  X  Y  Z  Length  Azimuth  Elevation  Radius");
+    for (int row = 0; row < table.getNumRows(); ++row) {
+        std::string line = std::to_string(row + 1);
+        for (int column = 1; column <= TsFwPolyLineDAGAsTable::kColumns; ++column) {
+            TsFwCell cell;
+            std::string text = "-";
+            if (table.getCellAt(row, column, cell) == Fw::eOk) {
+                cell.getString(text);
+                const auto first = text.find_first_not_of(' ');
+                text = first == std::string::npos ? std::string("-") : text.substr(first);
+            }
+            line += "  " + text;
+        }
+        tsutPrintf("\n%s", line.c_str());
+    }
+}
+
+// KVPATH3D Table: a polyline path's point table, one row a line; one cell edited
+// ("row column value", rows from 1) and applied to the path.
+void editTable(const DbRef<TsFwPart>& part)
+{
+    auto fail = [](const std::string& why) { fwui::endRefused(kCommand, why); };
+    bool cancelled = false;
+    const TsDbObjectId id = pickPolylinePath(part, cancelled);
+    if (cancelled)
+        return fwui::endCancelled(kCommand);
+    if (id.isNull())
+        return fail("no polyline path of the active part picked");
+    TsFwPolyLinePath3dTraits t(DbRef__TsFwPart(part.id()), 0);
+    {
+        DbRef<TsFwPath3dFeat> path(id, TsDb::kForRead);
+        if (!path.isOpen() || path->getTraits(t, 0) != Fw::eOk)
+            return fail("the path's points cannot be read");
+    }
+    TsFwDGraphAsTable* table = nullptr;
+    if (t.graph() == nullptr || t.graph()->getTable(table) != Fw::eOk)
+        return fail("the path's point table cannot be made");
+    printTable(*table);
+    for (;;) {
+        char text[256] = {};
+        const int rc = tsedGetString(1, "\nRow, column and value <done>: ", text);
+        if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+            return fwui::endCancelled(kCommand);
+        if (rc == TSRT_NONE || text[0] == '\0')
+            break;
+        char rowText[64] = {}, columnText[64] = {};
+        int used = 0;
+        int row = 0, column = 0;
+        if (std::sscanf(text, "%63s %63s %n", rowText, columnText, &used) != 2 || text[used] == '\0' ||
+            !FwPointCells::parseInt(rowText, row) || !FwPointCells::parseInt(columnText, column)) {
+            tsutPrintf("\nGive a row, a column and a value, as in: 2 9 3.");
+            continue;
+        }
+        if (row < 1 || row > table->getNumRows()) {
+            tsutPrintf("\nThere is no row %s: rows run from 1 to %d.", rowText, table->getNumRows());
+            continue;
+        }
+        if (column < 1 || column > TsFwPolyLineDAGAsTable::kColumns) {
+            tsutPrintf("\nThere is no column %s: columns run from 1 to %d.", columnText,
+                       TsFwPolyLineDAGAsTable::kColumns);
+            continue;
+        }
+        TsFwCell cell;
+        cell.setString(text + used);
+        const Fw::Status st = table->setCellAt(row - 1, column, cell);
+        if (st != Fw::eOk) {
+            tsutPrintf(st == 1002 ? "\nThat cell does not apply to row %d; nothing changed."
+                                  : "\nThe value is refused for row %d; nothing changed.",
+                       row);
+            continue;
+        }
+        printTable(*table);
+    }
+    if (t.isValidDefinition() != Fw::eOk)
+        return fail("the points make no polyline path");
+    Fw::Status st = Fw::eGenericError;
+    {
+        DbRef<TsFwPath3dFeat> path(id, TsDb::kForWrite);
+        if (path.isOpen())
+            st = path->applyTraits(t);
+    }
+    if (st != Fw::eOk)
+        return fail("the path does not take the new points (status " + std::to_string(st) + ")");
+    endUpdated("Path changed.");
+}
+
 // KVPATH3D: a 3D path of the active part (a helix or a chain of its edges), or
 // the input of one asked again.
 void cmdKvPath3d()
@@ -420,9 +676,14 @@ void cmdKvPath3d()
     const DbRef<TsFwPart> part = fwui::beginOnActivePart(kCommand);
     if (part.isNull())
         return;
-    const std::string how = fwui::askKeyword("\n3D path [Helix/Edges/Edit] <Helix>: ", "Helix Edges Edit", "Helix");
+    const std::string how = fwui::askKeyword("\n3D path [Helix/Edges/Polyline/Table/Edit] <Helix>: ",
+                                             "Helix Edges Polyline Table Edit", "Helix");
     if (how.empty())
         return fwui::endCancelled(kCommand);
+    if (strcasecmp(how.c_str(), "Polyline") == 0)
+        return makePolyline(part);
+    if (strcasecmp(how.c_str(), "Table") == 0)
+        return editTable(part);
     if (strcasecmp(how.c_str(), "Edges") == 0)
         return makeEdgePath(part);
     if (strcasecmp(how.c_str(), "Edit") == 0)

@@ -8,6 +8,7 @@
 #include <tsrn/TsRnOutput.h>
 
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDb3dPolyline.h>
 #include <tsdb/entities/TsDbArc.h>
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbEllipse.h>
@@ -368,6 +369,47 @@ void cmdEllipse()
     appendEntity(db, e);
 }
 
+// 3DPOLY: a simple 3D polyline through points typed until Enter; C closes it.
+void cmd3dPoly()
+{
+    TsDbDatabase* db = requireDatabase();
+    if (db == nullptr)
+        return;
+    std::vector<TsGePoint3d> points(1);
+    if (getPoint("Specify start point of polyline: ", points[0]) != TSRT_NORM)
+        return;
+    bool closed = false;
+    for (;;) {
+        tsedInitGet(0, points.size() >= 3 ? "Close" : "");
+        TsGePoint3d next;
+        const int rc = getPoint(points.size() >= 3 ? "Specify endpoint of line or [Close]: "
+                                                   : "Specify endpoint of line: ",
+                                next, &points.back());
+        if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+            return;
+        if (rc == TSRT_NONE)
+            break;
+        if (rc == TSRT_KWORD) {
+            closed = true;
+            break;
+        }
+        if (!std::isfinite(next.x) || !std::isfinite(next.y) || !std::isfinite(next.z)) {
+            TsRnOutput::instance().write("The point must be finite.\n");
+            continue;
+        }
+        if (next.distanceTo(points.back()) <= 1e-10) {
+            TsRnOutput::instance().write("The point is the point before it.\n");
+            continue;
+        }
+        points.push_back(next);
+    }
+    if (points.size() < 2) {
+        fail("a 3D polyline needs two points");
+        return;
+    }
+    appendEntity(db, new TsDb3dPolyline(TsDb::k3dSimplePoly, points, closed));
+}
+
 } // namespace
 
 void registerDrawCommands()
@@ -379,6 +421,7 @@ void registerDrawCommands()
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "PLINE", "PLINE", TsRx::kModal, cmdPline);
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "SPLINE", "SPLINE", TsRx::kModal, cmdSpline);
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "ELLIPSE", "ELLIPSE", TsRx::kModal, cmdEllipse);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "3DPOLY", "3DPOLY", TsRx::kModal, cmd3dPoly);
 }
 
 } // namespace HostCmd

@@ -416,12 +416,14 @@ TEST_F(HelixFixture, EditsKeepAxisAndPlaneAndAKindChangeThatFailsKeepsThePath)
         EXPECT_EQ(p->applyTraits(t), Fw::eGenericError);
     }
     EXPECT_NEAR(startOf().x(), 15, 1e-9);
-    // Kinds not built yet answer 5024 and the helix stays with its parameters.
-    for (auto kind : {TsFwPath3dTraits::kSpline, TsFwPath3dTraits::kPolyline}) {
+    // A kind not built yet answers 5024, a polyline without its input is refused; the
+    // helix stays with its parameters.
+    for (auto [kind, want] : {std::pair{TsFwPath3dTraits::kSpline, Fw::eNotImplemented},
+                              std::pair{TsFwPath3dTraits::kPolyline, Fw::eGenericError}}) {
         TsFwPath3dTraits other(DbRef__TsFwPart(part), 0);
         other.setPathType(kind);
         DbRef<TsFwPath3dFeat> p(f.id(), TsDb::kForWrite);
-        EXPECT_EQ(p->applyTraits(other), Fw::eNotImplemented);
+        EXPECT_EQ(p->applyTraits(other), want);
         EXPECT_EQ(p->pathType(), TsFwPath3dTraits::kHelix);
     }
     EXPECT_NEAR(startOf().x(), 15, 1e-9);

@@ -5,7 +5,7 @@
 
 #include <new>
 
-FW_DEFINE_RUNTIME(TsFwPolyLinePath3dTraits, TsFwPath3dTraits)
+FW_DEFINE_CONSTRUCTIBLE(TsFwPolyLinePath3dTraits, TsFwPath3dTraits)
 
 TsFwPolyLinePath3dTraits::TsFwPolyLinePath3dTraits() = default;
 

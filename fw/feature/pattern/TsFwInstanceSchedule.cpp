@@ -1,5 +1,7 @@
 #include "feature/pattern/TsFwInstanceSchedule.h"
 
+#include "params/FwParamResult.h"
+
 #include "feature/TsFwInstanceScheduleTraits.h"
 #include "feature/pattern/TsFwPatternFeat.h"
 #include "feature/pattern/TsFwPatternTraits.h"
@@ -142,18 +144,7 @@ Fw::Status TsFwInstanceSchedule::countOf(double value, int& count, std::string* 
 
 Fw::Status TsFwInstanceSchedule::valueOf(const DbRef<TsFwParam>& param, double& value)
 {
-    if (param.isNull())
-        return Fw::eGenericError;
-    DbRef<TsFwParam> p(param.id(), TsDb::kForRead);
-    if (!p.isOpen())
-        return Fw::eGenericError;
-    double v = 0.0;
-    if (Fw::Status st = p->getResult(v); st != Fw::eOk)
-        return st;
-    if (!std::isfinite(v))
-        return Fw::eGenericError;
-    value = v;
-    return Fw::eOk;
+    return finiteParamResult(param, value);
 }
 
 Fw::Status TsFwInstanceSchedule::evaluateText(const std::string& text, double& value)

@@ -1,6 +1,7 @@
 #include "feature/path3d/pointgraph/FwPointValues.h"
 
 #include "app/TsFwAppl.h"
+#include "params/FwParamResult.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
 
@@ -39,16 +40,7 @@ std::string parameterText(const DbRef<TsFwParam>& param)
 
 Fw::Status parameterResult(const DbRef<TsFwParam>& param, double& value)
 {
-    DbRef<TsFwParam> p(param.id(), TsDb::kForRead);
-    if (!p.isOpen())
-        return Fw::eGenericError;
-    double v = 0;
-    if (Fw::Status st = p->getResult(v); st != Fw::eOk)
-        return st;
-    if (!std::isfinite(v))
-        return Fw::eGenericError;
-    value = v;
-    return Fw::eOk;
+    return finiteParamResult(param, value);
 }
 
 Fw::Status filletSetbackFactor(const TsGePoint3d& corner, const TsGePoint3d& a, const TsGePoint3d& b, double& factor)

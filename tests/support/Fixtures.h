@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-// FW_SOURCE_DIR and FW_BINARY_DIR are defined for every test program by fw_test().
+// FW_SOURCE_DIR and FW_BINARY_DIR come from support/TestPaths.h, forced into every test program.
 namespace fwtest {
 
 // A file of the source tree, by its path from the tree's root ("examples/demo.scr").

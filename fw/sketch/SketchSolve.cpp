@@ -323,7 +323,41 @@ void eraseObject(const TsDbObjectId& c)
 }
 } // namespace
 
-void checkAndAddConstraints(std::vector<ConstraintOffer>& offers, const DbRef<TsFwConstraintGroup>& group)
+namespace {
+// Attaches the made constraints to the group, in order; answers how many.
+std::size_t attachAll(const std::vector<ConstraintOffer>& offers, const std::vector<TsDbObjectId>& made,
+                      const DbRef<TsFwConstraintGroup>& group)
+{
+    std::size_t attached = 0;
+    for (; attached < offers.size(); ++attached) {
+        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForWrite);
+        if (!g.isOpen() ||
+            g->addConstraintNode(DbRef<TsFwGeomConstraint>(made[attached]),
+                                 DbRef<TsFwConstrainedGeometry>(offers[attached].g1),
+                                 DbRef<TsFwConstrainedGeometry>(offers[attached].g2), nullptr, true) != Fw::eOk)
+            break;
+    }
+    return attached;
+}
+
+// Takes the attached constraints out again and makes them afresh, as if they
+// had never been offered.
+void remake(std::vector<ConstraintOffer>& offers, std::vector<TsDbObjectId>& made, std::size_t attached,
+            const DbRef<TsFwConstraintGroup>& group)
+{
+    for (std::size_t i = 0; i < offers.size(); ++i) {
+        if (i < attached)
+            detach(group, made[i]);
+        eraseObject(made[i]);
+        made[i] = offers[i].make(group);
+    }
+}
+
+bool solvedCleanly(Fw::Status verdict) { return verdict == Fw::eOk || verdict == Fw::eUnderConstrained; }
+} // namespace
+
+void checkAndAddConstraints(std::vector<ConstraintOffer>& offers, const DbRef<TsFwConstraintGroup>& group,
+                            const std::function<void()>& settle)
 {
     std::vector<TsDbObjectId> made(offers.size());
     for (std::size_t i = 0; i < offers.size(); ++i)
@@ -335,22 +369,34 @@ void checkAndAddConstraints(std::vector<ConstraintOffer>& offers, const DbRef<Ts
     bool batch = offers.size() > 1;
     for (std::size_t i = 0; i < offers.size() && batch; ++i)
         batch = plainOffer(made[i], offers[i]);
+    std::vector<d_node_status> statuses;
     if (batch) {
-        const Fw::Status before = trySolveConstraintGroup(group, true);
-        batch = before == Fw::eOk || before == Fw::eUnderConstrained;
+        // All at once first: a group that takes every one of them cleanly had
+        // no repeated or contradicted equation before them either (its
+        // equations are a part of the same clean set), so the solve of the
+        // group without them is not needed.
+        const std::size_t attached = attachAll(offers, made, group);
+        const Fw::Status verdict =
+            attached == offers.size() ? trialStatuses(group, made, statuses) : Fw::eGenericError;
+        bool clean = attached == offers.size() && solvedCleanly(verdict);
+        for (std::size_t i = 0; i < statuses.size() && clean; ++i)
+            clean = statuses[i] == D_SOLVED;
+        if (clean) {
+            for (ConstraintOffer& o : offers)
+                o.added = true;
+            return;
+        }
+        remake(offers, made, attached, group);
+        for (std::size_t i = 0; i < offers.size() && batch; ++i)
+            batch = plainOffer(made[i], offers[i]);
     }
+    if (settle)
+        settle();
+    if (batch)
+        batch = solvedCleanly(trySolveConstraintGroup(group, true));
     if (!batch)
         return oneByOne();
-    std::size_t attached = 0;
-    for (; attached < offers.size(); ++attached) {
-        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForWrite);
-        if (!g.isOpen() ||
-            g->addConstraintNode(DbRef<TsFwGeomConstraint>(made[attached]),
-                                 DbRef<TsFwConstrainedGeometry>(offers[attached].g1),
-                                 DbRef<TsFwConstrainedGeometry>(offers[attached].g2), nullptr, true) != Fw::eOk)
-            break;
-    }
-    std::vector<d_node_status> statuses;
+    const std::size_t attached = attachAll(offers, made, group);
     const Fw::Status verdict = attached == offers.size() ? trialStatuses(group, made, statuses) : Fw::eGenericError;
     // Of constraints that repeat each other the solver blames the last added,
     // just as each would have been checked against those before it. Anything
@@ -360,13 +406,7 @@ void checkAndAddConstraints(std::vector<ConstraintOffer>& offers, const DbRef<Ts
     for (std::size_t i = 0; i < statuses.size() && settled; ++i)
         settled = statuses[i] == D_SOLVED || statuses[i] == D_OVER_DEFINED;
     if (!settled) {
-        // Offered afresh, as if the batch had never been tried.
-        for (std::size_t i = 0; i < offers.size(); ++i) {
-            if (i < attached)
-                detach(group, made[i]);
-            eraseObject(made[i]);
-            made[i] = offers[i].make(group);
-        }
+        remake(offers, made, attached, group);
         return oneByOne();
     }
     for (std::size_t i = 0; i < offers.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "depmgr/FwStatus.h"
 #include "sketch/TsFwConstraintGroup.h"
 
+#include <functional>
 #include <vector>
 
 // Solves the group and writes the solved geometry back when the verdict is 0
@@ -46,6 +47,10 @@ struct ConstraintOffer {
 // 0, 1) does, with the same outcome: a constraint is kept unless it repeats or
 // contradicts the group with those kept before it. Each must be one equation
 // of the solver, so that its verdict is its equation's. They are added together
-// and the group is solved once for all; a group that was not solved cleanly
-// before, or one the solve leaves in any other doubt, takes them one at a time.
-void checkAndAddConstraints(std::vector<ConstraintOffer>& offers, const DbRef<TsFwConstraintGroup>& group);
+// and the group is solved once for all. A group that takes them all cleanly
+// (every one solved, the group well or under-constrained) took each cleanly
+// too, so that one solve decides; otherwise `settle` (when given) runs, and a
+// group that was not solved cleanly before, or one the solve leaves in any
+// other doubt, takes them one at a time.
+void checkAndAddConstraints(std::vector<ConstraintOffer>& offers, const DbRef<TsFwConstraintGroup>& group,
+                            const std::function<void()>& settle = {});

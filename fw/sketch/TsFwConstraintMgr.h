@@ -8,6 +8,7 @@
 // Degenerate curves (zero length, zero radius, not finite) take no part.
 #include "sketch/TsFwConstraintGroup.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,7 +77,8 @@ public:
 private:
     static void inferHorizontalVertical(const TsFwConstrainedGeometryTsMeDbRefSet& candidates,
                                         const DbRef<TsFwConstraintGroup>& group, double angleTolerance,
-                                        TsFwConstrainedGeometryTsMeDbRefSet& constrained);
+                                        TsFwConstrainedGeometryTsMeDbRefSet& constrained,
+                                        const std::function<void()>& settle);
     static void inferColinear(const DbRef<TsFwConstraintGroup>& group, double distanceTolerance,
                               double angleTolerance, const TsFwConstrainedGeometryTsMeDbRefSet& candidates);
     static void inferTangent(const TsFwConstrainedGeometryTsMeDbRefSet& candidates,

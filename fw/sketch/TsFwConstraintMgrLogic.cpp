@@ -260,13 +260,20 @@ void TsFwConstraintMgr::inferLogicalConstraints(DbRef<TsFwConstraintGroup>& grou
         DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForWrite);
         if (!g.isOpen())
             return;
-        if (checking != 0)
-            if (dimension_system* solver = g->getDimensionSystem())
-                solver->DCM_evaluate(0, nullptr, 1);
         g->getGeometryNodes(nodes);
         horizontal = g->refHorizontalDatum().id();
         vertical = g->refVerticalDatum().id();
     }
+    // The sketch as drawn is solved before the first offer is checked, unless
+    // the horizontal and vertical ones all go in cleanly at once: that solve
+    // then decides for them, and a later check solves when it needs to.
+    const auto settle = [&group, checking] {
+        if (checking == 0)
+            return;
+        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForWrite);
+        if (dimension_system* solver = g.isOpen() ? g->getDimensionSystem() : nullptr)
+            solver->DCM_evaluate(0, nullptr, 1);
+    };
     TsFwConstrainedGeometryTsMeDbRefSet candidates;
     double smallest = std::numeric_limits<double>::max();
     for (int i = 0; i < nodes.length(); ++i) {
@@ -287,7 +294,7 @@ void TsFwConstraintMgr::inferLogicalConstraints(DbRef<TsFwConstraintGroup>& grou
     }
     const double near = std::min(distanceTolerance, 0.49 * smallest);
     TsFwConstrainedGeometryTsMeDbRefSet held;
-    inferHorizontalVertical(candidates, group, angleTolerance, held);
+    inferHorizontalVertical(candidates, group, angleTolerance, held, settle);
     inferColinear(group, near, angleTolerance, candidates);
     inferTangent(candidates, group, near, angleTolerance);
     TsFwConstrainedGeometryTsMeDbRefSet free;
@@ -303,7 +310,8 @@ void TsFwConstraintMgr::inferLogicalConstraints(DbRef<TsFwConstraintGroup>& grou
 
 void TsFwConstraintMgr::inferHorizontalVertical(const TsFwConstrainedGeometryTsMeDbRefSet& candidates,
                                                 const DbRef<TsFwConstraintGroup>& group, double angleTolerance,
-                                                TsFwConstrainedGeometryTsMeDbRefSet& constrained)
+                                                TsFwConstrainedGeometryTsMeDbRefSet& constrained,
+                                                const std::function<void()>& settle)
 {
     const double c = std::cos(angleTolerance);
     std::vector<ConstraintOffer> offers;
@@ -317,7 +325,7 @@ void TsFwConstraintMgr::inferHorizontalVertical(const TsFwConstrainedGeometryTsM
         else if (std::fabs(s.dir.y) >= c)
             offers.push_back({&newConstraint<TsFwVerticalConstr>, candidates[i].id(), TsDbObjectId()});
     }
-    checkAndAddConstraints(offers, group);
+    checkAndAddConstraints(offers, group, settle);
     for (const ConstraintOffer& o : offers)
         if (o.added)
             constrained.add(o.g1);

@@ -25,7 +25,6 @@
 #include <tsdb/TsRxClass.h>
 #include <tsge/TsGeMatrix3d.h>
 #include <tsme/TsMeAuditContext.h>
-#include <tsme/TsMeReplicate.h>
 #include <tsme/TsMeStatus.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsUtil.h>
@@ -285,15 +284,13 @@ Fw::Status TsFwFeatureArray::fixInputNodes()
             if (edge.isNull()) {
                 plain = true;
             } else if (!plain && edgeCopy.isNull()) {
-                TsMeObject* made = replicateObject(TsMeObject::cast(tsmePeekObject(edge.id())));
-                if (made != nullptr) {
-                    if (made->addToDatabase(TsMeDatabaseContext(database(), TsDbObjectId()), edgeCopy) != Tsrn::eOk) {
-                        delete made;
-                        edgeCopy = TsDbObjectId();
-                    } else {
-                        made->close();
-                    }
-                }
+                // The engine's node copy: of the edge's kind and not connected (a
+                // copy of the whole record would keep the sub-model's ends, and an
+                // edge types one connection only).
+                const TsMeDGrNode* typed = tsmePeekNode(edge.id());
+                DbRef<TsMeDGrNode> made;
+                if (typed != nullptr && typed->replicateNode(nullptr, database(), made) == TsMe::eOk)
+                    edgeCopy = made.id();
             }
             if (const int st = node->disconnectNode(holder); st != TsMe::eOk)
                 return Fw::Status(st);

@@ -23,6 +23,7 @@
 #include "sketch/FwSketchDimXdata.h"
 
 #include <gkr/api.h>
+#include <gkr/box.h>
 #include <gkr/geometry.h>
 #include <gkr/transf.h>
 #include <tsdb/TsDbAuditInfo.h>
@@ -76,8 +77,8 @@ long currentArrayInstance()
 
 // A cut of a cylinder of radius r through the part at (x, y), moved by the
 // array instance being computed; its new faces are named with the manager's
-// current parent links. Fails at instance `failAt` (never at 0), and after its
-// kernel work when the cylinder misses the part (nothing cut).
+// current parent links. Fails at instance `failAt` (never at 0), and with its
+// cylinder made when the cylinder misses the part (5026).
 class FwArrayTestCut : public TsFwConstructionFeat {
     TSRX_DECLARE_MEMBERS(FwArrayTestCut);
 
@@ -111,13 +112,16 @@ public:
             const TsGePoint3d at = TsGePoint3d(mX, mY, -20).transformBy(seen.xform);
             ok = api_apply_transf(tool, translate_transf(vector(at.x, at.y, at.z)));
         }
-        const double volumeBefore = bodyVolume(body);
-        if (ok.ok())
-            ok = api_subtract(tool, body);
         if (!ok.ok())
             return Fw::eAcisError;
-        if (std::fabs(bodyVolume(body) - volumeBefore) < 1e-9)
-            return Fw::Status(5053);
+        // A tool off the part fails with the tool made (the rollback takes it).
+        const box partBox = get_body_box(body), toolBox = get_body_box(tool);
+        if (toolBox.low().x() > partBox.high().x() || toolBox.high().x() < partBox.low().x() ||
+            toolBox.low().y() > partBox.high().y() || toolBox.high().y() < partBox.low().y())
+            return Fw::Status(5026);
+        ok = api_subtract(tool, body);
+        if (!ok.ok())
+            return Fw::eAcisError;
         ENTITY_LIST after;
         api_get_faces(body, after);
         int surfaceId = 0;

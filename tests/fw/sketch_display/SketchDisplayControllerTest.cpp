@@ -9,7 +9,7 @@
 #include "sketch/TsFwConstraintDisplay.h"
 #include "sketch/TsFwSketchDisplayController.h"
 #include "sketch/commands/FwConstraintGlyphs.h"
-#include "sketch/commands/FwSketchFromSelection.h"
+#include "sketch/commands/FwSketchCommand.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsRxClass.h>
@@ -88,11 +88,12 @@ struct DisplayFixture : PartFixture {
     }
 };
 
-TEST_F(DisplayFixture, TheDisplayTypesChooseGlyphsTagsOrSupportGeometry)
+TEST(SketchDisplay, TheDisplayTypesChooseGlyphsTagsOrSupportGeometry)
 {
-    const TsDbObjectId s = rectangle(0);
+    DisplayFixture f;
+    const TsDbObjectId s = f.rectangle(0);
     Ctl c;
-    EXPECT_EQ(glyphsInModelSpace(), std::make_pair(0, 0)) << "a new controller shows nothing";
+    EXPECT_EQ(f.glyphsInModelSpace(), std::make_pair(0, 0)) << "a new controller shows nothing";
     struct Case {
         int types;
         bool glyphs, tags;
@@ -107,55 +108,58 @@ TEST_F(DisplayFixture, TheDisplayTypesChooseGlyphsTagsOrSupportGeometry)
         EXPECT_TRUE(c.isDisplayed(s));
     }
     // Each side carries its horizontal or vertical; tags number the curves 0 to 3.
-    EXPECT_EQ(texts(c, 1), (std::vector<std::string>{"H ", "H ", "V ", "V "}));
-    EXPECT_EQ(texts(c, 2), (std::vector<std::string>{"0", "1", "2", "3"}));
+    EXPECT_EQ(f.texts(c, 1), (std::vector<std::string>{"H ", "H ", "V ", "V "}));
+    EXPECT_EQ(f.texts(c, 2), (std::vector<std::string>{"0", "1", "2", "3"}));
 }
 
-TEST_F(DisplayFixture, ARedisplayReusesThePooledEntitiesAndNothingOutlivesTheController)
+TEST(SketchDisplay, ARedisplayReusesThePooledEntitiesAndNothingOutlivesTheController)
 {
-    const TsDbObjectId s = rectangle(0);
+    DisplayFixture f;
+    const TsDbObjectId s = f.rectangle(0);
     {
         Ctl c;
         c.resetDisplay(s, 11);
         const std::size_t made = c.entityPool().size();
         EXPECT_EQ(made, 8u);
-        EXPECT_EQ(glyphsInModelSpace(), std::make_pair(4, 4));
+        EXPECT_EQ(f.glyphsInModelSpace(), std::make_pair(4, 4));
         for (const TsDbObjectId& id : c.entityPool())
             EXPECT_TRUE(DbUtil::isEntTempGraphic(id)) << "kept out of saves";
         c.resetDisplay(s, 11);
         EXPECT_EQ(c.entityPool().size(), made) << "the same sketch twice makes nothing new";
         EXPECT_EQ(c.displayedEntities().size(), made);
         // Stepping curve by curve adds nothing once all were shown.
-        for (const TsDbObjectId& curve : curves(s))
+        for (const TsDbObjectId& curve : f.curves(s))
             c.resetDisplay(s, curve, 1);
         EXPECT_EQ(c.entityPool().size(), made);
         c.resetDisplay();
         EXPECT_TRUE(c.displayedEntities().empty());
         EXPECT_FALSE(c.isDisplayed(s));
     }
-    EXPECT_EQ(glyphsInModelSpace(), std::make_pair(0, 0));
+    EXPECT_EQ(f.glyphsInModelSpace(), std::make_pair(0, 0));
 }
 
-TEST_F(DisplayFixture, ANodeFilterIsKeptByAListResetAndTwoSketchesAreNotOne)
+TEST(SketchDisplay, ANodeFilterIsKeptByAListResetAndTwoSketchesAreNotOne)
 {
-    const TsDbObjectId a = rectangle(0), b = rectangle(100);
-    const std::vector<TsDbObjectId> nodes = curves(a);
+    DisplayFixture f;
+    const TsDbObjectId a = f.rectangle(0), b = f.rectangle(100);
+    const std::vector<TsDbObjectId> nodes = f.curves(a);
     Ctl c;
     c.resetDisplay(a, nodes[0], 1);
-    EXPECT_EQ(texts(c, 1).size(), 1u) << "only that curve's glyph";
+    EXPECT_EQ(f.texts(c, 1).size(), 1u) << "only that curve's glyph";
     EXPECT_EQ(c.isFilteringGeometry(), 1);
     c.resetDisplay(std::vector<TsDbObjectId>{a, b}, 11);
-    EXPECT_EQ(texts(c, 1).size(), 1u) << "the one-node filter stays";
-    EXPECT_EQ(texts(c, 2).size(), 1u);
+    EXPECT_EQ(f.texts(c, 1).size(), 1u) << "the one-node filter stays";
+    EXPECT_EQ(f.texts(c, 2).size(), 1u);
     EXPECT_FALSE(c.isDisplayed(a));
     c.resetDisplay(b, 11);
-    EXPECT_EQ(texts(c, 1).size(), 4u) << "a sketch reset allows every node";
+    EXPECT_EQ(f.texts(c, 1).size(), 4u) << "a sketch reset allows every node";
     EXPECT_EQ(c.isFilteringGeometry(), 0);
 }
 
-TEST_F(DisplayFixture, HiddenGlyphsAreNotPickedAndShownOnesArePickedOnTheirText)
+TEST(SketchDisplay, HiddenGlyphsAreNotPickedAndShownOnesArePickedOnTheirText)
 {
-    const TsDbObjectId s = rectangle(0);
+    DisplayFixture f;
+    const TsDbObjectId s = f.rectangle(0);
     Ctl c;
     c.resetDisplay(s, 1);
     std::vector<TsDbObjectId> shown;
@@ -182,9 +186,10 @@ TEST_F(DisplayFixture, HiddenGlyphsAreNotPickedAndShownOnesArePickedOnTheirText)
     EXPECT_TRUE(snaps.empty()) << "a hidden pooled glyph";
 }
 
-TEST_F(DisplayFixture, GlyphEntitiesOfASketchAreOrdinaryAndReplacedByTheNextCall)
+TEST(SketchDisplay, GlyphEntitiesOfASketchAreOrdinaryAndReplacedByTheNextCall)
 {
-    const TsDbObjectId s = rectangle(0);
+    DisplayFixture f;
+    const TsDbObjectId s = f.rectangle(0);
     std::vector<TsDbObjectId> list;
     displayConstraints(s, list);
     ASSERT_EQ(list.size(), 8u);
@@ -192,6 +197,6 @@ TEST_F(DisplayFixture, GlyphEntitiesOfASketchAreOrdinaryAndReplacedByTheNextCall
         EXPECT_FALSE(DbUtil::isEntTempGraphic(id));
     displayConstraints(s, list);
     EXPECT_EQ(list.size(), 8u);
-    EXPECT_EQ(glyphsInModelSpace(), std::make_pair(4, 4)) << "only the second set stays";
+    EXPECT_EQ(f.glyphsInModelSpace(), std::make_pair(4, 4)) << "only the second set stays";
 }
 } // namespace

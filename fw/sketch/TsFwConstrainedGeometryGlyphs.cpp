@@ -15,7 +15,6 @@
 
 #include <gkr/tolerances.h>
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -89,23 +88,6 @@ TsGeVector3d outward(const DbRef<TsFwVirtualPoint>& point, const TsGePoint3d& at
     return a;
 }
 } // namespace
-
-bool TsFwSketchDisplayController::isAllowableGeometry(const TsDbObjectId& node) const
-{
-    return mAllowed.empty() || std::find(mAllowed.begin(), mAllowed.end(), node) != mAllowed.end();
-}
-
-void TsFwSketchDisplayController::addItem(TsFwConstraintDisplayBase* item)
-{
-    if (item != nullptr)
-        mItems.emplace_back(item);
-}
-
-void TsFwSketchDisplayController::addItem(const TsDbObjectId& node)
-{
-    if (!node.isNull() && std::find(mGeometry.begin(), mGeometry.end(), node) == mGeometry.end())
-        mGeometry.push_back(node);
-}
 
 void TsFwConstrainedGeometry::queueDisplayItems(double size, const TsGeMatrix3d* m, int tagNumber,
                                                 const TsFwConstrainedGeometryTsMeDbRefArray* nodes,

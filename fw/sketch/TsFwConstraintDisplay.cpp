@@ -7,6 +7,9 @@
 #include <tsme/MeUtil.h>
 #include <tsme/TsMeDatabaseMgr.h>
 
+#include <algorithm>
+#include <cmath>
+
 FW_DEFINE_RUNTIME(TsFwConstraintDisplayBase, TsDbEntity)
 FW_DEFINE_DATABASE(TsFwConstraintDisplay, TsFwConstraintDisplayBase, "FWCONSDISP")
 FW_DEFINE_DATABASE(TsFwConstraintDisplayTag, TsFwConstraintDisplayBase, "FWCONSTDSP")
@@ -79,6 +82,56 @@ Tsrn::ErrorStatus TsFwConstraintDisplayBase::dwgInFields(TsDbDwgFiler* filer)
     return filer->filerStatus();
 }
 
+Tsrn::ErrorStatus TsFwConstraintDisplayBase::getOsnapPoints(TsDb::OsnapMode mode, std::intptr_t,
+                                                            const TsGePoint3d& pickPoint, const TsGePoint3d&,
+                                                            const TsGeMatrix3d&, std::vector<TsGePoint3d>& snapPoints,
+                                                            std::vector<int>&) const
+{
+    assertReadEnabled();
+    if (mode != TsDb::kOsModeNear || visibility() != TsDb::kVisible || !(mSize > 0.0))
+        return Tsrn::eOk;
+    const TsGeVector3d along = mDirection.length() > 0.0 ? mDirection.normal() : TsGeVector3d(1, 0, 0);
+    const TsGeVector3d up = mNormal.crossProduct(along);
+    const TsGeVector3d v = pickPoint - mPoint;
+    if (std::fabs(v.dotProduct(along)) <= halfWidth() && std::fabs(v.dotProduct(up)) <= halfHeight())
+        snapPoints.push_back(pickPoint);
+    return Tsrn::eOk;
+}
+
+bool TsFwConstraintDisplayBase::isSameItem(const TsFwConstraintDisplayBase& other) const
+{
+    return mReference == other.mReference;
+}
+
+void TsFwConstraintDisplayBase::takeFields(const TsFwConstraintDisplayBase& other)
+{
+    if (&other == this)
+        return;
+    assertWriteEnabled();
+    mReference = other.mReference;
+    mPoint = other.mPoint;
+    mNormal = other.mNormal;
+    mDirection = other.mDirection;
+    mText = other.mText;
+    mSize = other.mSize;
+}
+
+double TsFwConstraintDisplayBase::halfWidth() const
+{
+    return 0.25 * static_cast<double>(std::max<std::size_t>(mText.size(), 1)) * mSize;
+}
+
+bool TsFwConstraintDisplay::isSameItem(const TsFwConstraintDisplayBase& other) const
+{
+    return TsFwConstraintDisplayBase::isSameItem(other) && TsFwConstraintDisplay::cast(&other) != nullptr &&
+           text() == other.text();
+}
+
+bool TsFwConstraintDisplayTag::isSameItem(const TsFwConstraintDisplayBase& other) const
+{
+    return TsFwConstraintDisplayBase::isSameItem(other) && TsFwConstraintDisplayTag::cast(&other) != nullptr;
+}
+
 bool TsFwConstraintDisplay::worldDraw(TsGiWorldDraw* wd) const
 {
     const double n = static_cast<double>(text().size());
@@ -91,7 +144,7 @@ bool TsFwConstraintDisplayTag::worldDraw(TsGiWorldDraw* wd) const
 {
     const double n = static_cast<double>(text().size());
     const TsGeVector3d up = normal().crossProduct(direction());
-    wd->geometry().circle(point(), ((n - 1.0) * 0.25 + 0.75) * size(), normal());
+    wd->geometry().circle(point(), radius(), normal());
     drawText(wd, point() + direction() * (-0.25 * n * size()) + up * (-0.6 * size()));
     return true;
 }

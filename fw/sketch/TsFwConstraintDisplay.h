@@ -9,6 +9,7 @@
 #include <tsme/DbRef.h>
 
 #include <string>
+#include <vector>
 
 class TsFwConstraintDisplayBase : public TsDbEntity {
     FW_DECLARE_MEMBERS(TsFwConstraintDisplayBase);
@@ -30,6 +31,21 @@ class TsFwConstraintDisplayBase : public TsDbEntity {
     Tsrn::ErrorStatus getPlane(TsGePlane& plane, TsDb::Planarity& planarity) const override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    // A pick finds a shown glyph anywhere on its text (or a tag in its circle):
+    // the near snap answers the pick point itself there, nothing elsewhere.
+    Tsrn::ErrorStatus getOsnapPoints(TsDb::OsnapMode mode, std::intptr_t gsSelectionMark, const TsGePoint3d& pickPoint,
+                                     const TsGePoint3d& lastPoint, const TsGeMatrix3d& viewXform,
+                                     std::vector<TsGePoint3d>& snapPoints,
+                                     std::vector<int>& geomIds) const override;
+
+    // Whether this glyph entity can stand for the new glyph `other`: the same
+    // item (a glyph also of the same class and text, a tag also a tag).
+    virtual bool isSameItem(const TsFwConstraintDisplayBase& other) const;
+    // Takes the item, place, direction, text and size of another glyph.
+    void takeFields(const TsFwConstraintDisplayBase& other);
+    // Half the width and half the height the glyph covers around its point.
+    virtual double halfWidth() const;
+    double halfHeight() const { return 0.75 * mSize; }
 
 protected:
     // Draws the text from `at` in the glyph font at the glyph's size.
@@ -52,6 +68,7 @@ public:
     using TsFwConstraintDisplayBase::TsFwConstraintDisplayBase;
     TsFwConstraintDisplay() = default;
     bool worldDraw(TsGiWorldDraw* wd) const override;
+    bool isSameItem(const TsFwConstraintDisplayBase& other) const override;
 };
 
 // A curve's number in a circle that grows a quarter of the size per digit.
@@ -61,4 +78,7 @@ public:
     using TsFwConstraintDisplayBase::TsFwConstraintDisplayBase;
     TsFwConstraintDisplayTag() = default;
     bool worldDraw(TsGiWorldDraw* wd) const override;
+    bool isSameItem(const TsFwConstraintDisplayBase& other) const override;
+    double halfWidth() const override { return radius(); }
+    double radius() const { return ((static_cast<double>(text().size()) - 1.0) * 0.25 + 0.75) * size(); }
 };

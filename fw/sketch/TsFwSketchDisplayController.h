@@ -1,8 +1,14 @@
 #pragma once
-// Which constraint glyphs and curve tags a shown sketch makes, and the glyph
-// entities the geometry nodes hand over (taken over and kept until cleared).
-// The least form of the display controller: it holds the items for whoever
-// shows them.
+// The command-local owner of the constraint glyphs shown for one or more
+// sketches. The commands say which sketches, which of their curves and which
+// glyph kinds; the constraint groups queue the glyphs, the geometry nodes make
+// them and hand them over here. A shown glyph is an entity of model space
+// marked as temporary graphics (kept out of saves and undo); the entities are
+// pooled across redisplays and all erased when the controller goes, on every
+// path out of the command.
+//
+// The queue-only form keeps the glyphs it is handed in memory (items()) and
+// adds nothing to a drawing: for code that only asks what a sketch would show.
 #include "sketch/TsFwConstraintDisplay.h"
 
 #include <memory>
@@ -10,33 +16,81 @@
 
 class TsFwSketchDisplayController {
 public:
-    enum : int { kConstraintGlyphs = 1, kTags = 2 };
-    // Option bit: nodes that edit through helper geometry (splines) list
-    // themselves among the geometry items as they queue their glyphs.
-    enum : int { kCollectGeometry = 8 };
+    // Display types (bits): constraint glyphs, curve tags, support geometry
+    // (the control frames of segmented splines).
+    enum : int { kConstraintGlyphs = 1, kTags = 2, kSupportGeometry = 8, kAllTypes = 11 };
+    // The support-geometry bit under the name the geometry nodes ask for.
+    enum : int { kCollectGeometry = kSupportGeometry };
+    struct QueueOnly {};
 
-    int displayMode() const { return mMode; }
-    void setDisplayMode(int mode) { mMode = mode; }
-    int options() const { return mOptions; }
-    void setOptions(int options) { mOptions = options; }
+    TsFwSketchDisplayController();
+    explicit TsFwSketchDisplayController(QueueOnly);
+    ~TsFwSketchDisplayController();
+    TsFwSketchDisplayController(const TsFwSketchDisplayController&) = delete;
+    // Takes over what other shows (its sketches and types, not its geometry
+    // filter); other ends up showing nothing.
+    TsFwSketchDisplayController& operator=(TsFwSketchDisplayController& other);
+
+    // Each form hides what is shown and shows the new choice. A sketch is named
+    // by its object id (a profile is the sketch it is).
+    void resetDisplay();
+    void resetDisplay(const TsDbObjectId& sketch, int types);
+    void resetDisplay(const TsDbObjectId& sketch, const TsDbObjectId& node, int types);
+    void resetDisplay(const TsDbObjectId& sketch, const std::vector<TsDbObjectId>& nodes, int types);
+    void resetDisplay(const std::vector<TsDbObjectId>& sketches, int types);
+
+    // Exactly one sketch shown, and it is this one.
+    bool isDisplayed(const TsDbObjectId& sketch) const;
+    int isFilteringGeometry() const { return mAllowed.empty() ? 0 : 1; }
+    bool isAllowableGeometry(const TsDbObjectId& node) const;
+    // 1: a constraint glyph shown; 2: a tag shown; 8: support geometry shown.
+    int hasItemOfType(int kind) const;
+    // Appends the shown glyphs (kind 1) or tags (kind 2), in display order.
+    void getActiveOfType(int kind, std::vector<TsDbObjectId>& out) const;
+
+    int displayTypes() const { return mTypes; }
+    // The glyph kinds (bits 1 and 2) and the support-geometry bit, as the
+    // geometry nodes read them.
+    int displayMode() const { return mTypes; }
+    int options() const { return mTypes; }
+    void setDisplayMode(int mode) { mTypes = (mTypes & kSupportGeometry) | (mode & (kConstraintGlyphs | kTags)); }
+    void setOptions(int options) { mTypes = (mTypes & ~kSupportGeometry) | (options & kSupportGeometry); }
     // No list allows every node.
     void setAllowedGeometry(std::vector<TsDbObjectId> nodes) { mAllowed = std::move(nodes); }
-    bool isAllowableGeometry(const TsDbObjectId& node) const;
+
+    // Called back while glyphs are queued: a new glyph entity (taken over; a
+    // pooled one that stands for the same item takes its place), a node whose
+    // support geometry is to be shown, an entity added to the display.
     void addItem(TsFwConstraintDisplayBase* item);
-    const std::vector<std::unique_ptr<TsFwConstraintDisplayBase>>& items() const { return mItems; }
-    // A geometry node among the geometry items (once).
     void addItem(const TsDbObjectId& node);
-    const std::vector<TsDbObjectId>& geometryItems() const { return mGeometry; }
+    void addItem(const TsDbObjectId& entity, bool isNew);
+
+    // Queue-only form: the glyphs handed over; the nodes listed for support geometry.
+    const std::vector<std::unique_ptr<TsFwConstraintDisplayBase>>& items() const { return mItems; }
+    const std::vector<TsDbObjectId>& geometryItems() const { return mSupport; }
+    std::vector<std::unique_ptr<TsFwConstraintDisplayBase>> takeItems() { return std::move(mItems); }
     void clear()
     {
         mItems.clear();
-        mGeometry.clear();
+        mSupport.clear();
     }
+    // Every glyph entity this controller added to the drawing, and those shown now.
+    const std::vector<TsDbObjectId>& entityPool() const { return mPool; }
+    const std::vector<TsDbObjectId>& displayedEntities() const { return mDisplayed; }
 
 private:
-    int mMode = kConstraintGlyphs | kTags;
-    int mOptions = 0;
-    std::vector<TsDbObjectId> mGeometry;
+    void show();
+    void queueDisplayItems();
+    void hide();
+    void clearGraphicsDisplay();
+    void eraseGraphicsDisplay();
+
+    bool mQueueOnly = false;
+    std::vector<TsDbObjectId> mSketches;
+    int mTypes = kAllTypes;
+    std::vector<TsDbObjectId> mSupport;
     std::vector<TsDbObjectId> mAllowed;
+    std::vector<TsDbObjectId> mPool;
+    std::vector<TsDbObjectId> mDisplayed;
     std::vector<std::unique_ptr<TsFwConstraintDisplayBase>> mItems;
 };

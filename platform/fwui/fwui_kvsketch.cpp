@@ -2,6 +2,9 @@
 #include "fwui_input.h"
 
 #include "sketch/commands/FwAddConstraint.h"
+#include "sketch/commands/FwConstraintGlyphs.h"
+#include "sketch/commands/FwDeleteConstraints.h"
+#include "sketch/commands/FwShowConstraints.h"
 #include "sketch/commands/FwFixPoint.h"
 #include "sketch/commands/FwModifyDimension.h"
 #include "sketch/commands/FwParametricDimension.h"
@@ -44,6 +47,12 @@ void cmdKvText()
 void cmdKvAddCon() { onAddConstraintTDS(); }
 // KVFIXPT: pick a sketch line (its nearer end) or circle (its centre): the sketch's new fixed point.
 void cmdKvFixPt() { fixPoint(); }
+// KVSHOWCON: the constraint glyphs of a sketch: All, Select, or Next curve by curve.
+void cmdKvShowCon() { onShowCon(); }
+// KVDELCON: pick constraint glyphs to delete them (or All); Size sets KVCONDSPSZ.
+void cmdKvDelCon() { onDelCon(); }
+// KVCONGLYPHS: a sketch's glyphs as entities until the next KVCONGLYPHS (Off: none).
+void cmdKvConGlyphs() { onConstraintGlyphs(); }
 // KVWORKPT: a sketched work point of the active part at a picked location.
 void cmdKvWorkPt()
 {
@@ -74,6 +83,9 @@ void registerKvAddCon(TsEdCommandStack* stack, const char* group)
 {
     stack->addCommand(group, "KVADDCON", "KVADDCON", TsRx::kModal, &cmdKvAddCon);
     stack->addCommand(group, "KVFIXPT", "KVFIXPT", TsRx::kModal, &cmdKvFixPt);
+    stack->addCommand(group, "KVSHOWCON", "KVSHOWCON", TsRx::kModal, &cmdKvShowCon);
+    stack->addCommand(group, "KVDELCON", "KVDELCON", TsRx::kModal, &cmdKvDelCon);
+    stack->addCommand(group, "KVCONGLYPHS", "KVCONGLYPHS", TsRx::kModal, &cmdKvConGlyphs);
 }
 
 void registerKvWorkPt(TsEdCommandStack* stack, const char* group)

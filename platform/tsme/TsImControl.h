@@ -36,7 +36,25 @@ public:
     // tile named when `namesTile` is false); false without a tile or action.
     bool fire(const std::string& value, bool namesTile = true);
 
+    // The tile's value; a numeric tile (a slider) takes only whole numbers
+    // within its range.
+    const std::string& value() const { return mValue; }
+    void setRange(int low, int high)
+    {
+        mNumeric = true;
+        mLow = low;
+        mHigh = high;
+    }
+    bool isNumeric() const { return mNumeric; }
+    // False with the reason when the tile cannot hold the value.
+    bool acceptsValue(const std::string& value, std::string& why) const;
+    bool setValue(const std::string& value);
+    int intValue() const;
+
 private:
+    std::string mValue;
+    bool mNumeric = false;
+    int mLow = 0, mHigh = 0;
     TsImDialog* mDialog = nullptr;
     std::string mKey;
     TsImTileAction mAction = nullptr;

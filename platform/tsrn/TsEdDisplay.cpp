@@ -119,6 +119,13 @@ int TsEdDisplay::addTransient(const TsEdTransient& t)
     return key;
 }
 
+void TsEdDisplay::glyph(const char* verb, const TsDbEntity& entity, const TsGePoint3d& at, const std::string& text)
+{
+    const char* cls = entity.isA() != nullptr ? entity.isA()->name() : "TsDbEntity";
+    graphics(std::string("glyph ") + verb + " " + cls + " " + entity.objectId().handle().toString() + " " +
+             number(at.x) + "," + number(at.y) + " \"" + text + "\"");
+}
+
 void TsEdDisplay::tempEntity(const TsDbEntity& entity, bool added)
 {
     const char* cls = entity.isA() != nullptr ? entity.isA()->name() : "TsDbEntity";

@@ -82,6 +82,9 @@ public:
     // shown as temporary graphics; the point is where its text stands, else the
     // middle of what it draws.
     void tempEntity(const TsDbEntity& entity, bool added);
+    // "glyph VERB CLASS HANDLE x,y "TEXT"" for a constraint glyph made (add),
+    // moved, shown, hidden or erased.
+    void glyph(const char* verb, const TsDbEntity& entity, const TsGePoint3d& at, const std::string& text);
 
     // Numbers of the log: four decimals; a point as "x,y,z".
     static std::string number(double v);

@@ -47,6 +47,7 @@ void TsRnInput::clear()
 {
     mItems.clear();
     mBoxAnswers.clear();
+    mDialogLines.clear();
     mExhausted = false;
     mInputError = false;
     mUserBreak = false;
@@ -68,6 +69,27 @@ bool TsRnInput::takeExpectFailure()
     return on;
 }
 
+bool TsRnInput::takeDialogLine(std::string& line)
+{
+    if (mDialogLines.empty())
+        return false;
+    line = mDialogLines.front();
+    mDialogLines.pop_front();
+    return true;
+}
+
+void TsRnInput::dropDialogLinesToClose()
+{
+    while (!mDialogLines.empty()) {
+        std::string verb = mDialogLines.front().substr(0, mDialogLines.front().find_first_of(" \t"));
+        for (char& c : verb)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        mDialogLines.pop_front();
+        if (verb == "ok" || verb == "cancel")
+            return;
+    }
+}
+
 bool TsRnInput::runDirective(const std::string& text, std::string* error)
 {
     const size_t sp = text.find_first_of(" \t");
@@ -85,6 +107,15 @@ bool TsRnInput::runDirective(const std::string& text, std::string* error)
     }
     if (word == "break") {
         mUserBreak = true;
+        return true;
+    }
+    if (word == "dialog") {
+        if (rest.empty()) {
+            if (error)
+                *error = "'@dialog' without a verb";
+            return false;
+        }
+        mDialogLines.push_back(rest);
         return true;
     }
     if (word == "fails") {

@@ -45,6 +45,13 @@ public:
     int cancelCount() const { return mCancels; }
     void countCancel() { ++mCancels; }
 
+    // "@dialog ..." lines, queued in order for the next modal dialogs to take
+    // (each line without "@dialog").
+    bool takeDialogLine(std::string& line);
+    // Drops queued dialog lines up to and including the next "ok" or "cancel".
+    void dropDialogLinesToClose();
+    const std::deque<std::string>& dialogLines() const { return mDialogLines; }
+
     // Moves the queued items out (the queue is empty afterwards) and puts them back.
     std::deque<TsRnInputItem> takeItems()
     {
@@ -74,6 +81,7 @@ public:
 private:
     std::deque<TsRnInputItem> mItems;
     std::deque<std::string> mBoxAnswers;
+    std::deque<std::string> mDialogLines;
     bool mExhausted = false;
     bool mInputError = false;
     bool mUserBreak = false;

@@ -9,4 +9,7 @@ public:
     // Binds the image to its tile and registers the tile action.
     bool init(TsImDialog* dialog, const char* key);
     static void tileAction(TsImCallbackPacket* packet);
+    // The preview of a glyph size: two verticals and the horizontal between
+    // them at mid height, in the foreground colour on the background.
+    void drawCnstr(int size);
 };

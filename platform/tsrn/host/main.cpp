@@ -211,6 +211,10 @@ int main(int argc, char** argv)
         }
     }
 
+    // Dialog lines no dialog took are named, so that a script sees them unused.
+    for (const std::string& line : in.dialogLines())
+        TsRnOutput::instance().write("*** warning: dialog line not used: @dialog " + line + "\n");
+
     // Close the drawings (the modules are told), then unload the modules.
     TsApDocManager::instance().closeAll();
     TsRnModules::instance().unloadAll();

@@ -21,7 +21,7 @@ using GeomRef = DbRef<TsFwConstrainedGeometry>;
 struct GlyphFixture : SketchFixture {
     static constexpr double kSize = 2.0;
     std::vector<TsDbObjectId> curves;
-    TsFwSketchDisplayController controller;
+    TsFwSketchDisplayController controller{TsFwSketchDisplayController::QueueOnly{}};
 
     TsDbObjectId line(TsGePoint3d a, TsGePoint3d b)
     {

@@ -741,7 +741,7 @@ TEST(SketchSplineSegments, TheGeometryOptionListsTheSplineNode)
                           Case{"geometry option", TsFwSketchDisplayController::kCollectGeometry, true, true},
                           Case{"not allowed", TsFwSketchDisplayController::kCollectGeometry, false, false}}) {
         SCOPED_TRACE(c.name);
-        TsFwSketchDisplayController controller;
+        TsFwSketchDisplayController controller{TsFwSketchDisplayController::QueueOnly{}};
         controller.setDisplayMode(0);
         controller.setOptions(c.options);
         if (!c.allowed)

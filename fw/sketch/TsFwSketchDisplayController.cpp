@@ -1,0 +1,255 @@
+#include "sketch/TsFwSketchDisplayController.h"
+
+#include "select/FwFeedbackGraphics.h"
+#include "sketch/TsFwConstrainedGeometry.h"
+#include "sketch/TsFwConstrainedSketch.h"
+#include "sketch/TsFwConstraintGroup.h"
+
+#include <tsme/DbRef.h>
+#include <tsme/DbUtil.h>
+#include <tsrn/TsApDocManager.h>
+#include <tsrn/TsEdDisplay.h>
+
+#include <algorithm>
+
+namespace {
+bool contains(const std::vector<TsDbObjectId>& list, const TsDbObjectId& id)
+{
+    return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+void logGlyph(const char* verb, const TsFwConstraintDisplayBase& glyph)
+{
+    TsEdDisplay::instance().glyph(verb, glyph, glyph.point(), glyph.text());
+}
+
+// The drawing the glyphs of the shown sketches go into: the first sketch's,
+// else the current document's.
+TsDbDatabase* glyphDatabase(const std::vector<TsDbObjectId>& sketches)
+{
+    for (const TsDbObjectId& s : sketches)
+        if (!s.isNull() && s.database() != nullptr)
+            return s.database();
+    return tsrnCurrentDatabase();
+}
+} // namespace
+
+TsFwSketchDisplayController::TsFwSketchDisplayController() { resetDisplay(); }
+
+TsFwSketchDisplayController::TsFwSketchDisplayController(QueueOnly) : mQueueOnly(true) {}
+
+TsFwSketchDisplayController::~TsFwSketchDisplayController()
+{
+    hide();
+    eraseGraphicsDisplay();
+}
+
+TsFwSketchDisplayController& TsFwSketchDisplayController::operator=(TsFwSketchDisplayController& other)
+{
+    if (&other == this)
+        return *this;
+    hide();
+    mSketches = other.mSketches;
+    other.hide();
+    mTypes = other.mTypes;
+    show();
+    return *this;
+}
+
+void TsFwSketchDisplayController::resetDisplay()
+{
+    hide();
+    mTypes = kAllTypes;
+    show();
+}
+
+void TsFwSketchDisplayController::resetDisplay(const TsDbObjectId& sketch, int types)
+{
+    hide();
+    mSketches.assign(1, sketch);
+    mAllowed.clear();
+    mTypes = types;
+    show();
+}
+
+void TsFwSketchDisplayController::resetDisplay(const TsDbObjectId& sketch, const TsDbObjectId& node, int types)
+{
+    hide();
+    mSketches.assign(1, sketch);
+    mAllowed.assign(1, node);
+    mTypes = types;
+    show();
+}
+
+void TsFwSketchDisplayController::resetDisplay(const TsDbObjectId& sketch, const std::vector<TsDbObjectId>& nodes,
+                                               int types)
+{
+    hide();
+    mSketches.assign(1, sketch);
+    mAllowed = nodes;
+    mTypes = types;
+    show();
+}
+
+void TsFwSketchDisplayController::resetDisplay(const std::vector<TsDbObjectId>& sketches, int types)
+{
+    hide();
+    mSketches = sketches;
+    mTypes = types;
+    show();
+}
+
+bool TsFwSketchDisplayController::isDisplayed(const TsDbObjectId& sketch) const
+{
+    return mSketches.size() == 1 && mSketches.front() == sketch;
+}
+
+bool TsFwSketchDisplayController::isAllowableGeometry(const TsDbObjectId& node) const
+{
+    return mAllowed.empty() || contains(mAllowed, node);
+}
+
+int TsFwSketchDisplayController::hasItemOfType(int kind) const
+{
+    if (kind == kSupportGeometry)
+        return mSupport.empty() ? 0 : 1;
+    std::vector<TsDbObjectId> found;
+    getActiveOfType(kind, found);
+    return found.empty() ? 0 : 1;
+}
+
+void TsFwSketchDisplayController::getActiveOfType(int kind, std::vector<TsDbObjectId>& out) const
+{
+    if (kind != kConstraintGlyphs && kind != kTags)
+        return;
+    for (const TsDbObjectId& id : mDisplayed) {
+        DbRef<TsFwConstraintDisplayBase> glyph(id, TsDb::kForRead);
+        if (!glyph.isOpen())
+            continue;
+        const bool tag = TsFwConstraintDisplayTag::cast(glyph.get()) != nullptr;
+        const bool constraint = TsFwConstraintDisplay::cast(glyph.get()) != nullptr;
+        if ((kind == kConstraintGlyphs && constraint) || (kind == kTags && tag))
+            out.push_back(id);
+    }
+}
+
+void TsFwSketchDisplayController::addItem(TsFwConstraintDisplayBase* item)
+{
+    if (item == nullptr)
+        return;
+    if (mQueueOnly) {
+        mItems.emplace_back(item);
+        return;
+    }
+    std::unique_ptr<TsFwConstraintDisplayBase> glyph(item);
+    for (const TsDbObjectId& id : mPool) {
+        if (contains(mDisplayed, id))
+            continue; // already stands for another glyph of this display
+        DbRef<TsFwConstraintDisplayBase> pooled(id, TsDb::kForWrite);
+        if (!pooled.isOpen() || !pooled->isSameItem(*glyph))
+            continue;
+        const bool moved = !pooled->point().isEqualTo(glyph->point()) || pooled->size() != glyph->size();
+        pooled->takeFields(*glyph);
+        pooled->setVisibility(TsDb::kVisible);
+        if (moved)
+            logGlyph("move", *pooled.get());
+        logGlyph("show", *pooled.get());
+        pooled->draw();
+        pooled.release();
+        addItem(id, false);
+        return;
+    }
+    TsDbDatabase* db = glyphDatabase(mSketches);
+    TsDbObjectId id;
+    if (db == nullptr || DbUtil::addMspaceEntity(db, glyph.get(), id) != Tsrn::eOk)
+        return;
+    TsFwConstraintDisplayBase* added = glyph.release(); // the database owns it now
+    logGlyph("add", *added);
+    added->close();
+    addItem(id, true);
+    DbUtil::makeEntTempGraphic(id);
+}
+
+void TsFwSketchDisplayController::addItem(const TsDbObjectId& node)
+{
+    if (!node.isNull() && !contains(mSupport, node))
+        mSupport.push_back(node);
+}
+
+void TsFwSketchDisplayController::addItem(const TsDbObjectId& entity, bool isNew)
+{
+    if (entity.isNull())
+        return;
+    mDisplayed.push_back(entity);
+    if (isNew)
+        mPool.push_back(entity);
+}
+
+void TsFwSketchDisplayController::show()
+{
+    if (mQueueOnly)
+        return;
+    queueDisplayItems();
+    for (const TsDbObjectId& node : mSupport) {
+        DbRef<TsFwConstrainedGeometry> g(node, TsDb::kForRead);
+        if (g.isOpen())
+            g->showSupportGeometry(true);
+    }
+    FwSelect::FwFlushGraphics();
+}
+
+void TsFwSketchDisplayController::queueDisplayItems()
+{
+    for (const TsDbObjectId& sketch : mSketches) {
+        TsDbObjectId group;
+        {
+            DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
+            if (s.isOpen())
+                group = s->refConstraintGroup().id();
+        }
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForRead);
+        if (g.isOpen())
+            g->queueDisplayItems(*this);
+    }
+}
+
+void TsFwSketchDisplayController::hide()
+{
+    for (const TsDbObjectId& node : mSupport) {
+        DbRef<TsFwConstrainedGeometry> g(node, TsDb::kForRead);
+        if (g.isOpen())
+            g->showSupportGeometry(false);
+    }
+    mSupport.clear();
+    clearGraphicsDisplay();
+    mSketches.clear();
+    if (!mQueueOnly)
+        FwSelect::FwFlushGraphics();
+}
+
+void TsFwSketchDisplayController::clearGraphicsDisplay()
+{
+    for (const TsDbObjectId& id : mDisplayed) {
+        DbRef<TsFwConstraintDisplayBase> glyph(id, TsDb::kForWrite);
+        if (!glyph.isOpen())
+            continue;
+        glyph->setVisibility(TsDb::kInvisible);
+        logGlyph("hide", *glyph.get());
+        glyph->draw();
+    }
+    mDisplayed.clear();
+}
+
+void TsFwSketchDisplayController::eraseGraphicsDisplay()
+{
+    for (const TsDbObjectId& id : mPool) {
+        DbRef<TsFwConstraintDisplayBase> glyph(id, TsDb::kForWrite);
+        if (!glyph.isOpen())
+            continue;
+        logGlyph("erase", *glyph.get());
+        DbUtil::removeEntTempGraphic(id);
+        glyph->erase();
+        glyph->draw();
+    }
+    mPool.clear();
+}

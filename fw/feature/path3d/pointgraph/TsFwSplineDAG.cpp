@@ -274,12 +274,14 @@ Fw::Status TsFwSplineDAG::setEndTangents(const TsGeVector3d& start, const TsGeVe
     const double scale = polygonLength(pts, isClosed());
     if (!(scale > 0))
         return Fw::eGenericError;
+    // Only the direction is kept: a derivative's length belongs to the parameter of the
+    // curve it came from, and the new fit has its own.
     auto give = [&](TsFwPositionGraphNode* n, const TsGeVector3d& d) {
         TsFwTangentStringGNodeAttrib* t = tangentOf(n);
         if (t == nullptr || !(d.length() > kResabs))
             return;
         t->setFree(true);
-        t->setTangent(carried(d / scale, toLocal));
+        t->setTangent(carried(d / d.length(), toLocal));
         t->setFree(false);
         t->setPreviousFree(false);
     };

@@ -166,6 +166,9 @@ void row(int n)
     const bool same = std::fabs(volume - aloneVolume) <= 1e-6 * std::max(1.0, aloneVolume);
     std::printf("%6d | %10.1f | %10.1f | %10.1f | %7.2f | %7.2f | %12.4f%s\n", n, make, again, alone, make / alone,
                 again / alone, volume, same && editedVolume > 0 ? "" : "  (differs)");
+    if (!same || !(editedVolume > 0))
+        std::printf("       made %d, edited %d, alone %.4f, after the edit %.4f\n", made ? 1 : 0, edited ? 1 : 0,
+                    aloneVolume, editedVolume);
 }
 } // namespace
 

@@ -38,7 +38,7 @@ std::vector<TsGePoint3d> wave(int n)
 {
     std::vector<TsGePoint3d> p;
     for (int i = 0; i < n; ++i)
-        p.emplace_back(10.0 * i, 4.0 * std::sin(0.5 * i), 2.0 * std::cos(0.3 * i));
+        p.emplace_back(10.0 * i, 3.0 * std::sin(0.3 * i), 0.0);
     return p;
 }
 

@@ -275,6 +275,35 @@ TEST_F(SplineFixture, KnotsFollowControlPointsAndRemovalStopsAtTheOrder)
     EXPECT_EQ(table->getNumRows(), g->numNodes());
 }
 
+// Fit points inserted: before the first one tenth of the curve's length back along the
+// start direction (keeping a given start tangent at the start), between two on the
+// curve; a closed path of three left with two rows opens.
+TEST_F(SplineFixture, FitPointsInsertedAndRemovedInTheTable)
+{
+    TsFwSplinePath3dTraits t(DbRef__TsFwPart(part), 0);
+    ASSERT_EQ(t.setFitPoints({P(0, 0, 0), P(10, 0, 0), P(20, 0, 0)}, false, V(1, 0, 0), V()), Fw::eOk);
+    TsFwDGraphAsTable* table = nullptr;
+    ASSERT_EQ(t.getTable(table), Fw::eOk);
+    TsFwEditableSplineDAG* g = t.graph();
+    ASSERT_EQ(table->insertRowBefore(0), Fw::eOk);
+    EXPECT_TRUE(g->nodeList()[0]->position().isEqualTo(P(-2, 0, 0)));
+    EXPECT_FALSE(g->tangentOf(g->nodeList()[0])->isFree()) << "the given tangent stays at the start";
+    EXPECT_TRUE(g->tangentOf(g->nodeList()[1])->isFree());
+    ASSERT_EQ(table->insertRowBefore(2), Fw::eOk);
+    EXPECT_LT(g->curve().closestPointTo(g->nodeList()[2]->position()).distanceTo(g->nodeList()[2]->position()), 1e-6);
+    EXPECT_GT(g->nodeList()[2]->position().x, 0);
+    EXPECT_LT(g->nodeList()[2]->position().x, 10);
+    EXPECT_EQ(table->getNumRows(), 5);
+
+    TsFwSplinePath3dTraits c = traits({P(0, 0, 0), P(10, 0, 0), P(10, 10, 0)});
+    ASSERT_EQ(c.setIsClosed(true), Fw::eOk);
+    ASSERT_EQ(c.getTable(table), Fw::eOk);
+    ASSERT_EQ(table->removeRowAt(1), Fw::eOk);
+    EXPECT_FALSE(c.isClosed());
+    EXPECT_EQ(table->removeRowAt(0), Fw::eGenericError) << "a fit keeps two points";
+    EXPECT_EQ(c.graph()->numNodes(), 2);
+}
+
 // The ten columns of a spline row: what applies where, what is editable, and the
 // refusals of values that make no curve (nothing changes then).
 TEST_F(SplineFixture, TableColumnsReadWriteAndRefuse)

@@ -1,4 +1,5 @@
 #include "fwui_kvpath3d.h"
+#include "fwui_kvpath3d_spline.h"
 #include "fwui_input.h"
 #include "fwui_kvwork.h"
 
@@ -83,7 +84,9 @@ bool askValue(const char* label, double lo, double hi, const char* unit, TsMeDBS
     return true;
 }
 
-TsFwPartInstance activeInstance()
+} // namespace
+
+TsFwPartInstance fwpath3d::activeInstance()
 {
     DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
     if (appl.open(TsDb::kForRead) != Tsrn::eOk)
@@ -93,13 +96,18 @@ TsFwPartInstance activeInstance()
 
 // The end of a command that made or changed a path: the model is updated (a path
 // that cannot be computed is undone with the command).
-void endUpdated(const char* told)
+void fwpath3d::endUpdated(const char* told)
 {
     if (!updateAllOrUndoCommand())
         return fwui::tellRefused(kCommand, "the path could not be computed; nothing is changed");
     tsutPrintf("\n%s", told);
     FwCommandBracket::end();
 }
+
+namespace {
+using fwpath3d::activeInstance;
+using fwpath3d::askPolylinePoint;
+using fwpath3d::endUpdated;
 
 // The helix's definition and values, asked with the traits' texts as defaults.
 // False on cancel.
@@ -427,7 +435,9 @@ void editPath(const DbRef<TsFwPart>& part)
 // A point typed as x,y,z (or x,y: z 0); "C" closes the polyline; Enter ends it.
 // 1 a point, 0 Enter, 2 Close, 3 Curves (when offered), -1 cancel. Anything else
 // is asked again.
-int askPolylinePoint(const char* prompt, bool offerClose, TsGePoint3d& out, bool offerCurves = false)
+} // namespace
+
+int fwpath3d::askPolylinePoint(const char* prompt, bool offerClose, TsGePoint3d& out, bool offerCurves)
 {
     for (;;) {
         char text[256] = {};
@@ -455,6 +465,7 @@ int askPolylinePoint(const char* prompt, bool offerClose, TsGePoint3d& out, bool
     }
 }
 
+namespace {
 // The path made from the traits, the command ended.
 void makePolylinePath(const TsFwPolyLinePath3dTraits& t)
 {
@@ -560,12 +571,12 @@ void makePolyline(const DbRef<TsFwPart>& part)
     makePolylinePath(t);
 }
 
-// A polyline path of the active part picked; null when none.
-TsDbObjectId pickPolylinePath(const DbRef<TsFwPart>& part, bool& cancelled)
+// A polyline or spline path of the active part picked; null when none.
+TsDbObjectId pickPointPath(const DbRef<TsFwPart>& part, bool& cancelled)
 {
     cancelled = false;
     TsFwPickList picks;
-    const int rc = readEntityOrModelPick("\nSelect a polyline path of the active part: ", picks);
+    const int rc = readEntityOrModelPick("\nSelect a polyline or spline path of the active part: ", picks);
     if (rc == TSRT_CANCEL) {
         cancelled = true;
         return TsDbObjectId();
@@ -576,7 +587,8 @@ TsDbObjectId pickPolylinePath(const DbRef<TsFwPart>& part, bool& cancelled)
         instance.part().id() != part.id())
         return TsDbObjectId();
     DbRef<TsFwPath3dFeat> path(feature.id(), TsDb::kForRead);
-    if (!path.isOpen() || path->pathType() != TsFwPath3dTraits::kPolyline)
+    if (!path.isOpen() ||
+        (path->pathType() != TsFwPath3dTraits::kPolyline && path->pathType() != TsFwPath3dTraits::kSpline))
         return TsDbObjectId();
     return feature.id();
 }
@@ -606,11 +618,18 @@ void editTable(const DbRef<TsFwPart>& part)
 {
     auto fail = [](const std::string& why) { fwui::endRefused(kCommand, why); };
     bool cancelled = false;
-    const TsDbObjectId id = pickPolylinePath(part, cancelled);
+    const TsDbObjectId id = pickPointPath(part, cancelled);
     if (cancelled)
         return fwui::endCancelled(kCommand);
     if (id.isNull())
-        return fail("no polyline path of the active part picked");
+        return fail("no polyline or spline path of the active part picked");
+    {
+        DbRef<TsFwPath3dFeat> path(id, TsDb::kForRead);
+        if (path.isOpen() && path->pathType() == TsFwPath3dTraits::kSpline) {
+            path.release();
+            return fwpath3d::editSplineTable(part, id);
+        }
+    }
     TsFwPolyLinePath3dTraits t(DbRef__TsFwPart(part.id()), 0);
     {
         DbRef<TsFwPath3dFeat> path(id, TsDb::kForRead);
@@ -676,12 +695,14 @@ void cmdKvPath3d()
     const DbRef<TsFwPart> part = fwui::beginOnActivePart(kCommand);
     if (part.isNull())
         return;
-    const std::string how = fwui::askKeyword("\n3D path [Helix/Edges/Polyline/Table/Edit] <Helix>: ",
-                                             "Helix Edges Polyline Table Edit", "Helix");
+    const std::string how = fwui::askKeyword("\n3D path [Helix/Edges/Polyline/Spline/Table/Edit] <Helix>: ",
+                                             "Helix Edges Polyline Spline Table Edit", "Helix");
     if (how.empty())
         return fwui::endCancelled(kCommand);
     if (strcasecmp(how.c_str(), "Polyline") == 0)
         return makePolyline(part);
+    if (strcasecmp(how.c_str(), "Spline") == 0)
+        return fwpath3d::makeSpline(part);
     if (strcasecmp(how.c_str(), "Table") == 0)
         return editTable(part);
     if (strcasecmp(how.c_str(), "Edges") == 0)

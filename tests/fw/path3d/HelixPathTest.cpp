@@ -416,9 +416,9 @@ TEST_F(HelixFixture, EditsKeepAxisAndPlaneAndAKindChangeThatFailsKeepsThePath)
         EXPECT_EQ(p->applyTraits(t), Fw::eGenericError);
     }
     EXPECT_NEAR(startOf().x(), 15, 1e-9);
-    // A kind not built yet answers 5024, a polyline without its input is refused; the
-    // helix stays with its parameters.
-    for (auto [kind, want] : {std::pair{TsFwPath3dTraits::kSpline, Fw::eNotImplemented},
+    // A spline or polyline without its input is refused; the helix stays with its
+    // parameters.
+    for (auto [kind, want] : {std::pair{TsFwPath3dTraits::kSpline, Fw::eGenericError},
                               std::pair{TsFwPath3dTraits::kPolyline, Fw::eGenericError}}) {
         TsFwPath3dTraits other(DbRef__TsFwPart(part), 0);
         other.setPathType(kind);

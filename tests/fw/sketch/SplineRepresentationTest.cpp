@@ -373,7 +373,7 @@ TEST(SplineFitter, EndDerivativesAndRefusals)
     EXPECT_EQ(params, (std::vector<double>{0.0, 1.0}));
 
     c.push_back(std::make_unique<GKRSplineTangentConstraint>(V(1, 0, 0), 5));
-    EXPECT_EQ(GKRFitNURB(c, out, params, false, true, TsGeContext::gTol, 0), TsMe::eNotSupported);
+    EXPECT_EQ(GKRFitNURB(c, out, params, false, true, TsGeContext::gTol, 0), TsMe::eFail);
     c.pop_back();
     EXPECT_EQ(GKRFitNURB(c, out, params, false, true, TsGeContext::gTol, 1), TsMe::eNotSupported);
     c.push_back(std::make_unique<GKRSplineThroughConstraint>(P(std::nan(""), 0, 0), 2));

@@ -3,6 +3,7 @@
 #include "feature/path3d/pointgraph/FwPointValues.h"
 #include "feature/path3d/pointgraph/TsFwNodeAttribs.h"
 #include "feature/path3d/pointgraph/TsFwPointGraph.h"
+#include "feature/path3d/pointgraph/TsFwSplineAttribs.h"
 #include "params/TsFwParam.h"
 
 #include <tsdb/TsDbDwgFiler.h>
@@ -18,6 +19,7 @@ FW_DEFINE_DATABASE(TsFwConstrainedPositionGNode, TsFwPositionGraphNode, "FWCONST
 FW_DEFINE_DATABASE(TsFwCnstrRelativeGNode, TsFwConstrainedPositionGNode, "FWCNSTRRELATIVEGNODE")
 FW_DEFINE_DATABASE(TsFwCnstrRelRowGNode, TsFwCnstrRelativeGNode, "FWCNSTRRELROWGNODE")
 FW_DEFINE_DATABASE(TsFwAbsPosGNode, TsFwPositionGraphNode, "FWABSPOSGNODE")
+FW_DEFINE_DATABASE(TsFwFloatSplineGNode, TsFwPositionGraphNode, "FWFLOATSPLINEGNODE")
 
 using Op = TsMeDirectedGraphOperation;
 
@@ -131,7 +133,12 @@ int TsFwPositionGraphNode::replicate(Op&, DGrNodeResolveDb*, const TsMeDirectedG
 
 bool TsFwPositionGraphNode::acceptsAttrib(const TsMeDirectedGraphNodeAttrib& attrib) const
 {
-    return attrib.isKindOf(TsFwFilletGNodeAttrib::desc()) || attrib.isKindOf(TsFwEdgeTagGNodeAttrib::desc());
+    // A free tangent is no data: it is made again where a copy is edited.
+    if (attrib.isKindOf(TsFwTangentStringGNodeAttrib::desc()))
+        return !static_cast<const TsFwTangentStringGNodeAttrib&>(attrib).isFree();
+    return attrib.isKindOf(TsFwFilletGNodeAttrib::desc()) || attrib.isKindOf(TsFwEdgeTagGNodeAttrib::desc()) ||
+           attrib.isKindOf(TsFwSplineUValGNodeAttrib::desc()) || attrib.isKindOf(TsFwWeightGNodeAttrib::desc()) ||
+           attrib.isA() == TsFwTangentGNodeAttrib::desc();
 }
 
 int TsFwPositionGraphNode::fixupNodeRelations(Op& op, const TsMeDirectedGraphNode& source)

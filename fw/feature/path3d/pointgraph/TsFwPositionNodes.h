@@ -151,3 +151,14 @@ class TsFwAbsPosGNode : public TsFwPositionGraphNode {
 private:
     DbRef<TsFwParam> mCoord[3];
 };
+
+// A spline point placed where the user put it (its position is its value; the curve
+// is fitted through it or, in a control-point spline, it is a control point).
+class TsFwFloatSplineGNode : public TsFwPositionGraphNode {
+    FW_DECLARE_DATABASE_MEMBERS(TsFwFloatSplineGNode);
+
+    TsFwFloatSplineGNode() = default;
+    explicit TsFwFloatSplineGNode(const TsGePoint3d& p) : TsFwPositionGraphNode(p) {}
+    // Without constrained neighbours the point stays where it is.
+    Fw::Status evaluate(const TsFwPointListDAG&) override { return Fw::eOk; }
+};

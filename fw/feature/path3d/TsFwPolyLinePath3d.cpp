@@ -5,6 +5,7 @@
 #include "feature/path3d/TsFwPath3dFeat.h"
 #include "feature/path3d/TsFwPolyLinePath3dTraits.h"
 #include "feature/path3d/pointgraph/FwPointValues.h"
+#include "feature/path3d/pointgraph/TsFwCnstrFeatPntGNode.h"
 #include "feature/path3d/pointgraph/TsFwNodeAttribs.h"
 #include "feature/path3d/pointgraph/TsFwPositionNodes.h"
 
@@ -53,6 +54,12 @@ std::string unusableText(const TsFwEditablePolyLineDAG& g)
                 if (!FwPointValues::evaluates(t))
                     return "row " + std::to_string(row);
             }
+        } else if (n->isKindOf(TsFwCnstrFeatPntGNode::desc())) {
+            DbRef<TsFwFeature> feature;
+            static_cast<const TsFwCnstrFeatPntGNode*>(n)->getFeature(feature);
+            TsGePoint3d p;
+            if (!TsFwCnstrFeatPntGNode::featurePoint(feature, p))
+                return "row " + std::to_string(row);
         } else {
             return "row " + std::to_string(row);
         }
@@ -82,7 +89,13 @@ int TsFwPolyLinePath3d::audit()
     return base;
 }
 
-Fw::Status TsFwPolyLinePath3d::getConsumedSketch(std::vector<TsDbObjectId>&) const { return Fw::eOk; }
+Fw::Status TsFwPolyLinePath3d::getConsumedSketch(std::vector<TsDbObjectId>& sketches) const
+{
+    for (const TsFwPositionGraphNode* n : mGraph.nodeList())
+        if (n->isKindOf(TsFwCnstrFeatPntGNode::desc()))
+            static_cast<const TsFwCnstrFeatPntGNode*>(n)->getConsumedSketch(sketches);
+    return Fw::eOk;
+}
 
 Fw::Status TsFwPolyLinePath3d::compute()
 {

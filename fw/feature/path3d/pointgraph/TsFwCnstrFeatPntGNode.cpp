@@ -25,6 +25,22 @@ const TsFwPointListDAG* pointGraph(const TsMeDirectedGraph* g)
 {
     return g != nullptr && g->isKindOf(TsFwPointListDAG::desc()) ? static_cast<const TsFwPointListDAG*>(g) : nullptr;
 }
+// Whether another node of the graph is tied to the same work point: the path's
+// dependency on it is one edge, made by the first and kept while one is left.
+bool tiedElsewhere(const TsMeDirectedGraph* g, const TsFwCnstrFeatPntGNode* self, const TsDbObjectId& id)
+{
+    if (g == nullptr || id.isNull())
+        return false;
+    for (const TsMeDirectedGraphNode* n : g->getGraphNodes()) {
+        if (n == self || !n->isKindOf(TsFwCnstrFeatPntGNode::desc()))
+            continue;
+        DbRef<TsFwFeature> f;
+        static_cast<const TsFwCnstrFeatPntGNode*>(n)->getFeature(f);
+        if (f.id() == id)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 bool TsFwCnstrFeatPntGNode::featurePoint(const DbRef<TsFwFeature>& feature, TsGePoint3d& out)
@@ -98,8 +114,10 @@ int TsFwCnstrFeatPntGNode::replicate(Op& op, DGrNodeResolveDb* db, const TsMeDir
         // A node the path keeps, tied to the same work point, is connected already.
         if (before.id() == mFeature.id())
             return 0;
-        if (!before.isNull())
+        if (!before.isNull() && !tiedElsewhere(to, this, before.id()))
             to->disconnectAndErase(DbRef<TsMeDGrNode>(before.id()), 0);
+        if (tiedElsewhere(to, this, mFeature.id()))
+            return 0;
         return to->connectToNode(DbRef<TsFwDepNode>(mFeature.id())) == Fw::eOk ? 0 : TsMeDGr::eRefused;
     }
     default:
@@ -144,6 +162,9 @@ Fw::Status TsFwCnstrFeatPntGNode::disconnectAndErase(TsFwPointListDAG* graph)
     if (graph == nullptr || !graph->isKindOf(TsFwParametricPointDAG::desc()))
         return Fw::eGenericError;
     Fw::Status last = Fw::eOk;
+    // The last node tied to a work point lets go of it.
+    if (tiedElsewhere(graph, this, mFeature.id()))
+        mFeature = DbRef<TsFwFeature>();
     if (!mFeature.isNull()) {
         if (Fw::Status st = graph->disconnectAndErase(DbRef<TsMeDGrNode>(mFeature.id()), 0); st != Fw::eOk)
             last = st;

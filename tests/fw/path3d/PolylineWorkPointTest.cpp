@@ -21,6 +21,9 @@
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/entities/TsDbPolyline.h>
 #include <tsge/TsGePoint2d.h>
+#include <tsme/DGrNodeResolveDb.h>
+#include <tsme/TsMeDGraph.h>
+#include <tsme/TsMeWriteAccess.h>
 
 #include <gtest/gtest.h>
 

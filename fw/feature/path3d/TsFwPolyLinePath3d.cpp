@@ -8,12 +8,14 @@
 #include "feature/path3d/pointgraph/TsFwCnstrFeatPntGNode.h"
 #include "feature/path3d/pointgraph/TsFwNodeAttribs.h"
 #include "feature/path3d/pointgraph/TsFwPositionNodes.h"
+#include "sketch/TsFwWorkPointSketch.h"
 
 #include <gkr/api.h>
 #include <gkr/geometry.h>
 #include <gkr/path_sweep.h>
 #include <gkr/transf.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeDGrNode.h>
 #include <tsrn/TsUtil.h>
 
 #include <memory>
@@ -115,6 +117,17 @@ Fw::Status TsFwPolyLinePath3d::compute()
     if (mGraph.isSelfIntersecting()) {
         mComputeStatus = 5067;
         return Fw::Status(5067);
+    }
+    // The sketched work points the corners are tied to are the path's now.
+    std::vector<TsDbObjectId> sketches;
+    getConsumedSketch(sketches);
+    for (const TsDbObjectId& id : sketches) {
+        const auto* seen = TsFwWorkPointSketch::cast(tsmePeekObject(id));
+        if (seen == nullptr || seen->isConsumed())
+            continue;
+        DbRef<TsFwWorkPointSketch> sketch(id, TsDb::kForWrite);
+        if (sketch.isOpen())
+            sketch->consume();
     }
     mComputeStatus = 0;
     return Fw::eOk;

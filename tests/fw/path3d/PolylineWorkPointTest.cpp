@@ -125,6 +125,7 @@ TEST_F(WorkPointFixture, ATypedPointOnAWorkPointTiesTheCornerAndThePathFollowsIt
         ASSERT_EQ(g.nodeList()[2]->isA(), TsFwCnstrFeatPntGNode::desc()) << "the path keeps the tie";
         EXPECT_TRUE(p->hasPredecessor(point)) << "the path depends on the work point";
     }
+    EXPECT_TRUE(peek<TsFwWorkPointSketch>(point)->isConsumed()) << "the computed path uses it";
     // The work point moves 5 along y: the corner's second segment grows by 5.
     moveWorkPoint(TsGeVector3d(0, 5, 0));
     {
@@ -194,6 +195,7 @@ TEST_F(WorkPointFixture, ARowTiedAndUntiedThroughItsKind)
         DbRef<TsFwPath3dFeat> p(made.id(), TsDb::kForRead);
         EXPECT_FALSE(p->hasPredecessor(point));
     }
+    EXPECT_FALSE(peek<TsFwWorkPointSketch>(point)->isConsumed()) << "free again, and kept";
 }
 
 // The record keeps the tie; copies of the input keep it and the list of offered

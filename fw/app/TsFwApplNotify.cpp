@@ -8,6 +8,9 @@
 #include <tsme/TsImAppReactor.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
+
+#include <algorithm>
+#include <vector>
 #include <tsrn/TsRnCommandRunner.h>
 
 #include <cstring>
@@ -110,8 +113,25 @@ void TsFwAppl::onPartHistoryModified(const TsFwPartInstance& instance) const
     tell(mAppReactors, [&](TsImAppReactor* r) { r->onPartHistoryModified(part, kContext); });
 }
 
+namespace {
+std::vector<TsFwAppl::PartUpdatedFn>& partUpdatedWork()
+{
+    static std::vector<TsFwAppl::PartUpdatedFn> work;
+    return work;
+}
+} // namespace
+
+void TsFwAppl::addPartUpdatedWork(PartUpdatedFn fn)
+{
+    auto& work = partUpdatedWork();
+    if (fn != nullptr && std::find(work.begin(), work.end(), fn) == work.end())
+        work.push_back(fn);
+}
+
 void TsFwAppl::onUpdatePart(TsDbDatabase* db, const TsDbObjectId& part) const
 {
+    for (PartUpdatedFn fn : partUpdatedWork())
+        fn(part);
     tell(mAppReactors, [&](TsImAppReactor* r) { r->onUpdatePart(db, part, kContext); });
 }
 

@@ -185,10 +185,6 @@ public:
     void onPartSelected(const TsDbObjectId& part) const;
     void onPartHistoryModified(const TsFwPartInstance& instance) const;
     void onUpdatePart(TsDbDatabase* db, const TsDbObjectId& part) const;
-    // Work the modeller itself does after a part's update (thread lines), before the
-    // application reactors hear of it; a function added twice runs once.
-    using PartUpdatedFn = void (*)(const TsDbObjectId& part);
-    static void addPartUpdatedWork(PartUpdatedFn fn);
     void onActivatePart(const TsDbObjectId& part) const;
     void onStackedToolBodyAdded(const std::vector<TsDbObjectId>& ids) const;
     void onStackedToolBodyRemoved(const std::vector<TsDbObjectId>& ids) const;

@@ -1,6 +1,7 @@
 // The application object's reactor list and the notifications it sends.
 #include "app/TsFwAppl.h"
 
+#include "app/FwPartUpdatedWork.h"
 #include "app/TsFwDbInfo.h"
 #include "app/TsFwDocInfo.h"
 
@@ -114,24 +115,29 @@ void TsFwAppl::onPartHistoryModified(const TsFwPartInstance& instance) const
 }
 
 namespace {
-std::vector<TsFwAppl::PartUpdatedFn>& partUpdatedWork()
+std::vector<FwPartUpdatedWork::Fn>& partUpdatedWork()
 {
-    static std::vector<TsFwAppl::PartUpdatedFn> work;
+    static std::vector<FwPartUpdatedWork::Fn> work;
     return work;
 }
 } // namespace
 
-void TsFwAppl::addPartUpdatedWork(PartUpdatedFn fn)
+void FwPartUpdatedWork::add(Fn fn)
 {
     auto& work = partUpdatedWork();
     if (fn != nullptr && std::find(work.begin(), work.end(), fn) == work.end())
         work.push_back(fn);
 }
 
+void FwPartUpdatedWork::run(const TsDbObjectId& part)
+{
+    for (Fn fn : partUpdatedWork())
+        fn(part);
+}
+
 void TsFwAppl::onUpdatePart(TsDbDatabase* db, const TsDbObjectId& part) const
 {
-    for (PartUpdatedFn fn : partUpdatedWork())
-        fn(part);
+    FwPartUpdatedWork::run(part);
     tell(mAppReactors, [&](TsImAppReactor* r) { r->onUpdatePart(db, part, kContext); });
 }
 

@@ -1,5 +1,6 @@
 #include "feature/hole/KlvxExternalThreadFeat.h"
 
+#include "app/FwPartUpdatedWork.h"
 #include "app/TsFwAppl.h"
 #include "app/TsFwVersion.h"
 #include "depid/ATTRIB_STAG.h"
@@ -60,7 +61,7 @@ Tsrn::ErrorStatus readCount(TsDbDwgFiler* filer, std::int32_t& n)
 
 // Registers the display pass with the application's work after a part's update.
 struct RegisterDisplayPass {
-    RegisterDisplayPass() { TsFwAppl::addPartUpdatedWork(&KlvxExternalThreadFeat::displayExtThreadFeats); }
+    RegisterDisplayPass() { FwPartUpdatedWork::add(&KlvxExternalThreadFeat::displayExtThreadFeats); }
 } gRegisterDisplayPass;
 } // namespace
 

@@ -13,7 +13,9 @@
 #include <gkr/api.h>
 #include <gkr/geometry.h>
 #include <tsdb/TsDbDatabase.h>
+#include <qit/MPreciseDbl.h>
 #include <tsme/TsMeService.h>
+#include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsRnCodes.h>
@@ -32,6 +34,15 @@ constexpr double kMaxLength = 1e6;
 using StdThreads = Klvx::StandardThreads::Standards;
 using Klvx::StandardThreads::NomSize;
 using Klvx::StandardThreads::Standard;
+
+int faceCount(const DbRef<TsFwPart>& part)
+{
+    DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+    ENTITY_LIST faces;
+    if (p.isOpen() && p->getBody() != nullptr)
+        api_get_faces(p->getBody(), faces);
+    return faces.count();
+}
 
 // Why a face takes no thread; empty when it does.
 std::string refusal(const FACE* face)
@@ -156,6 +167,7 @@ void cmdKvThread()
     traits.threadLength = TsFwParam::printNumber(length);
     traits.threadAll = length == 0;
 
+    const int facesBefore = faceCount(part);
     DbRef<KlvxExternalThreadFeat> made;
     const Fw::Status st = KlvxExternalThreadFeat::make(traits, made);
     if (st != Fw::eOk || made.isNull()) {
@@ -167,10 +179,37 @@ void cmdKvThread()
     FwCommandBracket::end();
     DbRef<KlvxExternalThreadFeat> t(made.id(), TsDb::kForRead);
     if (t.isOpen())
-        tsutPrintf("\nThread made: %s %s, length %s%s.", traits.nominalSize.c_str(), t->isExternal() ? "external" : "internal",
-                   TsFwParam::printNumber(t->getThreadLength()).c_str(), t->threadFull() ? " (the whole face)" : "");
+        tsutPrintf("\nThread made: %s %s, length %s%s; faces %d -> %d.", traits.nominalSize.c_str(),
+                   t->isExternal() ? "external" : "internal", TsFwParam::printNumber(t->getThreadLength()).c_str(),
+                   t->threadFull() ? " (the whole face)" : "", facesBefore, faceCount(part));
 }
 } // namespace
+
+int editExternalThreadAtCommandLine(const TsDbObjectId& thread, TsFwFeatureId&)
+{
+    TsMeWriteAccess access(thread);  // the caller may hold the thread open
+    auto* t = KlvxExternalThreadFeat::cast(access.object());
+    if (t == nullptr)
+        return 5000;
+    KlvxExternalThreadTraits traits;
+    if (const Fw::Status st = t->getTraits(traits); st != Fw::eOk)
+        return st;
+    const auto ask = [](const std::string& what, std::string& text) {
+        double now = 0;
+        MPreciseDbl offered(text);
+        now = offered.isNumber() ? offered.value() : 0.0;
+        const std::string prompt = "\n" + what + " <" + text + ">: ";
+        double value = now;
+        if (!fwui::askNumber(prompt.c_str(), 0, kMaxLength, 1.0, "", now, value))
+            return false;
+        text = TsFwParam::printNumber(value);
+        return true;
+    };
+    if (!ask("Offset from the start of the face", traits.offset) ||
+        !ask("Thread length (0: to the end of the face)", traits.threadLength))
+        return 5014;
+    return t->applyTraits(traits, false);
+}
 
 void registerKvThread(TsEdCommandStack* stack, const char* group)
 {

@@ -1,6 +1,7 @@
 #include "feature/hole/KlvxExternalThreadFeat.h"
 
 #include "app/FwPartUpdatedWork.h"
+#include "app/TrxApi.h"
 #include "app/TsFwAppl.h"
 #include "app/TsFwVersion.h"
 #include "depid/ATTRIB_STAG.h"
@@ -803,10 +804,13 @@ void KlvxExternalThreadFeat::list() const
                mDisplays.length());
 }
 
-Fw::Status KlvxExternalThreadFeat::edit(TsFwFeatureId&)
+Fw::Status KlvxExternalThreadFeat::edit(TsFwFeatureId& id)
 {
-    tsutPrintf("\nThe thread is edited through its parameters.");
-    return kFailed;
+    Klvx::Fw::TrxApi* api = Klvx::Fw::TrxApi::get();
+    if (api == nullptr)
+        return kFailed;
+    // The module applies what the user changed (applyTraits); the update is the caller's.
+    return static_cast<Fw::Status>(api->editExternalThread(objectId(), id, 1));
 }
 
 // --- record ---------------------------------------------------------------------------------

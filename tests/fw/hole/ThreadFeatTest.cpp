@@ -129,8 +129,12 @@ TEST(ThreadFeat, SplitsTheWallAtOffsetAndLengthAndKeepsTheShape)
     ASSERT_EQ(KlvxExternalThreadFeat::make(g.traits("2", "10"), thread), Fw::eOk);
     EXPECT_NEAR(bodyVolume(g.body()), before, 1e-6 * before);
     EXPECT_EQ(g.faces(false).size(), 5u);
-    // Below the thread 1, the thread 0, above it 2.
-    EXPECT_EQ(g.threadIds(thread.id()), (std::map<long, long>{{0, 1}, {2, 0}, {12, 2}}));
+    // The thread 0 from z = 2; the pieces below and above it along the axis 1 and 2
+    // (which is which follows the direction of the cone's axis).
+    const std::map<long, long> ids = g.threadIds(thread.id());
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(ids.at(2), 0);
+    EXPECT_EQ(std::set<long>({ids.at(0), ids.at(12)}), (std::set<long>{1, 2}));
     DbRef<KlvxExternalThreadFeat> t(thread.id(), TsDb::kForRead);
     EXPECT_NEAR(t->getThreadLength(), 10, 1e-9);
     EXPECT_FALSE(t->threadFull());

@@ -1,10 +1,9 @@
 #include "feature/hole/KlvxExternalThreadTraits.h"
 
+#include "feature/hole/CIPitch.h"
 #include "feature/hole/KlvxExternalThreadFeat.h"
 #include "params/TsFwParam.h"
 
-#include <cctype>
-#include <cstdlib>
 
 FW_DEFINE_CONSTRUCTIBLE(KlvxExternalThreadTraits, TsFwFeatureTraits)
 
@@ -22,26 +21,12 @@ Fw::Status KlvxExternalThreadTraits::apply() const
 
 bool KlvxExternalThreadTraits::parsePitchSeries(const std::string& text, int& perInch, std::string& series)
 {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    const std::size_t digits = i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
-        ++i;
-    if (i == digits || i - digits > 4)
+    int count = 0;
+    double value = 0;
+    std::string word;
+    if (!Klvx::StandardThreads::CIPitch::extractPitch(text, count, value, word, true) || word.empty())
         return false;
-    const int n = std::atoi(text.substr(digits, i - digits).c_str());
-    const std::size_t gap = i;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    if (i == gap)
-        return false;
-    std::size_t end = i;
-    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])))
-        ++end;
-    if (end == i || end - i > kMaxSeriesWord)
-        return false;
-    perInch = n;
-    series = text.substr(i, end - i);
+    perInch = count;
+    series = word;
     return true;
 }

@@ -14,9 +14,6 @@ class TsFwParam;
 class KlvxExternalThreadTraits : public TsFwFeatureTraits {
     FW_DECLARE_MEMBERS(KlvxExternalThreadTraits);
 
-    // Longest series word of an inch pitch text ("20 UNC").
-    static constexpr std::size_t kMaxSeriesWord = 19;
-
     KlvxExternalThreadTraits();
     explicit KlvxExternalThreadTraits(const DbRef__TsFwPart& part);
     KlvxExternalThreadTraits(const KlvxExternalThreadTraits& other) = default;
@@ -27,8 +24,8 @@ class KlvxExternalThreadTraits : public TsFwFeatureTraits {
     // Makes a thread from these settings (a new feature, the model updated).
     Fw::Status apply() const override;
 
-    // Reads an inch pitch text "<threads per inch> <series>": false for anything else,
-    // a series word longer than kMaxSeriesWord included.
+    // Reads an inch pitch text "<threads per inch> <series>" (CIPitch): false for
+    // anything else, a missing or too long series word included.
     static bool parsePitchSeries(const std::string& text, int& perInch, std::string& series);
 
     std::string threadStandard;

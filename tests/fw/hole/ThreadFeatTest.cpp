@@ -3,6 +3,7 @@
 // line counts, the display pass and the record.
 #include "HoleTestSupport.h"
 
+#include "feature/hole/CIPitch.h"
 #include "feature/hole/KlvxExternalThreadFeat.h"
 #include "feature/hole/KlvxExternalThreadTraits.h"
 #include "feature/hole/TsFwThreadDisplay.h"
@@ -277,4 +278,40 @@ TEST(ThreadTraits, SeriesWordIsReadWithoutOverrun)
     EXPECT_FALSE(KlvxExternalThreadTraits::parsePitchSeries("UNC", n, series));
     EXPECT_FALSE(KlvxExternalThreadTraits::parsePitchSeries("1.5", n, series));
     EXPECT_FALSE(KlvxExternalThreadTraits::parsePitchSeries("", n, series));
+}
+
+TEST(ThreadPitch, ReadsConvertsAndChecksPitchTexts)
+{
+    using Klvx::StandardThreads::CIPitch;
+    struct Case {
+        const char* text;
+        bool inch;
+        bool reads;
+        int count;
+        double value;
+        const char* converted;  // null: the text does not read
+        int validation;
+    } cases[] = {
+        {"13 UNC", true, true, 13, 13, "1.95385", 0},
+        {"1.5", false, true, 16, 1.5, "16", 0},
+        {"600 UNC", true, true, 600, 600, "0.0423333", CIPitch::kCountOutOfRange},
+        {"0", false, false, -1, -1, nullptr, CIPitch::kPitchOutOfRange},
+        {"150", false, true, 0, 150, "0", CIPitch::kPitchOutOfRange},
+        {"nan", false, false, -1, -1, nullptr, CIPitch::kPitchOutOfRange},
+        {"UNC", true, false, -1, -1, nullptr, CIPitch::kCountOutOfRange},
+        // A series word longer than the field holds is refused, not cut.
+        {"20 ABCDEFGHIJKLMNOPQRSTUVWXYZ", true, false, -1, -1, nullptr, CIPitch::kCountOutOfRange},
+    };
+    for (const Case& c : cases) {
+        int count = 0;
+        double value = 0;
+        std::string series;
+        EXPECT_EQ(CIPitch::extractPitch(c.text, count, value, series, c.inch), c.reads) << c.text;
+        EXPECT_EQ(count, c.count) << c.text;
+        EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        std::string text = c.text;
+        EXPECT_EQ(CIPitch::convert(text, c.inch), c.converted != nullptr) << c.text;
+        EXPECT_EQ(text, c.converted != nullptr ? c.converted : c.text);
+        EXPECT_EQ(CIPitch::validate(c.text, c.inch), c.validation) << c.text;
+    }
 }

@@ -5,6 +5,7 @@
 #include "feature/TsFwConstructionFeat.h"
 #include "part/TsFwPart.h"
 
+#include <gkr/api.h>
 #include <gkr/face_split.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/entities/TsGiWorldDraw.h>
@@ -157,13 +158,25 @@ bool TsFwThreadDisplay::makeDisplay() const
 {
     if (!mModified || mFace == nullptr)
         return true;
-    std::vector<gkr_isoline> lines;
-    if (mIsolineCount > 0 && !api_face_nu_nv_isolines(mFace, 0, mIsolineCount, nullptr, lines).ok())
-        return false;
     DbRef<TsFwFeature> f(feature().id(), TsDb::kForRead);
     DbRef<TsFwPart> part;
     if (f.isOpen())
         part = DbRef<TsFwPart>(f->partId(), TsDb::kForRead);
+    // The face is the live body's only until the part computes again: one the body no
+    // longer holds is never read (the next display pass gives the new face).
+    ENTITY_LIST faces;
+    if (part.isOpen() && part->getBody() != nullptr)
+        api_get_faces(part->getBody(), faces);
+    bool live = false;
+    for (int i = 0; i < faces.count() && !live; ++i)
+        live = faces[i] == mFace;
+    if (!live) {
+        mFace = nullptr;
+        return true;
+    }
+    std::vector<gkr_isoline> lines;
+    if (mIsolineCount > 0 && !api_face_nu_nv_isolines(mFace, 0, mIsolineCount, nullptr, lines).ok())
+        return false;
     mCircles.clear();
     mArcs.clear();
     for (gkr_isoline& l : lines) {

@@ -77,7 +77,7 @@ private:
     int mColour = 0;
     int mFaceIndex = 0;
     mutable double mScale = 1.0;
-    FACE* mFace = nullptr;
+    mutable FACE* mFace = nullptr;
     TsFwFeatureId mFeatureId;
     mutable std::vector<Isoline> mCircles;
     mutable std::vector<Isoline> mArcs;

@@ -230,6 +230,8 @@ TEST(ThreadFeat, DisplayIsMadeReusedAndErased)
     ThreadShaft g;
     DbRef<KlvxExternalThreadFeat> thread;
     ASSERT_EQ(KlvxExternalThreadFeat::make(g.traits("0", "15"), thread), Fw::eOk);
+    // The pass runs after each update of the part; run again, it changes nothing.
+    KlvxExternalThreadFeat::displayExtThreadFeats(g.part);
     TsDbObjectId first;
     {
         DbRef<KlvxExternalThreadFeat> t(thread.id(), TsDb::kForRead);
@@ -252,6 +254,7 @@ TEST(ThreadFeat, DisplayIsMadeReusedAndErased)
     // Another update reuses the display.
     g.withMgr([&](TsFwDepMgr* m) { m->addChangedNode(DbRef__TsFwDepNode(g.shaft)); });
     ASSERT_EQ(g.update(), Fw::eOk);
+    KlvxExternalThreadFeat::displayExtThreadFeats(g.part);
     {
         DbRef<KlvxExternalThreadFeat> t(thread.id(), TsDb::kForRead);
         ASSERT_EQ(t->displayCount(), 1);

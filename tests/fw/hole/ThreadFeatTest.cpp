@@ -1,4 +1,5 @@
-// Cosmetic threads on a shaft (a circle of radius 5 extruded 30 up from z = 0): the
+// Cosmetic threads on a shaft (a circle of radius 5 extruded 30 up from z = 0, in a
+// metric drawing): the
 // face split and named without a change of shape, the thread's clipping rules, the
 // line counts, the display pass and the record.
 #include "HoleTestSupport.h"
@@ -32,6 +33,8 @@ struct ThreadShaft : GraphFixture {
              KlvxExternalThreadFeat::desc(), TsFwThreadDisplay::desc(), KlvxExternalThreadTraits::desc(),
              tsrxBuildClassHierarchy(), true);
         (void)registered;
+        // A metric drawing: thread line counts read lengths in millimetres.
+        db->setMeasurement(1);
         {
             TsFwDepNodeDbContext ctx(db, nullptr, 1);
             part = TsFwPart::make(&ctx, nullptr, db->modelSpaceId()).id();

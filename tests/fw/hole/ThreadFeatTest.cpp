@@ -1,7 +1,6 @@
 // Cosmetic threads on a shaft (a circle of radius 5 extruded 30 up from z = 0, in a
-// metric drawing): the
-// face split and named without a change of shape, the thread's clipping rules, the
-// line counts, the display pass and the record.
+// metric drawing): the face split and named without a change of shape, the thread's
+// clipping rules, the line counts, the display pass, and the pitch texts.
 #include "HoleTestSupport.h"
 
 #include "feature/hole/CIPitch.h"

@@ -33,6 +33,9 @@ public:
     const char* type_name() const override { return "annotation"; }
     ENTITY* make_copy() const override { return new ANNOTATION(*this); }
     void roll_swap(ENTITY* other) override;
+    // Loses the lists among its members too: a kernel operation makes each list for
+    // the one annotation that holds it.
+    void lose() override;
     logical savable() const override { return 0; }
     // Member i (0 first), null when unset.
     ENTITY* member(int i) const;

@@ -387,14 +387,34 @@ bool TsFwSurfCut::hasNonManifoldEdges(BODY* body)
 
 Fw::Status TsFwSurfCut::compute(const TsFwComputeContext& context)
 {
+    // The stored body gives way to the refreshed copy only when the compute succeeds.
+    // Both deletions happen in the compute's board, so the record points at a live body
+    // whether the engine keeps the board (success, soft failure) or rolls it back.
+    BODY* const stored = mBody;
+    const Fw::Status st = computeCut(context);
+    if (mBody != stored) {
+        assertWriteEnabled();
+        if (st == kOk) {
+            if (stored != nullptr)
+                api_del_entity(stored);
+        } else {
+            api_del_entity(mBody);
+            mBody = stored;
+        }
+    }
+    return st;
+}
+
+Fw::Status TsFwSurfCut::computeCut(const TsFwComputeContext& context)
+{
     if (const Fw::Status st = computeAndCheckPart(TsFwComputeAsNormalContext::defaultContext()); st != kOk)
         return st;
     if (TsFwComputeAsToolBodyContext::cast(&context) != nullptr)
         return kFailed;
     assertWriteEnabled();
-    // The whole compute stays in the engine's one bulletin board, so a later failure
-    // rolls the refresh back with the rest (the engine keeps the stored body alive).
-    // An erased surface is no source: the stored body stands in for it.
+    // The refreshed copy replaces the stored body for this compute; `compute` keeps
+    // one of the two when it ends. An erased surface is no source: the stored body
+    // stands in for it.
     if (surfaceIsBody() && !mSurface.isErased()) {
         blank();
         BODY* source = surfaceKernelBody();
@@ -403,7 +423,7 @@ Fw::Status TsFwSurfCut::compute(const TsFwComputeContext& context)
             const outcome r = api_copy_body(source, copy);
             if (!r.ok())
                 return failKernel(r);
-            setBody(copy);
+            mBody = copy;
         }
     }
     if (mBody == nullptr)

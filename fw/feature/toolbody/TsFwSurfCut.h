@@ -105,6 +105,7 @@ protected:
     int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;
 
 private:
+    Fw::Status computeCut(const TsFwComputeContext& context);
     // The active part instance of the current document: its transform (mirror
     // corrected) and its part.
     static TsGeMatrix3d activeInstanceTransform();

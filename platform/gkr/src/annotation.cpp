@@ -95,6 +95,15 @@ void ANNOTATION::roll_swap(ENTITY* other)
     ENTITY::roll_swap(other);
     std::swap(members_, static_cast<ANNOTATION*>(other)->members_);
 }
+void ANNOTATION::lose()
+{
+    if (is_deleted())
+        return;
+    for (ENTITY* m : members_)
+        if (m && m->identity(1) == EE_LIST_TYPE && !m->is_deleted())
+            m->lose();
+    ENTITY::lose();
+}
 ENTITY* ANNOTATION::member(int i) const
 {
     return i >= 0 && i < static_cast<int>(members_.size()) ? members_[static_cast<std::size_t>(i)] : nullptr;

@@ -27,25 +27,6 @@ const gkr_type_info& skin_type(int code, const char* name)
     static const gkr_type_info t{code, 2, &ANNOTATION::annotation_type_info(), name};
     return t;
 }
-
-// The kernel's own skinning annotations: they leave the clearing list when freed and
-// take the entity lists they made with them when they are lost.
-template <class Base>
-class KernelSkinAnno : public Base {
-public:
-    KernelSkinAnno(ENTITY* a, ENTITY* b) : Base(a, b) {}
-    ~KernelSkinAnno() override { gkr_forget_kernel_annotation(this); }
-    ENTITY* make_copy() const override { return new Base(*this); }
-    void lose() override
-    {
-        if (this->is_deleted())
-            return;
-        for (int i = 0; i < 2; ++i)
-            if (ENTITY* m = this->member(i); m && m->identity(1) == EE_LIST_TYPE && !m->is_deleted())
-                m->lose();
-        Base::lose();
-    }
-};
 } // namespace
 
 SKIN_ANNO_START_EDGE::SKIN_ANNO_START_EDGE(ENTITY* input, ENTITY* output) { members_ = {input, output}; }
@@ -166,8 +147,8 @@ void annotate_end_edges(BODY* r, BRepOffsetAPI_ThruSections& ts, const Section& 
                 list->add(e);
             output = list;
         }
-        ANNOTATION* a = at_start ? static_cast<ANNOTATION*>(new KernelSkinAnno<SKIN_ANNO_START_EDGE>(input, output))
-                                 : new KernelSkinAnno<SKIN_ANNO_END_EDGE>(input, output);
+        ANNOTATION* a = at_start ? static_cast<ANNOTATION*>(new SKIN_ANNO_START_EDGE(input, output))
+                                 : new SKIN_ANNO_END_EDGE(input, output);
         gkr_annotate_by_kernel(found.front(), a);
     }
 }
@@ -214,7 +195,7 @@ void annotate_lateral_edges(BODY* r, BRepOffsetAPI_ThruSections& ts, const Secti
                 gkr_note_created(list);
                 list->add(first);
                 list->add(last);
-                gkr_annotate_by_kernel(edge, new KernelSkinAnno<SKIN_ANNO_LAT_EDGE>(list, edge));
+                gkr_annotate_by_kernel(edge, new SKIN_ANNO_LAT_EDGE(list, edge));
             }
     }
 }
@@ -274,9 +255,9 @@ outcome api_skin_wires(const skin_sections& sections, logical ruled, logical sol
                         return !s.IsNull() && s.ShapeType() == TopAbs_FACE ? gkr_entity_of(r, s) : nullptr;
                     };
                     if (ENTITY* f = sections.start_point ? nullptr : cap(ts.FirstShape()))
-                        gkr_annotate_by_kernel(f, new KernelSkinAnno<SKIN_ANNO_START_FACE>(wires.front().body, f));
+                        gkr_annotate_by_kernel(f, new SKIN_ANNO_START_FACE(wires.front().body, f));
                     if (ENTITY* f = sections.end_point ? nullptr : cap(ts.LastShape()))
-                        gkr_annotate_by_kernel(f, new KernelSkinAnno<SKIN_ANNO_END_FACE>(wires.back().body, f));
+                        gkr_annotate_by_kernel(f, new SKIN_ANNO_END_FACE(wires.back().body, f));
                 }
             });
             if (ae)

@@ -98,7 +98,12 @@ void TsFwVolFeatWithTrim::setComputation(TsFwGenericTrimVol* object)
 
 Fw::Status TsFwVolFeatWithTrim::make(const TsFwVolWithTrimTraits& traits, DbRef<TsFwVolFeatWithTrim>& out)
 {
-    auto* feature = new (std::nothrow) TsFwVolFeatWithTrim(traits.getPart());
+    return install(new (std::nothrow) TsFwVolFeatWithTrim(traits.getPart()), traits, out);
+}
+
+Fw::Status TsFwVolFeatWithTrim::install(TsFwVolFeatWithTrim* feature, const TsFwVolWithTrimTraits& traits,
+                                        DbRef<TsFwVolFeatWithTrim>& out)
+{
     if (feature == nullptr)
         return Fw::Status(6);
     // The feature takes its id first: its computation object, its inputs and

@@ -21,7 +21,7 @@ using VD = TsFwLoftFeatTraits::ViolationDesc;
 static_assert(!std::is_copy_constructible_v<TsFwGenericLoft>);
 static_assert(!std::is_copy_assignable_v<TsFwGenericLoft>);
 
-struct LoftFixture : SweepFixture {
+struct LoftFixture : ::testing::Test, SweepFixture {
     LoftFixture()
     {
         static const bool registered = (TsFwGenericLoft::desc(), TsFwBasicLoft::desc(), TsFwLoftFeat::desc(),
@@ -122,8 +122,9 @@ TEST_F(LoftFixture, ATwistedSkinHoldsLessThanTheStraightOne)
     Fw::Status st = Fw::eOk;
     const double twisted = skinVolume(*t, nullptr, &st);
     // A quarter turn ruled between the squares pinches the middle; a failure is told, never a bad body.
-    if (st == Fw::eOk)
+    if (st == Fw::eOk) {
         EXPECT_LT(twisted, straight - 1);
+    }
 }
 
 TEST_F(LoftFixture, SectionListsAreCheckedWithTheirViolations)

@@ -159,7 +159,9 @@ Fw::Status TsFwVolFeatWithTrim::apply(const TsFwVolWithTrimTraits& traits, int i
         return st;
     }
     const int trim = copy->getTrimType();
-    if (isNew != 0 || mpObject->getTrimType() == trim) {
+    // One loft class serves every termination: a loft keeps its object (and sections).
+    if (isNew != 0 || mpObject->getTrimType() == trim ||
+        mpObject->getVolumeFeatureType() == TsFwVolWithTrimTraits::kLoft) {
         st = mpObject->apply(*copy, isNew);
     } else if ((trim == kToPlane || trim == kToFace || trim == kToExtendedFace) &&
                std::string(mpObject->isA()->name()) == "TsFwSweepTo") {

@@ -8,7 +8,9 @@
 #include "feature/FwPartRead.h"
 #include "feature/TsFwFeatureId.h"
 #include "feature/localmod/FwBlendSize.h"
+#include "feature/localmod/TsFwExcludeSelSet.h"
 #include "feature/localmod/TsFwHollowFeat.h"
+#include "feature/localmod/TsFwOvrdExcldSelSet.h"
 #include "feature/localmod/TsFwShellInput.h"
 #include "part/TsFwPart.h"
 
@@ -79,24 +81,13 @@ bool pickFace(const DbRef<TsFwPart>& part, const std::string& what, FACE*& face,
     }
 }
 
-const char* refusal(TsFwShellInput::InvalidStat reason, bool forThickness = false)
+// A refused face told as the shell's face selection sets tell it (their filter messages).
+void tellFiltered(CI_SelectionSet& set)
 {
-    switch (reason) {
-    case TsFwShellInput::kHasOverride:
-        return "\nThat face has a thickness of its own: it cannot be open.";
-    case TsFwShellInput::kWouldOpenAll:
-        return "\nEvery face of the part cannot be open.";
-    case TsFwShellInput::kIsExcluded:
-        return forThickness ? "\nThat face is open: it takes no thickness." : "\nThat face is open already.";
-    case TsFwShellInput::kNotExcluded:
-        return "\nThat face is not open.";
-    case TsFwShellInput::kNoOverride:
-        return "\nThat face has no thickness of its own.";
-    case TsFwShellInput::kEmptyText:
-        return "\nThe thickness is empty.";
-    default:
-        return "\nThat face is not a face of the part's body.";
-    }
+    std::vector<std::string> messages;
+    set.getFilterMessages(messages, 1);
+    for (const std::string& m : messages)
+        tsutPrintf("%s", m.c_str());
 }
 
 // The overrides, each text once with the number of faces that carry it.
@@ -137,8 +128,14 @@ bool askOpenFaces(const DbRef<TsFwPart>& part, TsFwShellInput& input)
             return !cancelled;
         ENTITY_LIST faces;
         TsFwShellInput::InvalidStat reason = TsFwShellInput::kNotOnBody;
+        if (input.isExcludedFace(face)) {
+            tsutPrintf("%s", TsFwAppl::getMessage(TsFwExcludeSelSet::kAllExcludedMessage).c_str());
+            continue;
+        }
         if (!input.isValidForExclusion(face, reason, faces)) {
-            tsutPrintf("%s", refusal(reason));
+            TsFwExcludeSelSet set("", "Open", 1, 0, CI_Bitfield(0), 0, 1);
+            set.countRefusal(reason);
+            tellFiltered(set);
             continue;
         }
         input.excludeFace(face);
@@ -156,8 +153,14 @@ bool askOverrideFaces(const DbRef<TsFwPart>& part, TsFwShellInput& input, const 
             return !cancelled;
         ENTITY_LIST faces;
         TsFwShellInput::InvalidStat reason = TsFwShellInput::kNotOnBody;
+        if (std::string now; input.getOverrideThickness(face, now) && now == text) {
+            tsutPrintf("%s", TsFwAppl::getMessage(TsFwOvrdExcldSelSet::kSameThicknessMessage).c_str());
+            continue;
+        }
         if (!input.isValidForThicknessOverride(face, text, reason, faces)) {
-            tsutPrintf("%s", refusal(reason, true));
+            TsFwOvrdExcldSelSet set("", "Thickness", 1, 0, CI_Bitfield(0), 0, 1);
+            set.countRefusal(reason);
+            tellFiltered(set);
             continue;
         }
         input.applyOverrideThickness(text, face);

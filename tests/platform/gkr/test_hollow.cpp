@@ -7,6 +7,7 @@
 #include <gkr/geom_queries.h>
 #include <gkr/hollow.h>
 #include <gkr/options.h>
+#include <gkr/primitives.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include <vector>
 
 namespace {
+
+constexpr double kPi = 3.14159265358979323846;
 
 double volume(BODY* b)
 {
@@ -70,6 +73,50 @@ TEST(Hollow, BlockVolumesByHand)
                                              position(0, 0, 0));
         ASSERT_TRUE(r.ok()) << c.name << " error " << r.error_number();
         EXPECT_NEAR(volume(b), c.volume, 1e-6) << c.name;
+        EXPECT_TRUE(api_check_entity(b).ok()) << c.name;
+        api_del_entity(b);
+    }
+}
+
+// An x by y by 20 block with n round holes of radius 3 and depth d from the bottom,
+// shelled inside by 2 with the top open. Each hole's wall moves into the material to
+// radius 5, so a tube of radius 5 stands in the cavity from its floor (z = 2) to
+// h = min(d + 2, 20): a through hole pierces the open face, a blind hole's ceiling
+// moves up by 2. By hand:
+//   V = (20 x y - n pi 3^2 d) - ((x - 4)(y - 4) 18 - n pi 5^2 (h - 2))
+TEST(Hollow, HolesKeepTheirTubes)
+{
+    struct HoleCase {
+        const char* name;
+        double x, y;
+        int n;         // holes at (10 + 12 k, 10) when spread, else the one at the centre
+        double depth;  // from the bottom face up
+        double volume;
+    } cases[] = {
+        {"through", 40, 30, 1, 20, 7152 + 270 * kPi},
+        {"blind from below", 40, 30, 1, 10, 7152 + 160 * kPi},
+        // Ten holes 12 apart in a 220 x 100 plate: 440000 - 180 pi n - (373248 - 450 pi n)
+        {"ten through", 220, 100, 10, 20, 66752 + 10 * 270 * kPi},  // 75234.29
+        {"ten blind", 220, 100, 10, 10, 66752 + 10 * 160 * kPi},    // 71778.47
+    };
+    for (const HoleCase& c : cases) {
+        BODY* b = block(0, 0, 0, c.x, c.y, 20);
+        for (int k = 0; k < c.n; ++k) {
+            const position p = c.n == 1 ? position(c.x / 2, c.y / 2, 0) : position(10 + 12 * k, 10, 0);
+            BODY* cyl = nullptr;
+            // From 1 below the bottom up to the hole's top (past the top face when through).
+            const double top = c.depth >= 20 ? 21 : c.depth;
+            ASSERT_TRUE(make_cylinder(top + 1, 3, 3, cyl).ok()) << c.name;
+            ASSERT_TRUE(api_apply_transf(cyl, translate_transf(vector(p.x(), p.y(), (top - 1) / 2))).ok());
+            ASSERT_TRUE(api_subtract(cyl, b).ok()) << c.name;
+        }
+        FACE* top = faceFacing(b, vector(0, 0, 1));
+        ASSERT_NE(top, nullptr) << c.name;
+        ASSERT_TRUE(api_hollow_body_specific(b, 1, &top, -2, 0, 0, nullptr, nullptr, 0, nullptr, nullptr,
+                                             position(0, 0, 0), position(0, 0, 0))
+                        .ok())
+            << c.name;
+        EXPECT_NEAR(volume(b), c.volume, 1e-4) << c.name;
         EXPECT_TRUE(api_check_entity(b).ok()) << c.name;
         api_del_entity(b);
     }

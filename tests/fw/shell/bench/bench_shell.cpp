@@ -69,9 +69,11 @@ double kernelOnly(int n, double& volume)
     api_make_cuboid(kNewWidth, kLength, kThickness, plate);
     api_apply_transf(plate, translate_transf(vector(kWidth / 2, kLength / 2, kThickness / 2)));
     for (int k = 0; k < n; ++k) {
+        // Centred on the plate's mid-plane, so that it pierces both faces (the top one
+        // open): the cylinder stands about its own centre.
         BODY* cyl = nullptr;
         make_cylinder(3 * kThickness, 3, 3, cyl);
-        api_apply_transf(cyl, translate_transf(holeAt(k) - position(0, 0, 2 * kThickness)));
+        api_apply_transf(cyl, translate_transf(holeAt(k) - position(0, 0, kThickness / 2)));
         api_subtract(cyl, plate);
     }
     FACE* top = nullptr;

@@ -170,9 +170,11 @@ TEST(SurfCut, ASurfaceThatMissesOrStopsInsideThePartOrABadOperationFailsAndLeave
         b.update();
         EXPECT_EQ(b.statusOf(cut), c.status);
         EXPECT_NEAR(b.volume(), kBox, 1e-6);
-        // The stored body survives the failure: the next compute does not answer 5012.
+        // A failed compute keeps no copy its rolled-back board freed: the next compute
+        // copies the surface again and fails the same way, not 5012.
+        EXPECT_EQ(b.statusOf(cut), c.status);
         FwObjectRead<TsFwSurfCut> f(cut);
-        EXPECT_NE(f->getBody(), nullptr);
+        EXPECT_EQ(f->getBody(), nullptr);
     }
     // A surface entity that holds no body is no surface.
     SurfCutBox b;
@@ -257,9 +259,10 @@ TEST(SurfCutRecord, FieldsComeBackThroughTheFileAndUndoFilersAndOperationZeroRea
 {
     SurfCutBox b;
     TsDbObjectId cut;
-    ASSERT_EQ(b.surfCut(b.surface(sheetAtY(10)), cut, false, TsFwSurfCut::kUnite), Fw::eOk);
-    b.update();
+    ASSERT_EQ(b.surfCut(b.surface(sheetAtY(10)), cut), Fw::eOk);
+    ASSERT_EQ(b.update(), Fw::eOk);
     DbRef<TsFwSurfCut> f(cut, TsDb::kForWrite);
+    f->setOperationType(TsFwSurfCut::kUnite);
     f->setSurfCutModified();
     for (TsDb::FilerType kind : {TsDb::kFileFiler, TsDb::kUndoFiler}) {
         SCOPED_TRACE(kind);

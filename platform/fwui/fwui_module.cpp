@@ -19,7 +19,6 @@
 #include "fwui_kvarray.h"
 #include "fwui_kvpath3d.h"
 #include "fwui_kvsweep.h"
-#include "fwui_kvloft.h"
 #include "fwui_kvwork.h"
 #include "fwui_kvhole.h"
 #include "fwui_kvthread.h"
@@ -350,7 +349,6 @@ void load()
     registerKvWork(stack, kCommandGroup);
     registerKvPath3d(stack, kCommandGroup);
     registerKvSweep(stack, kCommandGroup);
-    registerKvLoft(stack, kCommandGroup);
     registerKvDwgView(stack, kCommandGroup);
     registerKvPattern(stack, kCommandGroup);
     registerKvArray(stack, kCommandGroup);

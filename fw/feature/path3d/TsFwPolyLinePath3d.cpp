@@ -2,6 +2,7 @@
 
 #include "app/TsFwAppl.h"
 #include "feature/FwFeatureIdUtil.h"
+#include "feature/path3d/FwPointGraphRecord.h"
 #include "feature/path3d/TsFwPath3dFeat.h"
 #include "feature/path3d/TsFwPolyLinePath3dTraits.h"
 #include "feature/path3d/pointgraph/FwPointValues.h"
@@ -242,38 +243,21 @@ Tsrn::ErrorStatus TsFwPolyLinePath3d::dwgOutFields(TsDbDwgFiler* filer) const
 {
     if (const Tsrn::ErrorStatus es = TsFwSpecificPath3d::dwgOutFields(filer); es != Tsrn::eOk)
         return es;
-    const auto kind = filer->filerType();
-    if (kind != TsDb::kFileFiler && kind != TsDb::kUndoFiler)
-        return filer->filerStatus();
-    filer->writeInt32(mComputeStatus);
-    TsMeDirectedGraphOperation op(const_cast<TsFwPolyLineDAG*>(&mGraph), TsMeDirectedGraphOperation::kWrite,
-                                  filer->database());
-    if (mGraph.writeTo(filer, op) != 0 && filer->filerStatus() == Tsrn::eOk)
-        filer->setFilerStatus(Tsrn::eInvalidData);
-    return filer->filerStatus();
+    return FwPointGraphRecord::write(filer, mComputeStatus, mGraph);
 }
 
 Tsrn::ErrorStatus TsFwPolyLinePath3d::dwgInFields(TsDbDwgFiler* filer)
 {
     if (const Tsrn::ErrorStatus es = TsFwSpecificPath3d::dwgInFields(filer); es != Tsrn::eOk)
         return es;
-    const auto kind = filer->filerType();
-    if (kind != TsDb::kFileFiler && kind != TsDb::kUndoFiler)
-        return filer->filerStatus();
+    bool damaged = false;
     std::int32_t status = 5000;
-    filer->readInt32(&status);
-    mComputeStatus = status == 0 || status == 5067 ? status : 5000;
-    mGraph.deleteNodes();
-    mGraph.setOwner(this);
-    TsMeDirectedGraphOperation op(&mGraph, TsMeDirectedGraphOperation::kRead, filer->database());
-    const int st = mGraph.readFrom(filer, op);
-    if (filer->filerStatus() != Tsrn::eOk)
-        return filer->filerStatus();
-    if (st != 0) {
+    if (const Tsrn::ErrorStatus es = FwPointGraphRecord::read(filer, this, mGraph, status, damaged); es != Tsrn::eOk)
+        return es;
+    mComputeStatus = status;
+    if (damaged) {
         // A damaged graph (a cycle, a name of no node, a node with two fillets) reads
         // as a path without points: the drawing opens, the path's update fails.
-        mGraph.deleteNodes();
-        mComputeStatus = 5000;
         tsutPrintf("\nA polyline path's points are damaged; the path is left without points.");
     }
     return Tsrn::eOk;

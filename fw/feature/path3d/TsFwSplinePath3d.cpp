@@ -2,6 +2,7 @@
 
 #include "app/TsFwAppl.h"
 #include "feature/FwFeatureIdUtil.h"
+#include "feature/path3d/FwPointGraphRecord.h"
 #include "feature/path3d/TsFwPath3dFeat.h"
 #include "feature/path3d/TsFwSplinePath3dTraits.h"
 #include "feature/path3d/pointgraph/TsFwPositionNodes.h"
@@ -207,40 +208,23 @@ Tsrn::ErrorStatus TsFwSplinePath3d::dwgOutFields(TsDbDwgFiler* filer) const
 {
     if (const Tsrn::ErrorStatus es = TsFwSpecificPath3d::dwgOutFields(filer); es != Tsrn::eOk)
         return es;
-    const auto kind = filer->filerType();
-    if (kind != TsDb::kFileFiler && kind != TsDb::kUndoFiler)
-        return filer->filerStatus();
-    filer->writeInt32(mComputeStatus);
-    TsMeDirectedGraphOperation op(const_cast<TsFwSplineDAG*>(&mGraph), TsMeDirectedGraphOperation::kWrite,
-                                  filer->database());
-    if (mGraph.writeTo(filer, op) != 0 && filer->filerStatus() == Tsrn::eOk)
-        filer->setFilerStatus(Tsrn::eInvalidData);
-    return filer->filerStatus();
+    return FwPointGraphRecord::write(filer, mComputeStatus, mGraph);
 }
 
 Tsrn::ErrorStatus TsFwSplinePath3d::dwgInFields(TsDbDwgFiler* filer)
 {
     if (const Tsrn::ErrorStatus es = TsFwSpecificPath3d::dwgInFields(filer); es != Tsrn::eOk)
         return es;
-    const auto kind = filer->filerType();
-    if (kind != TsDb::kFileFiler && kind != TsDb::kUndoFiler)
-        return filer->filerStatus();
+    bool damaged = false;
     std::int32_t status = 5000;
-    filer->readInt32(&status);
-    mComputeStatus = status == 0 || status == 5067 ? status : 5000;
-    mGraph.deleteNodes();
-    mGraph.setOwner(this);
-    TsMeDirectedGraphOperation op(&mGraph, TsMeDirectedGraphOperation::kRead, filer->database());
-    const int st = mGraph.readFrom(filer, op);
-    if (filer->filerStatus() != Tsrn::eOk)
-        return filer->filerStatus();
-    if (st != 0) {
+    if (const Tsrn::ErrorStatus es = FwPointGraphRecord::read(filer, this, mGraph, status, damaged); es != Tsrn::eOk)
+        return es;
+    mComputeStatus = status;
+    if (damaged) {
         // A damaged spline (knots out of order, fewer control points than its order, a
         // node of another kind) reads as a path without points: the drawing opens and
         // the path's update fails.
-        mGraph.deleteNodes();
         mGraph.setCurve(TsGeNurbCurve3d());
-        mComputeStatus = 5000;
         tsutPrintf("\nA spline path's points are damaged; the path is left without points.");
     }
     return Tsrn::eOk;

@@ -87,11 +87,12 @@ TEST(DraftNaming, VentFacesOfOneEdgeAreNumberedAlongItFromTheEdgesName)
         FACE* leftFace = g.faceAt({0, 15, 10});
         // The segment at x = 40 vents the same face as the one at x = 0.
         const std::vector<std::pair<EDGE*, FACE*>> segments = {{front, frontFace}, {right, leftFace}, {left, leftFace}};
+        // The segments' tags share the edge's one stored line; the first tag owns it.
+        auto* line = new straight(position(0, 0, 0), unit_vector(1, 0, 0));
         std::vector<ATTRIB_MERGEABLE_EDGE*> tags;
         for (auto [edge, vent] : segments) {
-            auto* t = new ATTRIB_MERGEABLE_EDGE(edge, DbRef__TsFwFeature(f), edgeId,
-                                                new straight(position(0, 0, 0), unit_vector(1, 0, 0)),
-                                                tags.empty() ? 1 : 0, 0, 0, nullptr);
+            auto* t = new ATTRIB_MERGEABLE_EDGE(edge, DbRef__TsFwFeature(f), edgeId, line, tags.empty() ? 1 : 0, 0, 0,
+                                                nullptr);
             EXPECT_EQ(TsFwSpecificTaper::ventFaceFromEdge(edge, vent), 1);
             // A second vent face for the same tag is refused.
             EXPECT_EQ(TsFwSpecificTaper::ventFaceFromEdge(edge, vent), 0);

@@ -1,4 +1,5 @@
 #include "depid/ATTRIB_HOLLOW_FACE.h"
+#include "depid/ATTRIB_STAG.h"
 
 #include <gkr/api.h>
 #include <gkr/outcome.h>
@@ -198,11 +199,18 @@ void ATTRIB_HOLLOW_FACE::split_owner(ENTITY* piece)
 {
     if (piece == nullptr)
         return;
+    // The piece carries the face's names (its data are the names' tags) so that it is
+    // named from them as the face is.
     ENTITY_LIST copies;
-    for (int i = 0; i < mAppData.count(); ++i)
-        if (mAppData[i] != nullptr)
-            if (ENTITY* c = copy_entity_from_entity(mAppData[i]))
-                copies.add(c);
+    for (int i = 0; i < mAppData.count(); ++i) {
+        ENTITY* c = nullptr;
+        if (const auto* stag = dynamic_cast<const ATTRIB_STAG*>(mAppData[i]))
+            c = new ATTRIB_STAG(nullptr, stag);
+        else if (mAppData[i] != nullptr)
+            c = copy_entity_from_entity(mAppData[i]);
+        if (c != nullptr)
+            copies.add(c);
+    }
     ATTRIB_HOLLOW_FACE* original = mOriginal != 0 ? this : firstPartner();
     auto* t = new ATTRIB_HOLLOW_FACE(reinterpret_cast<FACE*>(piece), original, 0, copies, mExcluded, mSplit, mMerge);
     if (flagBit(kInvertedOriginalFace))

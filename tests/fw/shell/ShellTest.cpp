@@ -265,3 +265,40 @@ TEST(Shell, ThicknessesTheWallCannotTakeFailTheComputeAndKeepTheBody)
 }
 
 } // namespace
+
+// A through hole pierces the open top: its wall moves into the material and stands as a
+// tube in the cavity, and the top of the tube is a piece of the open face, named as the
+// rim is. By hand: (24000 - 9 pi 20) - (36 x 26 x 18 - 25 pi 18) = 7152 + 270 pi.
+TEST(Shell, AHoleThroughTheOpenFaceKeepsItsTubeAndItsTopIsNamedAsTheRim)
+{
+    ShellBox g;
+    HoleSizes sizes;
+    sizes.dia = "6";
+    sizes.pointAngle = "180";
+    g.hole(TsFwHoleFeat::kDrilled, TsFwHoleFeat::kThrough, g.workPoint(20, 15), sizes);
+    {
+        DbRef<TsFwPart> p(g.part, TsDb::kForWrite);
+        p->fixupOrderingEdges(nullptr);
+    }
+    ASSERT_EQ(g.update(), Fw::eOk);
+    DbRef<TsFwHollowFeat> s;
+    ASSERT_EQ(g.shell(s, TsFwHollowFeat::kInside, "2", {g.top()}), Fw::eOk);
+    ASSERT_EQ(g.update(), Fw::eOk);
+    EXPECT_NEAR(g.volume(), 7152 + 270 * M_PI, 1e-6);
+    expectNamed(g.body(), "plate with a hole");
+    // The two faces facing up at the top: the rim round the cavity and the tube's top.
+    std::vector<FACE*> tops;
+    ENTITY_LIST faces;
+    api_get_faces(g.body(), faces);
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        unit_vector n;
+        if (planar_face_normal(f, n) && (n - vector(0, 0, 1)).len() < 1e-9 && get_face_box(f).low().z() > 19)
+            tops.push_back(f);
+    }
+    ASSERT_EQ(tops.size(), 2u);
+    auto* a = FwDepId::firstTag<ATTRIB_STAG>(tops[0]->geometry(), get_ATTRIB_STAG_TYPE());
+    auto* b = FwDepId::firstTag<ATTRIB_STAG>(tops[1]->geometry(), get_ATTRIB_STAG_TYPE());
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(a->hasSameFeatureId(b));
+}

@@ -811,24 +811,35 @@ int TsFwHollowFeat::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* r
     const auto* from = TsFwHollowFeat::cast(&source);
     if (st != 0 || from == nullptr)
         return st != 0 ? st : 15;
-    const auto input = [&](const TsDbObjectId& id) {
-        return resolver != nullptr && !id.isNull() ? resolver->refNewInput(DbRef<TsMeDGrNode>(id)).id() : id;
+    // Every face id and parameter of the source has its replica in the copy: a copy
+    // that would point back at the source's faces or thicknesses is refused.
+    bool missing = false;
+    const auto counterpart = [&](const TsDbObjectId& id) {
+        if (id.isNull() || resolver == nullptr || from == this)
+            return id;
+        const TsDbObjectId made = resolver->refNewNode(DbRef<TsMeDGrNode>(id), 1).id();
+        missing = missing || made.isNull();
+        return made;
     };
     FaceIds excluded;
     for (int i = 0; i < from->mExcluded.length(); ++i)
-        excluded.append(input(from->mExcluded[i].id()));
+        excluded.append(counterpart(from->mExcluded[i].id()));
     DbRefTsMeValArray<TsFwParam> params;
     std::vector<std::unique_ptr<FaceIds>> groups;
     for (int g = 0; g < from->mOverrideParams.length(); ++g) {
-        params.append(input(from->mOverrideParams[g].id()));
+        params.append(counterpart(from->mOverrideParams[g].id()));
         auto ids = std::make_unique<FaceIds>();
         for (int k = 0; k < from->mOverrideFaces[g]->length(); ++k)
-            ids->append(input((*from->mOverrideFaces[g])[k].id()));
+            ids->append(counterpart((*from->mOverrideFaces[g])[k].id()));
         groups.push_back(std::move(ids));
     }
+    const TsDbObjectId inner = counterpart(from->mInner.id());
+    const TsDbObjectId outer = counterpart(from->mOuter.id());
+    if (missing)
+        return 1000;
     mOffsetType = from->mOffsetType;
-    mInner = DbRef<TsFwParam>(input(from->mInner.id()));
-    mOuter = DbRef<TsFwParam>(input(from->mOuter.id()));
+    mInner = DbRef<TsFwParam>(inner);
+    mOuter = DbRef<TsFwParam>(outer);
     mExcluded = excluded;
     mOverrideParams = params;
     mOverrideFaces = std::move(groups);

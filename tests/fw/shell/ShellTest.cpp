@@ -12,6 +12,9 @@
 #include "feature/FwObjectRead.h"
 #include "feature/localmod/TsFwHollowFeat.h"
 #include "params/TsFwParamScope.h"
+#include "part/TsFwPart.h"
+
+#include <tsme/DGrNodeResolveDb.h>
 
 #include <gkr/geom_queries.h>
 #include <gkr/geometry.h>
@@ -301,4 +304,51 @@ TEST(Shell, AHoleThroughTheOpenFaceKeepsItsTubeAndItsTopIsNamedAsTheRim)
     auto* b = FwDepId::firstTag<ATTRIB_STAG>(tops[1]->geometry(), get_ATTRIB_STAG_TYPE());
     ASSERT_TRUE(a && b);
     EXPECT_TRUE(a->hasSameFeatureId(b));
+}
+
+// A copy of a shell takes the replica of each of its face ids and thicknesses (here the
+// replicas are the source's own nodes swapped, so that a copy that kept the source's
+// references shows); a copy with one of them not replicated would point back at the
+// source's faces and is refused.
+TEST(Shell, ACopyTakesTheReplicasOfItsFacesAndThicknessesOrIsRefused)
+{
+    ShellBox g;
+    DbRef<TsFwHollowFeat> made;
+    ASSERT_EQ(g.shell(made, TsFwHollowFeat::kInside, "2", {g.top()}, {{"5", g.bottom()}}), Fw::eOk);
+    TsFwHollowFeat::FaceIds ids;
+    TsDbObjectId inner, thickness;
+    {
+        FwObjectRead<TsFwHollowFeat> from(made.id());
+        ASSERT_TRUE(from);
+        from->getAllFaceIds(ids);
+        inner = from->innerThickness().id();
+        thickness = from->overrideParam(0).id();
+    }
+    ASSERT_EQ(ids.length(), 2);
+    for (bool mapAll : {false, true}) {
+        SCOPED_TRACE(mapAll ? "every node replicated" : "the bottom's face id not replicated");
+        DGrNodeResolveDb resolve{DbRef<TsMeDGraph>()};
+        resolve.addPair(ids[0].id(), ids[1].id());
+        if (mapAll)
+            resolve.addPair(ids[1].id(), ids[0].id());
+        resolve.addPair(thickness, inner);
+        resolve.addPair(inner, thickness);
+        DbRef<TsMeDGrNode> out;
+        {
+            FwObjectRead<TsFwHollowFeat> from(made.id());
+            ASSERT_EQ(from->replicateNode(&resolve, g.db, out), mapAll ? 0 : 1000);
+        }
+        if (!mapAll)
+            continue;
+        FwObjectRead<TsFwHollowFeat> copy(out.id());
+        ASSERT_TRUE(copy);
+        TsFwHollowFeat::FaceIds copied;
+        copy->getAllFaceIds(copied);
+        ASSERT_EQ(copied.length(), 2);
+        EXPECT_EQ(copied[0].id(), ids[1].id());
+        EXPECT_EQ(copied[1].id(), ids[0].id());
+        EXPECT_EQ(copy->offsetType(), TsFwHollowFeat::kInside);
+        EXPECT_EQ(copy->innerThickness().id(), thickness);
+        EXPECT_EQ(copy->overrideParam(0).id(), inner);
+    }
 }

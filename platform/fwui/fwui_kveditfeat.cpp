@@ -11,6 +11,7 @@
 #include "fwui_kvdraft.h"
 #include "fwui_kvbend.h"
 #include "fwui_kvshell.h"
+#include "fwui_kvsplit.h"
 #include "feature/TsFwFeature.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/hole/TsFwHoleFeat.h"
@@ -123,6 +124,8 @@ public:
     // A face draft's angle and pull direction asked as KVDRAFT asks them.
     int editFaceDraft(TsFwFaceTaperTraits& traits) override { return askDraftSettings(traits); }
 
+    // A split faces' faces and splitting object asked as KVSPLIT asks them, Keep for each.
+    int editSplitFaces(TsFwSplitFeatTraits& traits) override { return askSplitFacesEdit(traits); }
     // A bend's combination, values and options asked as KVBEND asks them.
     int editBend(TsFwBendTraits& traits) override { return askBendSettings(traits); }
     // A shell's settings asked as KVSHELL asks them, on the part rolled back to the shell.

@@ -45,16 +45,20 @@ TsDbObjectId lastSplitLine(const DbRef<TsFwPart>& part)
 // The splitting object into the traits: a work plane or a planar face of the part
 // picked, or Line (the part's last split line). Asked again after a pick that gives
 // neither; false when cancelled.
-bool askSplitingObject(const DbRef<TsFwPart>& part, TsFwSplitFeatTraits& traits)
+bool askSplitingObject(const DbRef<TsFwPart>& part, TsFwSplitFeatTraits& traits, const char* given = nullptr)
 {
     for (;;) {
-        const std::string kind = fwui::askKeyword("\nSplit by [Plane/Line] <Plane>: ", "Plane Line", "Plane");
+        const std::string kind =
+            given != nullptr ? std::string(given)
+                             : fwui::askKeyword("\nSplit by [Plane/Line] <Plane>: ", "Plane Line", "Plane");
         if (kind.empty())
             return false;
         if (is(kind, "Line")) {
             const TsDbObjectId line = lastSplitLine(part);
             if (line.isNull()) {
                 tsutPrintf("\nThe active part has no split line.");
+                if (given != nullptr)
+                    return false;
                 continue;
             }
             traits.setSplitingProfile(line);
@@ -158,6 +162,24 @@ void cmdKvSplit()
 }
 
 } // namespace
+
+int askSplitFacesEdit(TsFwSplitFeatTraits& traits)
+{
+    const DbRef<TsFwPart> part(traits.getPart().id());
+    // Faces are not picked again here: the part shows the split's own result, whose
+    // faces cannot be chosen for it.
+    const std::string faces = fwui::askKeyword("\nFaces to split [All/Keep] <Keep>: ", "All Keep", "Keep");
+    if (faces.empty())
+        return 5014;
+    if (is(faces, "All"))
+        traits.setSplitAllFaces();
+    const std::string by = fwui::askKeyword("\nSplit by [Plane/Line/Keep] <Keep>: ", "Plane Line Keep", "Keep");
+    if (by.empty())
+        return 5014;
+    if (!is(by, "Keep") && !askSplitingObject(part, traits, is(by, "Line") ? "Line" : "Plane"))
+        return 5014;
+    return 0;
+}
 
 void registerKvSplit(TsEdCommandStack* stack, const char* group)
 {

@@ -85,9 +85,12 @@ Fw::Status TsFwSplitFaces::setFacesToSplit(const TsFwSplitFeatTraits& traits)
     ENTITY_LIST wanted;
     if (!traits.isSplitAllFaces())
         traits.getFacesToSplit(wanted);
+    // A face that cannot be named for the split (one the split made itself) refuses the
+    // whole choice before anything changes.
     for (int i = 0; i < wanted.count(); ++i)
         if (wanted[i] != nullptr && current.lookup(wanted[i]) < 0)
-            addFaceToSplit(static_cast<FACE*>(wanted[i]));
+            if (const Fw::Status st = addFaceToSplit(static_cast<FACE*>(wanted[i])); st != kOk)
+                return st;
     for (int i = 0; i < current.count(); ++i)
         if (current[i] != nullptr && wanted.lookup(current[i]) < 0)
             removeFaceToSplit(static_cast<FACE*>(current[i]));

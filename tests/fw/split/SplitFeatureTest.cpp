@@ -311,6 +311,16 @@ TEST(SplitFaces, OnlyTheChosenFacesAreSplitAndEditsKeepUnchangedIds)
     EXPECT_EQ(b.faceCount(), 7);
     EXPECT_EQ(b.facesModifiedBy(split), 2);
     EXPECT_NEAR(b.volume(), kBox, 1e-6);
+    // A face of the split's own result cannot be named for it: the edit is refused, not
+    // applied without the face, and the choice stays as it was.
+    TsFwSplitFeatTraits again(DbRef__TsFwPart(b.part), 0);
+    again.setFeature(DbRef__TsFwFeature(split));
+    again.reset();
+    ASSERT_EQ(again.addFaceToSplit(b.faceFacing(unit_vector(0, 0, 1))), 1);
+    EXPECT_NE(again.apply(), Fw::eOk);
+    FwObjectRead<TsFwSplitFaces> s(split);
+    ASSERT_EQ(s->faceIdCount(), 1);
+    EXPECT_EQ(s->faceIds()[0].id(), frontId);
 }
 
 TEST(SplitFaces, ASheetThatCrossesNoChosenFaceSplitsNothingAndSaysSo)

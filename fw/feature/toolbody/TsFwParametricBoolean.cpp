@@ -16,6 +16,7 @@
 #include "depmgr/TsFwDepMgrStateUpdateAll.h"
 #include "depmgr/TsFwDepMgrStateUpdateFailure.h"
 #include "depmgr/TsFwErrorMgr.h"
+#include "feature/FwArrayCopyOwner.h"
 #include "feature/FwCombineQueries.h"
 #include "feature/FwPartRead.h"
 #include "feature/volume/FwToolBodyAttribs.h"
@@ -345,6 +346,15 @@ Fw::Status TsFwParametricBoolean::setNewToolPartInstance(const TsFwPartInstance&
         assertWriteEnabled();
         mToolInstance = instance;
         return Fw::eOk;
+    }
+    // The arrayed copies of a combine on the same tool follow it.
+    for (const FwArrayCopy::ArrayedCopy& c : FwArrayCopy::arrayedCopies(partId(), "TsFwParametricBoolean")) {
+        const auto* base = TsFwParametricBoolean::cast(tsmePeekObject(c.base));
+        if (base == nullptr || c.copy.isNull() || !(base->mToolInstance == mToolInstance))
+            continue;
+        TsMeWriteAccess access(c.copy);
+        if (auto* copy = TsFwParametricBoolean::cast(access.object()))
+            copy->setNewToolPartInstance(instance, queueUpdate, notify);
     }
     assertWriteEnabled();
     mToolInstance = instance;

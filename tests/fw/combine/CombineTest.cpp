@@ -628,9 +628,11 @@ TEST(Combine, AnArrayOfACombineCutsEachInstanceAndItsCopyFollowsAChangeOfTool)
     f.with<TsFwParametricBoolean>(id, [&](TsFwParametricBoolean* c) {
         EXPECT_EQ(c->setNewToolPartInstance(TsFwPartInstance{DbRef__TsFwPart(other)}, true, false), Fw::eOk);
     });
-    const auto* copy = TsFwParametricBoolean::cast(tsmePeekObject(copies[0].copy));
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->toolBodyInst().part().id(), other);
+    {
+        DbRef<TsFwParametricBoolean> copy(copies[0].copy, TsDb::kForRead);
+        ASSERT_TRUE(copy.isOpen());
+        EXPECT_EQ(copy->toolBodyInst().part().id(), other);
+    }
     f.update();
     EXPECT_NEAR(f.volume(f.part), kPlate - kInside, 1e-3);
 }

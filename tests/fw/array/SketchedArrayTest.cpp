@@ -6,6 +6,7 @@
 
 #include "depid/FwArrayInstance.h"
 #include "feature/FwFeatureIdQueries.h"
+#include "feature/FwFeatureListUtil.h"
 #include "feature/TsFwSketchFeat.h"
 #include "feature/pattern/FwArrayAnchor.h"
 #include "feature/pattern/TsFwPolarFeatArray.h"
@@ -101,6 +102,13 @@ TEST_F(SketchedArray, EachInstanceOfASketchedThroughCutCutsAtItsOwnPlace)
                         b.high().y() < cy + 5 + 1e-6)
                 << std::hex << instance;
             ++walls[instance];
+            // Named under the array alone: the sketch the copy reads holds no
+            // feature of it, so the picker offers the array first.
+            TsFwFeatureIdTsMeValArray ids;
+            collectEntityFeatureIds(f->geometry(), ids);
+            for (int k = 0; k < ids.length(); ++k)
+                for (const TsFwParentFeatureId* l = ids[k].parentFeatures().start(); l != nullptr; l = l->next())
+                    EXPECT_TRUE(l->isArrayParent() && l->feature().id() == made) << std::hex << instance;
         }
     }
     EXPECT_EQ(walls.size(), 5u);

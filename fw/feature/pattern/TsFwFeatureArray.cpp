@@ -10,6 +10,7 @@
 #include "depid/TsFwDepId.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwErrorMgr.h"
 #include "feature/TsFwParentFeatureIdList.h"
 #include "feature/FwArrayCopyOwner.h"
 #include "feature/FwPartRead.h"
@@ -608,7 +609,7 @@ Fw::Status TsFwFeatureArray::computeInstances()
             if (st == Fw::eCancelled)
                 return st;
             if (st != Fw::eOk) {
-                reportFailedCopy(nodes[i], instance);
+                reportFailedCopy(nodes[i], instance, st);
                 failed = st;
             }
         }
@@ -625,7 +626,8 @@ Fw::Status TsFwFeatureArray::computeInstances()
     return made == 0 ? firstFailure : Fw::eOk;
 }
 
-void TsFwFeatureArray::reportFailedCopy(const DbRef<TsMeDGrNode>& node, std::uint32_t instance) const
+void TsFwFeatureArray::reportFailedCopy(const DbRef<TsMeDGrNode>& node, std::uint32_t instance,
+                                        Fw::Status status) const
 {
     const auto* n = TsFwDepNode::cast(tsmePeekObject(node.id()));
     std::string text = messageOrDefault("\nFailed to compute %s.", messageModule(), 4);
@@ -633,7 +635,11 @@ void TsFwFeatureArray::reportFailedCopy(const DbRef<TsMeDGrNode>& node, std::uin
     if (const auto at = text.find("%s"); at != std::string::npos)
         text.replace(at, 2, name);
     text += " " + instanceName(instance) + " of " + std::string(this->name()) + " cannot be made.";
-    tsutPrintf("%s", text.c_str());
+    // The array goes on without the instance: the user is told why it failed.
+    std::string why = messageOrDefault("\nError : %s", 57, 3);
+    if (const auto at = why.find("%s"); at != std::string::npos)
+        why.replace(at, 2, TsFwErrorMgr::getErrorMessage(status).c_str());
+    tsutPrintf("%s%s", text.c_str(), why.c_str());
 }
 
 std::string TsFwFeatureArray::instanceName(std::uint32_t instance) const

@@ -6,6 +6,7 @@
 #include "depid/ATTRIB_STAG.h"
 #include "depid/FwArrayInstance.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwErrorMgr.h"
 #include "feature/TsFwArrayParentFeatureId.h"
 #include "feature/TsFwParentFeatureIdList.h"
 #include "feature/pattern/TsFwFeatureArrayDataProvider.h"
@@ -488,6 +489,9 @@ TEST_F(ArrayFixture, AnInstanceOffThePartIsLeftOutAndCutOnceItIsMovedBackOn)
     for (const char* text : {"row 0, column 2 of Array1 cannot be made.", "row 1, column 2 of Array1 cannot be made."})
         EXPECT_NE(said.find(text), std::string::npos) << said;
     EXPECT_EQ(said.find("column 1 of Array1"), std::string::npos) << said;
+    EXPECT_NE(said.find(std::string("cannot be made.\nError : ") + TsFwErrorMgr::getErrorMessage(Fw::Status(5026)).c_str()),
+              std::string::npos)
+        << said;
     expectNoInstanceState("after instances off the part");
     FwArrayTestCut::log.clear();
     param("columnSpacing", "10");

@@ -623,6 +623,13 @@ TEST(Combine, AnArrayOfACombineCutsEachInstanceAndItsCopyFollowsAChangeOfTool)
     EXPECT_EQ(copies[0].array, array);
     EXPECT_EQ(copies[0].base, id);
     ASSERT_FALSE(copies[0].copy.isNull());
+    // The array is ordered after the tool's bridge, as its base is.
+    const auto follows = [](const TsDbObjectId& node, const TsDbObjectId& before) {
+        const auto* n = TsMeDGrNode::cast(tsmePeekObject(node));
+        return n != nullptr && !before.isNull() && n->hasPredecessor(before);
+    };
+    const TsDbObjectId firstBridge = f.bridgeOfTool();
+    EXPECT_TRUE(follows(array, firstBridge));
     // A new tool: the cylinder from z = 0 to 20, half as deep in the plate.
     const TsDbObjectId other = f.cylinderPart(0, 20);
     f.with<TsFwParametricBoolean>(id, [&](TsFwParametricBoolean* c) {
@@ -633,6 +640,14 @@ TEST(Combine, AnArrayOfACombineCutsEachInstanceAndItsCopyFollowsAChangeOfTool)
         ASSERT_TRUE(copy.isOpen());
         EXPECT_EQ(copy->toolBodyInst().part().id(), other);
     }
+    // The array's order moves to the new tool's bridge with its base's.
+    {
+        DbRef<TsFwPart> b(other, TsDb::kForRead);
+        ASSERT_TRUE(b.isOpen());
+        EXPECT_EQ(f.orderingPredecessor(id), b->bridge().id());
+        EXPECT_TRUE(follows(array, b->bridge().id()));
+    }
+    EXPECT_FALSE(follows(array, firstBridge));
     f.update();
     EXPECT_NEAR(f.volume(f.part), kPlate - kInside, 1e-3);
 }

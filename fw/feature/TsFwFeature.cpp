@@ -1,7 +1,6 @@
 #include "feature/TsFwFeature.h"
 
 #include "feature/FwPartRead.h"
-#include "feature/TsFwCompositeFeat.h"
 
 #include "feature/FwFeatureFaces.h"
 #include "feature/FwFeatureListUtil.h"
@@ -252,16 +251,10 @@ bool TsFwFeature::isInComposite(DbRef__TsFwFeature& composite) const
 {
     TsMeDGrNodeTsMeDbRefArray preds;
     getPredecessors(&TsFwDepMgr::bCompositeFeatureEdges, preds, 0);
-    // A plain connection passes every edge filter: only a copied-feature group
-    // holds its members (a feature array's copies read their inputs plainly).
-    for (int i = 0; i < preds.length(); ++i) {
-        const TsRxObject* pred = tsmePeekObject(preds[i].id());
-        if (pred != nullptr && pred->isKindOf(TsFwCompositeFeat::desc())) {
-            composite = DbRef__TsFwFeature(preds[i].id());
-            return true;
-        }
-    }
-    return false;
+    if (preds.isEmpty())
+        return false;
+    composite = DbRef__TsFwFeature(preds[0].id());
+    return true;
 }
 
 void TsFwFeature::setPartIsCombined()

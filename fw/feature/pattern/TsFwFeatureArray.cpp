@@ -699,8 +699,18 @@ void TsFwFeatureArray::linkCopyFaces(const TsDbObjectId& copy) const
         return;
     // A tool body's faces are named before it meets the part, without the
     // manager's parent links: the copy's faces that name no instance of this
-    // array get the links of the instance being computed.
-    const TsFwParentFeatureIdList& current = TsFwDepMgr::currentParentFeatureIdList();
+    // array get the links of the instance being computed, from the array's own
+    // inwards (a link pushed around the array's compute names no container of
+    // the copy: the array's plain inputs pass the composite edge filter).
+    TsFwParentFeatureIdList current;
+    bool inside = false;
+    for (const TsFwParentFeatureId* l = TsFwDepMgr::currentParentFeatureIdList().start(); l; l = l->next()) {
+        inside = inside || (l->isArrayParent() && l->feature().id() == objectId());
+        if (inside)
+            current.push(*l);
+    }
+    if (!inside)
+        return;
     ENTITY_LIST surfaces;
     get_all_surfaces(body, surfaces);
     for (ENTITY* s = surfaces.first(); s != nullptr; s = surfaces.next()) {

@@ -7,7 +7,8 @@
 namespace FwArrayCopy {
 namespace {
 Finder gFinder = nullptr;
-}
+CopyLister gLister = nullptr;
+} // namespace
 
 void setFinder(Finder finder) { gFinder = finder; }
 
@@ -17,5 +18,15 @@ TsDbObjectId arrayOf(const TsDbObjectId& node)
     if (gFinder == nullptr || n == nullptr || !n->isInArray())
         return TsDbObjectId();
     return gFinder(node);
+}
+
+void setCopyLister(CopyLister lister) { gLister = lister; }
+
+std::vector<ArrayedCopy> arrayedCopies(const TsDbObjectId& part, const char* className)
+{
+    std::vector<ArrayedCopy> out;
+    if (gLister != nullptr && !part.isNull())
+        gLister(part, className, out);
+    return out;
 }
 } // namespace FwArrayCopy

@@ -4,11 +4,13 @@
 
 #include "app/TsFwAppl.h"
 #include "app/msgfile/MessageFile.h"
+#include "depid/ATTRIB_STAG.h"
 #include "depid/FwArrayInstance.h"
 #include "depid/SurfaceIdResolverList.h"
 #include "depid/TsFwDepId.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwErrorMgr.h"
 #include "feature/TsFwParentFeatureIdList.h"
 #include "feature/FwArrayCopyOwner.h"
 #include "feature/FwPartRead.h"
@@ -17,16 +19,18 @@
 #include "feature/volume/TsFwVolWithTrimTraits.h"
 #include "feature/path3d/TsFwPath3dFeat.h"
 #include "feature/sweeploft/TsFwSweepTraits.h"
+#include "part/FwPartTags.h"
 #include "part/TsFwPart.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsRxClass.h>
 #include <tsge/TsGeMatrix3d.h>
 #include <tsme/TsMeAuditContext.h>
-#include <tsme/TsMeReplicate.h>
 #include <tsme/TsMeStatus.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsUtil.h>
+
+#include <gkr/api.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -106,7 +110,38 @@ TsDbObjectId arrayHoldingCopy(const TsDbObjectId& copy)
     return TsDbObjectId();
 }
 
-const bool kFinderRegistered = (FwArrayCopy::setFinder(&arrayHoldingCopy), true);
+// The part's arrays with their base features and first sub-model node of the class.
+void listArrayedCopies(const TsDbObjectId& partId, const char* className, std::vector<FwArrayCopy::ArrayedCopy>& out)
+{
+    const FwPartRead part(partId);
+    if (!part)
+        return;
+    const TsRxClass* cls = className != nullptr ? tsrxClassByName(className) : nullptr;
+    const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();
+    for (int i = 0; i < features.length(); ++i) {
+        const auto* array = TsFwFeatureArray::cast(tsmePeekObject(features[i].id()));
+        if (array == nullptr)
+            continue;
+        FwArrayCopy::ArrayedCopy entry;
+        entry.array = features[i].id();
+        DbRef__TsFwFeature base;
+        array->getArrayInfo(base);
+        entry.base = base.id();
+        if (const auto* graph = TsMeDGraph::cast(tsmePeekObject(array->refSubModel().id()))) {
+            TsMeDGrNodeTsMeDbRefArray nodes;
+            graph->getGraphNodes(nodes);
+            for (int k = 0; k < nodes.length() && entry.copy.isNull(); ++k) {
+                const TsRxObject* node = tsmePeekObject(nodes[k].id());
+                if (node != nullptr && (cls == nullptr || node->isKindOf(cls)))
+                    entry.copy = nodes[k].id();
+            }
+        }
+        out.push_back(entry);
+    }
+}
+
+const bool kFinderRegistered =
+    (FwArrayCopy::setFinder(&arrayHoldingCopy), FwArrayCopy::setCopyLister(&listArrayedCopies), true);
 
 } // namespace
 
@@ -250,15 +285,13 @@ Fw::Status TsFwFeatureArray::fixInputNodes()
             if (edge.isNull()) {
                 plain = true;
             } else if (!plain && edgeCopy.isNull()) {
-                TsMeObject* made = replicateObject(TsMeObject::cast(tsmePeekObject(edge.id())));
-                if (made != nullptr) {
-                    if (made->addToDatabase(TsMeDatabaseContext(database(), TsDbObjectId()), edgeCopy) != Tsrn::eOk) {
-                        delete made;
-                        edgeCopy = TsDbObjectId();
-                    } else {
-                        made->close();
-                    }
-                }
+                // The engine's node copy: of the edge's kind and not connected (a
+                // copy of the whole record would keep the sub-model's ends, and an
+                // edge types one connection only).
+                const TsMeDGrNode* typed = tsmePeekNode(edge.id());
+                DbRef<TsMeDGrNode> made;
+                if (typed != nullptr && typed->replicateNode(nullptr, database(), made) == TsMe::eOk)
+                    edgeCopy = made.id();
             }
             if (const int st = node->disconnectNode(holder); st != TsMe::eOk)
                 return Fw::Status(st);
@@ -552,10 +585,12 @@ Fw::Status TsFwFeatureArray::computeInstances()
 
     TsMeDGrNodeTsMeDbRefArray nodes;
     subModelNodes(nodes);
-    // A copy that fails ends the array with its status: its fragment was
-    // rolled back, and computing later copies on top of that rollback would
-    // leave the part's kernel history inconsistent. The user is told which
-    // copy failed at which instance.
+    // Each copy computes in a kernel board of its own inside the array's: a
+    // copy that fails is rolled back alone, the user is told which instance
+    // it was, and the other instances compute on. The array fails only when
+    // no instance could be made, with the first failure's status.
+    Fw::Status firstFailure = Fw::eOk;
+    std::size_t made = 0;
     for (const std::uint32_t instance : order) {
         TsGeMatrix3d xform;
         if (const Fw::Status st = arrayInstanceTransform(instance, xform); st != Fw::eOk)
@@ -565,22 +600,34 @@ Fw::Status TsFwFeatureArray::computeInstances()
         restore.pushed.push(link);
         setArrayInstance(static_cast<long>(instance));
         FwDepId::publishArrayInstance(xform, false);
-        for (int i = 0; i < nodes.length(); ++i) {
+        // The copies after a failed one in the instance would read what it
+        // did not make: the instance stops there.
+        Fw::Status failed = Fw::eOk;
+        for (int i = 0; i < nodes.length() && failed == Fw::eOk; ++i) {
             const bool inBase = newBase.isNull() || baseGroup.count(nodes[i].id()) != 0;
-            if (const Fw::Status st = computeCopy(nodes[i], xform, inBase, newBase); st != Fw::eOk) {
-                if (st != Fw::eCancelled)
-                    reportFailedCopy(nodes[i], instance);
+            const Fw::Status st = computeCopy(nodes[i], xform, inBase, newBase);
+            if (st == Fw::eCancelled)
                 return st;
+            if (st != Fw::eOk) {
+                reportFailedCopy(nodes[i], instance, st);
+                failed = st;
             }
         }
         TsFwDepMgr::currentParentFeatureIdList().pop(restore.pushed);
         restore.pushed = TsFwParentFeatureIdList();
         setSecondaryFlags(false);
+        setPrimaryTransforms(TsGeMatrix3d());
+        FwDepId::publishArrayInstance(TsGeMatrix3d(), false);
+        if (failed == Fw::eOk)
+            ++made;
+        else if (firstFailure == Fw::eOk)
+            firstFailure = failed;
     }
-    return Fw::eOk;
+    return made == 0 ? firstFailure : Fw::eOk;
 }
 
-void TsFwFeatureArray::reportFailedCopy(const DbRef<TsMeDGrNode>& node, std::uint32_t instance) const
+void TsFwFeatureArray::reportFailedCopy(const DbRef<TsMeDGrNode>& node, std::uint32_t instance,
+                                        Fw::Status status) const
 {
     const auto* n = TsFwDepNode::cast(tsmePeekObject(node.id()));
     std::string text = messageOrDefault("\nFailed to compute %s.", messageModule(), 4);
@@ -588,7 +635,11 @@ void TsFwFeatureArray::reportFailedCopy(const DbRef<TsMeDGrNode>& node, std::uin
     if (const auto at = text.find("%s"); at != std::string::npos)
         text.replace(at, 2, name);
     text += " " + instanceName(instance) + " of " + std::string(this->name()) + " cannot be made.";
-    tsutPrintf("%s", text.c_str());
+    // The array goes on without the instance: the user is told why it failed.
+    std::string why = messageOrDefault("\nError : %s", 57, 3);
+    if (const auto at = why.find("%s"); at != std::string::npos)
+        why.replace(at, 2, TsFwErrorMgr::getErrorMessage(status).c_str());
+    tsutPrintf("%s%s", text.c_str(), why.c_str());
 }
 
 std::string TsFwFeatureArray::instanceName(std::uint32_t instance) const
@@ -631,7 +682,54 @@ Fw::Status TsFwFeatureArray::computeCopy(const DbRef<TsMeDGrNode>& node, const T
     if (st == Fw::eOk)
         if (const auto* n = TsFwDepNode::cast(tsmePeekObject(node.id())); n != nullptr && n->computeFailed())
             st = n->computeFailedInfo() != nullptr ? n->computeFailedInfo()->status() : Fw::eGenericError;
+    if (st == Fw::eOk && featureOrUnknown(object))
+        linkCopyFaces(node.id());
     return st;
+}
+
+void TsFwFeatureArray::linkCopyFaces(const TsDbObjectId& copy) const
+{
+    BODY* body = nullptr;
+    {
+        const FwPartRead part(partId());
+        if (part)
+            body = part->getBody();
+    }
+    if (body == nullptr)
+        return;
+    // A tool body's faces are named before it meets the part, without the
+    // manager's parent links: the copy's faces that name no instance of this
+    // array get the links of the instance being computed, from the array's own
+    // inwards (a link pushed around the array's compute names no container of
+    // the copy: the array's plain inputs pass the composite edge filter).
+    TsFwParentFeatureIdList current;
+    bool inside = false;
+    for (const TsFwParentFeatureId* l = TsFwDepMgr::currentParentFeatureIdList().start(); l; l = l->next()) {
+        inside = inside || (l->isArrayParent() && l->feature().id() == objectId());
+        if (inside)
+            current.push(*l);
+    }
+    if (!inside)
+        return;
+    ENTITY_LIST surfaces;
+    get_all_surfaces(body, surfaces);
+    for (ENTITY* s = surfaces.first(); s != nullptr; s = surfaces.next()) {
+        ENTITY_LIST tags;
+        collectStagAttribs(s, tags);
+        for (ENTITY* t = tags.first(); t != nullptr; t = tags.next()) {
+            auto* tag = static_cast<ATTRIB_STAG*>(t);
+            if (tag->featureId().leafFeature().id() != copy)
+                continue;
+            bool linked = false;
+            for (const TsFwParentFeatureId* l = tag->featureId().parentFeatures().start(); l && !linked; l = l->next())
+                linked = l->isArrayParent() && l->feature().id() == objectId();
+            if (linked)
+                continue;
+            TsFwFeatureId id = tag->featureId();
+            id.append(current);
+            tag->setFeatureId(id);
+        }
+    }
 }
 
 // --- node and feature slots ------------------------------------------------------------

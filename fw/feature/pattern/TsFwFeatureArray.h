@@ -163,8 +163,12 @@ private:
     // One copy of the sub-model computed for one instance.
     Fw::Status computeCopy(const DbRef<TsMeDGrNode>& node, const TsGeMatrix3d& xform, bool inBaseGroup,
                            const DbRef<TsMeDGrNode>& newBase);
-    // "Failed to compute <copy>. <instance> of <array> cannot be made."
-    void reportFailedCopy(const DbRef<TsMeDGrNode>& node, std::uint32_t instance) const;
+    // Gives the copy's faces in the part body that name no instance of this
+    // array the current parent links (the array's link among them).
+    void linkCopyFaces(const TsDbObjectId& copy) const;
+    // "Failed to compute <copy>. <instance> of <array> cannot be made." and the
+    // text of the copy's status.
+    void reportFailedCopy(const DbRef<TsMeDGrNode>& node, std::uint32_t instance, Fw::Status status) const;
     void setPrimaryTransforms(const TsGeMatrix3d& xform) const;
     void setSecondaryFlags(bool on) const;
     // The sub-model's nodes in compute order.

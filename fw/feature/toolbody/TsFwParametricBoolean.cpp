@@ -16,6 +16,7 @@
 #include "depmgr/TsFwDepMgrStateUpdateAll.h"
 #include "depmgr/TsFwDepMgrStateUpdateFailure.h"
 #include "depmgr/TsFwErrorMgr.h"
+#include "feature/FwArrayCopyOwner.h"
 #include "feature/FwCombineQueries.h"
 #include "feature/FwPartRead.h"
 #include "feature/volume/FwToolBodyAttribs.h"
@@ -48,6 +49,7 @@
 #include <vmekcom/FwCustomFilters.h>
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 FW_DEFINE_DATABASE(TsFwParametricBoolean, TsFwVolumeFeat, "FWPARAMETRICBOOLEAN")
@@ -290,19 +292,24 @@ TsDbObjectId TsFwParametricBoolean::orderingPredecessor() const
     return before.isEmpty() ? TsDbObjectId() : before[0].id();
 }
 
-void TsFwParametricBoolean::connectToBridge(const TsDbObjectId& bridge)
+namespace {
+// Orders the node after the bridge through a combine-ordering edge.
+void connectOrdered(TsMeDGrNode& node, const TsDbObjectId& bridge)
 {
-    if (bridge.isNull() || database() == nullptr)
+    if (bridge.isNull() || node.database() == nullptr)
         return;
     auto* edge = new TsFwDepEdgeParametricBooleanOrdering;
     TsDbObjectId edgeId;
-    if (database()->addTsDbObject(edgeId, edge) != Tsrn::eOk) {
+    if (node.database()->addTsDbObject(edgeId, edge) != Tsrn::eOk) {
         delete edge;
         return;
     }
     edge->close();
-    connectNode(DbRef<TsMeDGrEdgeNode>(edgeId), DbRef<TsMeDGrNode>(bridge));
+    node.connectNode(DbRef<TsMeDGrEdgeNode>(edgeId), DbRef<TsMeDGrNode>(bridge));
 }
+} // namespace
+
+void TsFwParametricBoolean::connectToBridge(const TsDbObjectId& bridge) { connectOrdered(*this, bridge); }
 
 void TsFwParametricBoolean::anchorToolPart()
 {
@@ -346,6 +353,17 @@ Fw::Status TsFwParametricBoolean::setNewToolPartInstance(const TsFwPartInstance&
         mToolInstance = instance;
         return Fw::eOk;
     }
+    // The arrayed copies of a combine on the same tool follow it.
+    std::vector<TsDbObjectId> arrays;
+    for (const FwArrayCopy::ArrayedCopy& c : FwArrayCopy::arrayedCopies(partId(), "TsFwParametricBoolean")) {
+        const auto* base = TsFwParametricBoolean::cast(tsmePeekObject(c.base));
+        if (base == nullptr || c.copy.isNull() || !(base->mToolInstance == mToolInstance))
+            continue;
+        TsMeWriteAccess access(c.copy);
+        if (auto* copy = TsFwParametricBoolean::cast(access.object()))
+            copy->setNewToolPartInstance(instance, queueUpdate, notify);
+        arrays.push_back(c.array);
+    }
     assertWriteEnabled();
     mToolInstance = instance;
     anchorToolPart();
@@ -356,6 +374,17 @@ Fw::Status TsFwParametricBoolean::setNewToolPartInstance(const TsFwPartInstance&
         if (!first.isNull())
             disconnectNode(DbRef<TsMeDGrNode>(first));
         connectToBridge(bridge);
+        // Those arrays are ordered after the tool as their base is: a link
+        // left to the old tool's bridge would keep it alive for nothing.
+        for (const TsDbObjectId& id : arrays) {
+            TsMeWriteAccess access(id);
+            auto* array = TsMeDGrNode::cast(access.object());
+            if (array == nullptr || first.isNull() || !array->hasPredecessor(first))
+                continue;
+            array->disconnectNode(DbRef<TsMeDGrNode>(first));
+            if (!array->hasPredecessor(bridge))
+                connectOrdered(*array, bridge);
+        }
     }
     if (notify)
         for (TsImAppReactor* r : TsFwAppl::notify_begin(database()))

@@ -6,6 +6,7 @@
 #include "depid/ATTRIB_STAG.h"
 #include "depid/FwArrayInstance.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwErrorMgr.h"
 #include "feature/TsFwArrayParentFeatureId.h"
 #include "feature/TsFwParentFeatureIdList.h"
 #include "feature/pattern/TsFwFeatureArrayDataProvider.h"
@@ -23,6 +24,7 @@
 #include "sketch/FwSketchDimXdata.h"
 
 #include <gkr/api.h>
+#include <gkr/box.h>
 #include <gkr/geometry.h>
 #include <gkr/transf.h>
 #include <tsdb/TsDbAuditInfo.h>
@@ -57,6 +59,12 @@ struct Seen {
     bool context = false;
 };
 
+double bodyVolume(BODY* body)
+{
+    mass_props props;
+    return body != nullptr && api_body_mass_pr(body, props).ok() ? props.volume : -1.0;
+}
+
 long currentArrayInstance()
 {
     long instance = 0;
@@ -70,7 +78,8 @@ long currentArrayInstance()
 
 // A cut of a cylinder of radius r through the part at (x, y), moved by the
 // array instance being computed; its new faces are named with the manager's
-// current parent links. Fails at instance `failAt` (never at 0).
+// current parent links. Fails at instance `failAt` (never at 0), and with its
+// cylinder made when the cylinder misses the part (5026).
 class FwArrayTestCut : public TsFwConstructionFeat {
     TSRX_DECLARE_MEMBERS(FwArrayTestCut);
 
@@ -104,8 +113,14 @@ public:
             const TsGePoint3d at = TsGePoint3d(mX, mY, -20).transformBy(seen.xform);
             ok = api_apply_transf(tool, translate_transf(vector(at.x, at.y, at.z)));
         }
-        if (ok.ok())
-            ok = api_subtract(tool, body);
+        if (!ok.ok())
+            return Fw::eAcisError;
+        // A tool off the part fails with the tool made (the rollback takes it).
+        const box partBox = get_body_box(body), toolBox = get_body_box(tool);
+        if (toolBox.low().x() > partBox.high().x() || toolBox.high().x() < partBox.low().x() ||
+            toolBox.low().y() > partBox.high().y() || toolBox.high().y() < partBox.low().y())
+            return Fw::Status(5026);
+        ok = api_subtract(tool, body);
         if (!ok.ok())
             return Fw::eAcisError;
         ENTITY_LIST after;
@@ -173,11 +188,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-double bodyVolume(BODY* body)
-{
-    mass_props props;
-    return body != nullptr && api_body_mass_pr(body, props).ok() ? props.volume : -1.0;
-}
 
 struct ArrayFixture : PartFixture, ::testing::Test {
     std::map<std::string, DbRef<TsFwParam>> params;
@@ -440,18 +450,19 @@ TEST_F(ArrayFixture, ARectangularArrayOfACutCutsEveryInstanceAndNamesItsFaces)
         EXPECT_GE(facesByInstance[long(n)], 1) << std::hex << n;
 }
 
-TEST_F(ArrayFixture, AFailingCopyEndsTheArrayNamingItsInstanceAndLeavesNoInstanceState)
+TEST_F(ArrayFixture, AFailingCopyLeavesItsInstanceOutNamingItAndTheOthersStay)
 {
     const TsDbObjectId array = cutAndArray("2", "3", "10", "10");
     TsRnOutput::instance().clear();
     FwArrayTestCut::failAt = 0x10001; // the third instance computed
-    EXPECT_TRUE(failedUpdate(array));
-    ASSERT_EQ(FwArrayTestCut::log.size(), 3u);
+    ASSERT_EQ(update(), Fw::eOk);
+    // Every instance was tried: the four others are cut beside the base.
+    ASSERT_EQ(FwArrayTestCut::log.size(), 5u);
+    EXPECT_NEAR(partVolume(), 16000 - 5 * 40 * kPi, 1e-6);
     const std::string said = TsRnOutput::instance().text();
     EXPECT_NE(said.find("The instance at row 1, column 1 of Array1 cannot be made."), std::string::npos) << said;
+    EXPECT_EQ(said.find("row 0, column 1"), std::string::npos) << said;
     expectNoInstanceState("after a copy failed");
-    // The part stands as before the array: the base alone.
-    EXPECT_NEAR(partVolume(), 16000 - 40 * kPi, 1e-6);
     // A count that cannot be read fails before any instance, state untouched.
     FwArrayTestCut::log.clear();
     FwArrayTestCut::failAt = 0;
@@ -462,6 +473,42 @@ TEST_F(ArrayFixture, AFailingCopyEndsTheArrayNamingItsInstanceAndLeavesNoInstanc
                 std::all_of(FwArrayTestCut::log.begin(), FwArrayTestCut::log.end(),
                             [](const Seen& s) { return s.instance == 0; }));
     expectNoInstanceState("after a refused count");
+}
+
+// The third column of a 2 x 3 array 20 apart runs off the plate (x = 25):
+// its copies cut nothing, are rolled back alone and named; the other four
+// instances are cut. Moved back on (10 apart), every instance is cut.
+TEST_F(ArrayFixture, AnInstanceOffThePartIsLeftOutAndCutOnceItIsMovedBackOn)
+{
+    keepPersistentHistory();
+    const TsDbObjectId array = cutAndArray("2", "3", "10", "20");
+    TsRnOutput::instance().clear();
+    ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_NEAR(partVolume(), 16000 - 4 * 40 * kPi, 1e-6);
+    const std::string said = TsRnOutput::instance().text();
+    for (const char* text : {"row 0, column 2 of Array1 cannot be made.", "row 1, column 2 of Array1 cannot be made."})
+        EXPECT_NE(said.find(text), std::string::npos) << said;
+    EXPECT_EQ(said.find("column 1 of Array1"), std::string::npos) << said;
+    EXPECT_NE(said.find(std::string("cannot be made.\nError : ") + TsFwErrorMgr::getErrorMessage(Fw::Status(5026)).c_str()),
+              std::string::npos)
+        << said;
+    expectNoInstanceState("after instances off the part");
+    FwArrayTestCut::log.clear();
+    param("columnSpacing", "10");
+    withNode(array, [](TsFwDepNode* n) { static_cast<TsFwFeature*>(n)->queueForUpdate(); });
+    ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_NEAR(partVolume(), 16000 - 6 * 40 * kPi, 1e-6);
+    // And off again, then every instance off: the array fails, the base stands.
+    param("columnSpacing", "20");
+    withNode(array, [](TsFwDepNode* n) { static_cast<TsFwFeature*>(n)->queueForUpdate(); });
+    ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_NEAR(partVolume(), 16000 - 4 * 40 * kPi, 1e-6);
+    param("rowSpacing", "50");
+    param("columnSpacing", "50");
+    withNode(array, [](TsFwDepNode* n) { static_cast<TsFwFeature*>(n)->queueForUpdate(); });
+    EXPECT_TRUE(failedUpdate(array));
+    EXPECT_NEAR(partVolume(), 16000 - 40 * kPi, 1e-6);
+    expectNoInstanceState("after every instance failed");
 }
 
 // A face draft of a drawing before 7.0.0.5 carries its edge repair in the bit
@@ -905,21 +952,22 @@ TEST_F(ArrayFixture, APolarArrayOfACutCutsEveryTurn)
     expectNoInstanceState("after the polar array computed");
 }
 
-TEST_F(ArrayFixture, APolarTurnWhoseCopyFailsEndsTheArrayNamingTheTurn)
+TEST_F(ArrayFixture, APolarTurnWhoseCopyFailsIsLeftOutNamingTheTurn)
 {
     const DbRef<TsFwDatumAxis> centre = axis(TsGePoint3d(0, 0, 0), TsGeVector3d(0, 0, 1));
-    const TsDbObjectId array = cutAndArray(new TsFwPolarFeatArray(DbRef__TsFwPart(part)), [&](TsFwFeatureArray* a) {
+    cutAndArray(new TsFwPolarFeatArray(DbRef__TsFwPart(part)), [&](TsFwFeatureArray* a) {
         static_cast<TsFwPolarFeatArray*>(a)->SetPolarArrayParam(
             param("count", "4"), TsFwPolarFeatArray::kStepAngle, param("angle", "90"), DbRef<TsFwWorkPointSketch>(),
             centre, true, DbRef<TsFwWorkPointSketch>(), plane);
     });
     FwArrayTestCut::failAt = 2;
     TsRnOutput::instance().clear();
-    EXPECT_TRUE(failedUpdate(array));
+    ASSERT_EQ(update(), Fw::eOk);
     std::string seen;
     for (const Seen& s : FwArrayTestCut::log)
         seen += std::to_string(s.instance) + " ";
-    EXPECT_EQ(seen, "1 2 ");
+    EXPECT_EQ(seen, "1 2 3 ");
+    EXPECT_NEAR(partVolume(), 16000 - 3 * 40 * kPi, 1e-6);
     EXPECT_NE(TsRnOutput::instance().text().find("Instance 2 of Array1 cannot be made."), std::string::npos)
         << TsRnOutput::instance().text();
     expectNoInstanceState("after a polar copy failed");

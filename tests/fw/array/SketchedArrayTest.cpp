@@ -5,6 +5,8 @@
 #include "PatternPlate.h"
 
 #include "depid/FwArrayInstance.h"
+#include "feature/FwFeatureIdQueries.h"
+#include "feature/FwFeatureListUtil.h"
 #include "feature/TsFwSketchFeat.h"
 #include "feature/pattern/FwArrayAnchor.h"
 #include "feature/pattern/TsFwPolarFeatArray.h"
@@ -12,6 +14,7 @@
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "part/FwArrayInput.h"
 
+#include <gkr/box.h>
 #include <qit/CI_Command.h>
 #include <qit/CToolTip.h>
 #include <tsrn/TsRnInput.h>
@@ -22,6 +25,7 @@
 #include <tsme/TsMeWriteAccess.h>
 
 #include <algorithm>
+#include <map>
 #include <functional>
 
 namespace {
@@ -76,6 +80,40 @@ TEST_F(SketchedArray, EachInstanceOfASketchedThroughCutCutsAtItsOwnPlace)
     TsGeMatrix3d left;
     FwDepId::copyArrayInstanceTransform(left);
     EXPECT_TRUE(identity(left));
+
+    // Each instance's hole walls name it: the picked instance is found on them.
+    std::map<long, int> walls;
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        ENTITY_LIST faces;
+        api_get_faces(p->getBody(), faces);
+        for (ENTITY* e = faces.first(); e; e = faces.next()) {
+            auto* f = static_cast<FACE*>(e);
+            DbRef__TsFwFeature copy;
+            long instance = -1;
+            if (getArrayInstance(DbRef__TsFwFeature(made), f, copy, instance) == 0)
+                continue;
+            int row = 0, column = 0;
+            TsFwRectangularFeatArray::rowCol(static_cast<std::uint32_t>(instance), row, column);
+            // Within the square about the instance's circle of radius 5.
+            const box b = get_face_box(f);
+            const double cx = 10 + 20 * column, cy = 10 + 20 * row;
+            EXPECT_TRUE(b.low().x() > cx - 5 - 1e-6 && b.high().x() < cx + 5 + 1e-6 && b.low().y() > cy - 5 - 1e-6 &&
+                        b.high().y() < cy + 5 + 1e-6)
+                << std::hex << instance;
+            ++walls[instance];
+            // Named under the array alone: the sketch the copy reads holds no
+            // feature of it, so the picker offers the array first.
+            TsFwFeatureIdTsMeValArray ids;
+            collectEntityFeatureIds(f->geometry(), ids);
+            for (int k = 0; k < ids.length(); ++k)
+                for (const TsFwParentFeatureId* l = ids[k].parentFeatures().start(); l != nullptr; l = l->next())
+                    EXPECT_TRUE(l->isArrayParent() && l->feature().id() == made) << std::hex << instance;
+        }
+    }
+    EXPECT_EQ(walls.size(), 5u);
+    for (const long n : {0x10000L, 0x1L, 0x10001L, 0x2L, 0x10002L})
+        EXPECT_GE(walls[n], 1) << std::hex << n;
 }
 
 // A cut through a part whose right half is raised to 20 by a 50 x 60 block: the

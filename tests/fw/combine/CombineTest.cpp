@@ -9,11 +9,15 @@
 #include "depmgr/TsFwDepEdgeParametricBooleanOrdering.h"
 #include "depmgr/TsFwDepMgrState.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
+#include "feature/FwArrayCopyOwner.h"
 #include "feature/FwCombineQueries.h"
 #include "feature/TsFwPickNestedFeature.h"
 #include "feature/TsFwPickPrimitiveFeature.h"
 #include "sketch/TsFwSketchGeomRes.h"
 #include "feature/toolbody/TsFwParametricBoolean.h"
+#include "feature/pattern/TsFwRectangularFeatArray.h"
+#include "feature/work/TsFwDatumOrientedPlane.h"
+#include "part/FwArrayInput.h"
 #include "part/FwPartTags.h"
 #include "part/TsFwPart.h"
 #include "part/TsFwPartInstance.h"
@@ -586,6 +590,66 @@ TEST(Combine, RefreshReseatsTheToolPathOnItsPart)
         EXPECT_FALSE(c->xrefUnloaded());
         EXPECT_EQ(c->xrefDatabase(), nullptr);
     });
+}
+
+// A 1 x 2 array of a Cut combine, the second instance 20 along -x: the copy
+// places the tool by the instance transform. A change of tool reaches the
+// copy, and the update cuts both places with the new tool.
+TEST(Combine, AnArrayOfACombineCutsEachInstanceAndItsCopyFollowsAChangeOfTool)
+{
+    CombineFixture f;
+    f.keepPersistentHistory();
+    auto* p = new TsFwDatumOrientedPlane(DbRef__TsFwPart(f.part), TsDbObjectId(), TsDbObjectId(), 1, 0, 0);
+    ASSERT_EQ(p->setTransform(TsGeMatrix3d()), Tsrn::eOk);
+    DbRef<TsFwDatumOrientedPlane> plane;
+    plane.setId(f.addFeature(p));
+    const TsDbObjectId id = f.combine(TsFwVolumeFeat::kCut);
+    f.update();
+    ASSERT_NEAR(f.volume(f.part), kPlate - kInside, 1e-3);
+    FwRectArrayInput values;
+    values.numRows = CI_Str("1");
+    values.rowSpacing = CI_Str("10");
+    values.numColumns = CI_Str("2");
+    values.columnSpacing = CI_Str("-20");
+    TsFwFeatureTsMeDbRefArray group;
+    group.append(DbRef__TsFwFeature(id));
+    TsDbObjectId array;
+    ASSERT_EQ(TsFwRectangularFeatArray::make(DbRef__TsFwPart(f.part), group, plane, values, array), Fw::eOk);
+    f.update();
+    EXPECT_NEAR(f.volume(f.part), kPlate - 2 * kInside, 1e-3);
+    EXPECT_NEAR(f.volume(f.tool), kCylinder, 1e-3);
+    const std::vector<FwArrayCopy::ArrayedCopy> copies = FwArrayCopy::arrayedCopies(f.part, "TsFwParametricBoolean");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].array, array);
+    EXPECT_EQ(copies[0].base, id);
+    ASSERT_FALSE(copies[0].copy.isNull());
+    // The array is ordered after the tool's bridge, as its base is.
+    const auto follows = [](const TsDbObjectId& node, const TsDbObjectId& before) {
+        const auto* n = TsMeDGrNode::cast(tsmePeekObject(node));
+        return n != nullptr && !before.isNull() && n->hasPredecessor(before);
+    };
+    const TsDbObjectId firstBridge = f.bridgeOfTool();
+    EXPECT_TRUE(follows(array, firstBridge));
+    // A new tool: the cylinder from z = 0 to 20, half as deep in the plate.
+    const TsDbObjectId other = f.cylinderPart(0, 20);
+    f.with<TsFwParametricBoolean>(id, [&](TsFwParametricBoolean* c) {
+        EXPECT_EQ(c->setNewToolPartInstance(TsFwPartInstance{DbRef__TsFwPart(other)}, true, false), Fw::eOk);
+    });
+    {
+        DbRef<TsFwParametricBoolean> copy(copies[0].copy, TsDb::kForRead);
+        ASSERT_TRUE(copy.isOpen());
+        EXPECT_EQ(copy->toolBodyInst().part().id(), other);
+    }
+    // The array's order moves to the new tool's bridge with its base's.
+    {
+        DbRef<TsFwPart> b(other, TsDb::kForRead);
+        ASSERT_TRUE(b.isOpen());
+        EXPECT_EQ(f.orderingPredecessor(id), b->bridge().id());
+        EXPECT_TRUE(follows(array, b->bridge().id()));
+    }
+    EXPECT_FALSE(follows(array, firstBridge));
+    f.update();
+    EXPECT_NEAR(f.volume(f.part), kPlate - kInside, 1e-3);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "feature/localmod/FwChamferInput.h"
 #include "feature/localmod/FwEdgeSel.h"
 #include "feature/localmod/FwEdgeSelSet.h"
+#include "feature/localmod/FwFilletChain.h"
 #include "feature/localmod/TsFwFillet.h"
 #include "feature/localmod/kvFilletCommand.h"
 #include "params/TsFwParam.h"
@@ -16,16 +17,20 @@
 #include "part/TsFwPart.h"
 
 #include <gkr/entity_list.h>
+#include <gkr/geometry.h>
 #include <gkr/topology.h>
 #include <tsme/TsMeService.h>
 #include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdInput.h>
+#include <tsrn/TsEdUcs.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsUtil.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 #include <strings.h>
@@ -114,7 +119,121 @@ const char* filletKindName(int kind)
     return kind == TsFwFillet::kTwoEnds      ? "TwoEnds"
            : kind == TsFwFillet::kFixedWidth ? "FixedWidth"
            : kind == TsFwFillet::kPerChain   ? "PerChain"
+           : kind == TsFwFillet::kVariable   ? "Variable"
                                              : "Constant";
+}
+
+// A variable fillet's radii: one at each vertex of the chain of edges, then, point by
+// point, radii at places picked on its edges (5 to 95 percent of an edge, no two
+// within 5 percent). Empty on success, else why ("cancelled" on cancel).
+std::string askVariableRadii(kvFilletCommand& input, const ENTITY_LIST& edges, const TsDbObjectId& scope,
+                             std::vector<double>& positions, std::vector<std::string>& texts)
+{
+    FwLocalMod::FilletChain chain;
+    if (!chain.build(edges))
+        return "the edges do not run end to end as one chain";
+    positions.clear();
+    texts.clear();
+    std::string offered = input.radius(1, TsFwFillet::kVariable, 0);
+    for (int i = 0; i < chain.vertexCount(); ++i) {
+        const position& v = chain.vertices[i];
+        char what[160];
+        std::snprintf(what, sizeof what, "Radius at vertex %d (%s,%s,%s)", i + 1, TsFwParam::printNumber(v.x()).c_str(),
+                      TsFwParam::printNumber(v.y()).c_str(), TsFwParam::printNumber(v.z()).c_str());
+        std::string r;
+        if (!askSize(what, offered, scope, SizeKind::kLength, r))
+            return "cancelled";
+        positions.push_back(i);
+        texts.push_back(r);
+        offered = r;
+    }
+    input.setRadiusPoints(positions, texts);
+    TsGeMatrix3d ucs;
+    if (tsedGetCurrentUCS(ucs) != Tsrn::eOk)
+        ucs.setToIdentity();
+    for (;;) {
+        const std::string more = fwui::askKeyword("\nRadius points [Point] <done>: ", "Point", "");
+        if (more.empty() || !is(more, "Point"))
+            return std::string();
+        TsGePoint3d picked;
+        if (!fwui::askPoint("\nPoint on an edge of the fillet: ", nullptr, picked)) {
+            tsutPrintf("\nNo point: no radius point added.");
+            continue;
+        }
+        picked.transformBy(ucs);
+        // The chain's edge nearest the point, and the place on it.
+        const position at(picked.x, picked.y, picked.z);
+        int edge = -1;
+        double nearest = 0;
+        for (int i = 0; i < static_cast<int>(chain.edges.size()); ++i) {
+            position foot;
+            chain.edges[i]->geometry()->equation().point_perp(at, foot);
+            const double d = (foot - at).len();
+            if (edge < 0 || d < nearest)
+                edge = i, nearest = d;
+        }
+        double fraction = 0.5;
+        if (edge < 0 || !chain.fractionOn(edge, at, fraction)) {
+            tsutPrintf("\nThe point is on no edge of the fillet.");
+            continue;
+        }
+        fraction = std::clamp(fraction, 0.05, 0.95);
+        double percent = 0;
+        for (;;) {
+            const std::string prompt =
+                "\nPlace along the edge in percent <" + TsFwParam::printNumber(std::round(fraction * 1000) / 10) + ">: ";
+            if (!fwui::askNumber(prompt.c_str(), 5, 95, 1, "", fraction * 100, percent))
+                break;
+            if (input.canAddRadiusPoint(edge + percent * 0.01))
+                break;
+            tsutPrintf("\nA radius point lies within 5 percent of that place: choose another.");
+            percent = -1;
+        }
+        if (!(percent >= 5))
+            continue;
+        std::string r;
+        if (!askSize("Radius at the point", offered, scope, SizeKind::kLength, r))
+            continue;
+        positions.push_back(edge + percent * 0.01);
+        texts.push_back(r);
+        input.setRadiusPoints(positions, texts);
+    }
+}
+
+void makeVariable(kvFilletCommand& input, const ENTITY_LIST& edges, const TsDbObjectId& scope)
+{
+    std::vector<double> positions;
+    std::vector<std::string> texts;
+    const int wasType = input.filletType();
+    input.setFilletType(TsFwFillet::kVariable);
+    if (const std::string why = askVariableRadii(input, edges, scope, positions, texts); !why.empty()) {
+        input.cleanup(0);
+        input.setFilletType(wasType);
+        return why == "cancelled" ? fwui::endCancelled(kFillet) : fwui::endRefused(kFillet, why);
+    }
+    input.setEdgeList(edges);
+    const Fw::Status st = input.makeFillet();
+    input.cleanup(0);
+    if (st != Fw::eOk) {
+        input.setFilletType(wasType);
+        return fwui::endRefused(kFillet, "the fillet could not be made or computed; nothing is made");
+    }
+    input.setRadius(texts.front(), std::string());
+    FwCommandBracket::end();
+    // The radii in order along the chain.
+    std::string names;
+    FwObjectRead<TsFwFillet> fillet(input.lastMade());
+    std::vector<double> at;
+    DbRefTsMeValArray<TsFwParam> params;
+    if (fillet)
+        fillet->getParamAndRadii(at, params);
+    for (int i = 0; i < params.length(); ++i) {
+        FwObjectRead<TsFwParam> p(params[i].id());
+        if (p)
+            names += std::string(names.empty() ? "" : ", ") + "at " + TsFwParam::printNumber(at[i]) + " " + p->name() +
+                     " = " + p->valueString();
+    }
+    tsutPrintf("\nFillet made: radii %s.", names.c_str());
 }
 
 // KVFILLET: a fillet of picked edges of the active part, its sizes made part
@@ -135,15 +254,18 @@ void cmdKvFillet()
     const TsDbObjectId scope = scopeOf(part);
 
     const char* last = filletKindName(input->filletType());
-    const std::string kind =
-        fwui::askKeyword(("\nFillet kind [Constant/TwoEnds/FixedWidth/PerChain] <" + std::string(last) + ">: ").c_str(),
-                         "Constant TwoEnds FixedWidth PerChain", last);
+    const std::string kind = fwui::askKeyword(
+        ("\nFillet kind [Constant/TwoEnds/FixedWidth/PerChain/Variable] <" + std::string(last) + ">: ").c_str(),
+        "Constant TwoEnds FixedWidth PerChain Variable", last);
     if (kind.empty())
         return fwui::endCancelled(kFillet);
     const int type = is(kind, "TwoEnds")      ? TsFwFillet::kTwoEnds
                      : is(kind, "FixedWidth") ? TsFwFillet::kFixedWidth
                      : is(kind, "PerChain")   ? TsFwFillet::kPerChain
+                     : is(kind, "Variable")   ? TsFwFillet::kVariable
                                               : TsFwFillet::kConstant;
+    if (type == TsFwFillet::kVariable)
+        return makeVariable(*input, edges, scope);
     std::string first, second;
     const std::string offered = input->radius(1, type, 0);
     if (!askSize(type == TsFwFillet::kFixedWidth ? "Fillet width"

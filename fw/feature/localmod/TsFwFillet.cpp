@@ -2,8 +2,10 @@
 
 #include "feature/localmod/FwBlendSize.h"
 #include "feature/localmod/FwChamferInput.h"
+#include "feature/localmod/FwFilletChain.h"
 #include "feature/localmod/FwFilletCompute.h"
 #include "feature/localmod/FwFilletTargets.h"
+#include "feature/localmod/kvFilletCommand.h"
 
 #include "app/TrxApi.h"
 #include "app/TsFwAppl.h"
@@ -23,6 +25,12 @@
 #include "params/TsFwParamScope.h"
 #include "part/TsFwPart.h"
 #include "part/TsFwStaticData.h"
+#include "history/FwCurrentHistoryMgr.h"
+#include "history/TsFwHistoryMgr.h"
+#include "history/TsFwHistoryStream.h"
+#include "select/FwFeedbackGraphics.h"
+#include "select/FwTopologyPick.h"
+#include "select/TsFwRadiusDisplay.h"
 
 #include <vmekcom/FwCustomFilters.h>
 #include <gkr/api.h>
@@ -31,8 +39,10 @@
 #include <gkr/topology.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/DGrNodeResolveDb.h>
+#include <tsme/DbUtil.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeWriteAccess.h>
+#include <tsrn/TsApDocManager.h>
 #include <tsrn/TsUtil.h>
 
 #include <algorithm>
@@ -120,6 +130,32 @@ TsFwFillet::TsFwFillet() = default;
 TsFwFillet::TsFwFillet(const DbRef__TsFwPart& part, const ENTITY_LIST& edges, const DbRefTsMeValArray<TsFwParam>& sizes,
                        FilletType kind)
     : TsFwLocalModFeat(part, true), mSizes(sizes), mFilletType(kind)
+{
+    keepEdges(part, edges);
+}
+
+TsFwFillet::TsFwFillet(const DbRef__TsFwPart& part, const ENTITY_LIST& edges, std::vector<double>& positions,
+                       const DbRefTsMeValArray<TsFwParam>& radii)
+    : TsFwLocalModFeat(part, true), mSizes(radii), mFilletType(kVariable)
+{
+    keepEdges(part, edges);
+    const int n = std::min(static_cast<int>(positions.size()), mSizes.length());
+    // The first and last entries are the chain's ends; an interior point found
+    // from the back moves behind the vertex radii.
+    for (int index = n - 2; index >= 1; --index) {
+        const double p = positions[index];
+        if (!(std::fabs(fraction(p)) > mEdgeParamTol / 2))
+            continue;
+        mEdgeParams.push_back(p);
+        const DbRef<TsFwParam> r = mSizes[index];
+        positions.erase(positions.begin() + index);
+        positions.insert(positions.begin() + (n - 1), p);
+        mSizes.removeAt(index);
+        mSizes.insertAt(n - 1, r);
+    }
+}
+
+void TsFwFillet::keepEdges(const DbRef__TsFwPart& part, const ENTITY_LIST& edges)
 {
     FwPartRead p(part.id());
     for (int i = 0; i < edges.count(); ++i) {
@@ -257,14 +293,17 @@ std::vector<DbRef__TsFwEdgeId> TsFwFillet::edgeIdList() const
 Fw::Status TsFwFillet::checkRecord() const
 {
     if (!isKindBuilt(mFilletType)) {
-        tsutPrintf(mFilletType == kVariable ? "\nThe fillet %s varies its radius through radius points: not available."
-                                            : "\nThe fillet %s has an unknown kind (%d).",
-                   name(), static_cast<int>(mFilletType));
+        tsutPrintf("\nThe fillet %s has an unknown kind (%d).", name(), static_cast<int>(mFilletType));
         return kKindNotBuilt;
     }
     if (mEdges.isEmpty() || mSizes.isEmpty() || mSizes[0].isNull()) {
         tsutPrintf("\nThe fillet %s has no %s.", name(), mEdges.isEmpty() ? "edges" : "size");
         return kFailed;
+    }
+    if (mFilletType == kVariable && vertexRadiusCount() < 2) {
+        tsutPrintf("\nThe fillet %s has %d radius points for %d radii: its record is damaged.", name(),
+                   static_cast<int>(mEdgeParams.size()), mSizes.length());
+        return kKindNotBuilt;
     }
     return kOk;
 }
@@ -322,6 +361,34 @@ int TsFwFillet::setEdgeParam(double oldPosition, double newPosition)
     assertWriteEnabled();
     *found = newPosition;
     return 1;
+}
+
+int TsFwFillet::setEdgeParamAndGetPosition(double oldPosition, double newPosition, TsGePoint3d& point)
+{
+    if (setEdgeParam(oldPosition, newPosition) == 0)
+        return 0;
+    TsMeWriteAccess access(partId());
+    auto* part = TsFwPart::cast(access.object());
+    if (part == nullptr)
+        return 0;
+    part->rollbackWithoutPrune(DbRef__TsFwFeature(objectId()));
+    bool found = false;
+    {
+        FwLocalMod::FilletTablesScope scope(sTables);
+        ENTITY_LIST edges;
+        getTargetEdges(edges);
+        FwLocalMod::FilletChain chain;
+        position p;
+        found = edges.iteration_count() == mEdges.length() && chain.build(edges) && chain.pointAt(newPosition, p);
+        if (found)
+            point = TsGePoint3d(p.x(), p.y(), p.z());
+    }
+    if (TsFwHistoryStream* stream = part->historyStream())
+        stream->rollAllTheWayForward();
+    FwHistory::currentHistoryMgr().clearCurrentDelta();
+    if (found && FwSelect::activePartInstance().part().id() == partId())
+        point.transformBy(FwSelect::activePartInstance().cachedTransform());
+    return found ? 1 : 0;
 }
 
 int TsFwFillet::getParamAndRadii(std::vector<double>& positions, DbRefTsMeValArray<TsFwParam>& params) const
@@ -532,9 +599,116 @@ Fw::Status TsFwFillet::editDimensions()
     return changed != 0 ? kOk : kNothingChanged;
 }
 
-Fw::Status TsFwFillet::displayDimensions(FACE*, const TsGePoint3d&, const TsGeMatrix3d&) { return kOk; }
+Fw::Status TsFwFillet::sizeLabelPoints(std::vector<TsGePoint3d>& points)
+{
+    points.clear();
+    const DbRef__TsFwFeature self(objectId());
+    TsMeWriteAccess access(partId());
+    auto* part = TsFwPart::cast(access.object());
+    if (part == nullptr)
+        return kFailed;
+    // The edges are found in the body as it was before the fillet blended them.
+    part->rollbackWithoutPrune(self);
+    Fw::Status st = kOk;
+    {
+        FwLocalMod::FilletTablesScope scope(sTables);
+        ENTITY_LIST edges;
+        getTargetEdges(edges);
+        FwLocalMod::FilletChain chain;
+        const auto at = [](const position& p) { return TsGePoint3d(p.x(), p.y(), p.z()); };
+        if (mFilletType == kPerChain) {
+            for (int i = 0; i < edges.count(); ++i)
+                if (auto* e = dynamic_cast<EDGE*>(edges[i]))
+                    points.push_back(at(e->mid_pos()));
+        } else if (chain.build(edges)) {
+            const int vertexRadii = std::min(vertexRadiusCount(), chain.vertexCount());
+            for (int i = 0; i < vertexRadii; ++i)
+                points.push_back(at(chain.vertices[i]));
+            for (double p : mEdgeParams) {
+                position q;
+                if (!chain.pointAt(p, q)) {
+                    st = kFailed;
+                    break;
+                }
+                points.push_back(at(q));
+            }
+        } else {
+            st = kFailed;
+        }
+    }
+    if (TsFwHistoryStream* stream = part->historyStream(); stream != nullptr && stream->rollAllTheWayForward() == 0)
+        st = kFailed;
+    FwHistory::currentHistoryMgr().clearCurrentDelta();
+    return st;
+}
 
-void TsFwFillet::undisplayDimensions() {}
+Fw::Status TsFwFillet::displayDimensions(FACE*, const TsGePoint3d& point, const TsGeMatrix3d& xform)
+{
+    if (isChamfer())
+        return kOk;
+    undisplayDimensions();
+    std::vector<TsGePoint3d> points;
+    if (mFilletType == kConstant || mFilletType == kFixedWidth)
+        points.push_back(point);
+    else if (const Fw::Status st = sizeLabelPoints(points); st != kOk)
+        return st;
+    if (static_cast<int>(points.size()) != mSizes.length())
+        return kFailed;
+    TsFwDocInfo* doc = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    if (doc == nullptr)
+        return kFailed;
+    const int vertexRadii = mFilletType == kVariable ? vertexRadiusCount() : mSizes.length();
+    TsDbDatabase* db = database() != nullptr ? database() : tsrnCurrentDatabase();
+    for (int i = 0; i < mSizes.length(); ++i) {
+        double value = 0;
+        {
+            FwObjectRead<TsFwParam> p(mSizes[i].id());
+            if (!p || TsFwParam::evaluate(value, p->valueString(), p->paramScope()) != kOk || !std::isfinite(value))
+                return kFailed;
+        }
+        const std::string label =
+            std::string(messageOrDefault("R=", kMsgModule, 15)) +
+            (value == 0 ? (mFilletType == kTwoEnds ? "0" : "*") : TsFwParam::printNumber(value));
+        const int clearable = i == 0 || i == vertexRadii - 1 ? 0 : 1;
+        const double edgeParam = i >= vertexRadii ? mEdgeParams[i - vertexRadii] : -1.0;
+        TsGePoint3d at = points[i];
+        if (mFilletType != kConstant && mFilletType != kFixedWidth)
+            at.transformBy(xform);
+        auto* display = new TsFwRadiusDisplay(mSizes[i].id(), objectId(), partId(), at, label, kvFilletCommand::kNotGiven,
+                                              clearable, edgeParam);
+        TsDbObjectId id;
+        if (DbUtil::addMspaceEntity(db, display, id) != Tsrn::eOk) {
+            delete display;
+            return kFailed;
+        }
+        display->close();
+        DbUtil::makeEntTempGraphic(id);
+        doc->staticData().radiusDisplays().push_back(id);
+    }
+    FwSelect::FwFlushGraphics();
+    return kOk;
+}
+
+void TsFwFillet::undisplayDimensions()
+{
+    TsFwDocInfo* doc = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    if (doc == nullptr)
+        return;
+    for (const TsDbObjectId& id : doc->staticData().radiusDisplays()) {
+        if (id.isNull() || id.isErased())
+            continue;
+        DbUtil::removeEntTempGraphic(id);
+        TsDbObject* o = nullptr;
+        if (tsdbOpenObject(o, id, TsDb::kForWrite) == Tsrn::eOk) {
+            o->erase();
+            o->close();
+        }
+    }
+    doc->staticData().radiusDisplays().clear();
+    if (doc->staticData().filletFeedbackEdge().iteration_count() > 0)
+        doc->staticData().filletFeedbackEdge().clear();
+    FwSelect::FwFlushGraphics();
+}
 
 // --- compute ------------------------------------------------------------------------------
 
@@ -596,6 +770,9 @@ Fw::Status TsFwFillet::computeBlends(const TsFwComputeContext& context, bool nor
     case kPerChain:
         st = setChainRounds(targets, ids, values);
         break;
+    case kVariable:
+        st = setVariableRadii(targets, values);
+        break;
     default:
         st = setChamfers(targets, mFilletType, values);
         break;
@@ -651,6 +828,33 @@ Fw::Status TsFwFillet::checkSizes(const std::vector<double>& values) const
         }
     }
     return kOk;
+}
+
+Fw::Status TsFwFillet::setVariableRadii(const ENTITY_LIST& targets, const std::vector<double>& values)
+{
+    FwLocalMod::FilletChain chain;
+    if (!chain.build(targets)) {
+        tsutPrintf("\nThe edges of the fillet %s do not run end to end as one chain.", name());
+        return kCountMismatch;
+    }
+    const int vertexRadii = vertexRadiusCount();
+    if (vertexRadii != chain.vertexCount() || static_cast<int>(values.size()) != mSizes.length()) {
+        tsutPrintf("\nThe fillet %s has %d vertex radii for the %d vertices of its edges.", name(), vertexRadii,
+                   chain.vertexCount());
+        return kCountMismatch;
+    }
+    std::vector<std::pair<double, double>> radiusAt;
+    for (int i = 0; i < vertexRadii; ++i)
+        radiusAt.emplace_back(static_cast<double>(i), values[i]);
+    for (std::size_t k = 0; k < mEdgeParams.size(); ++k)
+        radiusAt.emplace_back(mEdgeParams[k], values[vertexRadii + k]);
+    std::stable_sort(radiusAt.begin(), radiusAt.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < radiusAt.size(); ++i)
+        if (!(radiusAt[i].first - radiusAt[i - 1].first >= mEdgeParamTol / 5)) {
+            tsutPrintf("\nThe fillet %s has two radius points at one place (%g).", name(), radiusAt[i].first);
+            return kCountMismatch;
+        }
+    return FwLocalMod::setVariableRadius(chain, radiusAt);
 }
 
 Fw::Status TsFwFillet::setChainRounds(const ENTITY_LIST& targets, const std::vector<DbRef__TsFwEdgeId>& ids,
@@ -799,6 +1003,10 @@ void TsFwFillet::postRestore(const TsFwVersion& version)
         const double segment = std::trunc(p);
         const double f = p - segment;
         if (segment < 0 || segment >= vertexRadii || f < 0.01 || f > 0.99) {
+            // The rule keeps the drawing readable; the user is told what it took away.
+            tsutPrintf("\nThe fillet %s had a radius point at %g, on no edge of its chain or too close to a "
+                       "vertex: it was dropped.",
+                       name(), p);
             const std::size_t before = mEdgeParams.size();
             delEdgeParam(p);
             if (mEdgeParams.size() == before)

@@ -57,6 +57,16 @@ public:
     // The texts of sizes 2, 3, ... (a two-end fillet's end radius, a per-chain
     // fillet's further chains) where no radius display gives them.
     void setFurtherRadii(const std::vector<std::string>& texts) { mFurther = texts; }
+    // A variable fillet's radii: one text per position along the chain of the
+    // edges (0, 1, ... its vertices, the others interior radius points).
+    void setRadiusPoints(const std::vector<double>& positions, const std::vector<std::string>& texts)
+    {
+        mPointPositions = positions;
+        mPointTexts = texts;
+    }
+    // Whether a new interior point at the position keeps 0.05 from the vertices
+    // and from the points set so far.
+    bool canAddRadiusPoint(double position) const;
     std::string filletTypeLabel(int decorated) const;
 
     // Keeps the edges that can be filleted: each with a curve between two faces
@@ -66,9 +76,9 @@ public:
     Fw::Status checkEdges() { return checkEdges(mEdges); }
 
     // Makes the fillet on the active part and updates the model: 0; 5064 without
-    // edges; 5000 for an edge of no body of the active part or the variable kind
-    // (not offered); a size refused (5032) or a parameter's failure; the update's
-    // status after its message.
+    // edges; 5000 for an edge of no body of the active part, or radius points that
+    // are no numbers or do not match their radii; a size refused (5032) or a
+    // parameter's failure; the update's status after its message.
     Fw::Status makeFillet();
     // The same for a chamfer of the input's kind (distance and angle measured on
     // the face to the right of the edge when asked).
@@ -85,7 +95,7 @@ public:
 
 private:
     // The sizes the kind takes from the texts, checked; then the feature.
-    Fw::Status make(int kind, const std::vector<std::string>& texts);
+    Fw::Status make(int kind, const std::vector<std::string>& texts, std::vector<double>* positions = nullptr);
 
     std::int32_t mFirst = 0;
     std::int32_t mSecond = 0;
@@ -94,6 +104,8 @@ private:
     std::int32_t mRadiiOverride = 0;
     mutable std::string mRadius1, mRadius2, mWidth1, mWidth2;
     std::vector<std::string> mFurther;
+    std::vector<double> mPointPositions;
+    std::vector<std::string> mPointTexts;
     std::vector<TsDbObjectId> mDisplays;
     std::int32_t mCurrentDisplay = -1;
     TsGeMatrix3d mTransform;

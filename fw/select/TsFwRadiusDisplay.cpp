@@ -1,5 +1,9 @@
 #include "select/TsFwRadiusDisplay.h"
 
+#include <tsdb/entities/TsDbListOutput.h>
+
+#include <cstdio>
+
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
 #include <tsdb/entities/TsGiTextStyle.h>
@@ -164,4 +168,13 @@ Tsrn::ErrorStatus TsFwRadiusDisplay::dxfInFields(TsDbDxfFiler* filer)
         return kNotFiled;
     }
     return TsDbEntity::dxfInFields(filer);
+}
+
+void TsFwRadiusDisplay::list() const
+{
+    TsImSymbolDisplay::list();
+    char line[256];
+    std::snprintf(line, sizeof line, "\n          Radius display: %s at %g,%g,%g", mText.c_str(), mLocation.x, mLocation.y,
+                  mLocation.z);
+    tsdbListPrint(line);
 }

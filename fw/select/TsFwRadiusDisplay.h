@@ -32,6 +32,8 @@ public:
     double textSize() const { return mSize; }
     void setLocation(const TsGePoint3d& at, double edgeParam);
 
+    // The entity's lines, then the label and where it stands.
+    void list() const override;
     bool worldDraw(TsGiWorldDraw* wd) const override;
     void viewportDraw(TsGiViewportDraw* vd) const override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;

@@ -200,6 +200,8 @@ std::string askVariableRadii(kvFilletCommand& input, const ENTITY_LIST& edges, c
     }
 }
 
+std::string radiusPointNames(const TsFwFillet& fillet, std::vector<double>& at);
+
 void makeVariable(kvFilletCommand& input, const ENTITY_LIST& edges, const TsDbObjectId& scope)
 {
     std::vector<double> positions;
@@ -220,19 +222,9 @@ void makeVariable(kvFilletCommand& input, const ENTITY_LIST& edges, const TsDbOb
     }
     input.setRadius(texts.front(), std::string());
     FwCommandBracket::end();
-    // The radii in order along the chain.
-    std::string names;
-    FwObjectRead<TsFwFillet> fillet(input.lastMade());
     std::vector<double> at;
-    DbRefTsMeValArray<TsFwParam> params;
-    if (fillet)
-        fillet->getParamAndRadii(at, params);
-    for (int i = 0; i < params.length(); ++i) {
-        FwObjectRead<TsFwParam> p(params[i].id());
-        if (p)
-            names += std::string(names.empty() ? "" : ", ") + "at " + TsFwParam::printNumber(at[i]) + " " + p->name() +
-                     " = " + p->valueString();
-    }
+    FwObjectRead<TsFwFillet> fillet(input.lastMade());
+    const std::string names = fillet ? radiusPointNames(*fillet.operator->(), at) : std::string();
     tsutPrintf("\nFillet made: radii %s.", names.c_str());
 }
 
@@ -405,6 +397,104 @@ int askChamferSettings(FwChamferInput& record)
     record.setDistances(first, type == FwChamferInput::kEqual ? first : second);
     record.setAngle(angle);
     return 0;
+}
+
+namespace {
+// "at 0 d3 = 2, at 0.5 d5 = 4, ..." of the fillet's radius points in chain order.
+std::string radiusPointNames(const TsFwFillet& fillet, std::vector<double>& at)
+{
+    DbRefTsMeValArray<TsFwParam> params;
+    fillet.radiusPoints(at, params);
+    std::string names;
+    for (int i = 0; i < params.length(); ++i) {
+        FwObjectRead<TsFwParam> p(params[i].id());
+        if (p)
+            names += std::string(names.empty() ? "" : ", ") + "at " + TsFwParam::printNumber(at[i]) + " " + p->name() +
+                     " = " + p->valueString();
+    }
+    return names;
+}
+
+// The interior point the user names by its number among the interior points.
+bool askInteriorPoint(const std::vector<double>& at, double& position)
+{
+    std::vector<double> interior;
+    for (double p : at)
+        if (p != std::trunc(p))
+            interior.push_back(p);
+    if (interior.empty()) {
+        tsutPrintf("\nThe fillet has no radius point between its vertices.");
+        return false;
+    }
+    const std::string prompt = "\nRadius point number (1 to " + std::to_string(interior.size()) + ") <1>: ";
+    double n = 1;
+    if (!fwui::askNumber(prompt.c_str(), 1, static_cast<double>(interior.size()), 1, "", 1, n) || n != std::trunc(n))
+        return false;
+    position = interior[static_cast<std::size_t>(n) - 1];
+    return true;
+}
+
+// A place along edge `edge` asked in percent (the fraction offered), 5 to 95.
+bool askPlace(int edge, double offered, double& position)
+{
+    const std::string prompt =
+        "\nPlace along the edge in percent <" + TsFwParam::printNumber(std::round(offered * 1000) / 10) + ">: ";
+    double percent = 0;
+    if (!fwui::askNumber(prompt.c_str(), 5, 95, 1, "", offered * 100, percent))
+        return false;
+    position = edge + percent * 0.01;
+    return true;
+}
+} // namespace
+
+int editRadiusPoints(TsFwFillet& fillet)
+{
+    std::vector<double> at;
+    tsutPrintf("\nRadius points: %s.", radiusPointNames(fillet, at).c_str());
+    const TsDbObjectId scope = scopeOf(DbRef<TsFwPart>(fillet.partId()));
+    TsGeMatrix3d ucs;
+    if (tsedGetCurrentUCS(ucs) != Tsrn::eOk)
+        ucs.setToIdentity();
+    for (;;) {
+        const std::string how =
+            fwui::askKeyword("\nRadius points [Point/Move/Delete] <done>: ", "Point Move Delete", "");
+        if (how.empty())
+            return 0;
+        if (is(how, "Point")) {
+            TsGePoint3d picked;
+            double near = 0;
+            if (!fwui::askPoint("\nPoint on an edge of the fillet: ", nullptr, picked))
+                continue;
+            picked.transformBy(ucs);
+            if (fillet.positionNearest(picked, near) != Fw::eOk) {
+                tsutPrintf("\nThe fillet's edges cannot be found.");
+                continue;
+            }
+            const int edge = static_cast<int>(std::trunc(near));
+            double position = 0;
+            std::string r;
+            if (!askPlace(edge, std::clamp(near - edge, 0.05, 0.95), position) ||
+                !askSize("Radius at the point", "", scope, SizeKind::kLength, r))
+                continue;
+            if (fillet.addRadiusPoint(position, r) != Fw::eOk)
+                tsutPrintf("\nA radius point lies within 5 percent of that place: nothing added.");
+        } else {
+            double old = 0;
+            if (!askInteriorPoint(at, old))
+                continue;
+            if (is(how, "Delete")) {
+                fillet.delEdgeParam(old);
+            } else {
+                const int edge = static_cast<int>(std::trunc(old));
+                double position = 0;
+                if (!askPlace(edge, old - edge, position))
+                    continue;
+                if (fillet.setEdgeParam(old, position) == 0)
+                    tsutPrintf("\nA radius point lies within 5 percent of that place: not moved.");
+            }
+        }
+        tsutPrintf("\nRadius points: %s.", radiusPointNames(fillet, at).c_str());
+    }
 }
 
 void registerKvFillet(TsEdCommandStack* stack, const char* group)

@@ -405,6 +405,14 @@ int TsFwFillet::getParamAndRadii(std::vector<double>& positions, DbRefTsMeValArr
         if (paramValue(mSizes[i], v) != kOk)
             return 0;
     }
+    radiusPoints(positions, params);
+    return static_cast<int>(positions.size());
+}
+
+void TsFwFillet::radiusPoints(std::vector<double>& positions, DbRefTsMeValArray<TsFwParam>& params) const
+{
+    positions.clear();
+    params.removeAll();
     // The vertex radii stand at the chain's vertices 0, 1, ...; each interior
     // point's radius follows them in the order of the edge parameters.
     const int vertexRadii = mSizes.length() - static_cast<int>(mEdgeParams.size());
@@ -418,7 +426,6 @@ int TsFwFillet::getParamAndRadii(std::vector<double>& positions, DbRefTsMeValArr
         positions.push_back(position);
         params.append(index >= 0 && index < mSizes.length() ? mSizes[index] : DbRef<TsFwParam>());
     }
-    return static_cast<int>(positions.size());
 }
 
 // --- names, display and edit --------------------------------------------------------------
@@ -448,6 +455,19 @@ unsigned long TsFwFillet::customFilter() const { return FW_FILLET_FEAT; }
 void TsFwFillet::list() const
 {
     TsFwLocalModFeat::list();
+    if (mFilletType == kVariable) {
+        // Each radius with its place along the chain.
+        std::vector<double> at;
+        DbRefTsMeValArray<TsFwParam> params;
+        radiusPoints(at, params);
+        for (int i = 0; i < params.length(); ++i) {
+            FwObjectRead<TsFwParam> p(params[i].id());
+            double value = 0;
+            if (p && TsFwParam::evaluate(value, p->valueString(), p->paramScope()) == kOk)
+                tsutPrintf("\nRadius at %s: %g", TsFwParam::printNumber(at[i]).c_str(), value);
+        }
+        return;
+    }
     if (mFilletType != kConstant || mSizes.isEmpty())
         return;
     FwObjectRead<TsFwParam> p(mSizes[0].id());
@@ -599,47 +619,116 @@ Fw::Status TsFwFillet::editDimensions()
     return changed != 0 ? kOk : kNothingChanged;
 }
 
-Fw::Status TsFwFillet::sizeLabelPoints(std::vector<TsGePoint3d>& points)
+Fw::Status TsFwFillet::withEdgesBefore(
+    const std::function<void(const ENTITY_LIST&, const FwLocalMod::FilletChain*)>& use)
 {
-    points.clear();
-    const DbRef__TsFwFeature self(objectId());
     TsMeWriteAccess access(partId());
     auto* part = TsFwPart::cast(access.object());
     if (part == nullptr)
         return kFailed;
     // The edges are found in the body as it was before the fillet blended them.
-    part->rollbackWithoutPrune(self);
-    Fw::Status st = kOk;
+    part->rollbackWithoutPrune(DbRef__TsFwFeature(objectId()));
     {
         FwLocalMod::FilletTablesScope scope(sTables);
         ENTITY_LIST edges;
         getTargetEdges(edges);
         FwLocalMod::FilletChain chain;
-        const auto at = [](const position& p) { return TsGePoint3d(p.x(), p.y(), p.z()); };
+        use(edges, chain.build(edges) ? &chain : nullptr);
+    }
+    Fw::Status st = kOk;
+    if (TsFwHistoryStream* stream = part->historyStream(); stream != nullptr && stream->rollAllTheWayForward() != 0)
+        st = kFailed;
+    FwHistory::currentHistoryMgr().clearCurrentDelta();
+    return st;
+}
+
+Fw::Status TsFwFillet::sizeLabelPoints(std::vector<TsGePoint3d>& points)
+{
+    points.clear();
+    bool found = true;
+    const auto at = [](const position& p) { return TsGePoint3d(p.x(), p.y(), p.z()); };
+    const Fw::Status st = withEdgesBefore([&](const ENTITY_LIST& edges, const FwLocalMod::FilletChain* chain) {
         if (mFilletType == kPerChain) {
             for (int i = 0; i < edges.count(); ++i)
                 if (auto* e = dynamic_cast<EDGE*>(edges[i]))
                     points.push_back(at(e->mid_pos()));
-        } else if (chain.build(edges)) {
-            const int vertexRadii = std::min(vertexRadiusCount(), chain.vertexCount());
-            for (int i = 0; i < vertexRadii; ++i)
-                points.push_back(at(chain.vertices[i]));
-            for (double p : mEdgeParams) {
-                position q;
-                if (!chain.pointAt(p, q)) {
-                    st = kFailed;
-                    break;
-                }
-                points.push_back(at(q));
-            }
-        } else {
-            st = kFailed;
+            return;
         }
+        if (chain == nullptr) {
+            found = false;
+            return;
+        }
+        const int vertexRadii = mFilletType == kVariable ? vertexRadiusCount() : mSizes.length();
+        for (int i = 0; i < std::min(vertexRadii, chain->vertexCount()); ++i)
+            points.push_back(at(chain->vertices[i]));
+        // A two-end fillet's end radius stands at the chain's last vertex.
+        if (mFilletType == kTwoEnds && points.size() == 2)
+            points.back() = at(chain->vertices.back());
+        for (double p : mEdgeParams) {
+            position q;
+            if (!chain->pointAt(p, q)) {
+                found = false;
+                return;
+            }
+            points.push_back(at(q));
+        }
+    });
+    return st != kOk ? st : found ? kOk : kFailed;
+}
+
+Fw::Status TsFwFillet::positionNearest(const TsGePoint3d& point, double& out)
+{
+    bool found = false;
+    const Fw::Status st = withEdgesBefore([&](const ENTITY_LIST&, const FwLocalMod::FilletChain* chain) {
+        if (chain == nullptr)
+            return;
+        const position at(point.x, point.y, point.z);
+        double nearest = 0;
+        for (int i = 0; i < static_cast<int>(chain->edges.size()); ++i) {
+            position foot;
+            chain->edges[i]->geometry()->equation().point_perp(at, foot);
+            double f = 0;
+            if ((!found || (foot - at).len() < nearest) && chain->fractionOn(i, at, f)) {
+                nearest = (foot - at).len();
+                out = i + f;
+                found = true;
+            }
+        }
+    });
+    return st != kOk ? st : found ? kOk : kFailed;
+}
+
+Fw::Status TsFwFillet::addRadiusPoint(double position, const std::string& text)
+{
+    const double f = fraction(position);
+    if (mFilletType != kVariable || !std::isfinite(position) || position < 0 ||
+        std::trunc(position) >= vertexRadiusCount() - 1 || f < mEdgeParamTol - 1e-9 || f > 1 - mEdgeParamTol + 1e-9)
+        return Fw::eBadInput;
+    for (double p : mEdgeParams)
+        if (std::fabs(p - position) < mEdgeParamTol)
+            return Fw::eBadInput;
+    DbRef<TsFwParamScope> scope;
+    {
+        FwPartRead part(partId());
+        if (!part)
+            return kFailed;
+        scope = part->paramScope();
     }
-    if (TsFwHistoryStream* stream = part->historyStream(); stream != nullptr && stream->rollAllTheWayForward() == 0)
-        st = kFailed;
-    FwHistory::currentHistoryMgr().clearCurrentDelta();
-    return st;
+    std::string name;
+    {
+        DbRef<TsFwParamScope> w(scope.id(), TsDb::kForWrite);
+        if (!w.isOpen())
+            return kFailed;
+        name = w->getNextName();
+    }
+    DbRef<TsFwParam> made;
+    if (const Fw::Status st = TsFwParam::make(made, name, scope, text); st != kOk)
+        return st;
+    assertWriteEnabled();
+    mSizes.append(made);
+    mEdgeParams.push_back(position);
+    connectDepNode(DbRef__TsFwDepNode(made.id()));
+    return kOk;
 }
 
 Fw::Status TsFwFillet::displayDimensions(FACE*, const TsGePoint3d& point, const TsGeMatrix3d& xform)

@@ -7,10 +7,15 @@
 #include "feature/localmod/TsFwLocalModFeat.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 class EDGE;
 class ENTITY_LIST;
+namespace FwLocalMod {
+struct FilletChain;
+}
 class TsFwEdgeId;
 class TsFwParam;
 class TsFwVersion;
@@ -93,6 +98,16 @@ class TsFwFillet : public TsFwLocalModFeat {
     // of its new place (in the active part instance's frame when this is the
     // active part): 1, or 0 when refused or an edge does not resolve.
     int setEdgeParamAndGetPosition(double oldPosition, double newPosition, TsGePoint3d& point);
+    // The radius points in chain order (vertex radii at 0, 1, ..., interior points
+    // between) with their parameters, without looking at the body.
+    void radiusPoints(std::vector<double>& positions, DbRefTsMeValArray<TsFwParam>& params) const;
+    // A new interior radius point of a variable fillet at the position, its radius a
+    // new part parameter of the text: 0; 5032 for a place within 0.05 of a vertex or
+    // of another point, or beyond the chain; the parameter's failure.
+    Fw::Status addRadiusPoint(double position, const std::string& text);
+    // The position along the chain nearest a point (of the body before the fillet):
+    // 0, or 5000 when the chain cannot be found.
+    Fw::Status positionNearest(const TsGePoint3d& point, double& position);
     // The number of radii at the chain's vertices (sizes less interior points).
     int vertexRadiusCount() const { return mSizes.length() - static_cast<int>(mEdgeParams.size()); }
 
@@ -160,6 +175,9 @@ private:
     // Where the display labels of the sizes stand, in size order (kinds 5, 6, 8),
     // found in the body before the fillet; 5000 when they cannot be.
     Fw::Status sizeLabelPoints(std::vector<TsGePoint3d>& points);
+    // Runs `use` on the target edges (and their chain, when they make one) as they
+    // were in the body before the fillet; 5000 when the part cannot roll forward again.
+    Fw::Status withEdgesBefore(const std::function<void(const ENTITY_LIST&, const FwLocalMod::FilletChain*)>& use);
     // Per-chain rounds: one radius per tangent chain of the targets, in order.
     Fw::Status setChainRounds(const ENTITY_LIST& targets, const std::vector<DbRef<TsFwEdgeId>>& ids,
                               const std::vector<double>& values);

@@ -1,11 +1,11 @@
 #include "select/TsFwRadiusDisplay.h"
 
-#include <tsdb/entities/TsDbListOutput.h>
+#include "feature/TsFwFeature.h"
 
-#include <cstdio>
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
+#include <tsdb/entities/TsDbListOutput.h>
 #include <tsdb/entities/TsGiTextStyle.h>
 #include <tsdb/entities/TsGiWorldDraw.h>
 #include <tsme/MeUtil.h>
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 FW_DEFINE_DATABASE(TsFwRadiusDisplay, TsDbEntity, "FWRADDISP")
 
@@ -177,4 +178,8 @@ void TsFwRadiusDisplay::list() const
     std::snprintf(line, sizeof line, "\n          Radius display: %s at %g,%g,%g", mText.c_str(), mLocation.x, mLocation.y,
                   mLocation.z);
     tsdbListPrint(line);
+    // The sizes of the fillet it belongs to, as that lists them.
+    DbRef<TsFwFeature> f(mFeature, TsDb::kForRead);
+    if (!mFeature.isNull() && f.isOpen())
+        f->list();
 }

@@ -32,7 +32,8 @@ public:
     double textSize() const { return mSize; }
     void setLocation(const TsGePoint3d& at, double edgeParam);
 
-    // The entity's lines, then the label and where it stands.
+    // The entity's lines, the label and where it stands, then the listing of the
+    // feature it belongs to.
     void list() const override;
     bool worldDraw(TsGiWorldDraw* wd) const override;
     void viewportDraw(TsGiViewportDraw* vd) const override;

@@ -478,12 +478,15 @@ int editRadiusPoints(TsFwFillet& fillet)
                 continue;
             if (fillet.addRadiusPoint(position, r) != Fw::eOk)
                 tsutPrintf("\nA radius point lies within 5 percent of that place: nothing added.");
+            else
+                fillet.setFeatureEdited(true);
         } else {
             double old = 0;
             if (!askInteriorPoint(at, old))
                 continue;
             if (is(how, "Delete")) {
                 fillet.delEdgeParam(old);
+                fillet.setFeatureEdited(true);
             } else {
                 const int edge = static_cast<int>(std::trunc(old));
                 double position = 0;
@@ -491,6 +494,8 @@ int editRadiusPoints(TsFwFillet& fillet)
                     continue;
                 if (fillet.setEdgeParam(old, position) == 0)
                     tsutPrintf("\nA radius point lies within 5 percent of that place: not moved.");
+                else
+                    fillet.setFeatureEdited(true);
             }
         }
         tsutPrintf("\nRadius points: %s.", radiusPointNames(fillet, at).c_str());

@@ -369,9 +369,9 @@ int TsFwFillet::setEdgeParamAndGetPosition(double oldPosition, double newPositio
         return 0;
     TsMeWriteAccess access(partId());
     auto* part = TsFwPart::cast(access.object());
-    if (part == nullptr)
+    if (part == nullptr || part->historyStream() == nullptr ||
+        part->rollbackWithoutPrune(DbRef__TsFwFeature(objectId())) != kOk)
         return 0;
-    part->rollbackWithoutPrune(DbRef__TsFwFeature(objectId()));
     bool found = false;
     {
         FwLocalMod::FilletTablesScope scope(sTables);
@@ -624,10 +624,13 @@ Fw::Status TsFwFillet::withEdgesBefore(
 {
     TsMeWriteAccess access(partId());
     auto* part = TsFwPart::cast(access.object());
-    if (part == nullptr)
-        return kFailed;
     // The edges are found in the body as it was before the fillet blended them.
-    part->rollbackWithoutPrune(DbRef__TsFwFeature(objectId()));
+    // Without a history the part would be rebuilt to get there, the fillet among
+    // the features (which cannot compute while its caller holds it): not done.
+    if (part == nullptr || part->historyStream() == nullptr)
+        return kFailed;
+    if (part->rollbackWithoutPrune(DbRef__TsFwFeature(objectId())) != kOk)
+        return kFailed;
     {
         FwLocalMod::FilletTablesScope scope(sTables);
         ENTITY_LIST edges;
@@ -642,37 +645,43 @@ Fw::Status TsFwFillet::withEdgesBefore(
     return st;
 }
 
-Fw::Status TsFwFillet::sizeLabelPoints(std::vector<TsGePoint3d>& points)
+bool TsFwFillet::labelPointsOn(const ENTITY_LIST& edges, std::vector<TsGePoint3d>& points) const
 {
     points.clear();
-    bool found = true;
     const auto at = [](const position& p) { return TsGePoint3d(p.x(), p.y(), p.z()); };
-    const Fw::Status st = withEdgesBefore([&](const ENTITY_LIST& edges, const FwLocalMod::FilletChain* chain) {
-        if (mFilletType == kPerChain) {
-            for (int i = 0; i < edges.count(); ++i)
-                if (auto* e = dynamic_cast<EDGE*>(edges[i]))
-                    points.push_back(at(e->mid_pos()));
-            return;
-        }
-        if (chain == nullptr) {
-            found = false;
-            return;
-        }
-        const int vertexRadii = mFilletType == kVariable ? vertexRadiusCount() : mSizes.length();
-        for (int i = 0; i < std::min(vertexRadii, chain->vertexCount()); ++i)
-            points.push_back(at(chain->vertices[i]));
-        // A two-end fillet's end radius stands at the chain's last vertex.
-        if (mFilletType == kTwoEnds && points.size() == 2)
-            points.back() = at(chain->vertices.back());
-        for (double p : mEdgeParams) {
-            position q;
-            if (!chain->pointAt(p, q)) {
-                found = false;
-                return;
-            }
-            points.push_back(at(q));
-        }
-    });
+    if (mFilletType == kPerChain) {
+        for (int i = 0; i < edges.count(); ++i)
+            if (auto* e = dynamic_cast<EDGE*>(edges[i]))
+                points.push_back(at(e->mid_pos()));
+        return true;
+    }
+    FwLocalMod::FilletChain chain;
+    if (!chain.build(edges))
+        return false;
+    const int vertexRadii = mFilletType == kVariable ? vertexRadiusCount() : mSizes.length();
+    for (int i = 0; i < std::min(vertexRadii, chain.vertexCount()); ++i)
+        points.push_back(at(chain.vertices[i]));
+    // A two-end fillet's end radius stands at the chain's last vertex.
+    if (mFilletType == kTwoEnds && points.size() == 2)
+        points.back() = at(chain.vertices.back());
+    for (double p : mEdgeParams) {
+        position q;
+        if (!chain.pointAt(p, q))
+            return false;
+        points.push_back(at(q));
+    }
+    return true;
+}
+
+Fw::Status TsFwFillet::sizeLabelPoints(std::vector<TsGePoint3d>& points)
+{
+    if (!mLabelPoints.empty() && static_cast<int>(mLabelPoints.size()) == mSizes.length()) {
+        points = mLabelPoints;
+        return kOk;
+    }
+    bool found = false;
+    const Fw::Status st = withEdgesBefore(
+        [&](const ENTITY_LIST& edges, const FwLocalMod::FilletChain*) { found = labelPointsOn(edges, points); });
     return st != kOk ? st : found ? kOk : kFailed;
 }
 
@@ -695,7 +704,27 @@ Fw::Status TsFwFillet::positionNearest(const TsGePoint3d& point, double& out)
             }
         }
     });
-    return st != kOk ? st : found ? kOk : kFailed;
+    if (st == kOk && found)
+        return kOk;
+    // Without the body before the fillet, the chords between the vertices the last
+    // compute found stand for the edges (exact for straight ones).
+    const int vertices = mFilletType == kVariable ? vertexRadiusCount() : 0;
+    if (vertices < 2 || static_cast<int>(mLabelPoints.size()) < vertices)
+        return kFailed;
+    double nearest = -1;
+    for (int i = 0; i + 1 < vertices; ++i) {
+        const TsGeVector3d chord = mLabelPoints[i + 1] - mLabelPoints[i];
+        const double length2 = chord.dotProduct(chord);
+        if (!(length2 > 0))
+            continue;
+        const double f = std::clamp((point - mLabelPoints[i]).dotProduct(chord) / length2, 0.0, 1.0);
+        const double d = (mLabelPoints[i] + chord * f - point).length();
+        if (nearest < 0 || d < nearest) {
+            nearest = d;
+            out = i + f;
+        }
+    }
+    return nearest >= 0 ? kOk : kFailed;
 }
 
 Fw::Status TsFwFillet::addRadiusPoint(double position, const std::string& text)
@@ -845,6 +874,10 @@ Fw::Status TsFwFillet::computeBlends(const TsFwComputeContext& context, bool nor
         return st;
     if (mFilletType <= kChamferDistanceAngleRight)
         addSmoothEdgeSequence(targets, ids, sTables, ChainGrowth{mFilletType, values[0], normal});
+    // Where the sizes' labels stand, while the edges are there to say.
+    std::vector<TsGePoint3d> labels;
+    if (mFilletType == kTwoEnds || mFilletType == kVariable || mFilletType == kPerChain)
+        labelPointsOn(targets, labels);
 
     Fw::Status st = kOk;
     switch (mFilletType) {
@@ -901,6 +934,7 @@ Fw::Status TsFwFillet::computeBlends(const TsFwComputeContext& context, bool nor
         return st;
     }
     removeSystemTagAttribs(body);
+    mLabelPoints = labels;
     return kOk;
 }
 

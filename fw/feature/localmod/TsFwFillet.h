@@ -6,6 +6,8 @@
 // the edges' places among the targets.
 #include "feature/localmod/TsFwLocalModFeat.h"
 
+#include <tsge/TsGePoint3d.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -172,9 +174,12 @@ private:
     // each tangent run of the chain. 5000 with a message for a record that does not
     // fit its chain.
     Fw::Status setVariableRadii(const ENTITY_LIST& targets, const std::vector<double>& values);
-    // Where the display labels of the sizes stand, in size order (kinds 5, 6, 8),
-    // found in the body before the fillet; 5000 when they cannot be.
+    // Where the display labels of the sizes stand, in size order (kinds 5, 6, 8):
+    // as the last compute found them, else in the body before the fillet when the
+    // part's history can take it there; 5000 when they cannot be found.
     Fw::Status sizeLabelPoints(std::vector<TsGePoint3d>& points);
+    // The label points of the sizes on the edges given (the body before the blend).
+    bool labelPointsOn(const ENTITY_LIST& edges, std::vector<TsGePoint3d>& points) const;
     // Runs `use` on the target edges (and their chain, when they make one) as they
     // were in the body before the fillet; 5000 when the part cannot roll forward again.
     Fw::Status withEdgesBefore(const std::function<void(const ENTITY_LIST&, const FwLocalMod::FilletChain*)>& use);
@@ -196,6 +201,8 @@ private:
     // The edges given at construction, until their ids are made; not filed.
     std::vector<EDGE*> mPendingEdges;
     bool mInputsPending = false;
+    // The label points of the sizes the last compute found; not filed.
+    std::vector<TsGePoint3d> mLabelPoints;
 };
 
 using DbRef__TsFwFillet = DbRef<TsFwFillet>;

@@ -1,6 +1,7 @@
 #include "select/TsFwRadiusDisplay.h"
 
 #include "feature/TsFwFeature.h"
+#include "select/FwFeedbackGraphics.h"
 
 
 #include <tsdb/TsDbDwgFiler.h>
@@ -78,6 +79,24 @@ void TsFwRadiusDisplay::setLocation(const TsGePoint3d& at, double edgeParam)
     assertWriteEnabled();
     mLocation = at;
     mEdgeParam = edgeParam;
+}
+
+void TsFwRadiusDisplay::setEdgeParamAndPosition(double edgeParam, const TsGePoint3d& at)
+{
+    setLocation(at, edgeParam);
+    FwSelect::FwFlushGraphics();
+}
+
+void TsFwRadiusDisplay::setDisplayText(const std::string& text)
+{
+    assertWriteEnabled();
+    mText = text;
+}
+
+void TsFwRadiusDisplay::setRadius(const std::string& text)
+{
+    assertWriteEnabled();
+    mRadius = text;
 }
 
 bool TsFwRadiusDisplay::worldDraw(TsGiWorldDraw*) const

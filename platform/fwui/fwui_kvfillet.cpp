@@ -125,15 +125,16 @@ const char* filletKindName(int kind)
 
 // A variable fillet's radii: one at each vertex of the chain of edges, then, point by
 // point, radii at places picked on its edges (5 to 95 percent of an edge, no two
-// within 5 percent). Empty on success, else why ("cancelled" on cancel).
-std::string askVariableRadii(kvFilletCommand& input, const ENTITY_LIST& edges, const TsDbObjectId& scope,
-                             std::vector<double>& positions, std::vector<std::string>& texts)
+// within 5 percent), each shown as a radius display while the command runs. Empty on
+// success, else why ("cancelled" on cancel).
+std::string askVariableRadii(kvFilletCommand& input, const ENTITY_LIST& edges, const TsDbObjectId& scope)
 {
     FwLocalMod::FilletChain chain;
     if (!chain.build(edges))
         return "the edges do not run end to end as one chain";
-    positions.clear();
-    texts.clear();
+    input.setEdgeList(edges);
+    if (input.makeRadiusDisplays() == 0)
+        return "the radius labels cannot be shown";
     std::string offered = input.radius(1, TsFwFillet::kVariable, 0);
     for (int i = 0; i < chain.vertexCount(); ++i) {
         const position& v = chain.vertices[i];
@@ -143,11 +144,9 @@ std::string askVariableRadii(kvFilletCommand& input, const ENTITY_LIST& edges, c
         std::string r;
         if (!askSize(what, offered, scope, SizeKind::kLength, r))
             return "cancelled";
-        positions.push_back(i);
-        texts.push_back(r);
+        input.setDisplayRadius(i, r);
         offered = r;
     }
-    input.setRadiusPoints(positions, texts);
     TsGeMatrix3d ucs;
     if (tsedGetCurrentUCS(ucs) != Tsrn::eOk)
         ucs.setToIdentity();
@@ -161,42 +160,29 @@ std::string askVariableRadii(kvFilletCommand& input, const ENTITY_LIST& edges, c
             continue;
         }
         picked.transformBy(ucs);
-        // The chain's edge nearest the point, and the place on it.
+        // The chain's edge nearest the point.
         const position at(picked.x, picked.y, picked.z);
         int edge = -1;
         double nearest = 0;
         for (int i = 0; i < static_cast<int>(chain.edges.size()); ++i) {
             position foot;
             chain.edges[i]->geometry()->equation().point_perp(at, foot);
-            const double d = (foot - at).len();
-            if (edge < 0 || d < nearest)
-                edge = i, nearest = d;
+            if (edge < 0 || (foot - at).len() < nearest)
+                edge = i, nearest = (foot - at).len();
         }
-        double fraction = 0.5;
-        if (edge < 0 || !chain.fractionOn(edge, at, fraction)) {
+        const int before = static_cast<int>(input.radiusDisplays().size());
+        if (edge < 0 || input.addRadiusDisplays(chain.edges[edge], picked) == 0) {
             tsutPrintf("\nThe point is on no edge of the fillet.");
             continue;
         }
-        fraction = std::clamp(fraction, 0.05, 0.95);
-        double percent = 0;
-        for (;;) {
-            const std::string prompt =
-                "\nPlace along the edge in percent <" + TsFwParam::printNumber(std::round(fraction * 1000) / 10) + ">: ";
-            if (!fwui::askNumber(prompt.c_str(), 5, 95, 1, "", fraction * 100, percent))
-                break;
-            if (input.canAddRadiusPoint(edge + percent * 0.01))
-                break;
-            tsutPrintf("\nA radius point lies within 5 percent of that place: choose another.");
-            percent = -1;
-        }
-        if (!(percent >= 5))
+        if (static_cast<int>(input.radiusDisplays().size()) == before)
             continue;
         std::string r;
-        if (!askSize("Radius at the point", offered, scope, SizeKind::kLength, r))
+        if (!askSize("Radius at the point", offered, scope, SizeKind::kLength, r)) {
+            input.delRadiusDisplay(before);
             continue;
-        positions.push_back(edge + percent * 0.01);
-        texts.push_back(r);
-        input.setRadiusPoints(positions, texts);
+        }
+        input.setDisplayRadius(before, r);
     }
 }
 
@@ -204,23 +190,24 @@ std::string radiusPointNames(const TsFwFillet& fillet, std::vector<double>& at);
 
 void makeVariable(kvFilletCommand& input, const ENTITY_LIST& edges, const TsDbObjectId& scope)
 {
-    std::vector<double> positions;
-    std::vector<std::string> texts;
     const int wasType = input.filletType();
     input.setFilletType(TsFwFillet::kVariable);
-    if (const std::string why = askVariableRadii(input, edges, scope, positions, texts); !why.empty()) {
-        input.cleanup(0);
+    if (const std::string why = askVariableRadii(input, edges, scope); !why.empty()) {
+        input.cleanup(1);
         input.setFilletType(wasType);
         return why == "cancelled" ? fwui::endCancelled(kFillet) : fwui::endRefused(kFillet, why);
     }
-    input.setEdgeList(edges);
+    input.radiusPointsFromDisplays();
+    input.destroyRadiusDisplays(1);
+    const std::vector<std::string> texts = input.radiusPointTexts();
     const Fw::Status st = input.makeFillet();
-    input.cleanup(0);
+    input.cleanup(1);
     if (st != Fw::eOk) {
         input.setFilletType(wasType);
         return fwui::endRefused(kFillet, "the fillet could not be made or computed; nothing is made");
     }
-    input.setRadius(texts.front(), std::string());
+    if (!texts.empty())
+        input.setRadius(texts.front(), std::string());
     FwCommandBracket::end();
     std::vector<double> at;
     FwObjectRead<TsFwFillet> fillet(input.lastMade());
@@ -442,7 +429,7 @@ bool askPlace(int edge, double offered, double& position)
     double percent = 0;
     if (!fwui::askNumber(prompt.c_str(), 5, 95, 1, "", offered * 100, percent))
         return false;
-    position = edge + percent * 0.01;
+    position = edge + percent / 100;
     return true;
 }
 } // namespace

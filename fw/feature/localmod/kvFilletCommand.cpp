@@ -113,8 +113,9 @@ void kvFilletCommand::setEdgeList(const ENTITY_LIST& edges)
     mEdges.add(edges);
 }
 
-void kvFilletCommand::cleanup(int)
+void kvFilletCommand::cleanup(int erase)
 {
+    destroyRadiusDisplays(erase);
     mEdges.clear();
     mDisplays.clear();
     mCurrentDisplay = -1;

@@ -7,6 +7,7 @@
 #include "depmgr/FwStatus.h"
 
 #include <gkr/entity_list.h>
+#include <tsge/TsGePoint3d.h>
 #include <tsdb/TsDbObjectId.h>
 #include <tsge/TsGeMatrix3d.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class EDGE;
 class FwChamferInput;
 
 class kvFilletCommand {
@@ -64,6 +66,7 @@ public:
         mPointPositions = positions;
         mPointTexts = texts;
     }
+    const std::vector<std::string>& radiusPointTexts() const { return mPointTexts; }
     // Whether a new interior point at the position keeps 0.05 from the vertices
     // and from the points set so far.
     bool canAddRadiusPoint(double position) const;
@@ -90,7 +93,35 @@ public:
     // radius for each.
     int chainCount() const;
 
-    // Empties the edge list and forgets the radius displays.
+    // --- radius displays of the command (labels on the model while a variable,
+    // two-end or per-chain fillet is defined) ---------------------------------------
+    // One display per chain vertex (kind 8: per edge middle): 1, or 0 when one
+    // cannot be added to the drawing.
+    int makeRadiusDisplays();
+    // An intermediate radius point on the chain edge `edge` near `point`: the place
+    // asked as a percentage (5 to 95, refused within 5 percent of another point).
+    // 1 (also when the user cancels, nothing added), 0 when the edge is not in the
+    // chain or the display cannot be added.
+    int addRadiusDisplays(EDGE* edge, const TsGePoint3d& point);
+    // Deletes display i (from 0) when it is an intermediate point; vertex displays stay.
+    void delRadiusDisplay(int index);
+    void destroyRadiusDisplays(int erase);
+    // Whether any display holds a radius; the first display takes the radius of the
+    // nearest given point when it has none (not for a two-end fillet).
+    bool checkRadiusDisplays();
+    bool isRadiusDisplayAtVertex() const;
+    // The current display (null with none).
+    TsDbObjectId currentRadiusDisplay() const;
+    void setRadiusDisplay(const TsDbObjectId& display);
+    // The point at fraction x - floor(x) between chain vertices floor(x) and floor(x) + 1.
+    bool evalPoint(double x, TsGePoint3d& point) const;
+    // Sets the radius text of display i (from 0) and its label.
+    void setDisplayRadius(int index, const std::string& text);
+    // The variable fillet's radius points from the displays: vertex displays at 0,
+    // 1, ... in order, the others at their edge parameters.
+    void radiusPointsFromDisplays();
+
+    // Empties the edge list, erases and forgets the radius displays.
     void cleanup(int erase);
 
 private:

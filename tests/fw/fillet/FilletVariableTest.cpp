@@ -9,6 +9,7 @@
 #include "select/TsFwRadiusDisplay.h"
 
 #include <tsme/TsMeService.h>
+#include <tsrn/TsRnInput.h>
 
 #include <cmath>
 #include <limits>
@@ -255,4 +256,66 @@ TEST(FilletVariable, TheCommandMakesAVariableFilletFromItsRadiusPoints)
     EXPECT_NE(listed.find("Radius at 0: 2"), std::string::npos) << listed;
     EXPECT_NE(listed.find("Radius at 1: 6"), std::string::npos) << listed;
     in->cleanup(0);
+}
+
+TEST(FilletVariable, TheCommandsRadiusDisplaysStandAtTheVerticesAndAtPointsKeptApart)
+{
+    VariablePlate g;
+    kvFilletCommand* in = kvFilletCommand::documentInput();
+    ASSERT_NE(in, nullptr);
+    in->setFilletType(TsFwFillet::kVariable);
+    const ENTITY_LIST top = g.topEdge();
+    auto* edge = static_cast<EDGE*>(top[0]);
+    in->setEdgeList(top);
+    ASSERT_EQ(in->makeRadiusDisplays(), 1);
+    ASSERT_EQ(in->radiusDisplays().size(), 2u);
+    EXPECT_FALSE(in->checkRadiusDisplays()) << "no radius given yet";
+
+    // A point near the middle: offered 50 percent, 52 refused beside the one at 50.
+    TsRnInput::instance().push("");
+    ASSERT_EQ(in->addRadiusDisplays(edge, TsGePoint3d(49.6, 0, 20)), 1);
+    TsRnInput::instance().push("52");
+    TsRnInput::instance().push("75");
+    ASSERT_EQ(in->addRadiusDisplays(edge, TsGePoint3d(50, 0, 20)), 1);
+    ASSERT_EQ(in->radiusDisplays().size(), 4u);
+    const TsDbObjectId middle = in->radiusDisplays()[2];
+    {
+        FwObjectRead<TsFwRadiusDisplay> d(middle);
+        ASSERT_TRUE(d);
+        EXPECT_DOUBLE_EQ(d->edgeParam(), 0.5);
+        EXPECT_NEAR(d->location().x, 50, 1e-9);
+        EXPECT_EQ(d->displayText(), "R*");
+    }
+    // Cancelled: nothing added and the display made for it gone.
+    TsRnInput::instance().push("^C");
+    ASSERT_EQ(in->addRadiusDisplays(edge, TsGePoint3d(20, 0, 20)), 1);
+    EXPECT_EQ(in->radiusDisplays().size(), 4u);
+    // An edge not in the chain.
+    EXPECT_EQ(in->addRadiusDisplays(static_cast<EDGE*>(g.verticalEdges()[0]), TsGePoint3d()), 0);
+
+    // Vertex displays are never deleted; the current number follows its display.
+    in->setRadiusDisplay(in->radiusDisplays()[3]);
+    EXPECT_EQ(in->radiusDisplay(), 4);
+    EXPECT_FALSE(in->isRadiusDisplayAtVertex());
+    in->delRadiusDisplay(0);
+    EXPECT_EQ(in->radiusDisplays().size(), 4u);
+    in->delRadiusDisplay(2);
+    EXPECT_EQ(in->radiusDisplays().size(), 3u);
+    EXPECT_TRUE(middle.isErased());
+    EXPECT_EQ(in->radiusDisplay(), 3);
+    in->setRadiusDisplay(TsDbObjectId());
+    EXPECT_TRUE(in->currentRadiusDisplay().isNull());
+    EXPECT_TRUE(in->isRadiusDisplayAtVertex());
+
+    // A radius given at the point only: the first vertex takes it.
+    in->setDisplayRadius(2, "4");
+    EXPECT_TRUE(in->checkRadiusDisplays());
+    in->radiusPointsFromDisplays();
+    // In chain order: the first vertex, the point at 0.75, the last vertex.
+    EXPECT_EQ(in->radiusPointTexts(), (std::vector<std::string>{"4", "4", "0."}));
+    const std::vector<TsDbObjectId> ids = in->radiusDisplays();
+    in->cleanup(1);
+    EXPECT_TRUE(in->radiusDisplays().empty());
+    for (const TsDbObjectId& id : ids)
+        EXPECT_TRUE(id.isErased());
 }

@@ -1,7 +1,12 @@
 #include "select/TsFwRadiusDisplay.h"
 
+#include "feature/TsFwFeature.h"
+#include "select/FwFeedbackGraphics.h"
+
+
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
+#include <tsdb/entities/TsDbListOutput.h>
 #include <tsdb/entities/TsGiTextStyle.h>
 #include <tsdb/entities/TsGiWorldDraw.h>
 #include <tsme/MeUtil.h>
@@ -10,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 FW_DEFINE_DATABASE(TsFwRadiusDisplay, TsDbEntity, "FWRADDISP")
 
@@ -73,6 +79,24 @@ void TsFwRadiusDisplay::setLocation(const TsGePoint3d& at, double edgeParam)
     assertWriteEnabled();
     mLocation = at;
     mEdgeParam = edgeParam;
+}
+
+void TsFwRadiusDisplay::setEdgeParamAndPosition(double edgeParam, const TsGePoint3d& at)
+{
+    setLocation(at, edgeParam);
+    FwSelect::FwFlushGraphics();
+}
+
+void TsFwRadiusDisplay::setDisplayText(const std::string& text)
+{
+    assertWriteEnabled();
+    mText = text;
+}
+
+void TsFwRadiusDisplay::setRadius(const std::string& text)
+{
+    assertWriteEnabled();
+    mRadius = text;
 }
 
 bool TsFwRadiusDisplay::worldDraw(TsGiWorldDraw*) const
@@ -164,4 +188,17 @@ Tsrn::ErrorStatus TsFwRadiusDisplay::dxfInFields(TsDbDxfFiler* filer)
         return kNotFiled;
     }
     return TsDbEntity::dxfInFields(filer);
+}
+
+void TsFwRadiusDisplay::list() const
+{
+    TsImSymbolDisplay::list();
+    char line[256];
+    std::snprintf(line, sizeof line, "\n          Radius display: %s at %g,%g,%g", mText.c_str(), mLocation.x, mLocation.y,
+                  mLocation.z);
+    tsdbListPrint(line);
+    // The sizes of the fillet it belongs to, as that lists them.
+    DbRef<TsFwFeature> f(mFeature, TsDb::kForRead);
+    if (!mFeature.isNull() && f.isOpen())
+        f->list();
 }

@@ -31,7 +31,15 @@ public:
     int clearable() const { return mClearable; }
     double textSize() const { return mSize; }
     void setLocation(const TsGePoint3d& at, double edgeParam);
+    // The place along the fillet's chain and the point there; the graphics follow.
+    void setEdgeParamAndPosition(double edgeParam, const TsGePoint3d& at);
+    void setDisplayText(const std::string& text);
+    // The value text typed for this point.
+    void setRadius(const std::string& text);
 
+    // The entity's lines, the label and where it stands, then the listing of the
+    // feature it belongs to.
+    void list() const override;
     bool worldDraw(TsGiWorldDraw* wd) const override;
     void viewportDraw(TsGiViewportDraw* vd) const override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;

@@ -16,6 +16,7 @@
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/hole/TsFwHoleFeat.h"
 #include "feature/hole/TsFwHoleInput.h"
+#include "feature/localmod/TsFwFillet.h"
 #include "sketch/TsFwWorkPointSketch.h"
 #include "params/TsFwParamScope.h"
 #include "feature/work/TsFwDatumPlaneOffset.h"
@@ -223,7 +224,11 @@ void cmdKvEditFeat()
         DbRef<TsFwFeature> feature(target, TsDb::kForWrite);
         if (!feature.isOpen())
             return fail("the feature cannot be opened");
-        if (options) {
+        if (auto* fillet = options ? TsFwFillet::cast(feature.get()) : nullptr;
+            fillet != nullptr && fillet->filletType() == TsFwFillet::kVariable) {
+            // A variable fillet's options are its radius points.
+            st = static_cast<Fw::Status>(editRadiusPoints(*fillet));
+        } else if (options) {
             TsFwFeatureId id = picked.id;
             st = feature->edit(id);
         } else {

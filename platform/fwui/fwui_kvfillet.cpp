@@ -9,6 +9,7 @@
 #include "feature/localmod/FwChamferInput.h"
 #include "feature/localmod/FwEdgeSel.h"
 #include "feature/localmod/FwEdgeSelSet.h"
+#include "feature/localmod/FwFilletChain.h"
 #include "feature/localmod/TsFwFillet.h"
 #include "feature/localmod/kvFilletCommand.h"
 #include "params/TsFwParam.h"
@@ -16,16 +17,20 @@
 #include "part/TsFwPart.h"
 
 #include <gkr/entity_list.h>
+#include <gkr/geometry.h>
 #include <gkr/topology.h>
 #include <tsme/TsMeService.h>
 #include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdInput.h>
+#include <tsrn/TsEdUcs.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsUtil.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 #include <strings.h>
@@ -114,7 +119,100 @@ const char* filletKindName(int kind)
     return kind == TsFwFillet::kTwoEnds      ? "TwoEnds"
            : kind == TsFwFillet::kFixedWidth ? "FixedWidth"
            : kind == TsFwFillet::kPerChain   ? "PerChain"
+           : kind == TsFwFillet::kVariable   ? "Variable"
                                              : "Constant";
+}
+
+// A variable fillet's radii: one at each vertex of the chain of edges, then, point by
+// point, radii at places picked on its edges (5 to 95 percent of an edge, no two
+// within 5 percent), each shown as a radius display while the command runs. Empty on
+// success, else why ("cancelled" on cancel).
+std::string askVariableRadii(kvFilletCommand& input, const ENTITY_LIST& edges, const TsDbObjectId& scope)
+{
+    FwLocalMod::FilletChain chain;
+    if (!chain.build(edges))
+        return "the edges do not run end to end as one chain";
+    input.setEdgeList(edges);
+    if (input.makeRadiusDisplays() == 0)
+        return "the radius labels cannot be shown";
+    std::string offered = input.radius(1, TsFwFillet::kVariable, 0);
+    for (int i = 0; i < chain.vertexCount(); ++i) {
+        const position& v = chain.vertices[i];
+        char what[160];
+        std::snprintf(what, sizeof what, "Radius at vertex %d (%s,%s,%s)", i + 1, TsFwParam::printNumber(v.x()).c_str(),
+                      TsFwParam::printNumber(v.y()).c_str(), TsFwParam::printNumber(v.z()).c_str());
+        std::string r;
+        if (!askSize(what, offered, scope, SizeKind::kLength, r))
+            return "cancelled";
+        input.setDisplayRadius(i, r);
+        offered = r;
+    }
+    TsGeMatrix3d ucs;
+    if (tsedGetCurrentUCS(ucs) != Tsrn::eOk)
+        ucs.setToIdentity();
+    for (;;) {
+        const std::string more = fwui::askKeyword("\nRadius points [Point] <done>: ", "Point", "");
+        if (more.empty() || !is(more, "Point"))
+            return std::string();
+        TsGePoint3d picked;
+        if (!fwui::askPoint("\nPoint on an edge of the fillet: ", nullptr, picked)) {
+            tsutPrintf("\nNo point: no radius point added.");
+            continue;
+        }
+        picked.transformBy(ucs);
+        // The chain's edge nearest the point.
+        const position at(picked.x, picked.y, picked.z);
+        int edge = -1;
+        double nearest = 0;
+        for (int i = 0; i < static_cast<int>(chain.edges.size()); ++i) {
+            position foot;
+            chain.edges[i]->geometry()->equation().point_perp(at, foot);
+            if (edge < 0 || (foot - at).len() < nearest)
+                edge = i, nearest = (foot - at).len();
+        }
+        const int before = static_cast<int>(input.radiusDisplays().size());
+        if (edge < 0 || input.addRadiusDisplays(chain.edges[edge], picked) == 0) {
+            tsutPrintf("\nThe point is on no edge of the fillet.");
+            continue;
+        }
+        if (static_cast<int>(input.radiusDisplays().size()) == before)
+            continue;
+        std::string r;
+        if (!askSize("Radius at the point", offered, scope, SizeKind::kLength, r)) {
+            input.delRadiusDisplay(before);
+            continue;
+        }
+        input.setDisplayRadius(before, r);
+    }
+}
+
+std::string radiusPointNames(const TsFwFillet& fillet, std::vector<double>& at);
+
+void makeVariable(kvFilletCommand& input, const ENTITY_LIST& edges, const TsDbObjectId& scope)
+{
+    const int wasType = input.filletType();
+    input.setFilletType(TsFwFillet::kVariable);
+    if (const std::string why = askVariableRadii(input, edges, scope); !why.empty()) {
+        input.cleanup(1);
+        input.setFilletType(wasType);
+        return why == "cancelled" ? fwui::endCancelled(kFillet) : fwui::endRefused(kFillet, why);
+    }
+    input.radiusPointsFromDisplays();
+    input.destroyRadiusDisplays(1);
+    const std::vector<std::string> texts = input.radiusPointTexts();
+    const Fw::Status st = input.makeFillet();
+    input.cleanup(1);
+    if (st != Fw::eOk) {
+        input.setFilletType(wasType);
+        return fwui::endRefused(kFillet, "the fillet could not be made or computed; nothing is made");
+    }
+    if (!texts.empty())
+        input.setRadius(texts.front(), std::string());
+    FwCommandBracket::end();
+    std::vector<double> at;
+    FwObjectRead<TsFwFillet> fillet(input.lastMade());
+    const std::string names = fillet ? radiusPointNames(*fillet.operator->(), at) : std::string();
+    tsutPrintf("\nFillet made: radii %s.", names.c_str());
 }
 
 // KVFILLET: a fillet of picked edges of the active part, its sizes made part
@@ -135,15 +233,18 @@ void cmdKvFillet()
     const TsDbObjectId scope = scopeOf(part);
 
     const char* last = filletKindName(input->filletType());
-    const std::string kind =
-        fwui::askKeyword(("\nFillet kind [Constant/TwoEnds/FixedWidth/PerChain] <" + std::string(last) + ">: ").c_str(),
-                         "Constant TwoEnds FixedWidth PerChain", last);
+    const std::string kind = fwui::askKeyword(
+        ("\nFillet kind [Constant/TwoEnds/FixedWidth/PerChain/Variable] <" + std::string(last) + ">: ").c_str(),
+        "Constant TwoEnds FixedWidth PerChain Variable", last);
     if (kind.empty())
         return fwui::endCancelled(kFillet);
     const int type = is(kind, "TwoEnds")      ? TsFwFillet::kTwoEnds
                      : is(kind, "FixedWidth") ? TsFwFillet::kFixedWidth
                      : is(kind, "PerChain")   ? TsFwFillet::kPerChain
+                     : is(kind, "Variable")   ? TsFwFillet::kVariable
                                               : TsFwFillet::kConstant;
+    if (type == TsFwFillet::kVariable)
+        return makeVariable(*input, edges, scope);
     std::string first, second;
     const std::string offered = input->radius(1, type, 0);
     if (!askSize(type == TsFwFillet::kFixedWidth ? "Fillet width"
@@ -283,6 +384,109 @@ int askChamferSettings(FwChamferInput& record)
     record.setDistances(first, type == FwChamferInput::kEqual ? first : second);
     record.setAngle(angle);
     return 0;
+}
+
+namespace {
+// "at 0 d3 = 2, at 0.5 d5 = 4, ..." of the fillet's radius points in chain order.
+std::string radiusPointNames(const TsFwFillet& fillet, std::vector<double>& at)
+{
+    DbRefTsMeValArray<TsFwParam> params;
+    fillet.radiusPoints(at, params);
+    std::string names;
+    for (int i = 0; i < params.length(); ++i) {
+        FwObjectRead<TsFwParam> p(params[i].id());
+        if (p)
+            names += std::string(names.empty() ? "" : ", ") + "at " + TsFwParam::printNumber(at[i]) + " " + p->name() +
+                     " = " + p->valueString();
+    }
+    return names;
+}
+
+// The interior point the user names by its number among the interior points.
+bool askInteriorPoint(const std::vector<double>& at, double& position)
+{
+    std::vector<double> interior;
+    for (double p : at)
+        if (p != std::trunc(p))
+            interior.push_back(p);
+    if (interior.empty()) {
+        tsutPrintf("\nThe fillet has no radius point between its vertices.");
+        return false;
+    }
+    const std::string prompt = "\nRadius point number (1 to " + std::to_string(interior.size()) + ") <1>: ";
+    double n = 1;
+    if (!fwui::askNumber(prompt.c_str(), 1, static_cast<double>(interior.size()), 1, "", 1, n) || n != std::trunc(n))
+        return false;
+    position = interior[static_cast<std::size_t>(n) - 1];
+    return true;
+}
+
+// A place along edge `edge` asked in percent (the fraction offered), 5 to 95.
+bool askPlace(int edge, double offered, double& position)
+{
+    const std::string prompt =
+        "\nPlace along the edge in percent <" + TsFwParam::printNumber(std::round(offered * 1000) / 10) + ">: ";
+    double percent = 0;
+    if (!fwui::askNumber(prompt.c_str(), 5, 95, 1, "", offered * 100, percent))
+        return false;
+    position = edge + percent / 100;
+    return true;
+}
+} // namespace
+
+int editRadiusPoints(TsFwFillet& fillet)
+{
+    std::vector<double> at;
+    tsutPrintf("\nRadius points: %s.", radiusPointNames(fillet, at).c_str());
+    const TsDbObjectId scope = scopeOf(DbRef<TsFwPart>(fillet.partId()));
+    TsGeMatrix3d ucs;
+    if (tsedGetCurrentUCS(ucs) != Tsrn::eOk)
+        ucs.setToIdentity();
+    for (;;) {
+        const std::string how =
+            fwui::askKeyword("\nRadius points [Point/Move/Delete] <done>: ", "Point Move Delete", "");
+        if (how.empty())
+            return 0;
+        if (is(how, "Point")) {
+            TsGePoint3d picked;
+            double near = 0;
+            if (!fwui::askPoint("\nPoint on an edge of the fillet: ", nullptr, picked))
+                continue;
+            picked.transformBy(ucs);
+            if (fillet.positionNearest(picked, near) != Fw::eOk) {
+                tsutPrintf("\nThe fillet's edges cannot be found.");
+                continue;
+            }
+            const int edge = static_cast<int>(std::trunc(near));
+            double position = 0;
+            std::string r;
+            if (!askPlace(edge, std::clamp(near - edge, 0.05, 0.95), position) ||
+                !askSize("Radius at the point", "", scope, SizeKind::kLength, r))
+                continue;
+            if (fillet.addRadiusPoint(position, r) != Fw::eOk)
+                tsutPrintf("\nA radius point lies within 5 percent of that place: nothing added.");
+            else
+                fillet.setFeatureEdited(true);
+        } else {
+            double old = 0;
+            if (!askInteriorPoint(at, old))
+                continue;
+            if (is(how, "Delete")) {
+                fillet.delEdgeParam(old);
+                fillet.setFeatureEdited(true);
+            } else {
+                const int edge = static_cast<int>(std::trunc(old));
+                double position = 0;
+                if (!askPlace(edge, old - edge, position))
+                    continue;
+                if (fillet.setEdgeParam(old, position) == 0)
+                    tsutPrintf("\nA radius point lies within 5 percent of that place: not moved.");
+                else
+                    fillet.setFeatureEdited(true);
+            }
+        }
+        tsutPrintf("\nRadius points: %s.", radiusPointNames(fillet, at).c_str());
+    }
 }
 
 void registerKvFillet(TsEdCommandStack* stack, const char* group)

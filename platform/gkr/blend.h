@@ -11,6 +11,8 @@
 #include <gkr/annotation.h>
 #include <gkr/api.h>
 
+#include <vector>
+
 #pragma GCC visibility push(default)
 
 // Type codes of the blend attributes (beside ATTRIB_SYS) and annotations.
@@ -33,20 +35,50 @@ public:
     enum form_type {
         CONSTANT,
         TWO_ENDS,
-        FIXED_WIDTH
+        FIXED_WIDTH,
+        // Radii at parameters of the chain, 0 at its start and 1 at its end (by length),
+        // interpolated between them by the engine's law.
+        PARAM_RADS,
+        // Radii at positions on the chain; they become PARAM_RADS when set on the chain.
+        POS_RADS
     };
     var_radius(form_type f, double start, double end) : form_(f), start_(start), end_(end) {}
+    var_radius(form_type f, std::vector<double> params, std::vector<position> positions, std::vector<double> radii);
     form_type form() const { return form_; }
     // The radius (or distance) at the chain's start and end; the chord width for FIXED_WIDTH.
     double start_value() const { return start_; }
     double end_value() const { return end_; }
+    // PARAM_RADS: the parameters, in increasing order; POS_RADS: the positions. One radius each.
+    const std::vector<double>& params() const { return params_; }
+    const std::vector<position>& positions() const { return positions_; }
+    const std::vector<double>& radii() const { return radii_; }
+    double largest_value() const;
 
 private:
     form_type form_;
     double start_, end_;
+    std::vector<double> params_;
+    std::vector<position> positions_;
+    std::vector<double> radii_;
 };
 // The radius at the chain's ends; between them it runs by the engine's law, close to linear.
 outcome api_make_radius_two_ends(double start_radius, double end_radius, var_radius*& radius);
+// Radii at n parameters of the chain (relative, 0 its start and 1 its end by length),
+// strictly increasing from 0 to 1, n from 2 to var_radius_max_points; every radius above
+// resabs. Refused (bad argument) otherwise.
+outcome api_make_radius_param_rads(int n, const double* params, const double* radii, var_radius*& radius);
+// The same with the law's slope (radius per unit of relative parameter) given at both
+// ends; the engine's law takes no end slopes: only 0 slopes at a constant radius, which
+// need none, are taken, others are refused (not supported).
+outcome api_make_radius_param_rads_tan(int n, const double* params, const double* radii, double start_slope,
+                                       double end_slope, var_radius*& radius);
+// Radii at n positions on the chain (the chain's two ends among them, each position
+// within 1e-5 of the chain); set on a chain, each position's relative parameter is
+// found by its distance along the chain from the start. Set without a calibration
+// curve, the chain starts at the end the first position names.
+outcome api_make_radius_pos_rads(int n, const position* positions, const double* radii, var_radius*& radius);
+// The most radius points a law takes.
+constexpr int var_radius_max_points = 256;
 // The chord between the blend's two contact lines: each edge gets the radius giving that
 // width between its faces (measured at the edge's middle).
 outcome api_make_radius_fixed_width(double width, var_radius*& radius);

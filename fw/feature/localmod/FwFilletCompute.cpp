@@ -210,6 +210,48 @@ Fw::Status setChainRadius(const ENTITY_LIST& edges, int kind, const std::vector<
     return Fw::eOk;
 }
 
+Fw::Status setVariableRadius(const FilletChain& chain, const std::vector<std::pair<double, double>>& radiusAt)
+{
+    const int n = static_cast<int>(chain.edges.size());
+    if (n == 0)
+        return kBlendFailed;
+    // The engine runs one law along a tangent-continuous run of edges; where the
+    // chain turns a corner a new run (and law) starts.
+    const auto tangentAt = [&](int vertex) {
+        ENTITY_LIST sequence;
+        return api_smooth_edge_seq(chain.edges[vertex - 1], sequence).ok() &&
+               sequence.lookup(chain.edges[vertex]) >= 0;
+    };
+    for (int first = 0; first < n;) {
+        int last = first;
+        while (last + 1 < n && tangentAt(last + 1))
+            ++last;
+        ENTITY_LIST run;
+        for (int i = first; i <= last; ++i)
+            run.add(chain.edges[i]);
+        std::vector<position> points;
+        std::vector<double> radii;
+        for (const auto& [at, r] : radiusAt) {
+            if (at < first - 1e-9 || at > last + 1 + 1e-9)
+                continue;
+            position p;
+            if (!chain.pointAt(at, p))
+                return kBlendFailed;
+            points.push_back(p);
+            radii.push_back(r);
+        }
+        var_radius* law = nullptr;
+        outcome r = api_make_radius_pos_rads(static_cast<int>(points.size()), points.data(), radii.data(), law);
+        const std::unique_ptr<var_radius> owned(law);
+        if (r.ok())
+            r = api_set_abh_blends(run, law, nullptr, nullptr, nullptr, chain.edges[first], chain.edges[last]);
+        if (!r.ok())
+            return kernelFailure(r);
+        first = last + 1;
+    }
+    return Fw::eOk;
+}
+
 Fw::Status distanceFromAngle(double distance, double angleDegrees, EDGE* edge, bool rightFace, double& out)
 {
     if (!(distance > 0) || !(angleDegrees > 0 && angleDegrees < 180) || edge == nullptr || edge->geometry() == nullptr)

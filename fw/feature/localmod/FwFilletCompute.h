@@ -5,6 +5,7 @@
 // its faces numbered and named, and the blend completed into the body. The
 // kernel's blend options must be pushed around it (pushBlendOptions).
 #include "feature/localmod/FwBlendFaceNaming.h"
+#include "feature/localmod/FwFilletChain.h"
 #include "feature/localmod/FwFilletTables.h"
 
 #include "depid/TsFwEdgeId.h"
@@ -13,6 +14,7 @@
 #include <gkr/outcome.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class BODY;
@@ -37,6 +39,10 @@ outcome setConstantRounds(const ENTITY_LIST& edges, double radius);
 // from the first to the second value, or a fixed width (kind 7). 5001 with the
 // kernel's error registered when the kernel refuses one.
 Fw::Status setChainRadius(const ENTITY_LIST& edges, int kind, const std::vector<double>& values);
+// Kind 6: a radius law along each tangent run of the chain, through the radii at
+// the chain's positions (position, radius; sorted, the chain's vertices among
+// them). 5001 with the kernel's error registered when the kernel refuses one.
+Fw::Status setVariableRadius(const FilletChain& chain, const std::vector<std::pair<double, double>>& radiusAt);
 // The chamfer attributes of kinds 1 to 4: equal distances, two distances, or a
 // distance and an angle measured on the face left (3) or right (4) of the
 // edge, whose second distance kind 4 passes in exchanged order. Edges on

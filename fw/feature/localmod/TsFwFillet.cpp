@@ -2,8 +2,10 @@
 
 #include "feature/localmod/FwBlendSize.h"
 #include "feature/localmod/FwChamferInput.h"
+#include "feature/localmod/FwFilletChain.h"
 #include "feature/localmod/FwFilletCompute.h"
 #include "feature/localmod/FwFilletTargets.h"
+#include "feature/localmod/kvFilletCommand.h"
 
 #include "app/TrxApi.h"
 #include "app/TsFwAppl.h"
@@ -23,6 +25,12 @@
 #include "params/TsFwParamScope.h"
 #include "part/TsFwPart.h"
 #include "part/TsFwStaticData.h"
+#include "history/FwCurrentHistoryMgr.h"
+#include "history/TsFwHistoryMgr.h"
+#include "history/TsFwHistoryStream.h"
+#include "select/FwFeedbackGraphics.h"
+#include "select/FwTopologyPick.h"
+#include "select/TsFwRadiusDisplay.h"
 
 #include <vmekcom/FwCustomFilters.h>
 #include <gkr/api.h>
@@ -31,8 +39,10 @@
 #include <gkr/topology.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/DGrNodeResolveDb.h>
+#include <tsme/DbUtil.h>
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeWriteAccess.h>
+#include <tsrn/TsApDocManager.h>
 #include <tsrn/TsUtil.h>
 
 #include <algorithm>
@@ -120,6 +130,32 @@ TsFwFillet::TsFwFillet() = default;
 TsFwFillet::TsFwFillet(const DbRef__TsFwPart& part, const ENTITY_LIST& edges, const DbRefTsMeValArray<TsFwParam>& sizes,
                        FilletType kind)
     : TsFwLocalModFeat(part, true), mSizes(sizes), mFilletType(kind)
+{
+    keepEdges(part, edges);
+}
+
+TsFwFillet::TsFwFillet(const DbRef__TsFwPart& part, const ENTITY_LIST& edges, std::vector<double>& positions,
+                       const DbRefTsMeValArray<TsFwParam>& radii)
+    : TsFwLocalModFeat(part, true), mSizes(radii), mFilletType(kVariable)
+{
+    keepEdges(part, edges);
+    const int n = std::min(static_cast<int>(positions.size()), mSizes.length());
+    // The first and last entries are the chain's ends; an interior point found
+    // from the back moves behind the vertex radii.
+    for (int index = n - 2; index >= 1; --index) {
+        const double p = positions[index];
+        if (!(std::fabs(fraction(p)) > mEdgeParamTol / 2))
+            continue;
+        mEdgeParams.push_back(p);
+        const DbRef<TsFwParam> r = mSizes[index];
+        positions.erase(positions.begin() + index);
+        positions.insert(positions.begin() + (n - 1), p);
+        mSizes.removeAt(index);
+        mSizes.insertAt(n - 1, r);
+    }
+}
+
+void TsFwFillet::keepEdges(const DbRef__TsFwPart& part, const ENTITY_LIST& edges)
 {
     FwPartRead p(part.id());
     for (int i = 0; i < edges.count(); ++i) {
@@ -257,14 +293,17 @@ std::vector<DbRef__TsFwEdgeId> TsFwFillet::edgeIdList() const
 Fw::Status TsFwFillet::checkRecord() const
 {
     if (!isKindBuilt(mFilletType)) {
-        tsutPrintf(mFilletType == kVariable ? "\nThe fillet %s varies its radius through radius points: not available."
-                                            : "\nThe fillet %s has an unknown kind (%d).",
-                   name(), static_cast<int>(mFilletType));
+        tsutPrintf("\nThe fillet %s has an unknown kind (%d).", name(), static_cast<int>(mFilletType));
         return kKindNotBuilt;
     }
     if (mEdges.isEmpty() || mSizes.isEmpty() || mSizes[0].isNull()) {
         tsutPrintf("\nThe fillet %s has no %s.", name(), mEdges.isEmpty() ? "edges" : "size");
         return kFailed;
+    }
+    if (mFilletType == kVariable && vertexRadiusCount() < 2) {
+        tsutPrintf("\nThe fillet %s has %d radius points for %d radii: its record is damaged.", name(),
+                   static_cast<int>(mEdgeParams.size()), mSizes.length());
+        return kKindNotBuilt;
     }
     return kOk;
 }
@@ -324,6 +363,34 @@ int TsFwFillet::setEdgeParam(double oldPosition, double newPosition)
     return 1;
 }
 
+int TsFwFillet::setEdgeParamAndGetPosition(double oldPosition, double newPosition, TsGePoint3d& point)
+{
+    if (setEdgeParam(oldPosition, newPosition) == 0)
+        return 0;
+    TsMeWriteAccess access(partId());
+    auto* part = TsFwPart::cast(access.object());
+    if (part == nullptr || part->historyStream() == nullptr ||
+        part->rollbackWithoutPrune(DbRef__TsFwFeature(objectId())) != kOk)
+        return 0;
+    bool found = false;
+    {
+        FwLocalMod::FilletTablesScope scope(sTables);
+        ENTITY_LIST edges;
+        getTargetEdges(edges);
+        FwLocalMod::FilletChain chain;
+        position p;
+        found = edges.iteration_count() == mEdges.length() && chain.build(edges) && chain.pointAt(newPosition, p);
+        if (found)
+            point = TsGePoint3d(p.x(), p.y(), p.z());
+    }
+    if (TsFwHistoryStream* stream = part->historyStream())
+        stream->rollAllTheWayForward();
+    FwHistory::currentHistoryMgr().clearCurrentDelta();
+    if (found && FwSelect::activePartInstance().part().id() == partId())
+        point.transformBy(FwSelect::activePartInstance().cachedTransform());
+    return found ? 1 : 0;
+}
+
 int TsFwFillet::getParamAndRadii(std::vector<double>& positions, DbRefTsMeValArray<TsFwParam>& params) const
 {
     positions.clear();
@@ -338,6 +405,14 @@ int TsFwFillet::getParamAndRadii(std::vector<double>& positions, DbRefTsMeValArr
         if (paramValue(mSizes[i], v) != kOk)
             return 0;
     }
+    radiusPoints(positions, params);
+    return static_cast<int>(positions.size());
+}
+
+void TsFwFillet::radiusPoints(std::vector<double>& positions, DbRefTsMeValArray<TsFwParam>& params) const
+{
+    positions.clear();
+    params.removeAll();
     // The vertex radii stand at the chain's vertices 0, 1, ...; each interior
     // point's radius follows them in the order of the edge parameters.
     const int vertexRadii = mSizes.length() - static_cast<int>(mEdgeParams.size());
@@ -351,7 +426,6 @@ int TsFwFillet::getParamAndRadii(std::vector<double>& positions, DbRefTsMeValArr
         positions.push_back(position);
         params.append(index >= 0 && index < mSizes.length() ? mSizes[index] : DbRef<TsFwParam>());
     }
-    return static_cast<int>(positions.size());
 }
 
 // --- names, display and edit --------------------------------------------------------------
@@ -381,6 +455,19 @@ unsigned long TsFwFillet::customFilter() const { return FW_FILLET_FEAT; }
 void TsFwFillet::list() const
 {
     TsFwLocalModFeat::list();
+    if (mFilletType == kVariable) {
+        // Each radius with its place along the chain.
+        std::vector<double> at;
+        DbRefTsMeValArray<TsFwParam> params;
+        radiusPoints(at, params);
+        for (int i = 0; i < params.length(); ++i) {
+            FwObjectRead<TsFwParam> p(params[i].id());
+            double value = 0;
+            if (p && TsFwParam::evaluate(value, p->valueString(), p->paramScope()) == kOk)
+                tsutPrintf("\nRadius at %s: %g", TsFwParam::printNumber(at[i]).c_str(), value);
+        }
+        return;
+    }
     if (mFilletType != kConstant || mSizes.isEmpty())
         return;
     FwObjectRead<TsFwParam> p(mSizes[0].id());
@@ -532,9 +619,214 @@ Fw::Status TsFwFillet::editDimensions()
     return changed != 0 ? kOk : kNothingChanged;
 }
 
-Fw::Status TsFwFillet::displayDimensions(FACE*, const TsGePoint3d&, const TsGeMatrix3d&) { return kOk; }
+Fw::Status TsFwFillet::withEdgesBefore(
+    const std::function<void(const ENTITY_LIST&, const FwLocalMod::FilletChain*)>& use)
+{
+    TsMeWriteAccess access(partId());
+    auto* part = TsFwPart::cast(access.object());
+    // The edges are found in the body as it was before the fillet blended them.
+    // Without a history the part would be rebuilt to get there, the fillet among
+    // the features (which cannot compute while its caller holds it): not done.
+    if (part == nullptr || part->historyStream() == nullptr)
+        return kFailed;
+    if (part->rollbackWithoutPrune(DbRef__TsFwFeature(objectId())) != kOk)
+        return kFailed;
+    {
+        FwLocalMod::FilletTablesScope scope(sTables);
+        ENTITY_LIST edges;
+        getTargetEdges(edges);
+        FwLocalMod::FilletChain chain;
+        use(edges, chain.build(edges) ? &chain : nullptr);
+    }
+    Fw::Status st = kOk;
+    if (TsFwHistoryStream* stream = part->historyStream(); stream != nullptr && stream->rollAllTheWayForward() != 0)
+        st = kFailed;
+    FwHistory::currentHistoryMgr().clearCurrentDelta();
+    return st;
+}
 
-void TsFwFillet::undisplayDimensions() {}
+bool TsFwFillet::labelPointsOn(const ENTITY_LIST& edges, std::vector<TsGePoint3d>& points) const
+{
+    points.clear();
+    const auto at = [](const position& p) { return TsGePoint3d(p.x(), p.y(), p.z()); };
+    if (mFilletType == kPerChain) {
+        for (int i = 0; i < edges.count(); ++i)
+            if (auto* e = dynamic_cast<EDGE*>(edges[i]))
+                points.push_back(at(e->mid_pos()));
+        return true;
+    }
+    FwLocalMod::FilletChain chain;
+    if (!chain.build(edges))
+        return false;
+    const int vertexRadii = mFilletType == kVariable ? vertexRadiusCount() : mSizes.length();
+    for (int i = 0; i < std::min(vertexRadii, chain.vertexCount()); ++i)
+        points.push_back(at(chain.vertices[i]));
+    // A two-end fillet's end radius stands at the chain's last vertex.
+    if (mFilletType == kTwoEnds && points.size() == 2)
+        points.back() = at(chain.vertices.back());
+    for (double p : mEdgeParams) {
+        position q;
+        if (!chain.pointAt(p, q))
+            return false;
+        points.push_back(at(q));
+    }
+    return true;
+}
+
+Fw::Status TsFwFillet::sizeLabelPoints(std::vector<TsGePoint3d>& points)
+{
+    if (!mLabelPoints.empty() && static_cast<int>(mLabelPoints.size()) == mSizes.length()) {
+        points = mLabelPoints;
+        return kOk;
+    }
+    bool found = false;
+    const Fw::Status st = withEdgesBefore(
+        [&](const ENTITY_LIST& edges, const FwLocalMod::FilletChain*) { found = labelPointsOn(edges, points); });
+    return st != kOk ? st : found ? kOk : kFailed;
+}
+
+Fw::Status TsFwFillet::positionNearest(const TsGePoint3d& point, double& out)
+{
+    bool found = false;
+    const Fw::Status st = withEdgesBefore([&](const ENTITY_LIST&, const FwLocalMod::FilletChain* chain) {
+        if (chain == nullptr)
+            return;
+        const position at(point.x, point.y, point.z);
+        double nearest = 0;
+        for (int i = 0; i < static_cast<int>(chain->edges.size()); ++i) {
+            position foot;
+            chain->edges[i]->geometry()->equation().point_perp(at, foot);
+            double f = 0;
+            if ((!found || (foot - at).len() < nearest) && chain->fractionOn(i, at, f)) {
+                nearest = (foot - at).len();
+                out = i + f;
+                found = true;
+            }
+        }
+    });
+    if (st == kOk && found)
+        return kOk;
+    // Without the body before the fillet, the chords between the vertices the last
+    // compute found stand for the edges (exact for straight ones).
+    const int vertices = mFilletType == kVariable ? vertexRadiusCount() : 0;
+    if (vertices < 2 || static_cast<int>(mLabelPoints.size()) < vertices)
+        return kFailed;
+    double nearest = -1;
+    for (int i = 0; i + 1 < vertices; ++i) {
+        const TsGeVector3d chord = mLabelPoints[i + 1] - mLabelPoints[i];
+        const double length2 = chord.dotProduct(chord);
+        if (!(length2 > 0))
+            continue;
+        const double f = std::clamp((point - mLabelPoints[i]).dotProduct(chord) / length2, 0.0, 1.0);
+        const double d = (mLabelPoints[i] + chord * f - point).length();
+        if (nearest < 0 || d < nearest) {
+            nearest = d;
+            out = i + f;
+        }
+    }
+    return nearest >= 0 ? kOk : kFailed;
+}
+
+Fw::Status TsFwFillet::addRadiusPoint(double position, const std::string& text)
+{
+    const double f = fraction(position);
+    if (mFilletType != kVariable || !std::isfinite(position) || position < 0 ||
+        std::trunc(position) >= vertexRadiusCount() - 1 || f < mEdgeParamTol - 1e-9 || f > 1 - mEdgeParamTol + 1e-9)
+        return Fw::eBadInput;
+    for (double p : mEdgeParams)
+        if (std::fabs(p - position) < mEdgeParamTol)
+            return Fw::eBadInput;
+    DbRef<TsFwParamScope> scope;
+    {
+        FwPartRead part(partId());
+        if (!part)
+            return kFailed;
+        scope = part->paramScope();
+    }
+    std::string name;
+    {
+        DbRef<TsFwParamScope> w(scope.id(), TsDb::kForWrite);
+        if (!w.isOpen())
+            return kFailed;
+        name = w->getNextName();
+    }
+    DbRef<TsFwParam> made;
+    if (const Fw::Status st = TsFwParam::make(made, name, scope, text); st != kOk)
+        return st;
+    assertWriteEnabled();
+    mSizes.append(made);
+    mEdgeParams.push_back(position);
+    connectDepNode(DbRef__TsFwDepNode(made.id()));
+    return kOk;
+}
+
+Fw::Status TsFwFillet::displayDimensions(FACE*, const TsGePoint3d& point, const TsGeMatrix3d& xform)
+{
+    if (isChamfer())
+        return kOk;
+    undisplayDimensions();
+    std::vector<TsGePoint3d> points;
+    if (mFilletType == kConstant || mFilletType == kFixedWidth)
+        points.push_back(point);
+    else if (const Fw::Status st = sizeLabelPoints(points); st != kOk)
+        return st;
+    if (static_cast<int>(points.size()) != mSizes.length())
+        return kFailed;
+    TsFwDocInfo* doc = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    if (doc == nullptr)
+        return kFailed;
+    const int vertexRadii = mFilletType == kVariable ? vertexRadiusCount() : mSizes.length();
+    TsDbDatabase* db = database() != nullptr ? database() : tsrnCurrentDatabase();
+    for (int i = 0; i < mSizes.length(); ++i) {
+        double value = 0;
+        {
+            FwObjectRead<TsFwParam> p(mSizes[i].id());
+            if (!p || TsFwParam::evaluate(value, p->valueString(), p->paramScope()) != kOk || !std::isfinite(value))
+                return kFailed;
+        }
+        const std::string label =
+            std::string(messageOrDefault("R=", kMsgModule, 15)) +
+            (value == 0 ? (mFilletType == kTwoEnds ? "0" : "*") : TsFwParam::printNumber(value));
+        const int clearable = i == 0 || i == vertexRadii - 1 ? 0 : 1;
+        const double edgeParam = i >= vertexRadii ? mEdgeParams[i - vertexRadii] : -1.0;
+        TsGePoint3d at = points[i];
+        if (mFilletType != kConstant && mFilletType != kFixedWidth)
+            at.transformBy(xform);
+        auto* display = new TsFwRadiusDisplay(mSizes[i].id(), objectId(), partId(), at, label, kvFilletCommand::kNotGiven,
+                                              clearable, edgeParam);
+        TsDbObjectId id;
+        if (DbUtil::addMspaceEntity(db, display, id) != Tsrn::eOk) {
+            delete display;
+            return kFailed;
+        }
+        display->close();
+        DbUtil::makeEntTempGraphic(id);
+        doc->staticData().radiusDisplays().push_back(id);
+    }
+    FwSelect::FwFlushGraphics();
+    return kOk;
+}
+
+void TsFwFillet::undisplayDimensions()
+{
+    TsFwDocInfo* doc = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    if (doc == nullptr)
+        return;
+    for (const TsDbObjectId& id : doc->staticData().radiusDisplays()) {
+        if (id.isNull() || id.isErased())
+            continue;
+        DbUtil::removeEntTempGraphic(id);
+        TsDbObject* o = nullptr;
+        if (tsdbOpenObject(o, id, TsDb::kForWrite) == Tsrn::eOk) {
+            o->erase();
+            o->close();
+        }
+    }
+    doc->staticData().radiusDisplays().clear();
+    if (doc->staticData().filletFeedbackEdge().iteration_count() > 0)
+        doc->staticData().filletFeedbackEdge().clear();
+    FwSelect::FwFlushGraphics();
+}
 
 // --- compute ------------------------------------------------------------------------------
 
@@ -582,6 +874,10 @@ Fw::Status TsFwFillet::computeBlends(const TsFwComputeContext& context, bool nor
         return st;
     if (mFilletType <= kChamferDistanceAngleRight)
         addSmoothEdgeSequence(targets, ids, sTables, ChainGrowth{mFilletType, values[0], normal});
+    // Where the sizes' labels stand, while the edges are there to say.
+    std::vector<TsGePoint3d> labels;
+    if (mFilletType == kTwoEnds || mFilletType == kVariable || mFilletType == kPerChain)
+        labelPointsOn(targets, labels);
 
     Fw::Status st = kOk;
     switch (mFilletType) {
@@ -595,6 +891,9 @@ Fw::Status TsFwFillet::computeBlends(const TsFwComputeContext& context, bool nor
         break;
     case kPerChain:
         st = setChainRounds(targets, ids, values);
+        break;
+    case kVariable:
+        st = setVariableRadii(targets, values);
         break;
     default:
         st = setChamfers(targets, mFilletType, values);
@@ -635,6 +934,7 @@ Fw::Status TsFwFillet::computeBlends(const TsFwComputeContext& context, bool nor
         return st;
     }
     removeSystemTagAttribs(body);
+    mLabelPoints = labels;
     return kOk;
 }
 
@@ -651,6 +951,33 @@ Fw::Status TsFwFillet::checkSizes(const std::vector<double>& values) const
         }
     }
     return kOk;
+}
+
+Fw::Status TsFwFillet::setVariableRadii(const ENTITY_LIST& targets, const std::vector<double>& values)
+{
+    FwLocalMod::FilletChain chain;
+    if (!chain.build(targets)) {
+        tsutPrintf("\nThe edges of the fillet %s do not run end to end as one chain.", name());
+        return kCountMismatch;
+    }
+    const int vertexRadii = vertexRadiusCount();
+    if (vertexRadii != chain.vertexCount() || static_cast<int>(values.size()) != mSizes.length()) {
+        tsutPrintf("\nThe fillet %s has %d vertex radii for the %d vertices of its edges.", name(), vertexRadii,
+                   chain.vertexCount());
+        return kCountMismatch;
+    }
+    std::vector<std::pair<double, double>> radiusAt;
+    for (int i = 0; i < vertexRadii; ++i)
+        radiusAt.emplace_back(static_cast<double>(i), values[i]);
+    for (std::size_t k = 0; k < mEdgeParams.size(); ++k)
+        radiusAt.emplace_back(mEdgeParams[k], values[vertexRadii + k]);
+    std::stable_sort(radiusAt.begin(), radiusAt.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < radiusAt.size(); ++i)
+        if (!(radiusAt[i].first - radiusAt[i - 1].first >= mEdgeParamTol / 5)) {
+            tsutPrintf("\nThe fillet %s has two radius points at one place (%g).", name(), radiusAt[i].first);
+            return kCountMismatch;
+        }
+    return FwLocalMod::setVariableRadius(chain, radiusAt);
 }
 
 Fw::Status TsFwFillet::setChainRounds(const ENTITY_LIST& targets, const std::vector<DbRef__TsFwEdgeId>& ids,
@@ -799,6 +1126,10 @@ void TsFwFillet::postRestore(const TsFwVersion& version)
         const double segment = std::trunc(p);
         const double f = p - segment;
         if (segment < 0 || segment >= vertexRadii || f < 0.01 || f > 0.99) {
+            // The rule keeps the drawing readable; the user is told what it took away.
+            tsutPrintf("\nThe fillet %s had a radius point at %g, on no edge of its chain or too close to a "
+                       "vertex: it was dropped.",
+                       name(), p);
             const std::size_t before = mEdgeParams.size();
             delEdgeParam(p);
             if (mEdgeParams.size() == before)

@@ -6,11 +6,18 @@
 // the edges' places among the targets.
 #include "feature/localmod/TsFwLocalModFeat.h"
 
+#include <tsge/TsGePoint3d.h>
+
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 class EDGE;
 class ENTITY_LIST;
+namespace FwLocalMod {
+struct FilletChain;
+}
 class TsFwEdgeId;
 class TsFwParam;
 class TsFwVersion;
@@ -49,13 +56,19 @@ class TsFwFillet : public TsFwLocalModFeat {
     // fillet depends on them and on the parameters once it is in the drawing.
     TsFwFillet(const DbRef__TsFwPart& part, const ENTITY_LIST& edges, const DbRefTsMeValArray<TsFwParam>& sizes,
                FilletType kind);
+    // A variable fillet (kind 6) of edges of the part's body: one radius parameter
+    // per position along the chain (whole numbers the chain's vertices, the others
+    // interior radius points). The interior points go behind the vertex radii, the
+    // last given first; the caller's positions are rearranged in place with them.
+    TsFwFillet(const DbRef__TsFwPart& part, const ENTITY_LIST& edges, std::vector<double>& positions,
+               const DbRefTsMeValArray<TsFwParam>& radii);
     TsFwFillet(const TsFwFillet& other);
     TsFwFillet& operator=(const TsFwFillet& other);
     ~TsFwFillet() override;
 
     static bool isChamferKind(int kind) { return kind >= kChamferEqual && kind <= kChamferDistanceAngleRight; }
-    // The kinds this build makes and computes (every kind but the variable one).
-    static bool isKindBuilt(int kind) { return kind >= 0 && kind <= kLastKind && kind != kVariable; }
+    // The kinds this build makes and computes.
+    static bool isKindBuilt(int kind) { return kind >= 0 && kind <= kLastKind; }
 
     // --- accessors ----------------------------------------------------------------
     FilletType filletType() const { return static_cast<FilletType>(mFilletType); }
@@ -83,6 +96,22 @@ class TsFwFillet : public TsFwLocalModFeat {
     // order: the vertex radii at 0, 1, ... then the interior points. The count,
     // 0 when an edge does not resolve or a parameter holds no value.
     int getParamAndRadii(std::vector<double>& positions, DbRefTsMeValArray<TsFwParam>& params) const;
+    // Moves an interior radius point as setEdgeParam does and gives the model point
+    // of its new place (in the active part instance's frame when this is the
+    // active part): 1, or 0 when refused or an edge does not resolve.
+    int setEdgeParamAndGetPosition(double oldPosition, double newPosition, TsGePoint3d& point);
+    // The radius points in chain order (vertex radii at 0, 1, ..., interior points
+    // between) with their parameters, without looking at the body.
+    void radiusPoints(std::vector<double>& positions, DbRefTsMeValArray<TsFwParam>& params) const;
+    // A new interior radius point of a variable fillet at the position, its radius a
+    // new part parameter of the text: 0; 5032 for a place within 0.05 of a vertex or
+    // of another point, or beyond the chain; the parameter's failure.
+    Fw::Status addRadiusPoint(double position, const std::string& text);
+    // The position along the chain nearest a point (of the body before the fillet):
+    // 0, or 5000 when the chain cannot be found.
+    Fw::Status positionNearest(const TsGePoint3d& point, double& position);
+    // The number of radii at the chain's vertices (sizes less interior points).
+    int vertexRadiusCount() const { return mSizes.length() - static_cast<int>(mEdgeParams.size()); }
 
     // The edges of the current body the edge ids give, in target order, with the
     // repairs of ids left unresolved or split (FwLocalMod::getTargetEdges). Always 0.
@@ -107,7 +136,11 @@ class TsFwFillet : public TsFwLocalModFeat {
     // Chamfers through the chamfer dialog, fillets at the command line; 5021
     // when nothing changed.
     Fw::Status editDimensions() override;
-    // Radius displays are not offered: 0, nothing shown.
+    // Radius displays of the sizes on the model: one at the point given for a
+    // constant or fixed-width fillet, at the chain's vertices and radius points for
+    // two-end and variable ones, at the middle of each edge for a per-chain one.
+    // Chamfers show none (0). 5000 when the points cannot be found or a size has
+    // no value.
     Fw::Status displayDimensions(FACE* face, const TsGePoint3d& point, const TsGeMatrix3d& xform) override;
     void undisplayDimensions() override;
 
@@ -137,12 +170,26 @@ private:
     Fw::Status computeBlends(const TsFwComputeContext& context, bool normal);
     // 5032 for a size that is no length (or angle) a blend can take.
     Fw::Status checkSizes(const std::vector<double>& values) const;
+    // Kind 6: the radii at the chain's vertices and radius points, as laws along
+    // each tangent run of the chain. 5000 with a message for a record that does not
+    // fit its chain.
+    Fw::Status setVariableRadii(const ENTITY_LIST& targets, const std::vector<double>& values);
+    // Where the display labels of the sizes stand, in size order (kinds 5, 6, 8):
+    // as the last compute found them, else in the body before the fillet when the
+    // part's history can take it there; 5000 when they cannot be found.
+    Fw::Status sizeLabelPoints(std::vector<TsGePoint3d>& points);
+    // The label points of the sizes on the edges given (the body before the blend).
+    bool labelPointsOn(const ENTITY_LIST& edges, std::vector<TsGePoint3d>& points) const;
+    // Runs `use` on the target edges (and their chain, when they make one) as they
+    // were in the body before the fillet; 5000 when the part cannot roll forward again.
+    Fw::Status withEdgesBefore(const std::function<void(const ENTITY_LIST&, const FwLocalMod::FilletChain*)>& use);
     // Per-chain rounds: one radius per tangent chain of the targets, in order.
     Fw::Status setChainRounds(const ENTITY_LIST& targets, const std::vector<DbRef<TsFwEdgeId>>& ids,
                               const std::vector<double>& values);
     // Makes the edge ids of the edges given at construction and connects the
     // fillet to them and to its sizes.
     void connectInputs();
+    void keepEdges(const DbRef__TsFwPart& part, const ENTITY_LIST& edges);
     // Lets a size parameter go: disconnected, and erased unless something else uses it.
     void dropSize(const DbRef<TsFwParam>& param);
 
@@ -154,6 +201,8 @@ private:
     // The edges given at construction, until their ids are made; not filed.
     std::vector<EDGE*> mPendingEdges;
     bool mInputsPending = false;
+    // The label points of the sizes the last compute found; not filed.
+    std::vector<TsGePoint3d> mLabelPoints;
 };
 
 using DbRef__TsFwFillet = DbRef<TsFwFillet>;

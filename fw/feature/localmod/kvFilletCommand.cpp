@@ -18,6 +18,8 @@
 #include <tsme/TsMeService.h>
 #include <tsrn/TsUtil.h>
 
+#include <cmath>
+
 namespace {
 
 constexpr Fw::Status kOk = Fw::eOk;
@@ -111,11 +113,14 @@ void kvFilletCommand::setEdgeList(const ENTITY_LIST& edges)
     mEdges.add(edges);
 }
 
-void kvFilletCommand::cleanup(int)
+void kvFilletCommand::cleanup(int erase)
 {
+    destroyRadiusDisplays(erase);
     mEdges.clear();
     mDisplays.clear();
     mCurrentDisplay = -1;
+    mPointPositions.clear();
+    mPointTexts.clear();
 }
 
 // --- texts ---------------------------------------------------------------------------------
@@ -126,6 +131,7 @@ std::string kvFilletCommand::radius(int index, int kind, int which) const
         kind = mKind;
     switch (kind) {
     case TsFwFillet::kConstant:
+    case TsFwFillet::kVariable:
         defaultIfEmpty(which == 1 ? mRadius2 : mRadius1);
         return which == 1 ? mRadius2 : mRadius1;
     case TsFwFillet::kFixedWidth:
@@ -153,6 +159,7 @@ int kvFilletCommand::setRadius(const std::string& first, const std::string& seco
     case TsFwFillet::kConstant:
     case TsFwFillet::kTwoEnds:
     case TsFwFillet::kPerChain:
+    case TsFwFillet::kVariable:
         // Without radius displays the first size of a two-end or per-chain fillet is the radius.
         mRadius1 = first;
         mRadius2 = second;
@@ -283,11 +290,37 @@ Fw::Status kvFilletCommand::makeFillet()
     case TsFwFillet::kConstant:
     case TsFwFillet::kFixedWidth:
         break;
+    case TsFwFillet::kVariable: {
+        if (texts->mPointTexts.size() != texts->mPointPositions.size() || texts->mPointTexts.size() < 2) {
+            tsutPrintf("\nA variable fillet needs a radius at each end of its edges.");
+            return kFailed;
+        }
+        std::vector<double> positions = texts->mPointPositions;
+        for (double p : positions)
+            if (!std::isfinite(p) || p < 0) {
+                tsutPrintf("\nA radius point is not on the edges.");
+                return kFailed;
+            }
+        return make(mKind, texts->mPointTexts, &positions);
+    }
     default:
         tsutPrintf("\nThis kind of fillet (%d) is not available.", static_cast<int>(mKind));
         return kFailed;
     }
     return make(mKind, sizes);
+}
+
+bool kvFilletCommand::canAddRadiusPoint(double position) const
+{
+    if (!std::isfinite(position) || position < 0)
+        return false;
+    const double f = position - std::trunc(position);
+    if (f < TsFwFillet::mEdgeParamTol - 1e-9 || f > 1 - TsFwFillet::mEdgeParamTol + 1e-9)
+        return false;
+    for (double p : mPointPositions)
+        if (std::fabs(p - position) < TsFwFillet::mEdgeParamTol)
+            return false;
+    return true;
 }
 
 Fw::Status kvFilletCommand::makeChamfer(const FwChamferInput& input, bool angleOnRight)
@@ -306,7 +339,7 @@ Fw::Status kvFilletCommand::makeChamfer(const FwChamferInput& input, bool angleO
     }
 }
 
-Fw::Status kvFilletCommand::make(int kind, const std::vector<std::string>& texts)
+Fw::Status kvFilletCommand::make(int kind, const std::vector<std::string>& texts, std::vector<double>* positions)
 {
     if (mEdges.iteration_count() == 0) {
         tsutPrintf("\nNo edge to fillet.");
@@ -363,7 +396,9 @@ Fw::Status kvFilletCommand::make(int kind, const std::vector<std::string>& texts
             return st;
         params.append(param);
     }
-    auto* fillet = new TsFwFillet(DbRef__TsFwPart(partId), mEdges, params, static_cast<TsFwFillet::FilletType>(kind));
+    auto* fillet = positions != nullptr
+                       ? new TsFwFillet(DbRef__TsFwPart(partId), mEdges, *positions, params)
+                       : new TsFwFillet(DbRef__TsFwPart(partId), mEdges, params, static_cast<TsFwFillet::FilletType>(kind));
     if (fillet->addToDatabase(1) == nullptr) {
         delete fillet;
         return kFailed;

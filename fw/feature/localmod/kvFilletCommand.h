@@ -7,6 +7,7 @@
 #include "depmgr/FwStatus.h"
 
 #include <gkr/entity_list.h>
+#include <tsge/TsGePoint3d.h>
 #include <tsdb/TsDbObjectId.h>
 #include <tsge/TsGeMatrix3d.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class EDGE;
 class FwChamferInput;
 
 class kvFilletCommand {
@@ -57,6 +59,17 @@ public:
     // The texts of sizes 2, 3, ... (a two-end fillet's end radius, a per-chain
     // fillet's further chains) where no radius display gives them.
     void setFurtherRadii(const std::vector<std::string>& texts) { mFurther = texts; }
+    // A variable fillet's radii: one text per position along the chain of the
+    // edges (0, 1, ... its vertices, the others interior radius points).
+    void setRadiusPoints(const std::vector<double>& positions, const std::vector<std::string>& texts)
+    {
+        mPointPositions = positions;
+        mPointTexts = texts;
+    }
+    const std::vector<std::string>& radiusPointTexts() const { return mPointTexts; }
+    // Whether a new interior point at the position keeps 0.05 from the vertices
+    // and from the points set so far.
+    bool canAddRadiusPoint(double position) const;
     std::string filletTypeLabel(int decorated) const;
 
     // Keeps the edges that can be filleted: each with a curve between two faces
@@ -66,9 +79,9 @@ public:
     Fw::Status checkEdges() { return checkEdges(mEdges); }
 
     // Makes the fillet on the active part and updates the model: 0; 5064 without
-    // edges; 5000 for an edge of no body of the active part or the variable kind
-    // (not offered); a size refused (5032) or a parameter's failure; the update's
-    // status after its message.
+    // edges; 5000 for an edge of no body of the active part, or radius points that
+    // are no numbers or do not match their radii; a size refused (5032) or a
+    // parameter's failure; the update's status after its message.
     Fw::Status makeFillet();
     // The same for a chamfer of the input's kind (distance and angle measured on
     // the face to the right of the edge when asked).
@@ -80,12 +93,40 @@ public:
     // radius for each.
     int chainCount() const;
 
-    // Empties the edge list and forgets the radius displays.
+    // --- radius displays of the command (labels on the model while a variable,
+    // two-end or per-chain fillet is defined) ---------------------------------------
+    // One display per chain vertex (kind 8: per edge middle): 1, or 0 when one
+    // cannot be added to the drawing.
+    int makeRadiusDisplays();
+    // An intermediate radius point on the chain edge `edge` near `point`: the place
+    // asked as a percentage (5 to 95, refused within 5 percent of another point).
+    // 1 (also when the user cancels, nothing added), 0 when the edge is not in the
+    // chain or the display cannot be added.
+    int addRadiusDisplays(EDGE* edge, const TsGePoint3d& point);
+    // Deletes display i (from 0) when it is an intermediate point; vertex displays stay.
+    void delRadiusDisplay(int index);
+    void destroyRadiusDisplays(int erase);
+    // Whether any display holds a radius; the first display takes the radius of the
+    // nearest given point when it has none (not for a two-end fillet).
+    bool checkRadiusDisplays();
+    bool isRadiusDisplayAtVertex() const;
+    // The current display (null with none).
+    TsDbObjectId currentRadiusDisplay() const;
+    void setRadiusDisplay(const TsDbObjectId& display);
+    // The point at fraction x - floor(x) between chain vertices floor(x) and floor(x) + 1.
+    bool evalPoint(double x, TsGePoint3d& point) const;
+    // Sets the radius text of display i (from 0) and its label.
+    void setDisplayRadius(int index, const std::string& text);
+    // The variable fillet's radius points from the displays: vertex displays at 0,
+    // 1, ... in order, the others at their edge parameters.
+    void radiusPointsFromDisplays();
+
+    // Empties the edge list, erases and forgets the radius displays.
     void cleanup(int erase);
 
 private:
     // The sizes the kind takes from the texts, checked; then the feature.
-    Fw::Status make(int kind, const std::vector<std::string>& texts);
+    Fw::Status make(int kind, const std::vector<std::string>& texts, std::vector<double>* positions = nullptr);
 
     std::int32_t mFirst = 0;
     std::int32_t mSecond = 0;
@@ -94,6 +135,8 @@ private:
     std::int32_t mRadiiOverride = 0;
     mutable std::string mRadius1, mRadius2, mWidth1, mWidth2;
     std::vector<std::string> mFurther;
+    std::vector<double> mPointPositions;
+    std::vector<std::string> mPointTexts;
     std::vector<TsDbObjectId> mDisplays;
     std::int32_t mCurrentDisplay = -1;
     TsGeMatrix3d mTransform;

@@ -7,6 +7,7 @@
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
 #include "profile/TsFwClosedProfile2d.h"
+#include "select/TsFwRadiusDisplay.h"
 #include "sketch/SketchSolveSketch.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/commands/FwDimLookup.h"
@@ -76,20 +77,36 @@ Pass modifyOne(Fw::Status& result)
         return Pass::End;
     TsDbObjectId id;
     bool ordinateAtZero = false;
+    // A fillet's radius display stands for its radius parameter as a dimension does.
+    TsDbObjectId displayParam;
+    bool radiusDisplay = false;
     {
         tsdbGetObjectId(id, picked);
         DbRef<TsDbObject> o(id, TsDb::kForRead);
         const TsDbDimension* dim = o.isOpen() ? TsDbDimension::cast(o.get()) : nullptr;
-        if (dim == nullptr) {
+        if (const auto* display = o.isOpen() ? TsFwRadiusDisplay::cast(o.get()) : nullptr) {
+            TsDbObjectId ownerFeature, ownerPart;
+            display->getOwnerData(displayParam, ownerFeature, ownerPart);
+            radiusDisplay = true;
+        } else if (dim == nullptr) {
             say("\nNo dimension selected. Please try again.", 23);
             return Pass::Next;
+        } else {
+            ordinateAtZero = TsDbOrdinateDimension::cast(o.get()) != nullptr && std::fabs(dim->measurement()) < 1e-10;
         }
-        ordinateAtZero = TsDbOrdinateDimension::cast(o.get()) != nullptr && std::fabs(dim->measurement()) < 1e-10;
     }
     DbRef<TsFwPart> part;
     DbRef<TsFwParam> param;
     DbRef<TsFwFeature> feature;
-    if (getParameterFromDimension(id, part, param, feature) != Fw::eOk) {
+    if (radiusDisplay) {
+        // A display the fillet command shows while it runs has no parameter yet.
+        param = DbRef<TsFwParam>(displayParam);
+        DbRef<TsFwParam> p(displayParam, TsDb::kForRead);
+        if (displayParam.isNull() || !p.isOpen() || TsFwParam::cast(p.get()) == nullptr) {
+            say("\nThe selected dimension is not a sketch or feature dimension.", 24);
+            return Pass::Next;
+        }
+    } else if (getParameterFromDimension(id, part, param, feature) != Fw::eOk) {
         say("\nThe selected dimension is not a sketch or feature dimension.", 24);
         return Pass::Next;
     }

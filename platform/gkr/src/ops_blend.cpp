@@ -14,7 +14,9 @@
 #include <GeomConvert_CompCurveToBSplineCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <gp_Pnt2d.hxx>
 #include <Message_ProgressRange.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -384,6 +386,85 @@ outcome api_make_radius_two_ends(double start_radius, double end_radius, var_rad
     radius = new var_radius(var_radius::TWO_ENDS, start_radius, end_radius);
     return outcome();
 }
+var_radius::var_radius(form_type f, std::vector<double> params, std::vector<position> positions,
+                       std::vector<double> radii)
+    : form_(f), start_(radii.empty() ? 0 : radii.front()), end_(radii.empty() ? 0 : radii.back()),
+      params_(std::move(params)), positions_(std::move(positions)), radii_(std::move(radii))
+{}
+double var_radius::largest_value() const
+{
+    double m = std::max(start_, end_);
+    for (double r : radii_)
+        m = std::max(m, r);
+    return m;
+}
+
+namespace {
+// Points of a law: 2 to the most taken, each radius a size.
+bool law_radii_ok(int n, const double* radii)
+{
+    if (n < 2 || n > var_radius_max_points || !radii)
+        return false;
+    for (int i = 0; i < n; ++i)
+        if (!size_ok(radii[i]))
+            return false;
+    return true;
+}
+// Parameters from 0 to 1, each clearly past the one before.
+constexpr double law_param_gap = 1e-6;
+bool law_params_ok(const std::vector<double>& u)
+{
+    if (u.size() < 2 || std::fabs(u.front()) > 1e-9 || std::fabs(u.back() - 1) > 1e-9)
+        return false;
+    for (size_t i = 0; i < u.size(); ++i)
+        if (!gkr_finite(u[i]) || (i > 0 && !(u[i] - u[i - 1] > law_param_gap)))
+            return false;
+    return true;
+}
+} // namespace
+
+outcome api_make_radius_param_rads(int n, const double* params, const double* radii, var_radius*& radius)
+{
+    radius = nullptr;
+    if (!law_radii_ok(n, radii) || !params)
+        return outcome(GKR_BAD_ARGUMENT);
+    std::vector<double> u(params, params + n);
+    if (!law_params_ok(u))
+        return outcome(GKR_BAD_ARGUMENT);
+    u.front() = 0;
+    u.back() = 1;
+    radius = new var_radius(var_radius::PARAM_RADS, std::move(u), {}, std::vector<double>(radii, radii + n));
+    return outcome();
+}
+outcome api_make_radius_param_rads_tan(int n, const double* params, const double* radii, double start_slope,
+                                       double end_slope, var_radius*& radius)
+{
+    radius = nullptr;
+    if (!gkr_finite(start_slope) || !gkr_finite(end_slope))
+        return outcome(GKR_BAD_ARGUMENT);
+    if (outcome r = api_make_radius_param_rads(n, params, radii, radius); !r.ok())
+        return r;
+    // The engine's law interpolates the points alone: only a flat law meets 0 end slopes.
+    const bool flat = std::all_of(radii, radii + n, [&](double v) { return v == radii[0]; });
+    if (start_slope != 0 || end_slope != 0 || !flat) {
+        delete radius;
+        radius = nullptr;
+        return outcome(GKR_NOT_SUPPORTED);
+    }
+    return outcome();
+}
+outcome api_make_radius_pos_rads(int n, const position* positions, const double* radii, var_radius*& radius)
+{
+    radius = nullptr;
+    if (!law_radii_ok(n, radii) || !positions)
+        return outcome(GKR_BAD_ARGUMENT);
+    for (int i = 0; i < n; ++i)
+        if (!gkr_all_finite(positions[i]))
+            return outcome(GKR_BAD_ARGUMENT);
+    radius = new var_radius(var_radius::POS_RADS, {}, std::vector<position>(positions, positions + n),
+                            std::vector<double>(radii, radii + n));
+    return outcome();
+}
 outcome api_make_radius_fixed_width(double width, var_radius*& radius)
 {
     radius = nullptr;
@@ -451,6 +532,62 @@ outcome api_set_const_chamfers(const ENTITY_LIST& edges, double left_range, doub
     });
 }
 
+namespace {
+// The radii at positions as radii at relative parameters of the chain (its length from
+// the start): each position must lie on the chain, in order from its start to its end.
+outcome positions_along_chain(const ENTITY_LIST& edges, const position& start, const var_radius& in, var_radius& out)
+{
+    std::vector<EDGE*> chain;
+    std::vector<bool> rev;
+    if (!order_chain(edges, chain, rev))
+        return outcome(GKR_BAD_ARGUMENT);
+    const position first = rev.front() ? chain.front()->end_pos() : chain.front()->start_pos();
+    if ((first - start).len() > 10 * resabs) {
+        std::reverse(chain.begin(), chain.end());
+        std::reverse(rev.begin(), rev.end());
+        rev.flip();
+    }
+    std::vector<double> lengths;
+    double total = 0;
+    for (EDGE* e : chain) {
+        if (!e->geometry())
+            return outcome(GKR_BAD_ARGUMENT);
+        lengths.push_back(e->length());
+        total += lengths.back();
+    }
+    if (!(total > resabs) || !gkr_finite(total))
+        return outcome(GKR_BAD_ARGUMENT);
+    std::vector<double> u;
+    for (const position& p : in.positions()) {
+        double best = -1, along = 0, before = 0;
+        for (size_t i = 0; i < chain.size(); ++i) {
+            const curve& c = chain[i]->geometry()->equation();
+            const double t0 = chain[i]->start_param(), t1 = chain[i]->end_param();
+            position foot;
+            double t = t0;
+            c.point_perp(p, foot, &t);
+            t = std::clamp(t, std::min(t0, t1), std::max(t0, t1));
+            foot = c.eval_position(t);
+            const double d = (foot - p).len();
+            if (best < 0 || d < best) {
+                best = d;
+                along = before + (rev[i] ? c.length(t, t1) : c.length(t0, t));
+            }
+            before += lengths[i];
+        }
+        if (!(best >= 0) || best > 10 * resabs)
+            return outcome(GKR_BAD_ARGUMENT);
+        u.push_back(along / total);
+    }
+    if (!law_params_ok(u))
+        return outcome(GKR_BAD_ARGUMENT);
+    u.front() = 0;
+    u.back() = 1;
+    out = var_radius(var_radius::PARAM_RADS, std::move(u), {}, in.radii());
+    return outcome();
+}
+} // namespace
+
 outcome api_set_abh_blends(const ENTITY_LIST& edges, var_radius* left, var_radius* right, var_cross_section* section,
                            curve* calibration, EDGE* start_edge, EDGE* end_edge, double start_setback,
                            double end_setback, double start_stop_angle, double end_stop_angle, logical, logical,
@@ -475,6 +612,8 @@ outcome api_set_abh_blends(const ENTITY_LIST& edges, var_radius* left, var_radiu
     for (const var_radius* r : {left, right})
         if (r && (!size_ok(r->start_value()) || !size_ok(r->end_value())))
             return outcome(GKR_BAD_ARGUMENT);
+    if (left->form() == var_radius::PARAM_RADS && !law_params_ok(left->params()))
+        return outcome(GKR_BAD_ARGUMENT);
     // The chain's ends: the calibration curve's, else the ends of the edges joined in order.
     position s, e;
     if (calibration) {
@@ -496,11 +635,19 @@ outcome api_set_abh_blends(const ENTITY_LIST& edges, var_radius* left, var_radiu
     (void)end_edge;
     if (!gkr_all_finite(s, e))
         return outcome(GKR_BAD_ARGUMENT);
+    var_radius law = *left;
+    if (left->form() == var_radius::POS_RADS) {
+        // The positions run from the chain's start: the first one names it.
+        if (!calibration && (left->positions().front() - e).len() < (left->positions().front() - s).len())
+            std::swap(s, e);
+        if (outcome r = positions_along_chain(edges, s, *left, law); !r.ok())
+            return r;
+    }
     return gkr_api_block([&]() -> outcome {
         for (int i = 0; i < edges.count(); ++i)
             if (auto* edge = gkr_cast<EDGE>(edges[i])) {
                 drop_edge_blends(edge);
-                new ATTRIB_VAR_BLEND(edge, *left, right, form, s, e);
+                new ATTRIB_VAR_BLEND(edge, law, right, form, s, e);
             }
         return outcome();
     });
@@ -659,8 +806,7 @@ outcome make_blend_sheet(const ENTITY_LIST& graph, BODY*& sheet)
             chamfers = true, size = std::max(c->left_range(), c->right_range());
         else if (auto* v = dynamic_cast<ATTRIB_VAR_BLEND*>(a)) {
             (v->cross_section_form() == var_cross_section::CHAMFER ? chamfers : rounds) = true;
-            size = std::max({v->left_radius().start_value(), v->left_radius().end_value(),
-                             v->right_radius().start_value(), v->right_radius().end_value()});
+            size = std::max(v->left_radius().largest_value(), v->right_radius().largest_value());
         }
         if (!(size < reach))
             return outcome(GKR_GEOMETRY_FAILED);
@@ -675,6 +821,8 @@ outcome make_blend_sheet(const ENTITY_LIST& graph, BODY*& sheet)
     struct edge_input {
         double r1 = 0, r2 = 0; // round: radius at the chain's start and end; chamfer: left, right
         bool two_ends = false;
+        // A radius law along the chain: (relative parameter, radius) from the chain's start.
+        std::vector<std::pair<double, double>> law;
         position chain_start, chain_end;
         TopoDS_Shape left;
     };
@@ -692,6 +840,10 @@ outcome make_blend_sheet(const ENTITY_LIST& graph, BODY*& sheet)
             if (v->cross_section_form() == var_cross_section::CHAMFER) {
                 x.r1 = v->left_radius().start_value();
                 x.r2 = v->right_radius().start_value();
+            } else if (v->left_radius().form() == var_radius::PARAM_RADS) {
+                const var_radius& r = v->left_radius();
+                for (size_t k = 0; k < r.params().size(); ++k)
+                    x.law.emplace_back(r.params()[k], r.radii()[k]);
             } else if (v->left_radius().form() == var_radius::TWO_ENDS) {
                 x.r1 = v->left_radius().start_value();
                 x.r2 = v->left_radius().end_value();
@@ -727,6 +879,8 @@ outcome make_blend_sheet(const ENTITY_LIST& graph, BODY*& sheet)
     std::vector<std::pair<EDGE*, TopTools_ListOfShape>> from_edges;
     std::vector<std::pair<VERTEX*, TopTools_ListOfShape>> from_vertices;
     bool failed = false;
+    // A radius law on a chain the engine does not take as one contour.
+    bool law_refused = false;
     TopoDS_Shape copy;
     int err = gkr_guard([&] {
         // The engine works on a copy sharing the geometry, so the body's shapes stay as
@@ -752,8 +906,37 @@ outcome make_blend_sheet(const ENTITY_LIST& graph, BODY*& sheet)
                 const TopoDS_Edge ce = TopoDS::Edge(image(gkr_shape(edges[i])));
                 const edge_input& x = in[i];
                 if (int ic = mf->Contour(ce)) {
-                    if (!x.two_ends)
+                    if (!x.two_ends && x.law.empty())
                         mf->SetRadius(x.r1, ic, ce);
+                    continue;
+                }
+                if (!x.law.empty()) {
+                    // The law runs along the engine's contour, which must be the chain the
+                    // law was set on, started from either end.
+                    const auto add_law = [&](bool flip) {
+                        TColgp_Array1OfPnt2d points(1, static_cast<int>(x.law.size()));
+                        for (size_t k = 0; k < x.law.size(); ++k) {
+                            const auto& [u, r] = flip ? x.law[x.law.size() - 1 - k] : x.law[k];
+                            points.SetValue(static_cast<int>(k) + 1, gp_Pnt2d(flip ? 1 - u : u, r));
+                        }
+                        mf->Add(points, ce);
+                    };
+                    add_law(false);
+                    const int ic = mf->Contour(ce);
+                    int on_chain = 0;
+                    for (size_t k = 0; k < edges.size(); ++k)
+                        on_chain += in[k].law == x.law && (in[k].chain_start - x.chain_start).len() < resabs &&
+                                    (in[k].chain_end - x.chain_end).len() < resabs;
+                    if (ic == 0 || mf->NbEdges(ic) != on_chain) {
+                        law_refused = true;
+                        return;
+                    }
+                    const gp_Pnt first = BRep_Tool::Pnt(mf->FirstVertex(ic));
+                    const position p(first.X(), first.Y(), first.Z());
+                    if ((p - x.chain_end).len() < (p - x.chain_start).len()) {
+                        mf->Remove(ce);
+                        add_law(true);
+                    }
                     continue;
                 }
                 if (!x.two_ends) {
@@ -840,6 +1023,8 @@ outcome make_blend_sheet(const ENTITY_LIST& graph, BODY*& sheet)
         return outcome(GKR_INTERRUPT);
     if (err)
         return outcome(err == GKR_SIGNAL ? err : GKR_GEOMETRY_FAILED);
+    if (law_refused)
+        return outcome(GKR_NOT_SUPPORTED);
     if (failed)
         return outcome(GKR_GEOMETRY_FAILED);
     // Faces the engine passed on from the copy unchanged need no check.

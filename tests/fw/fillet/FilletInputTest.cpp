@@ -133,7 +133,7 @@ TEST(FilletInput, EverySizeIsCheckedBeforeAnythingIsMade)
         {"two ends, end radius not given", TsFwFillet::kTwoEnds, "2", "", Fw::eBadInput},
         {"two ends, end radius negative", TsFwFillet::kTwoEnds, "2", "-1", Fw::eBadInput},
         {"per chain, fewer radii than chains", TsFwFillet::kPerChain, "2", "3", Fw::eBadInput},
-        {"variable radius is not offered", TsFwFillet::kVariable, "2", "", Fw::eGenericError},
+        {"variable radius without its radius points", TsFwFillet::kVariable, "2", "", Fw::eGenericError},
         {"chamfer distance 0", -1, "0", "", Fw::eBadInput},
         {"chamfer second distance -1", -2, "1", "-1", Fw::eBadInput},
         {"chamfer angle 0", -3, "1", "0", Fw::eBadInput},

@@ -262,8 +262,13 @@ TEST(FilletRecord, ARestoredVariableFilletDropsRadiusPointsOffItsChainWithTheirP
         w->addEdgeParam(1.995);
         w->addEdgeParam(0.5);
         offChain = w->rRadiusValue(1).id();
+        g.printed();
         w->postRestore(TsFwVersion(7, 0, 0, 0));
     }
+    // The rule keeps the drawing readable; each point it drops is told.
+    const std::string said = g.printed();
+    EXPECT_NE(said.find("radius point at 1.995"), std::string::npos) << said;
+    EXPECT_EQ(said.find("radius point at 0.5"), std::string::npos) << said;
     FwObjectRead<TsFwFillet> back(f);
     EXPECT_EQ(back->edgeParams(), std::vector<double>{0.5});
     ASSERT_EQ(back->nRadii(), 2);
@@ -343,14 +348,14 @@ TEST(FilletRecord, NamesFiltersAndListingFollowTheKind)
     EXPECT_EQ(g.printed().find("Radius"), std::string::npos);
 }
 
-TEST(FilletRecord, AVariableFilletIsRefusedByItsComputeAndLeavesThePartAsItWas)
+TEST(FilletRecord, AVariableFilletWhoseEdgesMakeNoChainIsRefusedAndLeavesThePartAsItWas)
 {
     FilletPlate g;
     const double before = g.volume();
     g.fillet(TsFwFillet::kVariable, {"5", "6"});
     g.printed();
     EXPECT_NE(g.update(), Fw::eOk);
-    EXPECT_NE(g.printed().find("radius points: not available"), std::string::npos);
+    EXPECT_NE(g.printed().find("do not run end to end as one chain"), std::string::npos);
     EXPECT_NEAR(g.volume(), before, 1e-6);
 }
 

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "test_attribs.h"
@@ -558,3 +559,134 @@ TEST(Blend, RollingTheBoardBackRestoresTheBodyAndItsAttributes)
 }
 
 } // namespace
+
+namespace {
+// The top front edge of the plate with a radius law set along it from (0,0,20), or
+// from (100,0,20) when asked (a calibration line gives the chain's start).
+EDGE* lawOnTopEdge(BODY* b, var_radius* law, bool fromFar = false)
+{
+    EDGE* e = edgeBetween(b, {0, 0, 20}, {100, 0, 20});
+    const position s(fromFar ? 100 : 0, 0, 20), t(fromFar ? 0 : 100, 0, 20);
+    EDGE* line = nullptr;
+    EXPECT_TRUE(api_curve_bezier(s, s + (t - s) / 3, s + (t - s) * 2 / 3, t, line).ok());
+    kept(line);
+    EXPECT_TRUE(
+        api_set_abh_blends(listOf({e}), law, nullptr, nullptr, const_cast<curve*>(&line->geometry()->equation()), e, e)
+            .ok());
+    delete law;
+    return e;
+}
+} // namespace
+
+TEST(Blend, ARadiusLawThroughPointsOfTheChainRunsFromItsStart)
+{
+    // (1 - pi/4) r^2 integrated along 100 of a linear r from 2 to 6: 371.98 (the
+    // engine's sections of a growing round are not square to the edge: within 2 %);
+    // three evenly spaced points on one line give the same law, and equal radii the
+    // constant round exactly.
+    const double linear = (1 - kPi / 4) * 100 * (4 + 12 + 36) / 3;
+    struct Case {
+        const char* name;
+        std::vector<double> u, r;
+        bool byPosition;
+        double removed, within;
+        bool fromFar = false;
+    };
+    const Case cases[] = {
+        {"two positions", {0, 1}, {2, 6}, true, linear, 0.02},
+        {"three positions on a line", {0, 0.5, 1}, {2, 4, 6}, true, linear, 0.02},
+        {"parameters", {0, 0.5, 1}, {2, 4, 6}, false, linear, 0.02},
+        {"flat", {0, 1}, {2, 2}, false, (1 - kPi / 4) * 100 * 4, 1e-4},
+        {"from the far end", {0, 1}, {2, 6}, true, linear, 0.02, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BODY* b = plate();
+        var_radius* law = nullptr;
+        const int n = static_cast<int>(c.u.size());
+        if (c.byPosition) {
+            std::vector<position> at;
+            for (double u : c.u)
+                at.emplace_back(c.fromFar ? 100 - 100 * u : 100 * u, 0, 20);
+            ASSERT_TRUE(api_make_radius_pos_rads(n, at.data(), c.r.data(), law).ok());
+        } else {
+            ASSERT_TRUE(api_make_radius_param_rads(n, c.u.data(), c.r.data(), law).ok());
+        }
+        lawOnTopEdge(b, law, c.fromFar);
+        ASSERT_TRUE(blendAt(edgeBetween(b, {0, 0, 20}, {100, 0, 20})).ok());
+        EXPECT_NEAR(100000 - volume(b), c.removed, c.within * c.removed);
+        // The first radius meets the end face at the chain's start, the last at its end.
+        const double xs = c.fromFar ? 100 : 0, xe = 100 - xs;
+        int atStart = 0, atEnd = 0;
+        for (ENTITY* x : b->entities(GK_VERTEX)) {
+            const position p = static_cast<VERTEX*>(x)->coords();
+            atStart += std::fabs(p.x() - xs) < 1e-6 && std::fabs((p - position(xs, 0, 20)).len() - c.r.front()) < 1e-4;
+            atEnd += std::fabs(p.x() - xe) < 1e-6 && std::fabs((p - position(xe, 0, 20)).len() - c.r.back()) < 1e-4;
+        }
+        EXPECT_EQ(atStart, 2);
+        EXPECT_EQ(atEnd, 2);
+        EXPECT_TRUE(checksClean(b));
+    }
+}
+
+TEST(Blend, ARadiusLawThatIsNoLawOrDoesNotFitIsRefused)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<double> u, r;
+    };
+    const Case bad[] = {
+        {"one point", {0}, {2}},
+        {"not from 0", {0.1, 1}, {2, 6}},
+        {"not to 1", {0, 0.9}, {2, 6}},
+        {"two at one place", {0, 0.5, 0.5, 1}, {2, 3, 4, 6}},
+        {"backwards", {0, 0.6, 0.4, 1}, {2, 3, 4, 6}},
+        {"nan parameter", {0, nan, 1}, {2, 3, 6}},
+        {"radius 0", {0, 1}, {0, 6}},
+        {"negative radius", {0, 1}, {2, -6}},
+        {"nan radius", {0, 1}, {nan, 6}},
+    };
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.name);
+        var_radius* law = nullptr;
+        EXPECT_EQ(api_make_radius_param_rads(static_cast<int>(c.u.size()), c.u.data(), c.r.data(), law).error_number(),
+                  GKR_BAD_ARGUMENT);
+        EXPECT_EQ(law, nullptr);
+    }
+    // Too many points.
+    std::vector<double> u(var_radius_max_points + 1), r(u.size(), 2);
+    for (size_t i = 0; i < u.size(); ++i)
+        u[i] = static_cast<double>(i) / (u.size() - 1);
+    var_radius* law = nullptr;
+    EXPECT_FALSE(api_make_radius_param_rads(static_cast<int>(u.size()), u.data(), r.data(), law).ok());
+    // End slopes the engine's law cannot meet.
+    const double two[] = {0, 1}, radii[] = {2, 6};
+    EXPECT_EQ(api_make_radius_param_rads_tan(2, two, radii, 0.5, 0, law).error_number(), GKR_NOT_SUPPORTED);
+    EXPECT_EQ(law, nullptr);
+
+    // A position off the chain is refused when the law is set, nothing set.
+    BODY* b = plate();
+    EDGE* e = edgeBetween(b, {0, 0, 20}, {100, 0, 20});
+    const position off[] = {{0, 0, 20}, {50, 5, 20}, {100, 0, 20}};
+    const double three[] = {2, 4, 6};
+    ASSERT_TRUE(api_make_radius_pos_rads(3, off, three, law).ok());
+    EXPECT_EQ(api_set_abh_blends(listOf({e}), law, nullptr, nullptr, nullptr, e, e).error_number(), GKR_BAD_ARGUMENT);
+    delete law;
+    ENTITY_LIST graph;
+    EXPECT_TRUE(api_blend_graph(e, graph).ok());
+    EXPECT_EQ(graph.iteration_count(), 0);
+
+    // 30 in the middle of a 20 high side does not fit; 1e300 never does: the body stays.
+    for (double middle : {30.0, 1e300}) {
+        SCOPED_TRACE(middle);
+        BODY* p = plate();
+        const double u3[] = {0, 0.5, 1}, r3[] = {2, middle, 2};
+        var_radius* big = nullptr;
+        ASSERT_TRUE(api_make_radius_param_rads(3, u3, r3, big).ok());
+        EDGE* top = lawOnTopEdge(p, big);
+        EXPECT_FALSE(blendAt(top).ok());
+        EXPECT_NEAR(volume(p), 100000, 1e-6);
+        EXPECT_TRUE(checksClean(p));
+    }
+}

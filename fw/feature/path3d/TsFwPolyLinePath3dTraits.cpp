@@ -71,8 +71,11 @@ Fw::Status TsFwPolyLinePath3dTraits::generatePositionFeatureMap(FwPositionFeatur
     DbRef<TsFwPart> part(getPart().id(), TsDb::kForRead);
     if (!part.isOpen())
         return Fw::eOk;
+    // Sketched work points are not user-created features, so the kind mask never
+    // lists them: they are taken by class.
     TsFwFeatureTsMeDbRefArray features;
-    part->getFeatures(TsFwWorkPointSketch::kWorkPointMask | TsFwDatumPoint::kWorkPointMask, features, true, false);
+    part->getFeatures(TsFwDatumPoint::kWorkPointMask, features, true, false);
+    part->getFeature(TsFwWorkPointSketch::desc(), features, true);
     DbRef__TsFwFeature edited;
     getFeature(edited);
     for (int i = 0; i < features.length(); ++i) {

@@ -656,6 +656,7 @@ void editTable(const DbRef<TsFwPart>& part)
     if (t.graph() == nullptr || t.graph()->getTable(table) != Fw::eOk)
         return fail("the path's point table cannot be made");
     printTable(*table);
+    bool edited = false;
     for (;;) {
         char text[256] = {};
         const int rc = tsedGetString(1, "\nRow, column and value <done>: ", text);
@@ -700,7 +701,13 @@ void editTable(const DbRef<TsFwPart>& part)
                        row);
             continue;
         }
+        edited = true;
         printTable(*table);
+    }
+    // Only looked at: the path and the model stay as they are.
+    if (!edited) {
+        tsutPrintf("\nNo cell changed; the path is as it was.");
+        return FwCommandBracket::end();
     }
     if (t.isValidDefinition() != Fw::eOk)
         return fail("the points make no polyline path");

@@ -10,6 +10,7 @@
 #include "feature/path3d/TsFwPartEdgePath3dTraits.h"
 #include "feature/path3d/TsFwPath3dFeat.h"
 #include "feature/path3d/TsFwPolyLinePath3dTraits.h"
+#include "feature/path3d/pointgraph/TsFwFeatPntCell.h"
 #include "feature/path3d/pointgraph/TsFwPointTable.h"
 #include "feature/path3d/pointgraph/TsFwPolyLineDAG.h"
 #include "feature/path3d/pointgraph/TsFwPolyLineDAGAsTable.h"
@@ -19,6 +20,7 @@
 #include "part/TsFwPart.h"
 #include "part/TsFwPartInstance.h"
 #include "select/FwTopologyPick.h"
+#include "select/FwWorkFeaturePick.h"
 
 #include <gkr/geometry.h>
 #include <gkr/topology.h>
@@ -480,7 +482,7 @@ void makePolylinePath(const TsFwPolyLinePath3dTraits& t)
     endUpdated("Polyline path made.");
 }
 
-// KVPATH3D Polyline Curves: host lines, arcs and 3D polylines of one chain picked
+// KVPATH3D Polyline Curves: host lines, arcs and 2D, 3D and lightweight polylines of one chain picked
 // until Enter; the chain starts at its end nearer the first pick.
 void makePolylineFromCurves(const DbRef<TsFwPart>& part)
 {
@@ -593,16 +595,30 @@ TsDbObjectId pickPointPath(const DbRef<TsFwPart>& part, bool& cancelled)
     return feature.id();
 }
 
+// The kind shown in column 1 of a row; -1 when it cannot be read.
+int rowKind(const TsFwDGraphAsTable& table, int row)
+{
+    TsFwCell cell;
+    std::string text;
+    int kind = -1;
+    if (table.getCellAt(row, 1, cell) != Fw::eOk)
+        return -1;
+    cell.getString(text);
+    return FwPointCells::parseInt(text, kind) ? kind : -1;
+}
+
 void printTable(const TsFwDGraphAsTable& table)
 {
     tsutPrintf("\nRow  Kind  Ref  X  Y  Z  Length  Azimuth  Elevation  Radius");
     for (int row = 0; row < table.getNumRows(); ++row) {
         std::string line = std::to_string(row + 1);
         for (int column = 1; column <= TsFwPolyLineDAGAsTable::kColumns; ++column) {
-            TsFwCell cell;
+            TsFwFeatPntCell cell;
             std::string text = "-";
             if (table.getCellAt(row, column, cell) == Fw::eOk) {
                 cell.getString(text);
+                if (!cell.getFeature().isNull())
+                    text = "WorkPoint";
                 const auto first = text.find_first_not_of(' ');
                 text = first == std::string::npos ? std::string("-") : text.substr(first);
             }
@@ -640,6 +656,7 @@ void editTable(const DbRef<TsFwPart>& part)
     if (t.graph() == nullptr || t.graph()->getTable(table) != Fw::eOk)
         return fail("the path's point table cannot be made");
     printTable(*table);
+    bool edited = false;
     for (;;) {
         char text[256] = {};
         const int rc = tsedGetString(1, "\nRow, column and value <done>: ", text);
@@ -664,16 +681,33 @@ void editTable(const DbRef<TsFwPart>& part)
                        TsFwPolyLineDAGAsTable::kColumns);
             continue;
         }
-        TsFwCell cell;
+        TsFwFeatPntCell cell;
         cell.setString(text + used);
+        // Kind 0, or the reference of a row of kind 0: the work point is picked.
+        int kind = -1;
+        if ((column == 1 && FwPointCells::parseInt(text + used, kind) && kind == 0) ||
+            (column == 2 && rowKind(*table, row - 1) == 0)) {
+            DbRef__TsFwFeature point;
+            if (pickWorkPoint(point, "\nSelect a work point made before the path: ", 1, nullptr, 0) != Fw::eOk)
+                return fwui::endCancelled(kCommand);
+            cell.setFeature(DbRef<TsFwFeature>(point.id()));
+        }
         const Fw::Status st = table->setCellAt(row - 1, column, cell);
         if (st != Fw::eOk) {
-            tsutPrintf(st == 1002 ? "\nThat cell does not apply to row %d; nothing changed."
-                                  : "\nThe value is refused for row %d; nothing changed.",
+            tsutPrintf(st == 1002   ? "\nThat cell does not apply to row %d; nothing changed."
+                       : st == 5123 ? "\nRow %d cannot take that work point (only one made before the path); "
+                                      "nothing changed."
+                                    : "\nThe value is refused for row %d; nothing changed.",
                        row);
             continue;
         }
+        edited = true;
         printTable(*table);
+    }
+    // Only looked at: the path and the model stay as they are.
+    if (!edited) {
+        tsutPrintf("\nNo cell changed; the path is as it was.");
+        return FwCommandBracket::end();
     }
     if (t.isValidDefinition() != Fw::eOk)
         return fail("the points make no polyline path");

@@ -30,7 +30,9 @@ gkr_tweak_completion_hook gkr_tweak_completion_hook_set();
 // used: pass (0,0,0) twice. Refused: a null or repeated face, faces of different bodies,
 // a number that is not finite, an angle of 90 degrees or more (GKR_BAD_ARGUMENT); a face
 // the engine cannot tilt (parallel to the plane, a free-form face) or a result that is
-// not a valid solid (GKR_GEOMETRY_FAILED). A failed taper leaves the body unchanged.
+// not a valid solid (GKR_GEOMETRY_FAILED); a face meeting an untapered face of the same
+// surface, where a vent face would be needed (GKR_NOT_SUPPORTED: vent faces are not made
+// yet). A failed taper leaves the body unchanged.
 outcome api_taper_faces(int n, FACE* faces[], const position& point, const unit_vector& pull, double angle,
                         const position& low, const position& high);
 // The same with, per face, the plane through its taper edges (edges[i] for faces[i]) as

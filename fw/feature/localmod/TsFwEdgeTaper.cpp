@@ -5,6 +5,7 @@
 #include "depid/TsFwEdgeId.h"
 #include "depid/TsFwFaceId.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
+#include "depmgr/TsFwDepMgr.h"
 #include "feature/FwObjectRead.h"
 #include "feature/localmod/FwFilletCompute.h"
 #include "feature/localmod/TsFwFaceTaperFeat.h"
@@ -307,7 +308,10 @@ Fw::Status TsFwEdgeTaper::tweakTheBody(BODY*, const ENTITY_LIST&, const TsFwComp
     const outcome polled = FwAcisUtil::endProgressPolling();
     const Fw::Status st = kernelStatus(result, polled);
     if (st == Fw::eAcisError) {
-        if (result.error_number() == GKR_NOT_SUPPORTED)
+        if (result.error_number() == GKR_NOT_SUPPORTED && needsVentFace(faces))
+            tsutPrintf("\nA draft face meets a face of the same surface that is not drafted: the vent face "
+                       "between them is not made in this build.");
+        else if (result.error_number() == GKR_NOT_SUPPORTED)
             tsutPrintf("\nThe taper edges of a face do not lie in one plane: the face cannot be drafted.");
         else
             tsutPrintf("\nThe faces cannot be drafted: %s", find_err_mess(result.error_number()));
@@ -429,18 +433,32 @@ Fw::Status TsFwEdgeTaper::repairGraph(TsFwTaperEntity& draftFace)
         node->getSuccessors(nullptr, succs);
     }
     Fw::Status st = disconnectAndErase(old, 1);
+    // A new id is tied already to the features that name its face: those edges stay.
     for (int i = 0; i < preds.length() && st == kOk; ++i) {
         TsMeWriteAccess access(made.id());
         auto* id = TsFwDepNode::cast(access.object());
+        if (id != nullptr && id->hasPredecessor(preds[i].id()))
+            continue;
         st = id != nullptr ? id->connectDepNode(DbRef__TsFwDepNode(preds[i].id()), true) : kFailed;
     }
     for (int i = 0; i < succs.length() && st == kOk; ++i) {
         TsMeWriteAccess access(succs[i].id());
         auto* node = TsFwDepNode::cast(access.object());
+        if (node != nullptr && node->hasPredecessor(made.id()))
+            continue;
         st = node != nullptr ? node->connectDepNode(DbRef__TsFwDepNode(made.id()), true) : kFailed;
     }
     if (st != kOk)
         return st;
+    // The id found its face in this very body: it is computed. Left among the changed
+    // nodes, the next update would compute it alone on the drafted body, where the
+    // face has the draft's name, and fail.
+    {
+        FwObjectRead<TsFwFaceTaperFeat> feature(mFeature.id());
+        TsMeWriteAccess mgr(feature ? feature->depMgrId() : TsDbObjectId());
+        if (auto* m = TsFwDepMgr::cast(mgr.object()))
+            m->removeChangedNode(made.id());
+    }
     draftFace = TsFwTaperEntity(DbRef<TsFwDepId>(made.id()), [&] {
         std::uint16_t n = 0;
         draftFace.getName(n);

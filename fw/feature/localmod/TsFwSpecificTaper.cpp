@@ -789,6 +789,20 @@ Fw::Status TsFwSpecificTaper::kernelStatus(const outcome& result, const outcome&
     return kOk;
 }
 
+bool TsFwSpecificTaper::needsVentFace(const std::vector<FACE*>& faces)
+{
+    for (FACE* f : faces)
+        for (LOOP* loop = f != nullptr ? f->loop() : nullptr; loop != nullptr; loop = loop->next())
+            for (COEDGE* c : loop->coedges()) {
+                COEDGE* p = c->partner();
+                FACE* g = p != nullptr && p->loop() != nullptr ? p->loop()->face() : nullptr;
+                if (g != nullptr && g != f && g->geometry() == f->geometry() &&
+                    std::find(faces.begin(), faces.end(), g) == faces.end())
+                    return true;
+            }
+    return false;
+}
+
 Fw::Status TsFwSpecificTaper::runTaper(BODY* body, const TsFwComputeContext& ctx, bool shadow)
 {
     (void)body;
@@ -832,6 +846,9 @@ Fw::Status TsFwSpecificTaper::runTaper(BODY* body, const TsFwComputeContext& ctx
     if (st == Fw::eAcisError) {
         if (shadow && result.error_number() == GKR_NOT_SUPPORTED)
             tsutPrintf("\nShadow drafts are not offered in this build.");
+        else if (result.error_number() == GKR_NOT_SUPPORTED && needsVentFace(array))
+            tsutPrintf("\nA draft face meets a face of the same surface that is not drafted: the vent face "
+                       "between them is not made in this build.");
         else
             tsutPrintf("\nThe faces cannot be drafted: %s", find_err_mess(result.error_number()));
     }

@@ -349,7 +349,12 @@ Fw::Status TsFwPath3dFeat::compute(const TsFwComputeContext& context)
                    mUnknownKind.c_str());
         return Fw::eGenericError;
     }
-    return mpPath != nullptr ? mpPath->compute() : Fw::eOk;
+    if (mpPath == nullptr)
+        return Fw::eOk;
+    // The compute changes what the path files (points tied to work points, the
+    // curve): undo of the update must find the path as it was.
+    assertWriteEnabled();
+    return mpPath->compute();
 }
 
 Fw::Status TsFwPath3dFeat::transformBy(const TsGeMatrix3d& xform)

@@ -9,6 +9,7 @@
 #include <tsdb/entities/TsDb3dPolyline.h>
 #include <tsdb/entities/TsDbArc.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <tsdb/entities/TsDbPolyline.h>
 #include <tsge/TsGeCircArc3d.h>
 #include <tsge/TsGeInterval.h>
 #include <tsge/TsGeLineSeg3d.h>
@@ -43,6 +44,41 @@ struct HostCurve {
     std::vector<std::unique_ptr<TsGeCurve3d>> pieces;
 };
 
+// A lightweight polyline: its line and arc segments (the closing one of a closed
+// polyline too), each running from its vertex to the next; points skipped.
+Fw::Status readLightweight(const TsDbPolyline& pl, HostCurve& out)
+{
+    const unsigned n = pl.numVerts();
+    if (n < 2 || n > static_cast<unsigned>(TsFwPolyLineDAG::kMaxNodes))
+        return Fw::eGenericError;
+    const unsigned segments = pl.isClosed() ? n : n - 1;
+    for (unsigned i = 0; i < segments; ++i) {
+        TsGePoint3d from;
+        if (pl.getPointAt(i, from) != Tsrn::eOk)
+            return Fw::eGenericError;
+        if (pl.segType(i) == TsDbPolyline::kLine) {
+            TsGeLineSeg3d seg;
+            if (pl.getLineSegAt(i, seg) != Tsrn::eOk)
+                return Fw::eGenericError;
+            out.pieces.emplace_back(new TsGeLineSeg3d(seg));
+        } else if (pl.segType(i) == TsDbPolyline::kArc) {
+            auto arc = std::make_unique<TsGeCircArc3d>();
+            if (pl.getArcSegAt(i, *arc) != Tsrn::eOk)
+                return Fw::eGenericError;
+            out.pieces.push_back(std::move(arc));
+        } else {
+            continue;
+        }
+        if (!same(startOf(out.pieces.back().get()), from))
+            out.pieces.back()->reverseParam();
+    }
+    if (out.pieces.empty())
+        return Fw::eGenericError;
+    out.start = startOf(out.pieces.front().get());
+    out.end = endOf(out.pieces.back().get());
+    return Fw::eOk;
+}
+
 Fw::Status readCurve(const TsDbObjectId& id, HostCurve& out)
 {
     TsDbObject* obj = nullptr;
@@ -69,6 +105,8 @@ Fw::Status readCurve(const TsDbObjectId& id, HostCurve& out)
         out.pieces.push_back(std::move(c));
         return Fw::eOk;
     }
+    if (obj->isA() == TsDbPolyline::desc())
+        return readLightweight(*static_cast<const TsDbPolyline*>(obj), out);
     const bool poly3d = obj->isA() == TsDb3dPolyline::desc() &&
                         static_cast<TsDb3dPolyline*>(obj)->polyType() == TsDb::k3dSimplePoly;
     const bool poly2d = obj->isA() == TsDb2dPolyline::desc();

@@ -6,14 +6,17 @@
 #include "feature/path3d/TsFwPath3dFeat.h"
 #include "feature/path3d/TsFwPolyLinePath3dTraits.h"
 #include "feature/path3d/pointgraph/FwPointValues.h"
+#include "feature/path3d/pointgraph/TsFwCnstrFeatPntGNode.h"
 #include "feature/path3d/pointgraph/TsFwNodeAttribs.h"
 #include "feature/path3d/pointgraph/TsFwPositionNodes.h"
+#include "sketch/TsFwWorkPointSketch.h"
 
 #include <gkr/api.h>
 #include <gkr/geometry.h>
 #include <gkr/path_sweep.h>
 #include <gkr/transf.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeDGrNode.h>
 #include <tsrn/TsUtil.h>
 
 #include <memory>
@@ -54,6 +57,12 @@ std::string unusableText(const TsFwEditablePolyLineDAG& g)
                 if (!FwPointValues::evaluates(t))
                     return "row " + std::to_string(row);
             }
+        } else if (n->isKindOf(TsFwCnstrFeatPntGNode::desc())) {
+            DbRef<TsFwFeature> feature;
+            static_cast<const TsFwCnstrFeatPntGNode*>(n)->getFeature(feature);
+            TsGePoint3d p;
+            if (!TsFwCnstrFeatPntGNode::featurePoint(feature, p))
+                return "row " + std::to_string(row);
         } else {
             return "row " + std::to_string(row);
         }
@@ -83,7 +92,13 @@ int TsFwPolyLinePath3d::audit()
     return base;
 }
 
-Fw::Status TsFwPolyLinePath3d::getConsumedSketch(std::vector<TsDbObjectId>&) const { return Fw::eOk; }
+Fw::Status TsFwPolyLinePath3d::getConsumedSketch(std::vector<TsDbObjectId>& sketches) const
+{
+    for (const TsFwPositionGraphNode* n : mGraph.nodeList())
+        if (n->isKindOf(TsFwCnstrFeatPntGNode::desc()))
+            static_cast<const TsFwCnstrFeatPntGNode*>(n)->getConsumedSketch(sketches);
+    return Fw::eOk;
+}
 
 Fw::Status TsFwPolyLinePath3d::compute()
 {
@@ -103,6 +118,17 @@ Fw::Status TsFwPolyLinePath3d::compute()
     if (mGraph.isSelfIntersecting()) {
         mComputeStatus = 5067;
         return Fw::Status(5067);
+    }
+    // The sketched work points the corners are tied to are the path's now.
+    std::vector<TsDbObjectId> sketches;
+    getConsumedSketch(sketches);
+    for (const TsDbObjectId& id : sketches) {
+        const auto* seen = TsFwWorkPointSketch::cast(tsmePeekObject(id));
+        if (seen == nullptr || seen->isConsumed())
+            continue;
+        DbRef<TsFwWorkPointSketch> sketch(id, TsDb::kForWrite);
+        if (sketch.isOpen())
+            sketch->consume();
     }
     mComputeStatus = 0;
     return Fw::eOk;

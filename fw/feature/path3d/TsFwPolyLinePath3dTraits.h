@@ -3,6 +3,7 @@
 // expression texts, fillet radii, options) and the work plane the points are given
 // in. Each input owns its graph: a copy gets a graph of its own.
 #include "feature/path3d/TsFwPath3dTraits.h"
+#include "feature/path3d/pointgraph/TsFwPolyLineDAG.h"
 
 #include <tsdb/TsDbObjectId.h>
 #include <tsge/TsGePoint3d.h>
@@ -65,6 +66,13 @@ class TsFwPolyLinePath3dTraits : public TsFwPath3dTraits {
     Fw::Status getPolyLineDefinitionPts(std::vector<TsGePoint3d>& points) const;
     // 5124 without two points and a curve.
     Fw::Status isValidDefinition() const;
+
+    // The work points and sketched work points of the part (tool bodies included; a
+    // consumed sketched one left out) a corner may be tied to, with their points;
+    // when the input edits a path, only those made before it.
+    Fw::Status generatePositionFeatureMap(FwPositionFeatureMap& out) const;
+    // Whether a corner may be tied to the feature.
+    bool canConstrainToFeature(const DbRef<TsFwFeature>& feature) const;
 
     // Drops the graph and the edited feature.
     void clearTraits() override;

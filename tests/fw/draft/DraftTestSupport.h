@@ -103,6 +103,26 @@ struct DraftPlate : HolePlate {
         EXPECT_EQ(TsFwFaceTaperFeat::make(traits(faces, angle, type), made), Fw::eOk);
         return made.id();
     }
+    // A cut of the rectangle (x0, y0) - (x1, y1) through the plate, updated.
+    TsDbObjectId cutThrough(double x0, double y0, double x1, double y1)
+    {
+        const TsGePoint3d c[] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+        std::vector<TsDbObjectId> rect;
+        for (int k = 0; k < 4; ++k)
+            rect.push_back(add(new TsDbLine(c[k], c[(k + 1) % 4])));
+        DbRef<TsFwClosedProfile2d> sketch;
+        EXPECT_EQ(makeSketchFromCurves(rect, sketch), Fw::eOk);
+        TsFwExtrusionTraits t(DbRef__TsFwPart(part), 0);
+        t.setProfile(DbRef<TsFwClosedProfile2d>(sketch.id()));
+        t.setTrimType(TsFwVolFeatWithTrim::kThrough);
+        t.setOperationType(TsFwVolumeFeat::kCut);
+        t.setDepth("1");
+        t.setDraftAngle("0");
+        DbRef<TsFwVolFeatWithTrim> feature;
+        EXPECT_EQ(TsFwVolFeatWithTrim::make(t, feature), Fw::eOk);
+        EXPECT_EQ(update(), Fw::eOk);
+        return feature.id();
+    }
     double volume() const { return bodyVolume(body()); }
     // Every face's surface carries a surface tag and every edge curve an owner tag.
     bool named() const

@@ -188,6 +188,81 @@ TEST(EdgeDraft, DrawingsBefore7005GetTheRepairBit)
     }
 }
 
+// The front face split in two by a slot 4 wide (x 10 to 14) and 10 deep: two faces on
+// one surface. A draft face whose id names the left half while its taper edge bounds
+// the right half (as drawings before 7.0.0.5 may hold) is moved to the right half and
+// its id made anew, rewired into the graph; without the repair bit the edge is dropped
+// and the face fails. By hand: 24000 - 4 x 10 x 20 = 23200; the right half, 26 long,
+// turned 5 degrees about its bottom edge: 23200 - 400 t 26 / 2 = 22745.0590.
+TEST(EdgeDraft, ARepairMovesTheDraftFaceToTheFaceOfItsSurfaceThatHoldsItsTaperEdge)
+{
+    for (bool repairBit : {true, false}) {
+        SCOPED_TRACE(repairBit ? "repaired" : "no repair bit");
+        DraftPlate g(40, 30, true);
+        g.cutThrough(10, -1, 14, 10);
+        ASSERT_NEAR(g.volume(), 23200, 1e-6);
+        FACE* left = g.faceAt({5, 0, 10});
+        FACE* right = g.faceAt({27, 0, 10});
+        EDGE* edge = g.edgeAt({27, 0, 0});
+        ASSERT_NE(left, nullptr);
+        ASSERT_NE(right, nullptr);
+        ASSERT_NE(edge, nullptr);
+        ASSERT_EQ(left->geometry(), right->geometry()) << "the halves share their surface";
+        DbRef<TsFwFaceTaperFeat> made;
+        ASSERT_EQ(TsFwFaceTaperFeat::make(g.edgeTraits({{left, {edge}}}), made), Fw::eOk);
+        TsDbObjectId oldFaceId;
+        {
+            DbRef<TsFwFaceTaperFeat> w(made.id(), TsDb::kForWrite);
+            oldFaceId = w->taper()->draftFaces()[0].id().id();
+            w->taper()->postRestore(TsFwVersion(repairBit ? 7 : 9, 0, 0, 4));
+            ASSERT_EQ(w->isKLV70EdgeTaperFeatRepairOn(), repairBit);
+        }
+        DraftPlate::printed();
+        const Fw::Status st = g.update();
+        DraftPlate::expectNothingLeftSet();
+        if (!repairBit) {
+            EXPECT_NE(st, Fw::eOk);
+            EXPECT_NE(DraftPlate::printed().find("no taper edge left"), std::string::npos);
+            EXPECT_NEAR(g.volume(), 23200, 1e-6);
+            continue;
+        }
+        ASSERT_EQ(st, Fw::eOk) << DraftPlate::printed();
+        EXPECT_NEAR(g.volume(), 22745.0590, 1e-3);
+        EXPECT_TRUE(g.named());
+        // The old id is gone; the new one feeds the draft, which keeps its taper edge.
+        EXPECT_FALSE(DbRef<TsFwDepNode>(oldFaceId, TsDb::kForRead).isOpen());
+        TsDbObjectId newFaceId;
+        {
+            FwObjectRead<TsFwFaceTaperFeat> feature(made.id());
+            const TsFwEdgeTaper* taper = edgeTaperOf(feature);
+            ASSERT_NE(taper, nullptr);
+            ASSERT_EQ(taper->draftFaces().size(), 1u);
+            newFaceId = taper->draftFaces()[0].id().id();
+            EXPECT_NE(newFaceId, oldFaceId);
+            EXPECT_EQ(taper->taperEdgeCount(), 1);
+            TsMeDGrNodeTsMeDbRefArray inputs;
+            feature->getPredecessors(nullptr, inputs);
+            EXPECT_TRUE(inputs.contains(newFaceId));
+        }
+        // The next update keeps the body; a wider plate is drafted through the new id
+        // (no second repair) on its right half, from x 14 to the plate's right side.
+        ASSERT_EQ(g.update(), Fw::eOk) << DraftPlate::printed();
+        EXPECT_NEAR(g.volume(), 22745.0590, 1e-3);
+        {
+            DbRef<TsFwParam> w(g.width.id(), TsDb::kForWrite);
+            ASSERT_TRUE(w.isOpen());
+            ASSERT_EQ(w->setNewValue("50", 1), Fw::eOk);
+        }
+        ASSERT_EQ(g.update(), Fw::eOk) << DraftPlate::printed();
+        double xmax = -1e9;
+        for (ENTITY* e : g.body()->entities(GK_FACE))
+            xmax = std::max(xmax, static_cast<FACE*>(e)->bound().high().x());
+        EXPECT_NEAR(g.volume(), 29200 - 400 * kT5 * (xmax - 14) / 2, 1e-3);
+        FwObjectRead<TsFwFaceTaperFeat> feature(made.id());
+        EXPECT_EQ(edgeTaperOf(feature)->draftFaces()[0].id().id(), newFaceId);
+    }
+}
+
 TEST(EdgeDraft, AnEditFromPlaneToEdgeDraftReplacesTheOperationAndItsIds)
 {
     // The plane draft is not computed yet: the edit sees the plate's own faces.

@@ -6,6 +6,8 @@
 #include "app/TrxApi.h"
 #include "app/TsFwVersion.h"
 #include "feature/FwObjectRead.h"
+#include "feature/toolbody/TsFwSplitFaces.h"
+#include "feature/toolbody/TsFwSplitFeatTraits.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 
@@ -98,6 +100,43 @@ TEST(FaceDraft, FailedDraftsLeaveTheBodyAndNoHookBehind)
         EXPECT_NEAR(g.volume(), 24000, 1e-6);
         DraftPlate::expectNothingLeftSet();
     }
+}
+
+// The plate's faces split at x = 10: the front face's halves lie on one surface. The
+// half from x 10 to 40 drafted alone needs a vent face, which this build does not make:
+// the compute fails with a message saying so and the body stays as it was.
+TEST(FaceDraft, AHalfOfASplitFaceNeedsAVentFaceAndFailsWithAMessage)
+{
+    DraftPlate g;
+    static const bool registered =
+        (TsFwSplitFeatTraits::desc(), TsFwSplitFaces::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    TsFwSplitFeatTraits split(DbRef__TsFwPart(g.part), 0);
+    split.setSplitBody(0);
+    split.setSplitAllFaces();
+    split.setSplitingPlane(g.workPlane(position(10, 0, 0), unit_vector(1, 0, 0)));
+    DbRef<TsFwSplitFaces> made;
+    ASSERT_EQ(TsFwSplitFaces::make(made, split), Fw::eOk);
+    ASSERT_EQ(g.update(), Fw::eOk) << DraftPlate::printed();
+    FACE* half = g.faceAt({25, 0, 10});
+    ASSERT_NE(half, nullptr);
+    ASSERT_EQ(half->geometry(), g.faceAt({5, 0, 10})->geometry());
+    TsFwFaceTaperTraits t(DbRef__TsFwPart(g.part), 0);
+    t.setDraftType(TsFwFaceTaperTraits::kPlaneDraft);
+    ASSERT_EQ(t.setDraftPlane(g.faceAt({25, 15, 0}), DbRef<TsFwDatumPlane>()), Fw::eOk);
+    t.setDrawDirection(0);
+    t.setChaseTangency(0);
+    t.setAngle("5", 0);
+    ENTITY_LIST one;
+    one.add(half);
+    ASSERT_EQ(t.addDraftFaces(one, 0), Fw::eOk);
+    DbRef<TsFwFaceTaperFeat> draft;
+    ASSERT_EQ(TsFwFaceTaperFeat::make(t, draft), Fw::eOk);
+    DraftPlate::printed();
+    EXPECT_NE(g.update(), Fw::eOk);
+    EXPECT_NE(DraftPlate::printed().find("the vent face between them is not made"), std::string::npos);
+    EXPECT_NEAR(g.volume(), 24000, 1e-6);
+    DraftPlate::expectNothingLeftSet();
 }
 
 TEST(FaceDraft, TheRecordComesBackThroughTheFileAndUndoFilers)

@@ -1,6 +1,7 @@
 // Face tapers about a neutral plane and about taper edges: volumes worked out by hand, the
 // entities kept through the taper, the completion hook, and the tapers that are refused.
 #include <gkr/api.h>
+#include <gkr/stages.h>
 #include <gkr/taper.h>
 
 #include <gtest/gtest.h>
@@ -175,6 +176,38 @@ TEST(TaperFaces, RefusedTapersLeaveTheBodyAsItWas)
     // The shadow taper is not offered.
     EXPECT_EQ(api_shadow_taper_faces(1, &f, kUp, 5 * kDeg, kZero, kZero).error_number(), GKR_NOT_SUPPORTED);
     EXPECT_NEAR(box.volume(), 24000, 1e-6);
+}
+
+// The box cut by an imprint at x = 0: the two halves of the side y = -15 lie on one
+// surface. One half alone would need a vent face between them, which this build does
+// not make: not supported, about the plane or its taper edge, the body as it was.
+TEST(TaperFaces, AHalfOfASplitFaceAloneIsNotSupported)
+{
+    Box box;
+    FACE* sheet = nullptr;
+    ASSERT_TRUE(api_make_plface(position(0, -20, -15), position(0, 20, -15), position(0, -20, 15), sheet).ok());
+    ASSERT_TRUE(api_imprint(sheet->body(), box.body).ok());
+    api_del_entity(sheet->body());
+    FACE* right = box.face({10, -15, 0});
+    FACE* left = box.face({-10, -15, 0});
+    ASSERT_NE(right, nullptr);
+    ASSERT_NE(left, nullptr);
+    ASSERT_EQ(right->geometry(), left->geometry());
+    const std::vector<ENTITY*> facesBefore = box.body->entities(GK_FACE);
+    EXPECT_EQ(api_taper_faces(1, &right, kBottom, kUp, 5 * kDeg, kZero, kZero).error_number(), GKR_NOT_SUPPORTED);
+    ENTITY_LIST hinge;
+    hinge.add(box.edge({10, -15, -10}));
+    ASSERT_NE(hinge[0], nullptr);
+    EXPECT_EQ(api_edge_taper_faces(1, &right, &hinge, kUp, 5 * kDeg, kZero, kZero, 0).error_number(),
+              GKR_NOT_SUPPORTED);
+    EXPECT_NEAR(box.volume(), 24000, 1e-6);
+    EXPECT_EQ(box.body->entities(GK_FACE), facesBefore);
+    // Both halves together the engine refuses too (it does not join the tilted halves
+    // across the split edge); the body stays as it was.
+    FACE* both[] = {right, left};
+    EXPECT_FALSE(api_taper_faces(2, both, kBottom, kUp, 5 * kDeg, kZero, kZero).ok());
+    EXPECT_NEAR(box.volume(), 24000, 1e-6);
+    EXPECT_TRUE(api_check_entity(box.body).ok());
 }
 
 TEST(TaperFaces, CompletionHookSeesTheBodyAndCanRefuseTheTaper)

@@ -2,6 +2,7 @@
 
 #include "app/TsFwAppl.h"
 #include "depid/ATTRIB_ANNOTAG.h"
+#include "feature/path3d/pointgraph/TsFwCnstrFeatPntGNode.h"
 #include "feature/path3d/pointgraph/TsFwNodeAttribs.h"
 #include "feature/path3d/pointgraph/TsFwPolyLineDAGAsTable.h"
 #include "feature/path3d/pointgraph/TsFwPositionNodes.h"
@@ -29,6 +30,15 @@ FW_DEFINE_DATABASE(TsFwEditablePolyLineDAG, TsFwPolyLineDAG, "FWEDITABLEPOLYLINE
 using Op = TsMeDirectedGraphOperation;
 
 namespace {
+// The first work point of the map at the point (part coordinates), or none.
+DbRef<TsFwFeature> featureAt(const FwPositionFeatureMap& map, const TsGePoint3d& p)
+{
+    for (const auto& entry : map)
+        if (entry.first.distanceTo(p) <= resabs)
+            return entry.second;
+    return DbRef<TsFwFeature>();
+}
+
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kAngleTol = 0.001;
 
@@ -660,7 +670,14 @@ Fw::Status TsFwEditablePolyLineDAG::setPolyLine(const std::vector<TsGePoint3d>& 
         TsGePoint3d q = points[i];
         q.transformBy(G);
         TsFwPositionGraphNode* node = nullptr;
-        if (i == 0) {
+        const DbRef<TsFwFeature> feature = featureAt(mFeaturePoints, points[i]);
+        if (!feature.isNull()) {
+            node = new (std::nothrow) TsFwCnstrFeatPntGNode(q, feature);
+            if (node == nullptr || addNode(node) != 0) {
+                delete node;
+                return Fw::eGenericError;
+            }
+        } else if (i == 0) {
             node = new (std::nothrow) TsFwAbsPosGNode(q);
             if (node == nullptr || addNode(node) != 0) {
                 delete node;
@@ -776,6 +793,14 @@ Fw::Status TsFwEditablePolyLineDAG::cloneInto(TsFwEditablePolyLineDAG& out) cons
             made = row;
         } else if (n->isA() == TsFwAbsPosGNode::desc()) {
             made = new (std::nothrow) TsFwAbsPosGNode(static_cast<const TsFwAbsPosGNode*>(n)->position());
+        } else if (n->isA() == TsFwCnstrFeatPntGNode::desc()) {
+            const auto* from = static_cast<const TsFwCnstrFeatPntGNode*>(n);
+            DbRef<TsFwFeature> feature;
+            from->getFeature(feature);
+            auto* point = new (std::nothrow) TsFwCnstrFeatPntGNode(from->position(), feature);
+            if (point != nullptr)
+                point->setPreviousPosition(from->previousPosition());
+            made = point;
         }
         if (made == nullptr || out.addNode(made) != 0) {
             delete made;
@@ -820,6 +845,7 @@ Fw::Status TsFwEditablePolyLineDAG::cloneInto(TsFwEditablePolyLineDAG& out) cons
     out.copyOwnFields(*this);
     out.mOwner = mOwner;
     out.mWorkPlane = mWorkPlane;
+    out.mFeaturePoints = mFeaturePoints;
     return Fw::eOk;
 }
 
@@ -970,4 +996,39 @@ Fw::Status TsFwEditablePolyLineDAG::removeCorner(TsFwPositionGraphNode* node,
         replaced.emplace_back(index, made);
     }
     return removeNode(node, true) == 0 ? Fw::eOk : Fw::eGenericError;
+}
+
+bool TsFwEditablePolyLineDAG::hasFeaturePoint(const DbRef<TsFwFeature>& feature) const
+{
+    for (const auto& entry : mFeaturePoints)
+        if (!feature.isNull() && entry.second.id() == feature.id())
+            return true;
+    return false;
+}
+
+Fw::Status TsFwEditablePolyLineDAG::changeToFeaturePoint(const DbRef<TsFwFeature>& feature,
+                                                         TsFwPositionGraphNode* node,
+                                                         TsFwPositionGraphNode*& replacement)
+{
+    replacement = nullptr;
+    if (node == nullptr || node->isKindOf(TsFwCnstrFeatPntGNode::desc()) || !contains(node))
+        return Fw::eGenericError;
+    if (!hasFeaturePoint(feature))
+        return Fw::Status(5123);
+    auto* made = new (std::nothrow) TsFwCnstrFeatPntGNode();
+    if (made == nullptr || made->bindToFeature(feature) != Fw::eOk) {
+        delete made;
+        return Fw::eGenericError;
+    }
+    if (addNode(made) != 0) {
+        delete made;
+        return Fw::eGenericError;
+    }
+    const TsGePoint3d p = node->position();
+    made->setPosition(p);
+    made->setPreviousPosition(p);
+    if (Fw::Status st = handOver(node, made); st != Fw::eOk)
+        return st;
+    replacement = made;
+    return Fw::eOk;
 }

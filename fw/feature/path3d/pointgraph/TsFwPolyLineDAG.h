@@ -77,7 +77,11 @@ protected:
 
 class TsFwCnstrRelativeGNode;
 class TsFwDGraphAsTable;
+class TsFwFeature;
 class TsFwPolyLinePath3dTraits;
+
+// The work points a corner may be tied to, with their points in part coordinates.
+using FwPositionFeatureMap = std::vector<std::pair<TsGePoint3d, DbRef<TsFwFeature>>>;
 
 // The input's copy: expression texts, inserted rows and the corner editing.
 class TsFwEditablePolyLineDAG : public TsFwPolyLineDAG {
@@ -114,6 +118,15 @@ class TsFwEditablePolyLineDAG : public TsFwPolyLineDAG {
     Fw::Status changeToConstrained(TsFwPositionGraphNode* node, TsFwPositionGraphNode*& replacement);
     // The first listed absolute or constrained node that does not depend on node.
     Fw::Status findIndependentNode(const TsFwPositionGraphNode* node, TsFwPositionGraphNode*& found) const;
+    // A new node tied to the work point takes the node's place, dependents, fillet,
+    // name and tracking (its position until the next evaluation: the node's).
+    // 5123 for a work point the input does not offer; 5000 for a node tied already.
+    Fw::Status changeToFeaturePoint(const DbRef<TsFwFeature>& feature, TsFwPositionGraphNode* node,
+                                    TsFwPositionGraphNode*& replacement);
+    bool hasFeaturePoint(const DbRef<TsFwFeature>& feature) const;
+    void setPositionFeatureMap(const FwPositionFeatureMap& map) { mFeaturePoints = map; }
+    const FwPositionFeatureMap& positionFeatureMap() const { return mFeaturePoints; }
+
     // Takes a corner out: nodes placed relative to it move onto an independent node
     // (or become absolute, listed in replaced by row) and do not move.
     Fw::Status removeCorner(TsFwPositionGraphNode* node,
@@ -126,4 +139,5 @@ private:
     Fw::Status moveAttrib(const TsRxClass* type, TsFwPositionGraphNode* from, TsFwPositionGraphNode* to);
     TsFwPolyLinePath3dTraits* mInput = nullptr;
     std::unique_ptr<TsFwDGraphAsTable> mTable;
+    FwPositionFeatureMap mFeaturePoints;
 };

@@ -2,6 +2,8 @@
 
 #include "feature/path3d/TsFwPolyLinePath3dTraits.h"
 #include "feature/path3d/pointgraph/FwPointValues.h"
+#include "feature/path3d/pointgraph/TsFwCnstrFeatPntGNode.h"
+#include "feature/path3d/pointgraph/TsFwFeatPntCell.h"
 #include "feature/path3d/pointgraph/TsFwNodeAttribs.h"
 #include "feature/path3d/pointgraph/TsFwPolyLineDAG.h"
 #include "feature/path3d/pointgraph/TsFwPositionNodes.h"
@@ -57,6 +59,8 @@ Place placeOf(const TsFwPolyLineDAG* g, const TsMeDirectedGraphNode* node)
 
 // The text a user typed as a number in the active part: 5000 when it does not evaluate.
 Fw::Status valueOf(const std::string& text, double& v) { return FwPointValues::evaluate(text.c_str(), v); }
+
+bool tiedToWorkPoint(const TsMeDirectedGraphNode* n) { return n != nullptr && n->isKindOf(TsFwCnstrFeatPntGNode::desc()); }
 
 // A moved node keeps its new place: an absolute one as its coordinates, a relative
 // one as its offsets from its reference.
@@ -146,6 +150,8 @@ Fw::Status TsFwPolyLineDAGAsTable::makeRowForNode(TsFwPositionGraphNode* node, T
         row = new (std::nothrow) TsFwPolyLineConstrRow(node, this);
     else if (node->isA() == TsFwAbsPosGNode::desc())
         row = new (std::nothrow) TsFwPolyLineAbsPosRow(node, this);
+    else if (node->isA() == TsFwCnstrFeatPntGNode::desc())
+        row = new (std::nothrow) TsFwPolyLineFeatPntRow(node, this);
     return row != nullptr ? Fw::eOk : Fw::eGenericError;
 }
 
@@ -158,10 +164,19 @@ Fw::Status TsFwPolyLineDAGAsTable::setConstraintType(int row, const TsFwCell& ce
     if (row < 0 || row >= getNumRows() || !FwPointCells::parseInt(text, kind))
         return Fw::eGenericError;
     TsFwNodeAsRow* r = mRows[static_cast<std::size_t>(row)];
-    if (kind == r->constraintType() || (kind != 1 && kind != 2))
+    if (kind == r->constraintType() || kind < 0 || kind > 2)
         return Fw::eGenericError;
     TsFwPositionGraphNode* made = nullptr;
     TsFwEditablePolyLineDAG* g = editableGraph();
+    if (kind == 0) {
+        if (!cell.isKindOf(TsFwFeatPntCell::desc()))
+            return Fw::eGenericError;
+        const DbRef<TsFwFeature>& feature = static_cast<const TsFwFeatPntCell&>(cell).getFeature();
+        if (Fw::Status st = g->changeToFeaturePoint(feature, r->getNode(), made); st != Fw::eOk)
+            return st;
+        g->evaluate();
+        return substituteRowsInListAt({{row, made}});
+    }
     const Fw::Status st = kind == 1 ? g->changeToConstrained(r->getNode(), made) : g->changeToAbsolute(r->getNode(), made);
     if (st != Fw::eOk || made == nullptr)
         return Fw::eGenericError;
@@ -224,7 +239,11 @@ Fw::Status TsFwPolyLineNodeRow::getCell(int column, TsFwCell& cell) const
     }
     if (f == nullptr)
         return Fw::eGenericError;
-    cell.setEditablity(true);
+    TsFwPositionGraphNode* next = nullptr;
+    if (column < 9)
+        g->nodeAt(at.next(), next);
+    // A segment between two work points is where they put it.
+    cell.setEditablity(column == 9 || !(tiedToWorkPoint(mNode) && tiedToWorkPoint(next)));
     std::string text;
     switch (column) {
     case 6:
@@ -254,6 +273,9 @@ Fw::Status TsFwPolyLineNodeRow::setCell(int column, TsFwCell& given)
 {
     if (column < 1 || column > TsFwPolyLineDAGAsTable::kColumns)
         return Fw::eGenericError;
+    // Kind and reference take the caller's cell as it is (a work point rides on it).
+    if (column <= 2)
+        return setOwnCell(column, given);
     // The caller's cell is not changed: a mirrored text is converted on a copy.
     TsFwCell cell = given;
     std::string text;
@@ -282,11 +304,13 @@ Fw::Status TsFwPolyLineNodeRow::setLength(const std::string& text)
         return Fw::eGenericError;
     TsFwPositionGraphNode* next = nullptr;
     g->nodeAt(at.next(), next);
+    if (tiedToWorkPoint(mNode) && tiedToWorkPoint(next))
+        return Fw::eGenericError;
     const TsGePoint3d P = mNode->position(), N = next->position();
     const TsGeVector3d d = unit(N - P);
     if (d.length() == 0)
         return Fw::eGenericError;
-    if (g->pathExists(next, mNode))
+    if (g->pathExists(next, mNode) || tiedToWorkPoint(next))
         moveNode(g, mNode, N - d * length);
     else
         moveNode(g, next, P + d * length);
@@ -305,6 +329,8 @@ Fw::Status TsFwPolyLineNodeRow::setAngle(int column, const std::string& text)
         return Fw::eGenericError;
     TsFwPositionGraphNode* next = nullptr;
     g->nodeAt(at.next(), next);
+    if (tiedToWorkPoint(mNode) && tiedToWorkPoint(next))
+        return Fw::eGenericError;
     const TsGePoint3d P = mNode->position(), N = next->position();
     const TsGeVector3d w = N - P;
     const double length = w.length();
@@ -324,7 +350,9 @@ Fw::Status TsFwPolyLineNodeRow::setAngle(int column, const std::string& text)
     const TsGeVector3d v = (TsGeVector3d(std::cos(azimuth), std::sin(azimuth), 0) * std::cos(elevation) +
                             TsGeVector3d(0, 0, 1) * std::sin(elevation)) *
                            length;
-    if (!g->pathExists(next, mNode))
+    if (tiedToWorkPoint(next))
+        moveNode(g, mNode, N - v);
+    else if (tiedToWorkPoint(mNode) || !g->pathExists(next, mNode))
         moveNode(g, next, P + v);
     else
         moveNode(g, mNode, N - v);
@@ -451,4 +479,50 @@ Fw::Status TsFwPolyLineAbsPosRow::setOwnCell(int column, TsFwCell& cell)
     if (xyz == nullptr || xyz->setString(column - 3, text.c_str()) != Fw::eOk)
         return Fw::eGenericError;
     return getGraph()->evaluate();
+}
+
+Fw::Status TsFwPolyLineFeatPntRow::getOwnCell(int column, TsFwCell& cell) const
+{
+    const auto* node = static_cast<const TsFwCnstrFeatPntGNode*>(mNode);
+    if (column == 1) {
+        cell.setEditablity(true);
+        cell.setString(kindText(0));
+        return Fw::eOk;
+    }
+    if (column == 2) {
+        if (!cell.isKindOf(TsFwFeatPntCell::desc()))
+            return Fw::eGenericError;
+        DbRef<TsFwFeature> feature;
+        node->getFeature(feature);
+        cell.setEditablity(true);
+        cell.setString("");
+        static_cast<TsFwFeatPntCell&>(cell).setFeature(feature);
+        return Fw::eOk;
+    }
+    const TsGePoint3d p = node->position();
+    const double v[3] = {p.x, p.y, p.z};
+    cell.setEditablity(false);
+    cell.setString(FwPointValues::format(v[column - 3]));
+    return Fw::eOk;
+}
+
+Fw::Status TsFwPolyLineFeatPntRow::setOwnCell(int column, TsFwCell& cell)
+{
+    if (column >= 3)
+        return kNotApplicable;
+    int row = -1;
+    table()->findIndexForRow(this, row);
+    if (column == 1)
+        return table()->setConstraintType(row, cell);
+    if (!cell.isKindOf(TsFwFeatPntCell::desc()))
+        return Fw::eGenericError;
+    // Only a work point the input offers: a later one would make the path depend on
+    // a feature that depends on it.
+    auto* g = table()->editableGraph();
+    const DbRef<TsFwFeature>& feature = static_cast<const TsFwFeatPntCell&>(cell).getFeature();
+    if (!g->hasFeaturePoint(feature))
+        return Fw::Status(5123);
+    if (static_cast<TsFwCnstrFeatPntGNode*>(mNode)->bindToFeature(feature) != Fw::eOk)
+        return Fw::eGenericError;
+    return g->evaluate();
 }

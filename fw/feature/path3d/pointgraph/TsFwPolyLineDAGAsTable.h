@@ -19,8 +19,10 @@ public:
     // relative to the row before it.
     Fw::Status removeRowAt(int row) override;
     Fw::Status makeRowForNode(TsFwPositionGraphNode* node, TsFwNodeAsRow*& row) override;
-    // 1 makes the row's point relative to an independent point, 2 absolute, where it
-    // stands; its present kind, another number or a text that is no whole number: 5000.
+    // 0 ties the row's point to the work point of a TsFwFeatPntCell (5123 for one the
+    // input does not offer), 1 makes it relative to an independent point, 2 absolute,
+    // where it stands; its present kind, another number or a text that is no whole
+    // number: 5000.
     Fw::Status setConstraintType(int row, const TsFwCell& cell);
 
     TsFwEditablePolyLineDAG* editableGraph() const;
@@ -50,6 +52,18 @@ class TsFwPolyLineConstrRow : public TsFwPolyLineNodeRow {
 public:
     using TsFwPolyLineNodeRow::TsFwPolyLineNodeRow;
     int constraintType() const override { return 1; }
+
+protected:
+    Fw::Status getOwnCell(int column, TsFwCell& cell) const override;
+    Fw::Status setOwnCell(int column, TsFwCell& cell) override;
+};
+
+// A point tied to a work point: column 2 is the work point (through a
+// TsFwFeatPntCell), columns 3 to 5 its place, not editable.
+class TsFwPolyLineFeatPntRow : public TsFwPolyLineNodeRow {
+public:
+    using TsFwPolyLineNodeRow::TsFwPolyLineNodeRow;
+    int constraintType() const override { return 0; }
 
 protected:
     Fw::Status getOwnCell(int column, TsFwCell& cell) const override;

@@ -1,5 +1,6 @@
 #include "feature/path3d/pointgraph/TsFwPositionNodes.h"
 
+#include "feature/path3d/pointgraph/FwNodeTracking.h"
 #include "feature/path3d/pointgraph/FwPointValues.h"
 #include "feature/path3d/pointgraph/TsFwNodeAttribs.h"
 #include "feature/path3d/pointgraph/TsFwPointGraph.h"
@@ -50,29 +51,6 @@ void readPoint(TsDbDwgFiler* filer, TsGePoint3d& p)
 const TsFwPointListDAG* pointGraph(const TsMeDirectedGraph* g)
 {
     return g != nullptr && g->isKindOf(TsFwPointListDAG::desc()) ? static_cast<const TsFwPointListDAG*>(g) : nullptr;
-}
-
-// The counterpart of an input node in the path's graph: the node it was copied from,
-// or a new one of class T when it was inserted, changed its kind to one the tracked
-// node is not, or its tracked node is gone.
-template <class T>
-int trackedNode(const Op& op, const TsMeDirectedGraphNode& source, TsMeDirectedGraphNode*& out)
-{
-    out = nullptr;
-    const TsFwPointListDAG* from = pointGraph(op.graph());
-    if (from == nullptr || op.toGraph() == nullptr)
-        return kRefused;
-    const TsFwTrackingGNodeAttrib* tracking = from->trackingOf(&source);
-    if (tracking == nullptr)
-        return kRefused;
-    TsMeDirectedGraphNode* tracked = tracking->trackedNode();
-    if (tracking->isFlagSet(TsFwTrackingGNodeAttrib::kInserted) || tracked == nullptr ||
-        !op.toGraph()->contains(tracked) || !tracked->isKindOf(T::desc())) {
-        out = new (std::nothrow) T();
-        return out != nullptr ? 0 : kRefused;
-    }
-    out = tracked;
-    return 0;
 }
 
 // Maps a parameter reference to its counterpart of an array instance: 15 when it
@@ -412,7 +390,7 @@ int TsFwCnstrRelRowGNode::makeNode(Op& op, TsMeDirectedGraphNode*& out) const
     out = nullptr;
     if (op.operation() != Op::kFromInput)
         return kRefused;
-    return trackedNode<TsFwCnstrRelativeGNode>(op, *this, out);
+    return FwNodeTracking::trackedNode<TsFwCnstrRelativeGNode>(op, *this, out);
 }
 
 Fw::Status TsFwCnstrRelRowGNode::evaluate(const TsFwPointListDAG&)
@@ -540,7 +518,7 @@ int TsFwAbsPosGNode::makeNode(Op& op, TsMeDirectedGraphNode*& out) const
     }
     if (op.operation() != Op::kFromInput)
         return kRefused;
-    return trackedNode<TsFwAbsPosGNode>(op, *this, out);
+    return FwNodeTracking::trackedNode<TsFwAbsPosGNode>(op, *this, out);
 }
 
 Fw::Status TsFwAbsPosGNode::setScaleFlag()

@@ -20,14 +20,17 @@
 #include "sketch/TsFwImplicitConstr.h"
 #include "sketch/TsFwWorkPointSketch.h"
 #include "sketch/commands/FwConstraintAddErrors.h"
+#include "sketch/commands/FwConstraintCompletion.h"
 #include "sketch/commands/FwDimDatumPicks.h"
 #include "sketch/commands/FwPointSelector.h"
+#include "sketch/commands/GeometryHighlight.h"
 
 #include <gkr/geometry.h>
 #include <gkr/topology.h>
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbEntity.h>
+#include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
@@ -42,40 +45,30 @@ namespace {
 
 std::string msg(unsigned id) { return TsFwAppl::getMessage(id); }
 
-enum Kind {
-    kExit = 0,
-    kHor = 1,
-    kVer = 2,
-    kPar = 3,
-    kColinear = 4,
-    kPerp = 5,
-    kProjection = 6,
-    kJoin = 7,
-    kConcentric = 8,
-    kTan = 9,
-    kXValue = 10,
-    kYValue = 11,
-    kRadius = 12,
-    kLength = 13,
-    kMirror = 15,
-    kFix = 16
-};
+constexpr int kExit = kConstraintExit, kHor = kConstraintHorizontal, kVer = kConstraintVertical,
+              kPar = kConstraintParallel, kColinear = kConstraintColinear, kPerp = kConstraintPerpendicular,
+              kProjection = kConstraintProjection, kJoin = kConstraintJoin, kConcentric = kConstraintConcentric,
+              kTan = kConstraintTangent, kXValue = kConstraintXValue, kYValue = kConstraintYValue,
+              kRadius = kConstraintRadius, kLength = kConstraintLength, kMirror = kConstraintMirror,
+              kFix = kConstraintFix;
 
 // The option keywords in the order of their kinds (message 2600).
 const char* const kKeywords[] = {"eXit", "Hor",    "Ver",    "PAr",    "CL",     "PErp",  "PRoj", "Join", "CN",
                                  "Tan",  "XValue", "YValue", "Radius", "Length", nullptr, "Mir",  "Fix"};
 
-// The option the user chose; kExit for eXit, Enter, a cancel or no answer.
-int promptConstraintType()
+// The option the user chose into kind: kExit for eXit, an unknown keyword, an
+// empty answer or a cancel. 0 after a normal answer, else 5000.
+Fw::Status promptConstraintType(int& kind)
 {
+    kind = kExit;
     tsedInitGet(0, msg(2600).c_str());
     char answer[133] = {0};
     if (tsedGetKword(msg(2601).c_str(), answer) != TSRT_NORM)
-        return kExit;
+        return Fw::eGenericError;
     for (int k = 0; k < static_cast<int>(sizeof(kKeywords) / sizeof(kKeywords[0])); ++k)
         if (kKeywords[k] != nullptr && strcasecmp(answer, kKeywords[k]) == 0)
-            return k;
-    return kExit;
+            kind = k;
+    return Fw::eOk;
 }
 
 int kindOf(const DbRef<TsFwConstrainedGeometry>& node)
@@ -108,30 +101,26 @@ TsDbObjectId newMirror(TsDbDatabase* db)
     return id;
 }
 
-// Adds the constraint to the group (refused ones are erased) and solves the
-// sketch; 0 when it was added and the sketch solved.
+// Completes the new constraint: the first item moves, the second (and a
+// mirror's line) held; a refused constraint is told and erased.
 Fw::Status addAndSolve(const TsDbObjectId& constraint, const DbRef<TsFwConstrainedGeometry>& a,
                        const DbRef<TsFwConstrainedGeometry>& b, const DbRef<TsFwConstraintGroup>& group,
-                       const DbRef<TsFwConstrainedGeometry>* third = nullptr)
+                       const DbRef<TsFwConstrainedGeometry>* third = nullptr, bool lock = true,
+                       const DbRef<TsFwConstrainedGeometry>& movedEnd = DbRef<TsFwConstrainedGeometry>())
 {
-    if (constraint.isNull())
-        return Fw::eGenericError;
+    ConstraintCompletion c;
+    c.constraint = constraint;
+    c.moved = a;
+    c.held = b;
+    if (third != nullptr)
+        c.mirrorLine = *third;
+    c.group = group;
+    c.movedEnd = movedEnd;
+    c.lock = lock;
     // A mirror's members are checked by the mirror itself as it joins the solver
     // (a trial of all three would find the curve pair and the end pairs redundant).
-    const int trialFirst = third == nullptr ? 1 : 0;
-    KeptTrial kept;
-    const Fw::Status st =
-        checkAndAddConstraint(DbRef<TsFwGeomConstraint>(constraint), a, b, group, 1, 1, trialFirst, third, &kept);
-    if (st != Fw::eOk) {
-        tsutPrintf("\nThe sketch cannot take this constraint (it repeats or contradicts one it has, status %d); "
-                   "nothing was added.",
-                   static_cast<int>(st));
-        return st;
-    }
-    DbRef<TsFwConstrainedSketch> sketch;
-    TsFwConstraintGroup::getAssociatedSketch(group, sketch);
-    const Fw::Status solved = solveConstraintGroups(DbRef<TsFwConstrainedSketch>(sketch.id()), 1, &kept);
-    return solved == Fw::eUnderConstrained ? Fw::eOk : solved;
+    c.trialFirst = third == nullptr;
+    return completeAddedConstraint(c);
 }
 
 // Picks of the two-item options: first prompt, second prompt, allowed kinds
@@ -157,6 +146,33 @@ int lineEndNearPick(const DbRef<TsFwConstrainedGeometry>& node, const TsGePoint3
     const TsGePoint3d p0 = TsGePoint3d(line->startPoint()).transformBy(m);
     const TsGePoint3d p1 = TsGePoint3d(line->endPoint()).transformBy(m);
     return pick.distanceTo(p0) <= pick.distanceTo(p1) ? 0 : 1;
+}
+
+// The end point node of a line (0 start, 1 end): the one of its two end points
+// nearer that end; null for anything else.
+DbRef<TsFwConstrainedGeometry> lineEndNode(const DbRef<TsFwConstrainedGeometry>& node, int end)
+{
+    DbRef<TsFwConstrainedLine> line(node.id(), TsDb::kForRead);
+    TsFwConstrainedGeometryTsMeDbRefArray ends;
+    if (!line.isOpen() || end < 0 || end > 1 || line->getEndPoints(ends) == 0)
+        return DbRef<TsFwConstrainedGeometry>();
+    DbRef<TsFwVirtualBoundedLine> v(line->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+    line.release();
+    if (!v.isOpen())
+        return DbRef<TsFwConstrainedGeometry>();
+    const TsGePoint3d at(end == 0 ? v->startPoint() : v->endPoint());
+    v.release();
+    double best = 0;
+    TsDbObjectId nearest;
+    for (int i = 0; i < ends.length(); ++i) {
+        DbRef<TsFwConstrainedPoint> p(ends[i].id(), TsDb::kForRead);
+        if (!p.isOpen())
+            continue;
+        const double d = TsGePoint3d(p->thePoint()).distanceTo(at);
+        if (nearest.isNull() || d < best)
+            best = d, nearest = ends[i].id();
+    }
+    return DbRef<TsFwConstrainedGeometry>(nearest);
 }
 
 // A circle takes part in an equal x or y through its centre point.
@@ -481,11 +497,13 @@ Fw::Status addPointConstraint(int kind)
     }
     const TsDbObjectId c =
         join ? newConstraint<TsFwPointCoincidenceConstr>(db) : newConstraint<TsFwProjectionConstr>(db);
-    return addAndSolve(c, a.geometry, b.geometry, group);
+    // A model centre projected is held by the model: the lock holds nothing.
+    const bool modelCentre = !join && a.edge.edge() != nullptr && a.vertex == nullptr;
+    return addAndSolve(c, a.geometry, b.geometry, group, nullptr, !modelCentre);
 }
 
 // One pass of an option; 0 when a constraint was added, 5014 after a cancel.
-Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& mirrorLine)
+Fw::Status addConstraintFromSelection(int kind, GeometryHighlight* remembered)
 {
     TsDbDatabase* db = tsdbWorkingDatabase();
     TsFwPickList picks1, picks2;
@@ -522,11 +540,16 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
     if (kind == kProjection || kind == kJoin)
         return addPointConstraint(kind);
     if (kind == kMirror) {
+        DbRef<TsFwConstrainedGeometry> mirrorLine = remembered != nullptr ? remembered->geometry()
+                                                                          : DbRef<TsFwConstrainedGeometry>();
         if (mirrorLine.isNull()) {
             const std::string prompt = msg(2686) + msg(2687);
             const Fw::Status st = fwGetItemForAddConstraint(prompt.c_str(), kAddConLine, picks1, mirrorLine, group1);
             if (st != Fw::eOk)
                 return st;
+            // Drawn in the grip colour from now on, until the line is forgotten.
+            if (remembered != nullptr)
+                remembered->set(mirrorLine);
         }
         int keyword = 0;
         Fw::Status st = fwGetItemForAddConstraint(nullptr, kAddConLine, picks1, g1, group1, &keyword,
@@ -534,7 +557,8 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
         if (st != Fw::eOk)
             return st;
         if (keyword != 0) { // a new mirror line is picked on the next pass
-            mirrorLine = DbRef<TsFwConstrainedGeometry>();
+            if (remembered != nullptr)
+                remembered->clear();
             return Fw::eOk;
         }
         char second[256];
@@ -615,6 +639,7 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
         return gateStatus(gate);
     if (kind == kXValue || kind == kYValue) {
         const int e1 = lineEndNearPick(g1, picks1.pickPoint, group1);
+        const DbRef<TsFwConstrainedGeometry> end1 = lineEndNode(g1, e1);
         const int e2 = lineEndNearPick(g2, picks2.pickPoint, group1);
         g1 = centreIfCircle(g1, group1);
         g2 = centreIfCircle(g2, group1);
@@ -631,7 +656,7 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
             axis->setPointType(0, static_cast<TsFwImplicitPointType>(e1));
             axis->setPointType(1, static_cast<TsFwImplicitPointType>(e2));
         }
-        return addAndSolve(c, g1, g2, group1);
+        return addAndSolve(c, g1, g2, group1, nullptr, true, end1);
     }
     if (kind == kLength && (isReadOnly(g1) || isReadOnly(g2))) {
         tsutPrintf("%s", msg(2603).c_str());
@@ -661,7 +686,8 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
         c = newConstraint<TsFwPerpendicularConstr>(db);
         break;
     }
-    return addAndSolve(c, g1, g2, group1);
+    // Equal length holds neither line: both may change.
+    return addAndSolve(c, g1, g2, group1, nullptr, kind != kLength);
 }
 
 } // namespace
@@ -814,26 +840,56 @@ Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwP
     }
 }
 
-int onAddConstraintTDS()
+void onAddConstraint()
 {
     if (!FwCommandBracket::begin())
-        return 0;
-    DbRef<TsFwConstrainedGeometry> mirrorLine;
+        return;
+    if (activePartSketches().empty()) {
+        tsutPrintf("%s", msg(2695).c_str());
+        FwCommandBracket::end();
+        return;
+    }
+    TsMeTransactionMgr* tm = TsMeTransactionMgr::of(tsdbWorkingDatabase());
+    GeometryHighlight mirrorLine;
+    mirrorLine.setEnabled(true);
     int kind = kExit;
     Fw::Status last = Fw::eOk;
     bool first = true;
     for (;;) {
+        // One pass, one transaction: a refused pass is taken back whole, so that
+        // nothing it made (a constraint node, geometry from the model) stays.
+        if (tm != nullptr)
+            tm->openTransaction();
         if (last != Fw::eOk || first) {
-            kind = promptConstraintType();
+            promptConstraintType(kind);
             first = false;
-            mirrorLine = DbRef<TsFwConstrainedGeometry>();
+            mirrorLine.clear();
         }
-        if (kind == kExit)
+        if (kind == kExit) {
+            if (tm != nullptr)
+                tm->closeTransaction(true);
             break;
-        last = addConstraintFromSelection(kind, mirrorLine);
+        }
+        mirrorLine.highlight();
+        last = addConstraintFromSelection(kind, &mirrorLine);
+        mirrorLine.unhighlight();
+        if (tm != nullptr) {
+            if (last == Fw::eOk)
+                tm->closeTransaction(true);
+            else
+                tm->abortTransaction();
+        }
         if (last == Fw::eCancelled)
             break;
     }
+    mirrorLine.clear();
     FwCommandBracket::end();
-    return 0;
+}
+
+Fw::Status createConstraint(int& kind, DbRefTsMeValArray<TsMeObject>& objects)
+{
+    (void)objects; // neither read nor filled: the items are picked
+    if (kind < kHor || kind > kFix || kind == 14)
+        return Fw::eOk;
+    return addConstraintFromSelection(kind, nullptr);
 }

@@ -58,6 +58,34 @@ std::vector<TsDbObjectId> activePartSketches(int which = 0);
 DbRef<TsFwConstrainedGeometry> findSketchPointAt(const TsGePoint3d& world, const TsGeVector3d& ray,
                                                  DbRef<TsFwConstraintGroup>& group, int which = 0);
 
+// Constraint kinds of the option list (the option keyword in quotes); 14 is no
+// kind.
+enum FwConstraintKind : int {
+    kConstraintExit = 0,         // "eXit"
+    kConstraintHorizontal = 1,   // "Hor"
+    kConstraintVertical = 2,     // "Ver"
+    kConstraintParallel = 3,     // "PAr"
+    kConstraintColinear = 4,     // "CL"
+    kConstraintPerpendicular = 5, // "PErp"
+    kConstraintProjection = 6,   // "PRoj"
+    kConstraintJoin = 7,         // "Join"
+    kConstraintConcentric = 8,   // "CN"
+    kConstraintTangent = 9,      // "Tan"
+    kConstraintXValue = 10,      // "XValue"
+    kConstraintYValue = 11,      // "YValue"
+    kConstraintRadius = 12,      // "Radius"
+    kConstraintLength = 13,      // "Length"
+    kConstraintMirror = 15,      // "Mir"
+    kConstraintFix = 16          // "Fix"
+};
+
 // KVADDCON: asks for an option, then its items, until eXit, Enter or a cancel;
-// after a constraint was added the same option runs again. 0 on every path.
-int onAddConstraintTDS();
+// after a constraint was added the same option runs again, after a refusal the
+// option is asked again. Each pass is one transaction, taken back when the pass
+// was refused. A remembered mirror line is drawn in the grip colour only while
+// a pass runs with it.
+void onAddConstraint();
+// One constraint of the kind, its items picked from the user, for other
+// modules (no mirror line remembered). objects is neither read nor filled.
+// A kind outside 1 to 16, or 14, makes nothing and answers 0.
+Fw::Status createConstraint(int& kind, DbRefTsMeValArray<TsMeObject>& objects);

@@ -106,7 +106,8 @@ TsDbObjectId newMirror(TsDbDatabase* db)
 Fw::Status addAndSolve(const TsDbObjectId& constraint, const DbRef<TsFwConstrainedGeometry>& a,
                        const DbRef<TsFwConstrainedGeometry>& b, const DbRef<TsFwConstraintGroup>& group,
                        const DbRef<TsFwConstrainedGeometry>* third = nullptr, bool lock = true,
-                       const DbRef<TsFwConstrainedGeometry>& movedEnd = DbRef<TsFwConstrainedGeometry>())
+                       const DbRef<TsFwConstrainedGeometry>& movedEnd = DbRef<TsFwConstrainedGeometry>(),
+                       bool secondMoves = false)
 {
     ConstraintCompletion c;
     c.constraint = constraint;
@@ -117,6 +118,7 @@ Fw::Status addAndSolve(const TsDbObjectId& constraint, const DbRef<TsFwConstrain
     c.group = group;
     c.movedEnd = movedEnd;
     c.lock = lock;
+    c.secondMoves = secondMoves;
     // A mirror's members are checked by the mirror itself as it joins the solver
     // (a trial of all three would find the curve pair and the end pairs redundant).
     c.trialFirst = third == nullptr;
@@ -482,6 +484,8 @@ Fw::Status addPointConstraint(int kind)
     const TsDbObjectId sketch = !a.profile.isNull() ? a.profile : b.profile;
     if (const Gate gate = sketchGate(group); gate != Gate::Open)
         return gateStatus(gate);
+    // A sketched work point comes into the sketch as a fixed copy: the other item moves.
+    const bool firstIsWorkPoint = !a.workPoint.isNull();
     for (PointItem* item : {&a, &b}) {
         PointItem& other = item == &a ? b : a;
         if (!item->workPoint.isNull())
@@ -499,7 +503,8 @@ Fw::Status addPointConstraint(int kind)
         join ? newConstraint<TsFwPointCoincidenceConstr>(db) : newConstraint<TsFwProjectionConstr>(db);
     // A model centre projected is held by the model: the lock holds nothing.
     const bool modelCentre = !join && a.edge.edge() != nullptr && a.vertex == nullptr;
-    return addAndSolve(c, a.geometry, b.geometry, group, nullptr, !modelCentre);
+    return addAndSolve(c, a.geometry, b.geometry, group, nullptr, !modelCentre, DbRef<TsFwConstrainedGeometry>(),
+                       firstIsWorkPoint);
 }
 
 // One pass of an option; 0 when a constraint was added, 5014 after a cancel.

@@ -77,9 +77,11 @@ Fw::Status completeAddedConstraint(const ConstraintCompletion& in)
     GeometryLock lock(solver);
     Fw::Status st = Fw::eOk;
     if (in.lock) {
-        lockChecked(lock, in.held, in.group);
+        const DbRef<TsFwConstrainedGeometry>& held = in.secondMoves ? in.moved : in.held;
+        const DbRef<TsFwConstrainedGeometry>& moved = in.secondMoves ? in.held : in.moved;
+        lockChecked(lock, held, in.group);
         lockChecked(lock, in.mirrorLine, in.group);
-        if (isFixed(solver, in.moved) || isFixed(solver, in.movedEnd))
+        if (isFixed(solver, moved) || isFixed(solver, in.movedEnd))
             st = Fw::eInconsistent;
     }
     KeptTrial kept;

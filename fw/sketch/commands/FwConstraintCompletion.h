@@ -17,6 +17,9 @@ struct ConstraintCompletion {
     DbRef<TsFwConstrainedGeometry> movedEnd; // equal x or y: the end of item 1 used, may be null
     bool lock = true;                        // false: nothing is held (equal length, a model centre)
     bool trialFirst = true;                  // the solver's check of the constraint before it joins
+    // The items keep their order in the constraint but swap roles: the first is
+    // held and the second moves (a sketched work point's fixed copy comes first).
+    bool secondMoves = false;
 };
 
 // 0 when the constraint was added and the sketch solved; 5038 (told) when the

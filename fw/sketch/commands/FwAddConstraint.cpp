@@ -2,6 +2,7 @@
 
 #include "app/FwCommandBracket.h"
 #include "app/TsFwAppl.h"
+#include "app/msgfile/MessageFile.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/work/FwDatumPick.h"
@@ -21,8 +22,10 @@
 #include "sketch/TsFwWorkPointSketch.h"
 #include "sketch/commands/FwConstraintAddErrors.h"
 #include "sketch/commands/FwConstraintCompletion.h"
+#include "sketch/commands/FwDepIdItem.h"
 #include "sketch/commands/FwDimDatumPicks.h"
 #include "sketch/commands/FwPointSelector.h"
+#include "sketch/commands/FwValidItemTypes.h"
 #include "sketch/commands/GeometryHighlight.h"
 
 #include <gkr/geometry.h>
@@ -310,6 +313,40 @@ bool modelPointAt(const TsFwPickList& picks, PointItem& item)
     }
     item.edge = FwModelEdgeRep();
     return false;
+}
+
+// The edge of the active part's body under a pick over the model (the edge the
+// pick's marker names, else the one nearest the view ray) and its kind (1
+// straight, 2 circle, 4 ellipse, 8 other); 0 when there is none.
+int modelEdgeAt(const TsFwPickList& picks, FwModelEdgeRep& out)
+{
+    TsFwPartInstance instance;
+    {
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsdbWorkingDatabase());
+        if (appl.open(TsDb::kForRead) != Tsrn::eOk)
+            return 0;
+        instance = appl->activePartInst();
+    }
+    if (!instance.isValid())
+        return 0;
+    EDGE* edge = nullptr;
+    TsFwPartInstance marked;
+    double distance = 0;
+    constexpr int kAnyEdge = 1 | 2 | 4 | 16;
+    if (getEdgeFromPick(picks, edge, marked, kAnyEdge, 1, 0) != Fw::eOk &&
+        getEdgeUnderCursor(edge, instance, kAnyEdge, picks.pickPoint, distance) != Fw::eOk)
+        return 0;
+    if (edge == nullptr)
+        return 0;
+    out.clear();
+    out.set(picks, edge);
+    if (edgeMatchesTypeMask(edge, 1))
+        return kAddConLine;
+    if (edgeMatchesTypeMask(edge, 2))
+        return kAddConCircle;
+    if (edgeMatchesTypeMask(edge, 4))
+        return kAddConEllipse;
+    return kAddConSpline;
 }
 
 // Whether the pick hit a curve of a sketch a feature consumed: the model edge it
@@ -617,21 +654,45 @@ Fw::Status addConstraintFromSelection(int kind, GeometryHighlight* remembered)
         tsutPrintf("\nThis constraint option is not available in this build.");
         return Fw::eNotImplemented;
     }
+    // Straight, circular and elliptic model edges of the part may be one of the
+    // two items: they become geometry of the other item's sketch, bound to the edge.
+    const bool modelItems = kind != kXValue && kind != kYValue;
+    FwModelEdgeRep edge;
+    int k1 = 0, k2 = 0;
     const std::string first = msg(items.first) + ": ";
-    Fw::Status st = fwGetItemForAddConstraint(first.c_str(), items.kinds, picks1, g1, group1);
+    Fw::Status st = fwGetItemForAddConstraint(first.c_str(), items.kinds, picks1, g1, group1, nullptr, nullptr,
+                                              nullptr, nullptr, &k1, modelItems ? &edge : nullptr);
     if (st != Fw::eOk)
         return st;
     // A line is tangent only to a circle or an ellipse.
     std::string second = msg(items.second);
     if (kind == kConcentric)
         second += msg(2666);
-    if (kind == kTan && kindOf(g1) == kAddConLine) {
+    if (kind == kTan && k1 == kAddConLine) {
         items.secondKinds = kAddConCircle | kAddConEllipse;
         second = msg(2685) + ": ";
     }
-    st = fwGetItemForAddConstraint(second.c_str(), items.secondKinds, picks2, g2, group2);
+    st = fwGetItemForAddConstraint(second.c_str(), items.secondKinds, picks2, g2, group2, nullptr, nullptr, nullptr,
+                                   nullptr, &k2, modelItems && !g1.isNull() ? &edge : nullptr);
     if (st != Fw::eOk)
         return st;
+    // The model item made geometry of the other item's sketch; of a kind the
+    // option takes, else refused (the pass is taken back, and with it what was made).
+    for (auto* item : {&g1, &g2}) {
+        if (!item->isNull())
+            continue;
+        DbRef<TsFwConstraintGroup>& into = item == &g1 ? group2 : group1;
+        DbRef<TsFwConstrainedSketch> sketch;
+        TsFwConstraintGroup::getAssociatedSketch(into, sketch);
+        int made = 0;
+        const Fw::Status madeSt = fwMakeDepIdItemForConstraint(edge, sketch, *item, &made);
+        const int allowed = item == &g1 ? items.kinds : items.secondKinds;
+        if (madeSt != Fw::eOk || (made & allowed) == 0) {
+            tsutPrintf("%s", msg(2617).c_str());
+            return static_cast<Fw::Status>(5042);
+        }
+        (item == &g1 ? group1 : group2) = into;
+    }
     if (g1.id() == g2.id()) {
         tsutPrintf("%s", msg(2602).c_str());
         return static_cast<Fw::Status>(5025);
@@ -782,7 +843,7 @@ DbRef<TsFwConstrainedGeometry> findSketchPointAt(const TsGePoint3d& world, const
 Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwPickList& picks,
                                      DbRef<TsFwConstrainedGeometry>& geometry, DbRef<TsFwConstraintGroup>& group,
                                      int* keyword, FwConstraintPickPrompt promptRoutine, void* extra,
-                                     PointSelector* snap, int* kind)
+                                     PointSelector* snap, int* kind, FwModelEdgeRep* edge)
 {
     geometry = DbRef<TsFwConstrainedGeometry>();
     group = DbRef<TsFwConstraintGroup>();
@@ -821,6 +882,19 @@ Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwP
             }
         }
         if (isModelPick(picks)) {
+            if (edge != nullptr) {
+                const int edgeKind = modelEdgeAt(picks, *edge);
+                if (edgeKind != 0 && (edgeKind & allowedKinds) != 0) {
+                    if (kind != nullptr)
+                        *kind = edgeKind;
+                    return Fw::eOk;
+                }
+                if (edgeKind != 0) {
+                    tsutPrintf("%s", messageOrDefault("\nWrong object type selected. Valid type(s): ", 130, 113));
+                    printValidItemTypes(allowedKinds);
+                    continue;
+                }
+            }
             // A point over no sketch point is told; without the point kind it is no pick.
             if ((allowedKinds & kAddConPoint) != 0)
                 tsutPrintf("%s", msg(2603).c_str());
@@ -833,8 +907,13 @@ Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwP
         DbRef<TsFwConstrainedGeometry> node;
         if (DbRef<TsFwConstraintGroup> open(g.id(), TsDb::kForRead); open.isOpen())
             node = open->refFindHostEntity(picks[0].entity);
-        if (node.isNull() || (kindOf(node) & allowedKinds) == 0) {
-            tsutPrintf("%s", msg(2603).c_str());
+        if (node.isNull()) {
+            tsutPrintf("%s", messageOrDefault("\nSketch constraints cannot be added with this selection.", 130, 112));
+            continue;
+        }
+        if ((kindOf(node) & allowedKinds) == 0) {
+            tsutPrintf("%s", messageOrDefault("\nWrong object type selected. Valid type(s): ", 130, 113));
+            printValidItemTypes(allowedKinds);
             continue;
         }
         geometry = node;

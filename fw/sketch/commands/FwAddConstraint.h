@@ -11,6 +11,7 @@
 // of the other item. The other options of the option list answer that they are
 // not available in this build.
 #include "depmgr/FwStatus.h"
+#include "select/FwModelEdgeRep.h"
 #include "sketch/TsFwConstraintGroup.h"
 
 #include <vector>
@@ -42,12 +43,17 @@ enum : int {
 // nonzero answer returns 0 at once with no item. With a point selector the pick
 // passes through it and snaps to the point it marks; with the point kind allowed
 // a sketch point (or the centre point of a sketch curve) at the pick point comes
-// before the curves picked. 0 with the node and its group (and its kind bit in
-// *kind); 5021 no input; 5014 cancelled.
+// before the curves picked. With a model-edge output, a pick over an edge of
+// the active part's body of an allowed kind answers that edge (no geometry, no
+// group; the caller makes it sketch geometry). A sketch item not in a sketch
+// is told (message 112), one of another kind told with the kinds allowed
+// (message 113). 0 with the node and its group (and its kind bit in *kind);
+// 5021 no input; 5014 cancelled.
 Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwPickList& picks,
                                      DbRef<TsFwConstrainedGeometry>& geometry, DbRef<TsFwConstraintGroup>& group,
                                      int* keyword = nullptr, FwConstraintPickPrompt promptRoutine = nullptr,
-                                     void* extra = nullptr, PointSelector* snap = nullptr, int* kind = nullptr);
+                                     void* extra = nullptr, PointSelector* snap = nullptr, int* kind = nullptr,
+                                     FwModelEdgeRep* edge = nullptr);
 
 // The sketches of the active part: all (which 0), those no feature consumed yet
 // (1) or the consumed ones (2); empty without an active part.

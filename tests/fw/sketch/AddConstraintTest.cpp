@@ -12,6 +12,7 @@
 #include "sketch/TsFwGeomConstraint.h"
 #include "sketch/commands/FwAddConstraint.h"
 #include "sketch/commands/FwSketchCommand.h"
+#include "sketch/commands/FwValidItemTypes.h"
 #include "sketch/commands/GeometryHighlight.h"
 #include "sketch/commands/GeometryLock.h"
 
@@ -302,7 +303,7 @@ TEST(AddConstraint, ARefusedPassLeavesNoConstraintInTheDrawing)
         {"a repeat", {"Hor", "$0", "", ""}, {"Hor", "$0", "", ""}, "already exists"},
         {"a contradiction", {"Hor", "$2", "", ""}, {"Ver", "$2", "", ""}, "Existing dimensions"},
         {"the same line twice", {}, {"PAr", "$0", "$0", "", ""}, "selected twice"},
-        {"tangent between two lines", {}, {"Tan", "$0", "$1", "^C"}, "cannot be used"},
+        {"tangent between two lines", {}, {"Tan", "$0", "$1", "^C"}, "Valid type(s): Circle or Ellipse."},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -395,6 +396,32 @@ TEST(AddConstraint, CreateConstraintOfNoKindMakesNothing)
     TsRnInput::instance().push(f.handle(0));
     EXPECT_EQ(createConstraint(hor, objects), Fw::eOk);
     EXPECT_EQ(f.constraintCount(), before + 1) << TsRnOutput::instance().text();
+}
+
+} // namespace
+
+namespace {
+
+TEST(ValidItemTypes, TheAllowedKindsAreNamedAsAList)
+{
+    const struct {
+        int mask;
+        const char* text;
+    } cases[] = {
+        {1, "Line."},
+        {7, "Line, Circle or Ellipse."},
+        {3, "Line or Circle."},
+        {16, "Point."},
+        {112, "Point, DatumPoint or WorkPoint."},
+        {263, "Line, Circle or Ellipse."}, // 256 names nothing
+        {128 | 8, "Spline."},
+        {127, "Line, Circle, Ellipse, Spline, Point, DatumPoint or WorkPoint."},
+        {0, "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        EXPECT_EQ(validItemTypesText(c.mask), c.text);
+    }
 }
 
 } // namespace

@@ -1,15 +1,15 @@
 #pragma once
 // The add-constraint command: geometric constraints between curves and points of
-// the active part's sketches that the user picks. Offered: horizontal and
-// vertical (one line), parallel, collinear and perpendicular (two lines), mirror
-// (a mirror line, then two lines mirrored about it), projection of a point onto
-// a curve, join of two points, and fix of a point or curve. Points are picked
-// with a point selector over the part's sketches: a pick near a curve end or a
-// centre snaps to it. A projection or join also takes a sketched work point or
-// work point, the end of a straight edge or the centre of a circular or
-// elliptic edge of the active part's body, as a point bound to it in the sketch
-// of the other item. The other options of the option list answer that they are
-// not available in this build.
+// the active part's sketches that the user picks, with the sixteen options of
+// the option list (horizontal, vertical, parallel, collinear, perpendicular,
+// projection, join, concentric, tangent, equal x, equal y, equal radius, equal
+// length, mirror, fix, and eXit). The first item picked moves, the second is
+// held (FwConstraintCompletion.h). Points are picked with a point selector over
+// the part's sketches: a pick near a curve end or a centre snaps to it. A
+// projection or join also takes a sketched work point or work point, the end of
+// a straight edge or the centre of a circular or elliptic edge of the active
+// part's body, as a point bound to it in the sketch of the other item; the
+// two-curve options take a straight, circular or elliptic model edge as one item.
 #include "depmgr/FwStatus.h"
 #include "select/FwModelEdgeRep.h"
 #include "sketch/TsFwConstraintGroup.h"

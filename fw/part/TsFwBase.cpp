@@ -301,6 +301,10 @@ Fw::Status TsFwBase::computeBody(const TsFwComputeContext& context)
         TsFwErrorMgr::registerAcisError(result);
         return Fw::eAcisError;
     }
+    // The part's body carries its shape in model coordinates: the model-edge
+    // references of sketches read edge and vertex geometry as it stands.
+    if (copy->transform() != nullptr)
+        result = api_change_body_trans(copy, nullptr);
     TsMeWriteAccess access(partId());
     auto* part = TsFwPart::cast(access.object());
     if (part == nullptr) {

@@ -17,6 +17,7 @@
 #include "profile/TsFwClosedProfile2d.h"
 #include "sketch/TsFwConstrainedLine.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/commands/FwRevolutionAxisPick.h"
 
 #include <tsdb/TdsName.h>
 #include <tsme/TsMeService.h>
@@ -36,41 +37,29 @@
 namespace {
 constexpr double kDegree = 0.017453292519943295;
 
-// The axis of the sketch's profile: a picked line of the same sketch, or with Enter
-// the axis it already has. False (told) when there is none or the line is not one.
+// The axis of the sketch's profile: a line of the sketch, a straight model edge,
+// a work axis or a work plane picked (asked again while refused), or with Enter
+// the axis it already has. False (told) when there is none or the pick ended.
 bool chooseAxis(const TsDbObjectId& sketch, std::string& why)
 {
-    tds_name ent = {0, 0};
-    double pt[3] = {0, 0, 0};
-    const int rc = tsedEntSel("\nSelect a line of the sketch as axis <the profile's axis>: ", ent, pt);
-    if (rc == TSRT_CANCEL || rc == TSRT_ERROR) {
+    const Fw::Status st =
+        pickRevolutionAxis(DbRef<TsFwClosedProfile2d>(sketch), nullptr, "\nSelect revolution axis <the profile's axis>: ");
+    if (st == Fw::eOk)
+        return true;
+    if (st == Fw::eCancelled) {
         why = "cancelled";
         return false;
     }
-    DbRef<TsFwClosedProfile2d> profile(sketch, TsDb::kForWrite);
-    if (!profile.isOpen()) {
-        why = "the sketch cannot be opened";
+    if (st != Fw::eNoInput) {
+        why = "the axis could not be used (status " + std::to_string(static_cast<int>(st)) + ")";
         return false;
     }
-    if (rc == TSRT_NONE) {
-        if (profile->getRevolutionAxis().isNull()) {
-            why = "the profile has no axis: select a line of the sketch";
-            return false;
-        }
-        return true;
-    }
-    TsDbObjectId picked;
-    tsdbGetObjectId(picked, ent);
-    DbRef<TsFwConstraintGroup> group(profile->refConstraintGroup().id(), TsDb::kForRead);
-    const DbRef<TsFwConstrainedGeometry> node =
-        group.isOpen() ? group->refFindHostEntity(picked) : DbRef<TsFwConstrainedGeometry>();
-    DbRef<TsFwConstrainedLine> line(node.id(), TsDb::kForRead);
-    if (!line.isOpen() || TsFwConstrainedLine::cast(line.get()) == nullptr) {
-        why = "the axis must be a line of the sketch";
+    DbRef<TsFwClosedProfile2d> profile(sketch, TsDb::kForRead);
+    if (!profile.isOpen() || profile->getRevolutionAxis().isNull()) {
+        why = "the profile has no axis: select a line of the sketch";
         return false;
     }
-    line.release();
-    return profile->setRevolutionAxis(DbRef<TsFwConstrainedLine>(node.id())) == Fw::eOk;
+    return true;
 }
 
 // Whether the profile's axis passes through the profile (such a feature could

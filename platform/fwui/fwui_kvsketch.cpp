@@ -44,7 +44,7 @@ void cmdKvText()
     fwui::failIfRefused("KVTEXT");
 }
 // KVADDCON: pick sketch curves and constrain them (horizontal, parallel, mirror...).
-void cmdKvAddCon() { onAddConstraintTDS(); }
+void cmdKvAddCon() { onAddConstraint(); }
 // KVFIXPT: pick a sketch line (its nearer end) or circle (its centre): the sketch's new fixed point.
 void cmdKvFixPt() { fixPoint(); }
 // KVSHOWCON: the constraint glyphs of a sketch: All, Select, or Next curve by curve.

@@ -2,6 +2,7 @@
 
 #include "app/FwCommandBracket.h"
 #include "app/TsFwAppl.h"
+#include "app/msgfile/MessageFile.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/work/FwDatumPick.h"
@@ -20,14 +21,19 @@
 #include "sketch/TsFwImplicitConstr.h"
 #include "sketch/TsFwWorkPointSketch.h"
 #include "sketch/commands/FwConstraintAddErrors.h"
+#include "sketch/commands/FwConstraintCompletion.h"
+#include "sketch/commands/FwDepIdItem.h"
 #include "sketch/commands/FwDimDatumPicks.h"
 #include "sketch/commands/FwPointSelector.h"
+#include "sketch/commands/FwValidItemTypes.h"
+#include "sketch/commands/GeometryHighlight.h"
 
 #include <gkr/geometry.h>
 #include <gkr/topology.h>
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbEntity.h>
+#include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
@@ -42,40 +48,30 @@ namespace {
 
 std::string msg(unsigned id) { return TsFwAppl::getMessage(id); }
 
-enum Kind {
-    kExit = 0,
-    kHor = 1,
-    kVer = 2,
-    kPar = 3,
-    kColinear = 4,
-    kPerp = 5,
-    kProjection = 6,
-    kJoin = 7,
-    kConcentric = 8,
-    kTan = 9,
-    kXValue = 10,
-    kYValue = 11,
-    kRadius = 12,
-    kLength = 13,
-    kMirror = 15,
-    kFix = 16
-};
+constexpr int kExit = kConstraintExit, kHor = kConstraintHorizontal, kVer = kConstraintVertical,
+              kPar = kConstraintParallel, kColinear = kConstraintColinear, kPerp = kConstraintPerpendicular,
+              kProjection = kConstraintProjection, kJoin = kConstraintJoin, kConcentric = kConstraintConcentric,
+              kTan = kConstraintTangent, kXValue = kConstraintXValue, kYValue = kConstraintYValue,
+              kRadius = kConstraintRadius, kLength = kConstraintLength, kMirror = kConstraintMirror,
+              kFix = kConstraintFix;
 
 // The option keywords in the order of their kinds (message 2600).
 const char* const kKeywords[] = {"eXit", "Hor",    "Ver",    "PAr",    "CL",     "PErp",  "PRoj", "Join", "CN",
                                  "Tan",  "XValue", "YValue", "Radius", "Length", nullptr, "Mir",  "Fix"};
 
-// The option the user chose; kExit for eXit, Enter, a cancel or no answer.
-int promptConstraintType()
+// The option the user chose into kind: kExit for eXit, an unknown keyword, an
+// empty answer or a cancel. 0 after a normal answer, else 5000.
+Fw::Status promptConstraintType(int& kind)
 {
+    kind = kExit;
     tsedInitGet(0, msg(2600).c_str());
     char answer[133] = {0};
     if (tsedGetKword(msg(2601).c_str(), answer) != TSRT_NORM)
-        return kExit;
+        return Fw::eGenericError;
     for (int k = 0; k < static_cast<int>(sizeof(kKeywords) / sizeof(kKeywords[0])); ++k)
         if (kKeywords[k] != nullptr && strcasecmp(answer, kKeywords[k]) == 0)
-            return k;
-    return kExit;
+            kind = k;
+    return Fw::eOk;
 }
 
 int kindOf(const DbRef<TsFwConstrainedGeometry>& node)
@@ -108,30 +104,28 @@ TsDbObjectId newMirror(TsDbDatabase* db)
     return id;
 }
 
-// Adds the constraint to the group (refused ones are erased) and solves the
-// sketch; 0 when it was added and the sketch solved.
+// Completes the new constraint: the first item moves, the second (and a
+// mirror's line) held; a refused constraint is told and erased.
 Fw::Status addAndSolve(const TsDbObjectId& constraint, const DbRef<TsFwConstrainedGeometry>& a,
                        const DbRef<TsFwConstrainedGeometry>& b, const DbRef<TsFwConstraintGroup>& group,
-                       const DbRef<TsFwConstrainedGeometry>* third = nullptr)
+                       const DbRef<TsFwConstrainedGeometry>* third = nullptr, bool lock = true,
+                       const DbRef<TsFwConstrainedGeometry>& movedEnd = DbRef<TsFwConstrainedGeometry>(),
+                       bool secondMoves = false)
 {
-    if (constraint.isNull())
-        return Fw::eGenericError;
+    ConstraintCompletion c;
+    c.constraint = constraint;
+    c.moved = a;
+    c.held = b;
+    if (third != nullptr)
+        c.mirrorLine = *third;
+    c.group = group;
+    c.movedEnd = movedEnd;
+    c.lock = lock;
+    c.secondMoves = secondMoves;
     // A mirror's members are checked by the mirror itself as it joins the solver
     // (a trial of all three would find the curve pair and the end pairs redundant).
-    const int trialFirst = third == nullptr ? 1 : 0;
-    KeptTrial kept;
-    const Fw::Status st =
-        checkAndAddConstraint(DbRef<TsFwGeomConstraint>(constraint), a, b, group, 1, 1, trialFirst, third, &kept);
-    if (st != Fw::eOk) {
-        tsutPrintf("\nThe sketch cannot take this constraint (it repeats or contradicts one it has, status %d); "
-                   "nothing was added.",
-                   static_cast<int>(st));
-        return st;
-    }
-    DbRef<TsFwConstrainedSketch> sketch;
-    TsFwConstraintGroup::getAssociatedSketch(group, sketch);
-    const Fw::Status solved = solveConstraintGroups(DbRef<TsFwConstrainedSketch>(sketch.id()), 1, &kept);
-    return solved == Fw::eUnderConstrained ? Fw::eOk : solved;
+    c.trialFirst = third == nullptr;
+    return completeAddedConstraint(c);
 }
 
 // Picks of the two-item options: first prompt, second prompt, allowed kinds
@@ -157,6 +151,33 @@ int lineEndNearPick(const DbRef<TsFwConstrainedGeometry>& node, const TsGePoint3
     const TsGePoint3d p0 = TsGePoint3d(line->startPoint()).transformBy(m);
     const TsGePoint3d p1 = TsGePoint3d(line->endPoint()).transformBy(m);
     return pick.distanceTo(p0) <= pick.distanceTo(p1) ? 0 : 1;
+}
+
+// The end point node of a line (0 start, 1 end): the one of its two end points
+// nearer that end; null for anything else.
+DbRef<TsFwConstrainedGeometry> lineEndNode(const DbRef<TsFwConstrainedGeometry>& node, int end)
+{
+    DbRef<TsFwConstrainedLine> line(node.id(), TsDb::kForRead);
+    TsFwConstrainedGeometryTsMeDbRefArray ends;
+    if (!line.isOpen() || end < 0 || end > 1 || line->getEndPoints(ends) == 0)
+        return DbRef<TsFwConstrainedGeometry>();
+    DbRef<TsFwVirtualBoundedLine> v(line->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+    line.release();
+    if (!v.isOpen())
+        return DbRef<TsFwConstrainedGeometry>();
+    const TsGePoint3d at(end == 0 ? v->startPoint() : v->endPoint());
+    v.release();
+    double best = 0;
+    TsDbObjectId nearest;
+    for (int i = 0; i < ends.length(); ++i) {
+        DbRef<TsFwConstrainedPoint> p(ends[i].id(), TsDb::kForRead);
+        if (!p.isOpen())
+            continue;
+        const double d = TsGePoint3d(p->thePoint()).distanceTo(at);
+        if (nearest.isNull() || d < best)
+            best = d, nearest = ends[i].id();
+    }
+    return DbRef<TsFwConstrainedGeometry>(nearest);
 }
 
 // A circle takes part in an equal x or y through its centre point.
@@ -292,6 +313,40 @@ bool modelPointAt(const TsFwPickList& picks, PointItem& item)
     }
     item.edge = FwModelEdgeRep();
     return false;
+}
+
+// The edge of the active part's body under a pick over the model (the edge the
+// pick's marker names, else the one nearest the view ray) and its kind (1
+// straight, 2 circle, 4 ellipse, 8 other); 0 when there is none.
+int modelEdgeAt(const TsFwPickList& picks, FwModelEdgeRep& out)
+{
+    TsFwPartInstance instance;
+    {
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsdbWorkingDatabase());
+        if (appl.open(TsDb::kForRead) != Tsrn::eOk)
+            return 0;
+        instance = appl->activePartInst();
+    }
+    if (!instance.isValid())
+        return 0;
+    EDGE* edge = nullptr;
+    TsFwPartInstance marked;
+    double distance = 0;
+    constexpr int kAnyEdge = 1 | 2 | 4 | 16;
+    if (getEdgeFromPick(picks, edge, marked, kAnyEdge, 1, 0) != Fw::eOk &&
+        getEdgeUnderCursor(edge, instance, kAnyEdge, picks.pickPoint, distance) != Fw::eOk)
+        return 0;
+    if (edge == nullptr)
+        return 0;
+    out.clear();
+    out.set(picks, edge);
+    if (edgeMatchesTypeMask(edge, 1))
+        return kAddConLine;
+    if (edgeMatchesTypeMask(edge, 2))
+        return kAddConCircle;
+    if (edgeMatchesTypeMask(edge, 4))
+        return kAddConEllipse;
+    return kAddConSpline;
 }
 
 // Whether the pick hit a curve of a sketch a feature consumed: the model edge it
@@ -466,6 +521,8 @@ Fw::Status addPointConstraint(int kind)
     const TsDbObjectId sketch = !a.profile.isNull() ? a.profile : b.profile;
     if (const Gate gate = sketchGate(group); gate != Gate::Open)
         return gateStatus(gate);
+    // A sketched work point comes into the sketch as a fixed copy: the other item moves.
+    const bool firstIsWorkPoint = !a.workPoint.isNull();
     for (PointItem* item : {&a, &b}) {
         PointItem& other = item == &a ? b : a;
         if (!item->workPoint.isNull())
@@ -481,11 +538,14 @@ Fw::Status addPointConstraint(int kind)
     }
     const TsDbObjectId c =
         join ? newConstraint<TsFwPointCoincidenceConstr>(db) : newConstraint<TsFwProjectionConstr>(db);
-    return addAndSolve(c, a.geometry, b.geometry, group);
+    // A model centre projected is held by the model: the lock holds nothing.
+    const bool modelCentre = !join && a.edge.edge() != nullptr && a.vertex == nullptr;
+    return addAndSolve(c, a.geometry, b.geometry, group, nullptr, !modelCentre, DbRef<TsFwConstrainedGeometry>(),
+                       firstIsWorkPoint);
 }
 
 // One pass of an option; 0 when a constraint was added, 5014 after a cancel.
-Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& mirrorLine)
+Fw::Status addConstraintFromSelection(int kind, GeometryHighlight* remembered)
 {
     TsDbDatabase* db = tsdbWorkingDatabase();
     TsFwPickList picks1, picks2;
@@ -522,11 +582,16 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
     if (kind == kProjection || kind == kJoin)
         return addPointConstraint(kind);
     if (kind == kMirror) {
+        DbRef<TsFwConstrainedGeometry> mirrorLine = remembered != nullptr ? remembered->geometry()
+                                                                          : DbRef<TsFwConstrainedGeometry>();
         if (mirrorLine.isNull()) {
             const std::string prompt = msg(2686) + msg(2687);
             const Fw::Status st = fwGetItemForAddConstraint(prompt.c_str(), kAddConLine, picks1, mirrorLine, group1);
             if (st != Fw::eOk)
                 return st;
+            // Drawn in the grip colour from now on, until the line is forgotten.
+            if (remembered != nullptr)
+                remembered->set(mirrorLine);
         }
         int keyword = 0;
         Fw::Status st = fwGetItemForAddConstraint(nullptr, kAddConLine, picks1, g1, group1, &keyword,
@@ -534,7 +599,8 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
         if (st != Fw::eOk)
             return st;
         if (keyword != 0) { // a new mirror line is picked on the next pass
-            mirrorLine = DbRef<TsFwConstrainedGeometry>();
+            if (remembered != nullptr)
+                remembered->clear();
             return Fw::eOk;
         }
         char second[256];
@@ -588,21 +654,45 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
         tsutPrintf("\nThis constraint option is not available in this build.");
         return Fw::eNotImplemented;
     }
+    // Straight, circular and elliptic model edges of the part may be one of the
+    // two items: they become geometry of the other item's sketch, bound to the edge.
+    const bool modelItems = kind != kXValue && kind != kYValue;
+    FwModelEdgeRep edge;
+    int k1 = 0, k2 = 0;
     const std::string first = msg(items.first) + ": ";
-    Fw::Status st = fwGetItemForAddConstraint(first.c_str(), items.kinds, picks1, g1, group1);
+    Fw::Status st = fwGetItemForAddConstraint(first.c_str(), items.kinds, picks1, g1, group1, nullptr, nullptr,
+                                              nullptr, nullptr, &k1, modelItems ? &edge : nullptr);
     if (st != Fw::eOk)
         return st;
     // A line is tangent only to a circle or an ellipse.
     std::string second = msg(items.second);
     if (kind == kConcentric)
         second += msg(2666);
-    if (kind == kTan && kindOf(g1) == kAddConLine) {
+    if (kind == kTan && k1 == kAddConLine) {
         items.secondKinds = kAddConCircle | kAddConEllipse;
         second = msg(2685) + ": ";
     }
-    st = fwGetItemForAddConstraint(second.c_str(), items.secondKinds, picks2, g2, group2);
+    st = fwGetItemForAddConstraint(second.c_str(), items.secondKinds, picks2, g2, group2, nullptr, nullptr, nullptr,
+                                   nullptr, &k2, modelItems && !g1.isNull() ? &edge : nullptr);
     if (st != Fw::eOk)
         return st;
+    // The model item made geometry of the other item's sketch; of a kind the
+    // option takes, else refused (the pass is taken back, and with it what was made).
+    for (auto* item : {&g1, &g2}) {
+        if (!item->isNull())
+            continue;
+        DbRef<TsFwConstraintGroup>& into = item == &g1 ? group2 : group1;
+        DbRef<TsFwConstrainedSketch> sketch;
+        TsFwConstraintGroup::getAssociatedSketch(into, sketch);
+        int made = 0;
+        const Fw::Status madeSt = fwMakeDepIdItemForConstraint(edge, sketch, *item, &made);
+        const int allowed = item == &g1 ? items.kinds : items.secondKinds;
+        if (madeSt != Fw::eOk || (made & allowed) == 0) {
+            tsutPrintf("%s", msg(2617).c_str());
+            return static_cast<Fw::Status>(5042);
+        }
+        (item == &g1 ? group1 : group2) = into;
+    }
     if (g1.id() == g2.id()) {
         tsutPrintf("%s", msg(2602).c_str());
         return static_cast<Fw::Status>(5025);
@@ -615,6 +705,7 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
         return gateStatus(gate);
     if (kind == kXValue || kind == kYValue) {
         const int e1 = lineEndNearPick(g1, picks1.pickPoint, group1);
+        const DbRef<TsFwConstrainedGeometry> end1 = lineEndNode(g1, e1);
         const int e2 = lineEndNearPick(g2, picks2.pickPoint, group1);
         g1 = centreIfCircle(g1, group1);
         g2 = centreIfCircle(g2, group1);
@@ -631,7 +722,7 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
             axis->setPointType(0, static_cast<TsFwImplicitPointType>(e1));
             axis->setPointType(1, static_cast<TsFwImplicitPointType>(e2));
         }
-        return addAndSolve(c, g1, g2, group1);
+        return addAndSolve(c, g1, g2, group1, nullptr, true, end1);
     }
     if (kind == kLength && (isReadOnly(g1) || isReadOnly(g2))) {
         tsutPrintf("%s", msg(2603).c_str());
@@ -661,7 +752,8 @@ Fw::Status addConstraintFromSelection(int kind, DbRef<TsFwConstrainedGeometry>& 
         c = newConstraint<TsFwPerpendicularConstr>(db);
         break;
     }
-    return addAndSolve(c, g1, g2, group1);
+    // Equal length holds neither line: both may change.
+    return addAndSolve(c, g1, g2, group1, nullptr, kind != kLength);
 }
 
 } // namespace
@@ -751,7 +843,7 @@ DbRef<TsFwConstrainedGeometry> findSketchPointAt(const TsGePoint3d& world, const
 Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwPickList& picks,
                                      DbRef<TsFwConstrainedGeometry>& geometry, DbRef<TsFwConstraintGroup>& group,
                                      int* keyword, FwConstraintPickPrompt promptRoutine, void* extra,
-                                     PointSelector* snap, int* kind)
+                                     PointSelector* snap, int* kind, FwModelEdgeRep* edge)
 {
     geometry = DbRef<TsFwConstrainedGeometry>();
     group = DbRef<TsFwConstraintGroup>();
@@ -790,6 +882,19 @@ Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwP
             }
         }
         if (isModelPick(picks)) {
+            if (edge != nullptr) {
+                const int edgeKind = modelEdgeAt(picks, *edge);
+                if (edgeKind != 0 && (edgeKind & allowedKinds) != 0) {
+                    if (kind != nullptr)
+                        *kind = edgeKind;
+                    return Fw::eOk;
+                }
+                if (edgeKind != 0) {
+                    tsutPrintf("%s", messageOrDefault("\nWrong object type selected. Valid type(s): ", 130, 113));
+                    printValidItemTypes(allowedKinds);
+                    continue;
+                }
+            }
             // A point over no sketch point is told; without the point kind it is no pick.
             if ((allowedKinds & kAddConPoint) != 0)
                 tsutPrintf("%s", msg(2603).c_str());
@@ -802,8 +907,13 @@ Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwP
         DbRef<TsFwConstrainedGeometry> node;
         if (DbRef<TsFwConstraintGroup> open(g.id(), TsDb::kForRead); open.isOpen())
             node = open->refFindHostEntity(picks[0].entity);
-        if (node.isNull() || (kindOf(node) & allowedKinds) == 0) {
-            tsutPrintf("%s", msg(2603).c_str());
+        if (node.isNull()) {
+            tsutPrintf("%s", messageOrDefault("\nSketch constraints cannot be added with this selection.", 130, 112));
+            continue;
+        }
+        if ((kindOf(node) & allowedKinds) == 0) {
+            tsutPrintf("%s", messageOrDefault("\nWrong object type selected. Valid type(s): ", 130, 113));
+            printValidItemTypes(allowedKinds);
             continue;
         }
         geometry = node;
@@ -814,26 +924,56 @@ Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwP
     }
 }
 
-int onAddConstraintTDS()
+void onAddConstraint()
 {
     if (!FwCommandBracket::begin())
-        return 0;
-    DbRef<TsFwConstrainedGeometry> mirrorLine;
+        return;
+    if (activePartSketches().empty()) {
+        tsutPrintf("%s", msg(2695).c_str());
+        FwCommandBracket::end();
+        return;
+    }
+    TsMeTransactionMgr* tm = TsMeTransactionMgr::of(tsdbWorkingDatabase());
+    GeometryHighlight mirrorLine;
+    mirrorLine.setEnabled(true);
     int kind = kExit;
     Fw::Status last = Fw::eOk;
     bool first = true;
     for (;;) {
+        // One pass, one transaction: a refused pass is taken back whole, so that
+        // nothing it made (a constraint node, geometry from the model) stays.
+        if (tm != nullptr)
+            tm->openTransaction();
         if (last != Fw::eOk || first) {
-            kind = promptConstraintType();
+            promptConstraintType(kind);
             first = false;
-            mirrorLine = DbRef<TsFwConstrainedGeometry>();
+            mirrorLine.clear();
         }
-        if (kind == kExit)
+        if (kind == kExit) {
+            if (tm != nullptr)
+                tm->closeTransaction(true);
             break;
-        last = addConstraintFromSelection(kind, mirrorLine);
+        }
+        mirrorLine.highlight();
+        last = addConstraintFromSelection(kind, &mirrorLine);
+        mirrorLine.unhighlight();
+        if (tm != nullptr) {
+            if (last == Fw::eOk)
+                tm->closeTransaction(true);
+            else
+                tm->abortTransaction();
+        }
         if (last == Fw::eCancelled)
             break;
     }
+    mirrorLine.clear();
     FwCommandBracket::end();
-    return 0;
+}
+
+Fw::Status createConstraint(int& kind, DbRefTsMeValArray<TsMeObject>& objects)
+{
+    (void)objects; // neither read nor filled: the items are picked
+    if (kind < kHor || kind > kFix || kind == 14)
+        return Fw::eOk;
+    return addConstraintFromSelection(kind, nullptr);
 }

@@ -1,16 +1,17 @@
 #pragma once
 // The add-constraint command: geometric constraints between curves and points of
-// the active part's sketches that the user picks. Offered: horizontal and
-// vertical (one line), parallel, collinear and perpendicular (two lines), mirror
-// (a mirror line, then two lines mirrored about it), projection of a point onto
-// a curve, join of two points, and fix of a point or curve. Points are picked
-// with a point selector over the part's sketches: a pick near a curve end or a
-// centre snaps to it. A projection or join also takes a sketched work point or
-// work point, the end of a straight edge or the centre of a circular or
-// elliptic edge of the active part's body, as a point bound to it in the sketch
-// of the other item. The other options of the option list answer that they are
-// not available in this build.
+// the active part's sketches that the user picks, with the sixteen options of
+// the option list (horizontal, vertical, parallel, collinear, perpendicular,
+// projection, join, concentric, tangent, equal x, equal y, equal radius, equal
+// length, mirror, fix, and eXit). The first item picked moves, the second is
+// held (FwConstraintCompletion.h). Points are picked with a point selector over
+// the part's sketches: a pick near a curve end or a centre snaps to it. A
+// projection or join also takes a sketched work point or work point, the end of
+// a straight edge or the centre of a circular or elliptic edge of the active
+// part's body, as a point bound to it in the sketch of the other item; the
+// two-curve options take a straight, circular or elliptic model edge as one item.
 #include "depmgr/FwStatus.h"
+#include "select/FwModelEdgeRep.h"
 #include "sketch/TsFwConstraintGroup.h"
 
 #include <vector>
@@ -42,12 +43,17 @@ enum : int {
 // nonzero answer returns 0 at once with no item. With a point selector the pick
 // passes through it and snaps to the point it marks; with the point kind allowed
 // a sketch point (or the centre point of a sketch curve) at the pick point comes
-// before the curves picked. 0 with the node and its group (and its kind bit in
-// *kind); 5021 no input; 5014 cancelled.
+// before the curves picked. With a model-edge output, a pick over an edge of
+// the active part's body of an allowed kind answers that edge (no geometry, no
+// group; the caller makes it sketch geometry). A sketch item not in a sketch
+// is told (message 112), one of another kind told with the kinds allowed
+// (message 113). 0 with the node and its group (and its kind bit in *kind);
+// 5021 no input; 5014 cancelled.
 Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwPickList& picks,
                                      DbRef<TsFwConstrainedGeometry>& geometry, DbRef<TsFwConstraintGroup>& group,
                                      int* keyword = nullptr, FwConstraintPickPrompt promptRoutine = nullptr,
-                                     void* extra = nullptr, PointSelector* snap = nullptr, int* kind = nullptr);
+                                     void* extra = nullptr, PointSelector* snap = nullptr, int* kind = nullptr,
+                                     FwModelEdgeRep* edge = nullptr);
 
 // The sketches of the active part: all (which 0), those no feature consumed yet
 // (1) or the consumed ones (2); empty without an active part.
@@ -58,6 +64,34 @@ std::vector<TsDbObjectId> activePartSketches(int which = 0);
 DbRef<TsFwConstrainedGeometry> findSketchPointAt(const TsGePoint3d& world, const TsGeVector3d& ray,
                                                  DbRef<TsFwConstraintGroup>& group, int which = 0);
 
+// Constraint kinds of the option list (the option keyword in quotes); 14 is no
+// kind.
+enum FwConstraintKind : int {
+    kConstraintExit = 0,         // "eXit"
+    kConstraintHorizontal = 1,   // "Hor"
+    kConstraintVertical = 2,     // "Ver"
+    kConstraintParallel = 3,     // "PAr"
+    kConstraintColinear = 4,     // "CL"
+    kConstraintPerpendicular = 5, // "PErp"
+    kConstraintProjection = 6,   // "PRoj"
+    kConstraintJoin = 7,         // "Join"
+    kConstraintConcentric = 8,   // "CN"
+    kConstraintTangent = 9,      // "Tan"
+    kConstraintXValue = 10,      // "XValue"
+    kConstraintYValue = 11,      // "YValue"
+    kConstraintRadius = 12,      // "Radius"
+    kConstraintLength = 13,      // "Length"
+    kConstraintMirror = 15,      // "Mir"
+    kConstraintFix = 16          // "Fix"
+};
+
 // KVADDCON: asks for an option, then its items, until eXit, Enter or a cancel;
-// after a constraint was added the same option runs again. 0 on every path.
-int onAddConstraintTDS();
+// after a constraint was added the same option runs again, after a refusal the
+// option is asked again. Each pass is one transaction, taken back when the pass
+// was refused. A remembered mirror line is drawn in the grip colour only while
+// a pass runs with it.
+void onAddConstraint();
+// One constraint of the kind, its items picked from the user, for other
+// modules (no mirror line remembered). objects is neither read nor filled.
+// A kind outside 1 to 16, or 14, makes nothing and answers 0.
+Fw::Status createConstraint(int& kind, DbRefTsMeValArray<TsMeObject>& objects);

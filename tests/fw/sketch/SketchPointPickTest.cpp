@@ -279,7 +279,7 @@ struct PointPickFixture : PartFixture {
     {
         for (const std::string& s : answers)
             TsRnInput::instance().push(s);
-        onAddConstraintTDS();
+        onAddConstraint();
         TsRnInput::instance().clear();
     }
 };

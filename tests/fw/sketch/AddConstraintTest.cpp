@@ -1,0 +1,427 @@
+// The add-constraint command's completion: the geometry lock that holds the
+// second item while the first moves, refusals that leave no constraint behind,
+// the mirror line's colour and the kinds other modules may ask for.
+#include "PartTestSupport.h"
+
+#include "app/TsFwAppl.h"
+#include "part/TsFwPartInstance.h"
+#include "profile/TsFwClosedProfile2d.h"
+#include "select/FwMouseHook.h"
+#include "sketch/TsFwConstrainedPoint.h"
+#include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwGeomConstraint.h"
+#include "sketch/commands/FwAddConstraint.h"
+#include "sketch/commands/FwSketchCommand.h"
+#include "sketch/commands/FwValidItemTypes.h"
+#include "sketch/commands/GeometryHighlight.h"
+#include "sketch/commands/GeometryLock.h"
+
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsRxClass.h>
+#include <tsdb/entities/TsDbCircle.h>
+#include <tsdb/entities/TsDbLine.h>
+#include <tsme/TsImSysVarManager.h>
+#include <tsrn/TsRnInput.h>
+#include <tsrn/TsRnOutput.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct AddConFixture : PartFixture {
+    std::vector<TsDbObjectId> curves;
+    DbRef<TsFwClosedProfile2d> sketch;
+
+    AddConFixture()
+    {
+        static const bool registered = (TsFwClosedProfile2d::desc(), tsrxBuildClassHierarchy(), true);
+        (void)registered;
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
+        EXPECT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
+        appl->setActivePart(TsFwPartInstance(DbRef__TsFwPart(part)), 0);
+        // Only shared ends become constraints: those the tests add stay independent.
+        DbRef<TsImSysVarManager> vars(appl->sysVarMgr().id(), TsDb::kForWrite);
+        EXPECT_EQ(vars->writeIntSysVar("KVRULEMODE", 0), 0);
+        vars.release();
+        appl.release();
+        TsRnOutput::instance().clear();
+    }
+    ~AddConFixture() { TsRnInput::instance().clear(); }
+    TsDbObjectId addCurve(TsDbEntity* e)
+    {
+        TsDbBlockTableRecord* ms = nullptr;
+        tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForWrite);
+        TsDbObjectId id;
+        ms->appendTsDbEntity(id, e);
+        e->close();
+        ms->close();
+        curves.push_back(id);
+        return id;
+    }
+    // A slanted quadrilateral (bottom 0, right 1, top 2, left 3) holding circles of
+    // radius 5 (4) and 4 (5), as one sketch with no inferred constraints.
+    void make()
+    {
+        const TsGePoint3d c[] = {{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 22, 0}};
+        for (int k = 0; k < 4; ++k)
+            addCurve(new TsDbLine(c[k], c[(k + 1) % 4]));
+        addCurve(new TsDbCircle(TsGePoint3d(10, 10, 0), TsGeVector3d::kZAxis, 5));
+        addCurve(new TsDbCircle(TsGePoint3d(30, 10, 0), TsGeVector3d::kZAxis, 4));
+        ASSERT_EQ(makeSketchFromCurves(curves, sketch), Fw::eOk) << TsRnOutput::instance().text();
+        TsRnOutput::instance().clear();
+    }
+    DbRef<TsFwConstraintGroup> group() const
+    {
+        DbRef<TsFwClosedProfile2d> s(sketch.id(), TsDb::kForRead);
+        return s.isOpen() ? DbRef<TsFwConstraintGroup>(s->refConstraintGroup().id()) : DbRef<TsFwConstraintGroup>();
+    }
+    DbRef<TsFwConstrainedGeometry> node(int curve) const
+    {
+        DbRef<TsFwConstraintGroup> g(group().id(), TsDb::kForRead);
+        return g->refFindHostEntity(curves[curve]);
+    }
+    dimension_system* solver() const
+    {
+        DbRef<TsFwConstraintGroup> g(group().id(), TsDb::kForRead);
+        return g->getDimensionSystem();
+    }
+    g_node_status status(int curve) const
+    {
+        DbRef<TsFwConstraintGroup> g(group().id(), TsDb::kForRead);
+        return g->geometryNodeStatus(node(curve));
+    }
+    int constraintCount() const
+    {
+        DbRef<TsFwConstraintGroup> g(group().id(), TsDb::kForRead);
+        TsFwGeomConstraintTsMeDbRefArray all;
+        g->getConstraintNodes(all);
+        return all.length();
+    }
+    std::string handle(int curve) const { return curves[curve].handle().toString(); }
+    bool said(const char* piece) const { return TsRnOutput::instance().text().find(piece) != std::string::npos; }
+    void run(const std::vector<std::string>& answers)
+    {
+        for (const std::string& s : answers)
+            TsRnInput::instance().push(s == "$0"   ? handle(0)
+                                       : s == "$1" ? handle(1)
+                                       : s == "$2" ? handle(2)
+                                       : s == "$3" ? handle(3)
+                                       : s == "$4" ? handle(4)
+                                       : s == "$5" ? handle(5)
+                                                   : s);
+        onAddConstraint();
+        TsRnInput::instance().clear();
+    }
+    double radius(int curve) const
+    {
+        DbRef<TsDbCircle> c(curves[curve], TsDb::kForRead);
+        return c->radius();
+    }
+    TsGePoint3d start(int curve) const
+    {
+        DbRef<TsDbLine> l(curves[curve], TsDb::kForRead);
+        return l->startPoint();
+    }
+    TsGePoint3d end(int curve) const
+    {
+        DbRef<TsDbLine> l(curves[curve], TsDb::kForRead);
+        return l->endPoint();
+    }
+    // Every curve as numbers, to tell which moved.
+    std::vector<double> shape(int curve) const
+    {
+        if (curve >= 4) {
+            DbRef<TsDbCircle> c(curves[curve], TsDb::kForRead);
+            return {c->center().x, c->center().y, c->radius()};
+        }
+        // A line as the solver holds it: its direction and its distance from the
+        // origin (its ends may slide along it).
+        const TsGePoint3d a = start(curve), b = end(curve);
+        TsGeVector3d d = b - a;
+        d.normalize();
+        if (d.x < -1e-12 || (std::fabs(d.x) <= 1e-12 && d.y < 0))
+            d = -d;
+        return {d.x, d.y, a.x * d.y - a.y * d.x};
+    }
+    static bool same(const std::vector<double>& a, const std::vector<double>& b)
+    {
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (std::fabs(a[i] - b[i]) > 1e-6)
+                return false;
+        return true;
+    }
+};
+
+// --- the geometry lock ------------------------------------------------------------------
+
+TEST(GeometryLock, HoldsOnlyWhatHelpsAndFreesWhatItFixedOnce)
+{
+    AddConFixture f;
+    f.make();
+    // The right line is held by a fix constraint; the left one made horizontal
+    // and vertical is impossible, so make the bottom line horizontal instead: a
+    // fix of it would repeat that.
+    f.run({"Fix", "40,10", "", ""});
+    f.run({"Hor", "$0", "", ""});
+    ASSERT_EQ(f.status(1), G_FIXED) << TsRnOutput::instance().text();
+    dimension_system* s = f.solver();
+    ASSERT_NE(s, nullptr);
+
+    {
+        SCOPED_TRACE("pre-fixed: recorded, never freed");
+        GeometryLock lock(s, f.node(1));
+        EXPECT_EQ(lock.size(), 1u);
+        lock.purgeLocks();
+        EXPECT_EQ(f.status(1), G_FIXED);
+    }
+    {
+        SCOPED_TRACE("add then remove restores");
+        const g_node_status before = f.status(4);
+        ASSERT_NE(before, G_FIXED);
+        GeometryLock lock(s);
+        lock.addLock(f.node(4));
+        EXPECT_EQ(f.status(4), G_FIXED);
+        lock.removeLock(f.node(4));
+        EXPECT_EQ(lock.size(), 0u);
+        EXPECT_EQ(f.status(4), before);
+        lock.removeLock(f.node(4)); // no record: nothing
+        EXPECT_EQ(f.status(4), before);
+    }
+    {
+        SCOPED_TRACE("the same node twice is freed once");
+        GeometryLock lock(s);
+        lock.addLock(f.node(5));
+        lock.addLock(f.node(5));
+        EXPECT_EQ(lock.size(), 2u);
+        lock.purgeLocks();
+        EXPECT_NE(f.status(5), G_FIXED);
+    }
+    {
+        SCOPED_TRACE("the destructor frees in order");
+        {
+            GeometryLock lock(s);
+            lock.addLock(f.node(4));
+            lock.addLock(f.node(5));
+            EXPECT_EQ(f.status(4), G_FIXED);
+            EXPECT_EQ(f.status(5), G_FIXED);
+        }
+        EXPECT_NE(f.status(4), G_FIXED);
+        EXPECT_NE(f.status(5), G_FIXED);
+    }
+}
+
+TEST(GeometryLock, WellDefinedGeometryGetsNoRecordAndAnOverDefiningFixIsTakenBack)
+{
+    AddConFixture f;
+    f.make();
+    // Both ends of the top line fixed: the line itself is determined.
+    f.run({"Fix", "40,20", "0,22", "", ""});
+    ASSERT_EQ(f.status(2), G_WELL_DEFINED) << TsRnOutput::instance().text();
+    dimension_system* s = f.solver();
+    {
+        GeometryLock lock(s, f.node(2));
+        EXPECT_EQ(lock.size(), 0u);
+    }
+    EXPECT_EQ(f.status(2), G_WELL_DEFINED);
+    // The right line: its top end is fixed and it is vertical; a fix of the line
+    // repeats what both hold only when it is over-defined by them. Whatever the
+    // solver says, a lock leaves no over-defined sketch behind.
+    f.run({"Ver", "$1", "", ""});
+    {
+        GeometryLock lock(s, f.node(1));
+        EXPECT_NE(f.status(1), G_OVER_DEFINED);
+        EXPECT_NE(f.status(1), G_NOT_CONSISTENT);
+    }
+    EXPECT_NE(f.status(1), G_FIXED);
+}
+
+// --- options: which item moves -------------------------------------------------------
+
+struct MoveCase {
+    const char* name;
+    std::vector<std::string> answers;
+    int moved, held; // curves
+};
+
+TEST(AddConstraint, TheFirstItemMovesAndTheSecondIsHeld)
+{
+    const MoveCase cases[] = {
+        {"radius", {"Radius", "$4", "$5", "", ""}, 4, 5},
+        {"radius the other way", {"Radius", "$5", "$4", "", ""}, 5, 4},
+        {"parallel", {"PAr", "$2", "$0", "", ""}, 2, 0},
+        {"perpendicular", {"PErp", "$2", "$1", "", ""}, 2, 1},
+        {"tangent", {"Tan", "$4", "$5", "", ""}, 4, 5},
+        {"x value", {"XValue", "$4", "$5", "", ""}, 4, 5},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddConFixture f;
+        f.make();
+        const std::vector<double> moved = f.shape(c.moved), held = f.shape(c.held);
+        const int before = f.constraintCount();
+        f.run(c.answers);
+        EXPECT_EQ(f.constraintCount(), before + 1) << TsRnOutput::instance().text();
+        EXPECT_TRUE(AddConFixture::same(f.shape(c.held), held)) << TsRnOutput::instance().text();
+        EXPECT_FALSE(AddConFixture::same(f.shape(c.moved), moved));
+        if (std::string(c.name).rfind("radius", 0) == 0)
+            EXPECT_NEAR(f.radius(c.moved), f.radius(c.held), 1e-9);
+    }
+}
+
+TEST(AddConstraint, EqualLengthHoldsNeitherLine)
+{
+    AddConFixture f;
+    f.make();
+    // Left (22) and right (20): with nothing held both change.
+    const double left = f.start(3).distanceTo(f.end(3)), right = f.start(1).distanceTo(f.end(1));
+    f.run({"Length", "$3", "$1", "", ""});
+    const double l = f.start(3).distanceTo(f.end(3)), r = f.start(1).distanceTo(f.end(1));
+    EXPECT_NEAR(l, r, 1e-6) << TsRnOutput::instance().text();
+    EXPECT_GT(std::fabs(l - left), 1e-3);
+    EXPECT_GT(std::fabs(r - right), 1e-3);
+}
+
+// --- refusals leave nothing ------------------------------------------------------------
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> setup, answers;
+    const char* told;
+};
+
+TEST(AddConstraint, ARefusedPassLeavesNoConstraintInTheDrawing)
+{
+    const RefusalCase cases[] = {
+        {"fix on fixed geometry", {"Fix", "10,15", "", ""}, {"Fix", "10,15", "", ""}, "Existing dimensions, constraints"},
+        {"a fixed first item", {"Fix", "10,15", "", ""}, {"Radius", "$4", "$5", "", ""}, "Existing dimensions"},
+        {"a repeat", {"Hor", "$0", "", ""}, {"Hor", "$0", "", ""}, "already exists"},
+        {"a contradiction", {"Hor", "$2", "", ""}, {"Ver", "$2", "", ""}, "Existing dimensions"},
+        {"the same line twice", {}, {"PAr", "$0", "$0", "", ""}, "selected twice"},
+        {"tangent between two lines", {}, {"Tan", "$0", "$1", "^C"}, "Valid type(s): Circle or Ellipse."},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddConFixture f;
+        f.make();
+        if (!c.setup.empty())
+            f.run(c.setup);
+        ASSERT_FALSE(f.said("cannot")) << TsRnOutput::instance().text();
+        TsRnOutput::instance().clear();
+        const int before = f.constraintCount();
+        const std::size_t objects = f.db->numObjects();
+        std::vector<std::vector<double>> shapes;
+        for (int k = 0; k < 6; ++k)
+            shapes.push_back(f.shape(k));
+        f.run(c.answers);
+        EXPECT_TRUE(f.said(c.told)) << TsRnOutput::instance().text();
+        EXPECT_EQ(f.constraintCount(), before);
+        EXPECT_EQ(f.db->numObjects(), objects);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_TRUE(AddConFixture::same(f.shape(k), shapes[k])) << k;
+    }
+}
+
+// --- the mirror line's colour ------------------------------------------------------------
+
+TEST(GeometryHighlight, TheCurveGetsItsColourBackOnEveryWayOut)
+{
+    AddConFixture f;
+    f.make();
+    auto colour = [&] {
+        DbRef<TsDbEntity> e(f.curves[3], TsDb::kForRead);
+        return e->colorIndex();
+    };
+    const short own = colour();
+    ASSERT_NE(own, GeometryHighlight::gripColor());
+    {
+        GeometryHighlight h;
+        h.setEnabled(true);
+        h.set(f.node(3));
+        EXPECT_EQ(colour(), GeometryHighlight::gripColor());
+        h.unhighlight();
+        EXPECT_EQ(colour(), own);
+        h.highlight();
+        EXPECT_EQ(colour(), GeometryHighlight::gripColor());
+    } // destroyed while highlighted
+    EXPECT_EQ(colour(), own);
+    {
+        GeometryHighlight h; // not enabled: never coloured
+        h.set(f.node(3));
+        EXPECT_EQ(colour(), own);
+    }
+    // The command cancelled at the mirrored-item prompt with a line remembered.
+    f.run({"Mir", "$3", "^C"});
+    EXPECT_EQ(colour(), own);
+}
+
+// --- kinds other modules may ask for ---------------------------------------------------
+
+TEST(AddConstraint, CreateConstraintOfNoKindMakesNothing)
+{
+    AddConFixture f;
+    f.make();
+    DbRefTsMeValArray<TsMeObject> objects;
+    for (int kind : {0, 14, 17, -1}) {
+        SCOPED_TRACE(kind);
+        TsRnInput::instance().push(f.handle(0));
+        const int before = f.constraintCount();
+        EXPECT_EQ(createConstraint(kind, objects), Fw::eOk);
+        EXPECT_EQ(f.constraintCount(), before);
+        // Nothing was asked: the answer waits unread.
+        EXPECT_TRUE(TsRnOutput::instance().text().empty()) << TsRnOutput::instance().text();
+        TsRnInput::instance().clear();
+    }
+    // Outside the command no pass is taken back: the completion itself erases
+    // the node of a refused fix.
+    int fix = kConstraintFix;
+    TsRnInput::instance().push("10,15");
+    ASSERT_EQ(createConstraint(fix, objects), Fw::eOk) << TsRnOutput::instance().text();
+    const std::size_t objectsAfterFix = f.db->numObjects();
+    const int fixed = f.constraintCount();
+    TsRnOutput::instance().clear();
+    TsRnInput::instance().push("10,15");
+    EXPECT_EQ(createConstraint(fix, objects), Fw::eInconsistent);
+    EXPECT_TRUE(f.said("Existing dimensions")) << TsRnOutput::instance().text();
+    EXPECT_EQ(f.constraintCount(), fixed);
+    EXPECT_EQ(f.db->numObjects(), objectsAfterFix);
+    TsRnInput::instance().clear();
+    int hor = kConstraintHorizontal;
+    const int before = f.constraintCount();
+    TsRnInput::instance().push(f.handle(0));
+    EXPECT_EQ(createConstraint(hor, objects), Fw::eOk);
+    EXPECT_EQ(f.constraintCount(), before + 1) << TsRnOutput::instance().text();
+}
+
+} // namespace
+
+namespace {
+
+TEST(ValidItemTypes, TheAllowedKindsAreNamedAsAList)
+{
+    const struct {
+        int mask;
+        const char* text;
+    } cases[] = {
+        {1, "Line."},
+        {7, "Line, Circle or Ellipse."},
+        {3, "Line or Circle."},
+        {16, "Point."},
+        {112, "Point, DatumPoint or WorkPoint."},
+        {263, "Line, Circle or Ellipse."}, // 256 names nothing
+        {128 | 8, "Spline."},
+        {127, "Line, Circle, Ellipse, Spline, Point, DatumPoint or WorkPoint."},
+        {0, "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        EXPECT_EQ(validItemTypesText(c.mask), c.text);
+    }
+}
+
+} // namespace

@@ -86,17 +86,17 @@ Fw::Status attachDimensionToSketch(const TdsName& dimension, const TsDbObjectId&
     const ResBufList data(dimension);
     int kind = kUndone;
     dimensionKindOfEntity(kind, data);
-    DbRef<TsFwConstraintGroup> group;
-    TsGeMatrix3d toSketch;
+    TsDbObjectId groupId;
     {
         DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
         if (!s.isOpen())
             return Fw::eGenericError;
-        group = DbRef<TsFwConstraintGroup>(s->refConstraintGroup().id(), TsDb::kForRead);
-        if (!group.isOpen())
-            return Fw::eGenericError;
-        toSketch = (group->matPartInstanceTrans() * group->matLocalToWorldTrans()).inverse();
+        groupId = s->refConstraintGroup().id();
     }
+    DbRef<TsFwConstraintGroup> group(groupId, TsDb::kForRead);
+    if (!group.isOpen())
+        return Fw::eGenericError;
+    const TsGeMatrix3d toSketch = (group->matPartInstanceTrans() * group->matLocalToWorldTrans()).inverse();
     TsGePoint3d pts[6];
     double value = 0;
     DbRef<TsFwConstrainedGeometry> g1, g2;

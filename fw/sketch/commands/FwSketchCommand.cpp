@@ -662,7 +662,9 @@ int onSketchTDS(bool emptyEndsQuietly)
         // What the sketch highlighted (its geometry left to constrain) is drawn first.
         FwSelect::FwFlushGraphics();
         tsutPrintf("\nSketch made of %d curves.", taken);
-        attachSelectedDimensions(curves, sketch.id());
+        const TsDbObjectId made = sketch.id();
+        sketch.release();
+        attachSelectedDimensions(curves, made);
         endProfileCommand();
         return 0;
     }

@@ -13,6 +13,7 @@
 #include <tsdb/entities/TsDbAlignedDimension.h>
 #include <tsdb/entities/TsDbDimension.h>
 #include <tsme/DbRef.h>
+#include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsEdDisplay.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsUtil.h>
@@ -157,9 +158,17 @@ Fw::Status addExistingDimensionsToSketch(const std::vector<TsDbObjectId>& entiti
         TdsName name = {0, 0};
         if (tsdbGetTdsName(name, id) != Tsrn::eOk)
             continue;
-        if (attachDimensionToSketch(name, sketch) != Fw::eOk)
+        // Each in a transaction of its own: one the sketch refuses leaves no parameter,
+        // no constraint and the user's dimension as it was.
+        TsMeTransactionMgr* tm = TsMeTransactionMgr::of(id.database());
+        tm->openTransaction();
+        if (attachDimensionToSketch(name, sketch) != Fw::eOk) {
+            tm->abortTransaction();
             result = Fw::eGenericError;
-        else if (attached != nullptr)
+            continue;
+        }
+        tm->closeTransaction(true);
+        if (attached != nullptr)
             ++*attached;
     }
     return result;

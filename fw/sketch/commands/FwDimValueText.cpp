@@ -1,6 +1,7 @@
 #include "sketch/commands/FwDimValueText.h"
 
 #include "app/msgfile/MessageFile.h"
+#include "sketch/commands/FwDeleteConstraints.h"
 #include "params/TsFwParam.h"
 #include "params/TsFwParamScope.h"
 #include "part/TsFwPart.h"
@@ -139,11 +140,11 @@ Fw::Status checkParamString(const std::string& text, const DbRef<TsFwParamScope>
         return Fw::eBadInput;
     }
     if (value < lower) {
-        tsutPrintf(messageOrDefault("\nDimension values less than %f are not allowed.", kMsgModule, 12), lower);
+        tsutPrintf(messageWithPlaceholders("\nDimension values less than %f are not allowed.", kMsgModule, 12).c_str(), lower);
         return Fw::eBadInput;
     }
     if (value > upper) {
-        tsutPrintf(messageOrDefault("\nDimension values greater than %f are not allowed.", kMsgModule, 13), upper);
+        tsutPrintf(messageWithPlaceholders("\nDimension values greater than %f are not allowed.", kMsgModule, 13).c_str(), upper);
         return Fw::eBadInput;
     }
     return Fw::eOk;

@@ -1,6 +1,7 @@
 #include "sketch/commands/FwExistingDimensions.h"
 
 #include "app/msgfile/MessageFile.h"
+#include "sketch/FwSketchDimXdata.h"
 #include "sketch/TsFwConstrainedCircle.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstraintGroup.h"
@@ -153,8 +154,12 @@ Fw::Status addExistingDimensionsToSketch(const std::vector<TsDbObjectId>& entiti
         *attached = 0;
     Fw::Status result = Fw::eOk;
     for (const TsDbObjectId& id : entities) {
-        if (!DbRef<TsDbDimension>(id, TsDb::kForRead).isOpen())
-            continue;
+        {
+            // A dimension some sketch or feature already drives is not made another's.
+            DbRef<TsDbDimension> d(id, TsDb::kForRead);
+            if (!d.isOpen() || !sketchDimParamName(d.get()).empty())
+                continue;
+        }
         TdsName name = {0, 0};
         if (tsdbGetTdsName(name, id) != Tsrn::eOk)
             continue;

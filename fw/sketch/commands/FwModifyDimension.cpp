@@ -10,6 +10,7 @@
 #include "sketch/SketchSolveSketch.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwExplicitConstr.h"
+#include "sketch/commands/FwDeleteConstraints.h"
 #include "sketch/commands/FwDimLookup.h"
 #include "sketch/commands/FwDimValueText.h"
 
@@ -131,7 +132,7 @@ Pass modifyOne(Fw::Status& result)
         return Pass::Next;
     }
     char prompt[1100];
-    std::snprintf(prompt, sizeof prompt, messageOrDefault("\nNew value for dimension <%s>: ", kMsgModule, 26),
+    std::snprintf(prompt, sizeof prompt, messageWithPlaceholders("\nNew value for dimension <%s>: ", kMsgModule, 26).c_str(),
                   old.c_str());
     char text[512] = {};
     const int got = tsedGetStringB(1, prompt, text, sizeof text);

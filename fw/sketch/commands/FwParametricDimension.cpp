@@ -28,6 +28,7 @@
 #include "feature/work/TsFwDatumPoint.h"
 #include "sketch/TsFwVirtualLine.h"
 #include "sketch/TsFwWorkPointSketch.h"
+#include "sketch/commands/FwDeleteConstraints.h"
 #include "sketch/commands/FwDimDatumPicks.h"
 #include "sketch/commands/FwConstraintAddErrors.h"
 #include "sketch/commands/FwDimCommandSteps.h"
@@ -763,23 +764,24 @@ Answer placeBaseOrdinate(Dimension& d)
     }
 }
 
-const char* promptFor(Kind kind)
+// The message file's text only when it has the default's placeholders: it is a format.
+std::string promptFor(Kind kind)
 {
     switch (kind) {
     case kRadius:
-        return messageOrDefault(
+        return messageWithPlaceholders(
             "\nEnter dimension value or [Undo/Diameter/Ordinate/Placement point] <%s>: ", kMsgModule, 183);
     case kDiameter:
-        return messageOrDefault("\nEnter dimension value or [Undo/Radius/Ordinate/Placement point] <%s>: ", kMsgModule,
+        return messageWithPlaceholders("\nEnter dimension value or [Undo/Radius/Ordinate/Placement point] <%s>: ", kMsgModule,
                                 182);
     case kAngle:
     case kOrdinate:
-        return messageOrDefault("\nEnter dimension value or [Undo/Placement point] <%s>: ", kMsgModule, 177);
+        return messageWithPlaceholders("\nEnter dimension value or [Undo/Placement point] <%s>: ", kMsgModule, 177);
     case kLinearDiameter:
     case kEllipseRadius:
-        return messageOrDefault("\nEnter dimension value or [Undo/Ordinate/Placement point] <%s>: ", kMsgModule, 98);
+        return messageWithPlaceholders("\nEnter dimension value or [Undo/Ordinate/Placement point] <%s>: ", kMsgModule, 98);
     default:
-        return messageOrDefault(
+        return messageWithPlaceholders(
             "\nEnter dimension value or [Undo/Hor/Ver/Align/Par/aNgle/Ord/Diameter/pLace] <%s>: ", kMsgModule, 94);
     }
 }
@@ -794,7 +796,7 @@ bool readValueAnswer(const Dimension& d, std::string& text)
     const bool decimal = d.angular() ? TsRnSysVars::instance().getInt("AUNITS", 0) == 0
                                      : TsRnSysVars::instance().getInt("LUNITS", 2) == 2;
     const std::string shown = decimal ? std::string(exact) : formatDimensionValue(d.measured, true, d.angular());
-    std::snprintf(prompt, sizeof prompt, promptFor(d.kind), shown.empty() ? exact : shown.c_str());
+    std::snprintf(prompt, sizeof prompt, promptFor(d.kind).c_str(), shown.empty() ? exact : shown.c_str());
     char answer[512] = {};
     const int got = tsedGetStringB(1, prompt, answer, sizeof answer);
     if (got == TSRT_CANCEL || got == TSRT_ERROR)

@@ -16,9 +16,11 @@
 #include "sketch/TsFwExplicitConstr.h"
 #include "sketch/commands/FwDimKinds.h"
 #include "sketch/commands/FwDimLookup.h"
+#include "sketch/commands/FwSketchDimEntities.h"
 #include "sketch/commands/FwDimValueText.h"
 #include "sketch/commands/FwModifyDimension.h"
 
+#include <tsdb/ResBufList.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDbEntity.h>
@@ -30,6 +32,8 @@
 #include <tsrn/TsRnSysVars.h>
 
 #include <gtest/gtest.h>
+
+#include <numbers>
 
 class ModDimTestSketch : public TsFwConstrainedSketch {
     TSRX_DECLARE_MEMBERS(ModDimTestSketch);
@@ -288,4 +292,25 @@ TEST(ReplacedDimensions, HiddenThenErasedOrLeft)
     const TdsName null = {0, 0};
     EXPECT_EQ(eraseEntityByName(null), TSRT_NORM);
     eraseReplacedDimensions(true, list);
+}
+
+// A UCS turned a quarter about z turns the dimension's text direction with it.
+TEST(SketchDimEntities, AlignDimToUcsTurnsTheTextDirection)
+{
+    ModDimFixture f;
+    TdsName name = {0, 0};
+    tsdbGetTdsName(name, f.hostDim);
+    TsGeMatrix3d ucs;
+    ucs.setToRotation(std::numbers::pi / 2, TsGeVector3d(0, 0, 1), TsGePoint3d(0, 0, 0));
+    ResBufList data(name);
+    ASSERT_NE(data.find(50), nullptr);
+    const double a0 = data.find(50)->asReal();
+    alignDimToUCS(ucs, data);
+    const ResBufList back(name);
+    ASSERT_NE(back.find(51), nullptr);
+    EXPECT_NEAR(back.find(51)->asReal(), 3 * std::numbers::pi / 2, 1e-12);
+    double expected = a0 - 3 * std::numbers::pi / 2;
+    if (expected < 0)
+        expected += 2 * std::numbers::pi;
+    EXPECT_NEAR(back.find(50)->asReal(), expected, 1e-12);
 }

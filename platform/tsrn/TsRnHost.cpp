@@ -178,6 +178,7 @@ void tsrnInitialize()
     HostCmd::registerPictureCommands();
     HostCmd::registerTransmittalCommands();
     HostCmd::registerDisplayCommands();
+    HostCmd::registerDimensionCommands();
     winSetMessageBoxHandler(answerBox);
     winSetMenuHandler(answerMenu);
     tsdbSetListPrinter(listPrinter);

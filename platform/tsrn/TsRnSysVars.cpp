@@ -143,7 +143,7 @@ void TsRnSysVars::reset()
     define("REGENMODE", V::ofShort(1), false, 0, 1);
     define("LUNITS", V::ofShort(2), false, 1, 5);
     define("LUPREC", V::ofShort(4), false, 0, 8);
-    define("AUNITS", V::ofShort(0), false, 0, 3);
+    define("AUNITS", V::ofShort(0), false, 0, 4);
     define("AUPREC", V::ofShort(0), false, 0, 8);
     define("ANGBASE", V::ofReal(0.0));
     define("ANGDIR", V::ofShort(0), false, 0, 1);

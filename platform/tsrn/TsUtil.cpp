@@ -1,4 +1,5 @@
 #include <tsrn/TsUtil.h>
+#include <tsrn/TsUtilAngleSize.h>
 #include <tsrn/TsRnOutput.h>
 #include <tsrn/TsRnSysVars.h>
 
@@ -312,12 +313,26 @@ constexpr double kPi = 3.14159265358979323846;
 
 int linearUnits(int unit) { return unit < 0 ? TsRnSysVars::instance().getInt("LUNITS", 2) : unit; }
 
+// Texts of numbers are at most this long (the callers' buffers hold 64 bytes).
+constexpr int kNumberTextSize = 64;
+
+// Empty when the value's text would not fit: a cut-off number reads as another value.
 std::string fixed(double v, int prec)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", prec, v);
-    return buf;
+    char buf[kNumberTextSize];
+    const int n = std::snprintf(buf, sizeof buf, "%.*f", prec, v);
+    return n > 0 && n < kNumberTextSize ? std::string(buf) : std::string();
 }
+
+// The text into a caller's buffer of kNumberTextSize; false when empty or too long.
+bool putText(const std::string& s, char* str)
+{
+    if (s.empty() || s.size() >= static_cast<size_t>(kNumberTextSize))
+        return false;
+    std::snprintf(str, kNumberTextSize, "%s", s.c_str());
+    return true;
+}
+
 
 std::string fraction(double v, int prec)
 {
@@ -393,6 +408,9 @@ int tsutRToS(double value, int unit, int prec, char* str)
     if (str == nullptr || !std::isfinite(value))
         return TSRT_ERROR;
     unit = linearUnits(unit);
+    // Feet and fractions count in whole numbers: beyond this they cannot be shown.
+    if (unit >= 3 && std::fabs(value) >= 1e15)
+        return TSRT_ERROR;
     if (prec < 0)
         prec = TsRnSysVars::instance().getInt("LUPREC", 4);
     prec = std::min(std::max(prec, 0), 8);
@@ -434,8 +452,7 @@ int tsutRToS(double value, int unit, int prec, char* str)
     case 5: s = fraction(value, prec); break;
     default: return TSRT_ERROR;
     }
-    std::snprintf(str, 64, "%s", s.c_str());
-    return TSRT_NORM;
+    return putText(s, str) ? TSRT_NORM : TSRT_ERROR;
 }
 
 int tsutDistof(const char* str, int unit, double* result)
@@ -477,6 +494,159 @@ int tsutDistof(const char* str, int unit, double* result)
     return TSRT_NORM;
 }
 
+namespace {
+
+// Degrees, minutes and seconds of an angle of 0 or more (degrees), as AUPREC asks.
+std::string degreesMinutesSeconds(double deg, int prec)
+{
+    if (deg < 0)
+        return "-" + degreesMinutesSeconds(-deg, prec);
+    long d = static_cast<long>(std::floor(deg));
+    double minutes = (deg - d) * 60.0;
+    long m = static_cast<long>(std::floor(minutes));
+    double sec = (minutes - m) * 60.0;
+    char buf[kNumberTextSize];
+    if (prec == 0)
+        std::snprintf(buf, sizeof buf, "%ldd", std::lround(deg));
+    else if (prec <= 2)
+        std::snprintf(buf, sizeof buf, "%ldd%ld'", d, std::lround(minutes));
+    else
+        std::snprintf(buf, sizeof buf, "%ldd%ld'%.*f\"", d, m, std::max(prec - 4, 0), sec);
+    return buf;
+}
+
+// A direction (radians, 0 to 2 pi from east counter-clockwise) as a bearing:
+// N or S, the angle off that axis, E or W.
+std::string bearing(double a, int prec)
+{
+    const double deg = a * 180.0 / kPi;
+    const char* ns = deg <= 180.0 ? "N" : "S";
+    const char* ew = deg <= 90.0 || deg >= 270.0 ? "E" : "W";
+    const double off = deg <= 180.0 ? std::fabs(90.0 - deg) : std::fabs(270.0 - deg);
+    if (off < 1e-12)
+        return ns;
+    if (std::fabs(off - 90.0) < 1e-12)
+        return ew;
+    return std::string(ns) + degreesMinutesSeconds(off, prec) + ew;
+}
+
+// An angle in the unit (0 to 4), 4 as a bearing when `direction`, else in
+// degrees, minutes and seconds. Empty when the unit is none of them.
+std::string angleText(double a, int unit, int prec, bool direction)
+{
+    switch (unit) {
+    case 0: return fixed(a * 180.0 / kPi, prec);
+    case 1: return std::fabs(a) * 180.0 / kPi < 1e15 ? degreesMinutesSeconds(a * 180.0 / kPi, prec) : std::string();
+    case 2: {
+        const std::string g = fixed(a * 200.0 / kPi, prec);
+        return g.empty() ? g : g + "g";
+    }
+    case 3: {
+        const std::string r = fixed(a, prec);
+        return r.empty() ? r : r + "r";
+    }
+    case 4:
+        if (direction)
+            return bearing(a, prec);
+        return std::fabs(a) * 180.0 / kPi < 1e15 ? degreesMinutesSeconds(a * 180.0 / kPi, prec) : std::string();
+    default: return std::string();
+    }
+}
+
+// Degrees, minutes and seconds ("45d30'15\"", "45d", "30'"); false for anything else.
+bool parseDegreesMinutesSeconds(const std::string& t, double& deg)
+{
+    double d = 0, m = 0, s = 0;
+    std::string rest = t;
+    size_t p = rest.find('d');
+    if (p != std::string::npos) {
+        if (!parseNumber(rest.substr(0, p), d))
+            return false;
+        rest = rest.substr(p + 1);
+    }
+    p = rest.find('\'');
+    if (p != std::string::npos) {
+        if (!parseNumber(rest.substr(0, p), m))
+            return false;
+        rest = rest.substr(p + 1);
+    }
+    if (!rest.empty()) {
+        if (rest.back() != '"' || !parseNumber(rest.substr(0, rest.size() - 1), s))
+            return false;
+    }
+    deg = d + m / 60.0 + s / 3600.0;
+    return std::isfinite(deg);
+}
+
+// A bearing ("N45d30'E", "S10dW", "N", "E") as a direction from east, radians.
+bool parseBearing(const std::string& t, double& a)
+{
+    const auto up = [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); };
+    if (t.size() == 1) {
+        const char c = up(t[0]);
+        const double deg = c == 'E' ? 0 : c == 'N' ? 90 : c == 'W' ? 180 : c == 'S' ? 270 : -1;
+        a = deg * kPi / 180.0;
+        return deg >= 0;
+    }
+    if (t.size() < 3)
+        return false;
+    const char ns = up(t.front()), ew = up(t.back());
+    if ((ns != 'N' && ns != 'S') || (ew != 'E' && ew != 'W'))
+        return false;
+    double off = 0;
+    const std::string mid = t.substr(1, t.size() - 2);
+    if (!parseDegreesMinutesSeconds(mid, off) && !parseNumber(mid, off))
+        return false;
+    if (off < 0 || off > 90)
+        return false;
+    const double deg = ns == 'N' ? (ew == 'E' ? 90 - off : 90 + off) : (ew == 'W' ? 270 - off : 270 + off);
+    a = deg * kPi / 180.0;
+    return true;
+}
+
+// The text (trimmed) as an angle in radians read in the unit: a number in the
+// unit, or any unit's own form (r, g, degrees-minutes-seconds, a bearing when
+// `direction`). False when it is none of them.
+bool parseAngle(std::string t, int unit, bool direction, double& a)
+{
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back())))
+        t.pop_back();
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front())))
+        t.erase(t.begin());
+    if (t.empty())
+        return false;
+    const char suffix = static_cast<char>(std::tolower(static_cast<unsigned char>(t.back())));
+    if (direction && parseBearing(t, a))
+        return true;
+    if (suffix == 'r' || suffix == 'g') {
+        double v;
+        if (!parseNumber(t.substr(0, t.size() - 1), v))
+            return false;
+        a = suffix == 'r' ? v : v * kPi / 200.0;
+        return true;
+    }
+    if (t.find('d') != std::string::npos || t.find('\'') != std::string::npos) {
+        double deg;
+        if (!parseDegreesMinutesSeconds(t, deg))
+            return false;
+        a = deg * kPi / 180.0;
+        return true;
+    }
+    double v;
+    if (!parseNumber(t, v))
+        return false;
+    switch (unit) {
+    case 0:
+    case 1:
+    case 4: a = v * kPi / 180.0; return true;
+    case 2: a = v * kPi / 200.0; return true;
+    case 3: a = v; return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 int tsutAngToS(double angle, int unit, int prec, char* str)
 {
     if (str == nullptr || !std::isfinite(angle))
@@ -493,31 +663,7 @@ int tsutAngToS(double angle, int unit, int prec, char* str)
     a = std::fmod(a, 2 * kPi);
     if (a < 0)
         a += 2 * kPi;
-    std::string s;
-    switch (unit) {
-    case 0: s = fixed(a * 180.0 / kPi, prec); break;
-    case 1: {
-        double deg = a * 180.0 / kPi;
-        long d = static_cast<long>(std::floor(deg));
-        double minutes = (deg - d) * 60.0;
-        long m = static_cast<long>(std::floor(minutes));
-        double sec = (minutes - m) * 60.0;
-        char buf[64];
-        if (prec == 0)
-            std::snprintf(buf, sizeof buf, "%ldd", std::lround(deg));
-        else if (prec <= 2)
-            std::snprintf(buf, sizeof buf, "%ldd%ld'", d, std::lround(minutes));
-        else
-            std::snprintf(buf, sizeof buf, "%ldd%ld'%.*f\"", d, m, std::max(prec - 4, 0), sec);
-        s = buf;
-        break;
-    }
-    case 2: s = fixed(a * 200.0 / kPi, prec) + "g"; break;
-    case 3: s = fixed(a, prec) + "r"; break;
-    default: return TSRT_ERROR;
-    }
-    std::snprintf(str, 64, "%s", s.c_str());
-    return TSRT_NORM;
+    return putText(angleText(a, unit, prec, true), str) ? TSRT_NORM : TSRT_ERROR;
 }
 
 int tsutAngToF(const char* str, int unit, double* result)
@@ -527,53 +673,37 @@ int tsutAngToF(const char* str, int unit, double* result)
     TsRnSysVars& vars = TsRnSysVars::instance();
     if (unit < 0)
         unit = vars.getInt("AUNITS", 0);
-    std::string t = str;
-    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back())))
-        t.pop_back();
-    if (t.empty())
-        return TSRT_ERROR;
     double a;
-    const char suffix = static_cast<char>(std::tolower(static_cast<unsigned char>(t.back())));
-    if (suffix == 'r' || suffix == 'g') {
-        double v;
-        if (!parseNumber(t.substr(0, t.size() - 1), v))
-            return TSRT_ERROR;
-        a = suffix == 'r' ? v : v * kPi / 200.0;
-    } else if (t.find('d') != std::string::npos || t.find('\'') != std::string::npos) {
-        // degrees d minutes ' seconds "
-        double d = 0, m = 0, s = 0;
-        std::string rest = t;
-        size_t p = rest.find('d');
-        if (p != std::string::npos) {
-            if (!parseNumber(rest.substr(0, p), d))
-                return TSRT_ERROR;
-            rest = rest.substr(p + 1);
-        }
-        p = rest.find('\'');
-        if (p != std::string::npos) {
-            if (!parseNumber(rest.substr(0, p), m))
-                return TSRT_ERROR;
-            rest = rest.substr(p + 1);
-        }
-        if (!rest.empty()) {
-            if (rest.back() != '"' || !parseNumber(rest.substr(0, rest.size() - 1), s))
-                return TSRT_ERROR;
-        }
-        a = (d + m / 60.0 + s / 3600.0) * kPi / 180.0;
-    } else {
-        double v;
-        if (!parseNumber(t, v))
-            return TSRT_ERROR;
-        switch (unit) {
-        case 0:
-        case 1: a = v * kPi / 180.0; break;
-        case 2: a = v * kPi / 200.0; break;
-        case 3: a = v; break;
-        default: return TSRT_ERROR;
-        }
-    }
+    if (!parseAngle(str, unit, true, a))
+        return TSRT_ERROR;
     if (vars.getInt("ANGDIR", 0) == 1)
         a = -a;
     *result = a + vars.getReal("ANGBASE", 0.0);
+    return TSRT_NORM;
+}
+
+int tsdbAngToS(double angle, int unit, int prec, char* str)
+{
+    if (str == nullptr || !std::isfinite(angle))
+        return TSRT_ERROR;
+    TsRnSysVars& vars = TsRnSysVars::instance();
+    if (unit < 0)
+        unit = vars.getInt("AUNITS", 0);
+    if (prec < 0)
+        prec = vars.getInt("AUPREC", 0);
+    prec = std::min(std::max(prec, 0), 8);
+    return putText(angleText(angle, unit, prec, false), str) ? TSRT_NORM : TSRT_ERROR;
+}
+
+int tsdbAngToF(const char* str, int unit, double* result)
+{
+    if (str == nullptr || result == nullptr)
+        return TSRT_ERROR;
+    if (unit < 0)
+        unit = TsRnSysVars::instance().getInt("AUNITS", 0);
+    double a;
+    if (!parseAngle(str, unit, false, a) || !std::isfinite(a))
+        return TSRT_ERROR;
+    *result = a;
     return TSRT_NORM;
 }

@@ -1,6 +1,7 @@
 #include "sketch/commands/FwDimValueText.h"
 
 #include "app/msgfile/MessageFile.h"
+#include "sketch/commands/FwDeleteConstraints.h"
 #include "params/TsFwParam.h"
 #include "params/TsFwParamScope.h"
 #include "part/TsFwPart.h"
@@ -10,7 +11,10 @@
 #include "sketch/TsFwExplicitConstr.h"
 #include "sketch/TsFwOrdinateDistanceConstr.h"
 
+#include <tsrn/TsRnCodes.h>
+#include <tsrn/TsRnSysVars.h>
 #include <tsrn/TsUtil.h>
+#include <tsrn/TsUtilAngleSize.h>
 
 #include <cmath>
 
@@ -56,6 +60,23 @@ bool refusedByDimension(const TsFwParam& param, std::string& refusal)
     return true;
 }();
 
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+
+// A decimal text of the value without trailing zeros; empty when it has none.
+std::string plainDecimal(double value)
+{
+    char buf[64];
+    if (tsutRToS(value, 2, 8, buf) != TSRT_NORM)
+        return std::string();
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.')
+            s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+
 Fw::Status makeDimensionParam(DbRef<TsFwParam>& out, const DbRef<TsFwPart>& part, const std::string& text)
 {
     DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
@@ -70,11 +91,42 @@ Fw::Status makeDimensionParam(DbRef<TsFwParam>& out, const DbRef<TsFwPart>& part
             return Fw::eGenericError;
         name = scope->getNextName();
     }
-    // Texts in the drawing's unit formats are not rewritten: the parameter language
-    // reads decimal numbers, expressions and names, and refuses anything else.
     return TsFwParam::make(out, name, scopeRef, text);
 }
 } // namespace
+
+std::string formatDimensionValue(double value, bool currentUnits, bool angular)
+{
+    if (!currentUnits)
+        return plainDecimal(value);
+    const int precision = -1;
+    char buf[64];
+    const int rc = angular ? tsdbAngToS(value * kRadiansPerDegree, -1, precision, buf)
+                           : tsutRToS(value, -1, precision, buf);
+    return rc == TSRT_NORM ? std::string(buf) : std::string();
+}
+
+std::string distanceTextToDecimal(const std::string& text)
+{
+    if (TsRnSysVars::instance().getInt("LUNITS", 2) == 2)
+        return text;
+    double value = 0;
+    if (tsutDistof(text.c_str(), -1, &value) != TSRT_NORM || !std::isfinite(value))
+        return text;
+    const std::string decimal = plainDecimal(value);
+    return decimal.empty() ? text : decimal;
+}
+
+std::string angleTextToDegrees(const std::string& text)
+{
+    if (TsRnSysVars::instance().getInt("AUNITS", 0) == 0)
+        return text;
+    double radians = 0;
+    if (tsdbAngToF(text.c_str(), -1, &radians) != TSRT_NORM || !std::isfinite(radians))
+        return text;
+    const std::string decimal = plainDecimal(radians / kRadiansPerDegree);
+    return decimal.empty() ? text : decimal;
+}
 
 Fw::Status checkParamString(const std::string& text, const DbRef<TsFwParamScope>& scope, double lower, double upper)
 {
@@ -88,11 +140,11 @@ Fw::Status checkParamString(const std::string& text, const DbRef<TsFwParamScope>
         return Fw::eBadInput;
     }
     if (value < lower) {
-        tsutPrintf(messageOrDefault("\nDimension values less than %f are not allowed.", kMsgModule, 12), lower);
+        tsutPrintf(messageWithPlaceholders("\nDimension values less than %f are not allowed.", kMsgModule, 12).c_str(), lower);
         return Fw::eBadInput;
     }
     if (value > upper) {
-        tsutPrintf(messageOrDefault("\nDimension values greater than %f are not allowed.", kMsgModule, 13), upper);
+        tsutPrintf(messageWithPlaceholders("\nDimension values greater than %f are not allowed.", kMsgModule, 13).c_str(), upper);
         return Fw::eBadInput;
     }
     return Fw::eOk;
@@ -116,10 +168,10 @@ std::string DimensionLimits::text() const
 
 Fw::Status makeLinearDimensionParam(DbRef<TsFwParam>& out, const DbRef<TsFwPart>& part, const std::string& text)
 {
-    return makeDimensionParam(out, part, text);
+    return makeDimensionParam(out, part, distanceTextToDecimal(text));
 }
 
 Fw::Status makeAngularDimensionParam(DbRef<TsFwParam>& out, const DbRef<TsFwPart>& part, const std::string& text)
 {
-    return makeDimensionParam(out, part, text);
+    return makeDimensionParam(out, part, angleTextToDegrees(text));
 }

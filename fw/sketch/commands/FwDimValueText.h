@@ -1,6 +1,7 @@
 #pragma once
-// The text of a dimension's value on its way to a parameter: the range test of a
-// typed value and the parameters of new dimensions.
+// The text of a dimension's value on its way to a parameter: formatting in the
+// drawing's units, rewriting typed texts to decimal, the range test of a typed
+// value and the parameters of new dimensions.
 #include "depmgr/FwStatus.h"
 
 #include <tsme/DbRef.h>
@@ -26,6 +27,17 @@ struct DimensionLimits {
 };
 // Lengths and radii above 0, angles above 0 up to 360, ordinates from 0.
 DimensionLimits dimensionLimits(bool angular, bool ordinate);
+
+// A measured value (degrees when `angular`) as text: in the drawing's units and
+// precision with `currentUnits` (a prompt's default), else decimal to 8 places
+// without trailing zeros (a parameter's expression). Empty when it cannot be
+// written (not finite, too long).
+std::string formatDimensionValue(double value, bool currentUnits, bool angular);
+// A typed length or angle in the drawing's unit format (LUNITS, AUNITS) rewritten
+// as the decimal number (degrees) it names, without rounding to the shown
+// precision; decimal units, expressions, names and anything else pass unchanged.
+std::string distanceTextToDecimal(const std::string& text);
+std::string angleTextToDegrees(const std::string& text);
 
 // 0 when the text evaluates in the scope to a finite value within the bounds; else
 // 5032 with the reason on the command line (a text that does not evaluate, such as

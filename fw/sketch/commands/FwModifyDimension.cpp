@@ -10,10 +10,14 @@
 #include "select/TsFwRadiusDisplay.h"
 #include "sketch/SketchSolveSketch.h"
 #include "sketch/TsFwConstrainedSketch.h"
+#include "sketch/TsFwExplicitConstr.h"
+#include "sketch/commands/FwDeleteConstraints.h"
 #include "sketch/commands/FwDimLookup.h"
 #include "sketch/commands/FwDimValueText.h"
 
 #include <tsdb/TdsName.h>
+#include <tsdb/entities/TsDb2LineAngularDimension.h>
+#include <tsdb/entities/TsDb3PointAngularDimension.h>
 #include <tsdb/entities/TsDbDimension.h>
 #include <tsdb/entities/TsDbOrdinateDimension.h>
 #include <tsme/TsMeTransactionMgr.h>
@@ -80,6 +84,7 @@ Pass modifyOne(Fw::Status& result)
     // A fillet's radius display stands for its radius parameter as a dimension does.
     TsDbObjectId displayParam;
     bool radiusDisplay = false;
+    bool angular = false;
     {
         tsdbGetObjectId(id, picked);
         DbRef<TsDbObject> o(id, TsDb::kForRead);
@@ -93,7 +98,13 @@ Pass modifyOne(Fw::Status& result)
             return Pass::Next;
         } else {
             ordinateAtZero = TsDbOrdinateDimension::cast(o.get()) != nullptr && std::fabs(dim->measurement()) < 1e-10;
+            angular = TsDb2LineAngularDimension::cast(o.get()) != nullptr ||
+                      TsDb3PointAngularDimension::cast(o.get()) != nullptr;
         }
+    }
+    if (!radiusDisplay && isDimensionSuppressed(picked)) {
+        say("\nSelected dimension has suppressed geometry and cannot be edited.", 55);
+        return Pass::Next;
     }
     DbRef<TsFwPart> part;
     DbRef<TsFwParam> param;
@@ -138,7 +149,7 @@ Pass modifyOne(Fw::Status& result)
         return Pass::Next;
     }
     char prompt[1100];
-    std::snprintf(prompt, sizeof prompt, messageOrDefault("\nNew value for dimension <%s>: ", kMsgModule, 26),
+    std::snprintf(prompt, sizeof prompt, messageWithPlaceholders("\nNew value for dimension <%s>: ", kMsgModule, 26).c_str(),
                   old.c_str());
     char text[512] = {};
     const int got = tsedGetStringB(1, prompt, text, sizeof text);
@@ -149,10 +160,12 @@ Pass modifyOne(Fw::Status& result)
     }
     if (got != TSRT_NORM || blank(text))
         return Pass::Next;
-    if (checkParamString(text, scope, 0, kLargestDimension) != Fw::eOk)
+    // A length or angle typed in the drawing's unit format is kept as its decimal value.
+    const std::string typed = angular ? angleTextToDegrees(text) : distanceTextToDecimal(text);
+    if (checkParamString(typed, scope, 0, kLargestDimension) != Fw::eOk)
         return Pass::Next;
     // A sketch follows at once; a feature's value waits for the update.
-    const Fw::Status set = setAndCompute(param, text, sketch ? 0 : 1);
+    const Fw::Status set = setAndCompute(param, typed, sketch ? 0 : 1);
     if (set != Fw::eOk) {
         tsutPrintf("\n%s", TsFwErrorMgr::getErrorMessage(set).c_str());
         result = set;

@@ -28,11 +28,13 @@
 #include "feature/work/TsFwDatumPoint.h"
 #include "sketch/TsFwVirtualLine.h"
 #include "sketch/TsFwWorkPointSketch.h"
+#include "sketch/commands/FwDeleteConstraints.h"
 #include "sketch/commands/FwDimDatumPicks.h"
 #include "sketch/commands/FwConstraintAddErrors.h"
 #include "sketch/commands/FwDimCommandSteps.h"
 #include "sketch/commands/FwDimInfoReaders.h"
 #include "sketch/commands/FwDimKeyword.h"
+#include "sketch/commands/FwDimKinds.h"
 #include "sketch/commands/FwDimUcs.h"
 #include "sketch/commands/FwDimValueText.h"
 #include "sketch/commands/FwLinearDimOrientation.h"
@@ -56,6 +58,7 @@
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsEdUcs.h>
 #include <tsrn/TsRnCodes.h>
+#include <tsrn/TsRnSysVars.h>
 #include <tsrn/TsUtil.h>
 
 #include <gkr/entity_list.h>
@@ -370,20 +373,8 @@ Pick pickCurve(const DbRef<TsFwPart>& part, const char* prompt, int& rc)
     return pick;
 }
 
-// Dimension kinds as the value prompt names them.
-enum Kind {
-    kUndone = 0,
-    kHorizontal = 1,
-    kVertical = 2,
-    kParallelDistance = 3,
-    kAligned = 4,
-    kRadius = 5,
-    kDiameter = 6,
-    kAngle = 7,
-    kEllipseRadius = 8,
-    kOrdinate = 9,
-    kLinearDiameter = 10
-};
+using Kind = FwDim::Kind;
+using enum FwDim::Kind;
 
 // What one cycle makes: the host entity, the constraint and its parameter text.
 struct Dimension {
@@ -773,23 +764,24 @@ Answer placeBaseOrdinate(Dimension& d)
     }
 }
 
-const char* promptFor(Kind kind)
+// The message file's text only when it has the default's placeholders: it is a format.
+std::string promptFor(Kind kind)
 {
     switch (kind) {
     case kRadius:
-        return messageOrDefault(
+        return messageWithPlaceholders(
             "\nEnter dimension value or [Undo/Diameter/Ordinate/Placement point] <%s>: ", kMsgModule, 183);
     case kDiameter:
-        return messageOrDefault("\nEnter dimension value or [Undo/Radius/Ordinate/Placement point] <%s>: ", kMsgModule,
+        return messageWithPlaceholders("\nEnter dimension value or [Undo/Radius/Ordinate/Placement point] <%s>: ", kMsgModule,
                                 182);
     case kAngle:
     case kOrdinate:
-        return messageOrDefault("\nEnter dimension value or [Undo/Placement point] <%s>: ", kMsgModule, 177);
+        return messageWithPlaceholders("\nEnter dimension value or [Undo/Placement point] <%s>: ", kMsgModule, 177);
     case kLinearDiameter:
     case kEllipseRadius:
-        return messageOrDefault("\nEnter dimension value or [Undo/Ordinate/Placement point] <%s>: ", kMsgModule, 98);
+        return messageWithPlaceholders("\nEnter dimension value or [Undo/Ordinate/Placement point] <%s>: ", kMsgModule, 98);
     default:
-        return messageOrDefault(
+        return messageWithPlaceholders(
             "\nEnter dimension value or [Undo/Hor/Ver/Align/Par/aNgle/Ord/Diameter/pLace] <%s>: ", kMsgModule, 94);
     }
 }
@@ -798,16 +790,20 @@ const char* promptFor(Kind kind)
 // the default: false on a cancel. An empty answer takes the measured value.
 bool readValueAnswer(const Dimension& d, std::string& text)
 {
-    char shown[64], prompt[400];
-    std::snprintf(shown, sizeof shown, "%.10g", d.measured);
-    std::snprintf(prompt, sizeof prompt, promptFor(d.kind), shown);
+    // Enter takes the measured value itself, not the default as rounded for showing.
+    char exact[64], prompt[400];
+    std::snprintf(exact, sizeof exact, "%.10g", d.measured);
+    const bool decimal = d.angular() ? TsRnSysVars::instance().getInt("AUNITS", 0) == 0
+                                     : TsRnSysVars::instance().getInt("LUNITS", 2) == 2;
+    const std::string shown = decimal ? std::string(exact) : formatDimensionValue(d.measured, true, d.angular());
+    std::snprintf(prompt, sizeof prompt, promptFor(d.kind).c_str(), shown.empty() ? exact : shown.c_str());
     char answer[512] = {};
     const int got = tsedGetStringB(1, prompt, answer, sizeof answer);
     if (got == TSRT_CANCEL || got == TSRT_ERROR)
         return false;
     text = answer;
     if (text.find_first_not_of(" \t") == std::string::npos)
-        text = shown;
+        text = exact;
     return true;
 }
 
@@ -824,8 +820,10 @@ bool isKeywordAnswer(const std::string& text, const FwDimKeyword::Keyword* table
 }
 
 // Whether the typed value may drive the dimension (told when not).
-bool acceptValue(const std::string& text, const DbRef<TsFwParamScope>& scope, const Dimension& d)
+// A text in the drawing's unit format becomes the decimal value it names.
+bool acceptValue(std::string& text, const DbRef<TsFwParamScope>& scope, const Dimension& d)
 {
+    text = d.angular() ? angleTextToDegrees(text) : distanceTextToDecimal(text);
     const DimensionLimits limits = dimensionLimits(d.angular(), d.kind == kOrdinate);
     const Fw::Status checked = checkParamString(text, scope, limits.lower, limits.upper);
     if (checked == Fw::eOk) {
@@ -1183,30 +1181,26 @@ Fw::Status angleOfLines(const TdsName& name, const DbRef<TsFwConstraintGroup>& g
     return Fw::eOk;
 }
 
-// The dimension whose value was given becomes a constraint of the sketch between
-// the two nodes, driven by a new parameter. A base ordinate ties a new origin
-// (g2 on return) to its point; a linear diameter measures from a new mirror
-// point (g1 on return). Anything but 0 leaves the cycle to be taken back. The
-// solve that took the constraint in is kept for the sketch's solve.
-Fw::Status createDimensionFromPicks(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dimension& d,
-                                    const std::string& text, DbRef<TsFwConstrainedGeometry>& g1,
-                                    DbRef<TsFwConstrainedGeometry>& g2, KeptTrial& kept)
+// The host dimension `name`, in the drawing, made the constraint as
+// createDimensionFromPicks does.
+Fw::Status constrainHostDimension(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, const TdsName& name,
+                                  Dimension& d, const std::string& text, DbRef<TsFwConstrainedGeometry>& g1,
+                                  DbRef<TsFwConstrainedGeometry>& g2, KeptTrial& kept)
 {
-    TdsName name = {0, 0};
-    if (!addToModelSpace(d.host, name)) {
-        delete d.host;
-        return Fw::eGenericError;
-    }
     DbRef<TsFwParam> param;
     const Fw::Status made =
         d.angular() ? makeAngularDimensionParam(param, part, text) : makeLinearDimensionParam(param, part, text);
     if (made != Fw::eOk) {
-        d.host->close();
         tsutPrintf("\n%s", TsFwErrorMgr::getErrorMessage(made).c_str());
         return made;
     }
-    addParameterData(part.id(), param, d.host);
-    d.host->close();
+    {
+        TsDbObjectId hostId;
+        tsdbGetObjectId(hostId, name);
+        DbRef<TsDbObject> host(hostId, TsDb::kForWrite);
+        if (!host.isOpen() || addParameterData(part.id(), param, host.get()) != Fw::eOk)
+            return Fw::eGenericError;
+    }
     DbRef<TsFwConstraintGroup> group;
     {
         DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
@@ -1285,6 +1279,9 @@ Fw::Status createDimensionFromPicks(const DbRef<TsFwPart>& part, const TsDbObjec
     }
     const Fw::Status st = checkAndAddConstraint(DbRef<TsFwGeomConstraint>(cid), g1, g2, group, 1, 1, 1, nullptr, &kept);
     if (st != Fw::eOk) {
+        // The refused constraint leaves the database now, not only with the abort of the cycle.
+        if (DbRef<TsFwGeomConstraint> refused(cid, TsDb::kForWrite); refused.isOpen())
+            refused->erase();
         reportConstraintAddError(st, 1);
         if (st != Fw::eOverConstrained && st != Fw::eInconsistent && st != Fw::eDuplicateConstraint &&
             st != Fw::eCyclicDependency)
@@ -1295,6 +1292,24 @@ Fw::Status createDimensionFromPicks(const DbRef<TsFwPart>& part, const TsDbObjec
     if (tsdbGetObjectId(hostId, name) == Tsrn::eOk)
         applyDimensionObjectProperties(hostId);
     return Fw::eOk;
+}
+
+// The dimension whose value was given becomes a constraint of the sketch between
+// the two nodes, driven by a new parameter. A base ordinate ties a new origin
+// (g2 on return) to its point; a linear diameter measures from a new mirror
+// point (g1 on return). Anything but 0 leaves the cycle to be taken back. The
+// solve that took the constraint in is kept for the sketch's solve.
+Fw::Status createDimensionFromPicks(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dimension& d,
+                                    const std::string& text, DbRef<TsFwConstrainedGeometry>& g1,
+                                    DbRef<TsFwConstrainedGeometry>& g2, KeptTrial& kept)
+{
+    TdsName name = {0, 0};
+    if (!addToModelSpace(d.host, name)) {
+        delete d.host;
+        return Fw::eGenericError;
+    }
+    d.host->close();
+    return constrainHostDimension(part, sketch, name, d, text, g1, g2, kept);
 }
 
 // The dimension made a constraint of the sketch, which is solved again; a base
@@ -1806,6 +1821,27 @@ bool continueOrdinateDimensions(const DbRef<TsFwPart>& part, TsMeTransactionMgr*
     return false;
 }
 } // namespace
+
+Fw::Status constrainExistingDimension(const TdsName& name, const TsDbObjectId& sketch, int kind,
+                                      DbRef<TsFwConstrainedGeometry> g1, DbRef<TsFwConstrainedGeometry> g2,
+                                      double measured)
+{
+    if (kind < kHorizontal || kind > kAngle)
+        return Fw::eBadInput;
+    DbRef<TsFwPart> part;
+    {
+        DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
+        if (!s.isOpen())
+            return Fw::eGenericError;
+        part = DbRef<TsFwPart>(s->part().id());
+    }
+    Dimension d;
+    d.kind = static_cast<Kind>(kind);
+    d.measured = measured;
+    KeptTrial kept;
+    return constrainHostDimension(part, sketch, name, d, formatDimensionValue(measured, false, d.angular()), g1, g2,
+                                  kept);
+}
 
 Fw::Status addParametricDimensions()
 {

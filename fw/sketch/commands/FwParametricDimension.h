@@ -21,8 +21,22 @@
 // only gives the origin of ordinates. Work features are not offered here.
 #include "depmgr/FwStatus.h"
 
+#include <tsdb/TdsName.h>
+#include <tsme/DbRef.h>
+
+class TsDbObjectId;
+class TsFwConstrainedGeometry;
+
 // The command as the front end starts it: 0 on every path.
 int onParDimTDS();
 // The command loop: 0 after at least one dimension was added, 5021 when it ended
 // before any, 5014 after a cancel.
 Fw::Status addParametricDimensions();
+// A host dimension already in the drawing made a dimension of the sketch: of
+// `kind` (FwDim::Kind, one of horizontal to angle) between g1 and g2 (g2 null for
+// a radius or diameter), driven by a new parameter of the sketch's part at the
+// measured value (degrees for an angle). 0, or the failing status, what was made
+// left to the caller's transaction. The caller solves the sketch.
+Fw::Status constrainExistingDimension(const TdsName& name, const TsDbObjectId& sketch, int kind,
+                                      DbRef<TsFwConstrainedGeometry> g1, DbRef<TsFwConstrainedGeometry> g2,
+                                      double measured);

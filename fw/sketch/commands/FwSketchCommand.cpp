@@ -1,4 +1,5 @@
 #include "sketch/commands/FwSketchCommand.h"
+#include "sketch/commands/FwExistingDimensions.h"
 
 #include "app/FwCommandBracket.h"
 #include "app/TsFwAppl.h"
@@ -581,6 +582,21 @@ bool askSketchWorkPlane(TsDbObjectId& workPlane, const char* nothingMade = "no s
 }
 } // namespace
 
+namespace {
+// Host dimensions the user selected with the curves become dimensions of the new
+// sketch, so that dimensions drawn before it stay meaningful; the sketch is
+// solved with them. One that cannot be attached is told and the others still are.
+void attachSelectedDimensions(const std::vector<TsDbObjectId>& selected, const TsDbObjectId& sketch)
+{
+    int attached = 0;
+    addExistingDimensionsToSketch(selected, sketch, &attached);
+    if (attached == 0)
+        return;
+    solveConstraintGroups(DbRef<TsFwConstrainedSketch>(sketch), 1);
+    tsutPrintf("\n%d dimension%s attached to the sketch.", attached, attached == 1 ? "" : "s");
+}
+} // namespace
+
 int onSketchTDS(bool emptyEndsQuietly)
 {
     if (!FwCommandBracket::begin())
@@ -646,6 +662,9 @@ int onSketchTDS(bool emptyEndsQuietly)
         // What the sketch highlighted (its geometry left to constrain) is drawn first.
         FwSelect::FwFlushGraphics();
         tsutPrintf("\nSketch made of %d curves.", taken);
+        const TsDbObjectId made = sketch.id();
+        sketch.release();
+        attachSelectedDimensions(curves, made);
         endProfileCommand();
         return 0;
     }

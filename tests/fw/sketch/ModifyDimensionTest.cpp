@@ -13,18 +13,27 @@
 #include "sketch/SketchSolveSketch.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwDistanceConstr.h"
+#include "sketch/TsFwExplicitConstr.h"
+#include "sketch/commands/FwDimKinds.h"
 #include "sketch/commands/FwDimLookup.h"
+#include "sketch/commands/FwSketchDimEntities.h"
 #include "sketch/commands/FwDimValueText.h"
 #include "sketch/commands/FwModifyDimension.h"
 
+#include <tsdb/ResBufList.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsRxClass.h>
+#include <tsdb/entities/TsDbEntity.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsdb/entities/TsDbRotatedDimension.h>
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
+#include <tsrn/TsRnCodes.h>
+#include <tsrn/TsRnSysVars.h>
 
 #include <gtest/gtest.h>
+
+#include <numbers>
 
 class ModDimTestSketch : public TsFwConstrainedSketch {
     TSRX_DECLARE_MEMBERS(ModDimTestSketch);
@@ -212,4 +221,96 @@ TEST(ModifyDimension, AnswersByHowItEnded)
     EXPECT_EQ(f.text(), "6.5");
     EXPECT_EQ(modifyDimensions(true), Fw::eNoInput);
     EXPECT_TRUE(f.said("not available in this build"));
+}
+
+// A length typed in the drawing's architectural units is set as its decimal value.
+TEST(ModifyDimension, ALengthInTheDrawingUnitsIsItsDecimalValue)
+{
+    ModDimFixture f;
+    TsRnSysVars::instance().setInternal("LUNITS", TsRnVarValue::ofShort(4));
+    const Fw::Status r = f.run({f.pick(), "4'2\"", ""});
+    TsRnSysVars::instance().setInternal("LUNITS", TsRnVarValue::ofShort(2));
+    EXPECT_EQ(r, Fw::eOk) << TsRnOutput::instance().text();
+    EXPECT_EQ(f.text(), "50");
+    EXPECT_NEAR(f.bx(), 50, 1e-9);
+}
+
+TEST(ModifyDimension, ASuppressedDimensionIsRefused)
+{
+    ModDimFixture f;
+    TdsName name = {0, 0};
+    tsdbGetTdsName(name, f.hostDim);
+    ASSERT_EQ(moveDimensionToSuppressedLayer(name, true), Fw::eOk);
+    EXPECT_EQ(f.run({f.pick(), ""}), Fw::eNoInput);
+    EXPECT_TRUE(f.said("Selected dimension has suppressed geometry and cannot be edited."));
+    EXPECT_FALSE(f.said("New value for dimension"));
+    EXPECT_EQ(f.text(), "5");
+}
+
+TEST(ModifyDimension, TheRangeTestNamesItsBound)
+{
+    ModDimFixture f;
+    const DbRef<TsFwParamScope> scope = DbRef<TsFwParam>(f.param.id(), TsDb::kForRead)->paramScope();
+    EXPECT_EQ(checkParamString("-0.5", scope, 0, kLargestDimension), Fw::eBadInput);
+    EXPECT_TRUE(f.said("Dimension values less than 0.000000 are not allowed."));
+    EXPECT_EQ(checkParamString("0", scope, 0, kLargestDimension), Fw::eOk);
+    EXPECT_EQ(checkParamString("d0*2", scope, 0, kLargestDimension), Fw::eOk);
+    EXPECT_EQ(checkParamString("d7", scope, 0, kLargestDimension), Fw::eBadInput);
+}
+
+// A replaced provisional dimension is hidden until its cycle ends: erased for
+// good at a commit, left for the abort to bring back otherwise.
+TEST(ReplacedDimensions, HiddenThenErasedOrLeft)
+{
+    ModDimFixture f;
+    TdsName name = {0, 0}, other = {0, 0};
+    tsdbGetTdsName(name, f.hostDim);
+    tsdbGetTdsName(other, f.group);
+    const auto visible = [&] {
+        return DbRef<TsDbEntity>(f.hostDim, TsDb::kForRead)->visibility() == TsDb::kVisible;
+    };
+    FwDim::ReplacedList list;
+    hideReplacedDimension(list, name);
+    EXPECT_FALSE(visible());
+    restoreReplacedDimension(list, other);  // not listed: nothing
+    EXPECT_EQ(list.size(), 1u);
+    restoreReplacedDimension(list, name);
+    EXPECT_TRUE(visible());
+    EXPECT_TRUE(list.empty());
+
+    hideReplacedDimension(list, name);
+    eraseReplacedDimensions(false, list);
+    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(DbRef<TsDbEntity>(f.hostDim, TsDb::kForRead).isOpen());
+
+    hideReplacedDimension(list, name);
+    eraseReplacedDimensions(true, list);
+    EXPECT_TRUE(list.empty());
+    EXPECT_FALSE(DbRef<TsDbEntity>(f.hostDim, TsDb::kForRead).isOpen());
+    // erased already, or no name: nothing more, the normal code still
+    EXPECT_EQ(eraseEntityByName(name), TSRT_NORM);
+    const TdsName null = {0, 0};
+    EXPECT_EQ(eraseEntityByName(null), TSRT_NORM);
+    eraseReplacedDimensions(true, list);
+}
+
+// A UCS turned a quarter about z turns the dimension's text direction with it.
+TEST(SketchDimEntities, AlignDimToUcsTurnsTheTextDirection)
+{
+    ModDimFixture f;
+    TdsName name = {0, 0};
+    tsdbGetTdsName(name, f.hostDim);
+    TsGeMatrix3d ucs;
+    ucs.setToRotation(std::numbers::pi / 2, TsGeVector3d(0, 0, 1), TsGePoint3d(0, 0, 0));
+    ResBufList data(name);
+    ASSERT_NE(data.find(50), nullptr);
+    const double a0 = data.find(50)->asReal();
+    alignDimToUCS(ucs, data);
+    const ResBufList back(name);
+    ASSERT_NE(back.find(51), nullptr);
+    EXPECT_NEAR(back.find(51)->asReal(), 3 * std::numbers::pi / 2, 1e-12);
+    double expected = a0 - 3 * std::numbers::pi / 2;
+    if (expected < 0)
+        expected += 2 * std::numbers::pi;
+    EXPECT_NEAR(back.find(50)->asReal(), expected, 1e-12);
 }

@@ -7,6 +7,7 @@
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnSysVars.h>
 #include <tsrn/TsUtil.h>
+#include <tsrn/TsUtilAngleSize.h>
 
 #include <cstring>
 #include <map>
@@ -162,6 +163,59 @@ TEST(Units, NumbersAndAnglesToAndFromText)
     EXPECT_EQ(tsutAngToF("45d30'", 0, &d), TSRT_NORM);
     EXPECT_NEAR(d, 45.5 * std::numbers::pi / 180, 1e-12);
     EXPECT_EQ(tsutAngToF("oops", 0, &d), TSRT_ERROR);
+}
+
+// A number whose text would not fit the caller's 64 bytes is refused, never cut off;
+// feet and fractions refuse what they cannot count.
+TEST(Units, TooLongANumberIsRefused)
+{
+    tsrnInitialize();
+    tsrnReset();
+    char s[64];
+    for (int unit : {2, 3, 4, 5})
+        EXPECT_EQ(tsutRToS(1e300, unit, 4, s), TSRT_ERROR) << unit;
+    EXPECT_EQ(tsutRToS(1e300, 1, 4, s), TSRT_NORM);
+    EXPECT_EQ(tsdbAngToS(1e300, 0, 4, s), TSRT_ERROR);
+    EXPECT_EQ(tsdbAngToS(1e300, 1, 4, s), TSRT_ERROR);
+}
+
+// Surveyor's units write directions as bearings and read them in any unit; an
+// angle's size (a dimension's) is written in degrees, minutes and seconds.
+TEST(Units, SurveyorsBearingsAndAngleSizes)
+{
+    tsrnInitialize();
+    tsrnReset();
+    char s[64];
+    constexpr double deg = std::numbers::pi / 180;
+    struct B {
+        double angle;
+        const char* text;
+    };
+    for (const B& b : {B{45 * deg, "N45dE"}, B{135 * deg, "N45dW"}, B{225 * deg, "S45dW"}, B{300 * deg, "S30dE"},
+                       B{90 * deg, "N"}, B{0, "E"}, B{180 * deg, "W"}}) {
+        EXPECT_EQ(tsutAngToS(b.angle, 4, 0, s), TSRT_NORM);
+        EXPECT_STREQ(s, b.text);
+        double back = -1;
+        EXPECT_EQ(tsutAngToF(b.text, 4, &back), TSRT_NORM) << b.text;
+        EXPECT_NEAR(back, b.angle, 1e-12) << b.text;
+    }
+    double d;
+    EXPECT_EQ(tsutAngToF("N30d30'E", 0, &d), TSRT_NORM);
+    EXPECT_NEAR(d, 59.5 * deg, 1e-12);
+    EXPECT_EQ(tsutAngToF("N95dE", 4, &d), TSRT_ERROR);
+    EXPECT_EQ(tsutAngToF("X45dE", 4, &d), TSRT_ERROR);
+    // sizes: no bearing, no turn into 0 to 360, no ANGBASE
+    TsRnSysVars::instance().setInternal("ANGBASE", TsRnVarValue::ofReal(90 * deg));
+    EXPECT_EQ(tsdbAngToS(45 * deg, 4, 4, s), TSRT_NORM);
+    EXPECT_STREQ(s, "45d0'0\"");
+    EXPECT_EQ(tsdbAngToS(400 * deg, 0, 0, s), TSRT_NORM);
+    EXPECT_STREQ(s, "400");
+    EXPECT_EQ(tsdbAngToF("45d0'0\"", 4, &d), TSRT_NORM);
+    EXPECT_NEAR(d, 45 * deg, 1e-12);
+    EXPECT_EQ(tsdbAngToF("N45dE", 4, &d), TSRT_ERROR);
+    EXPECT_EQ(tsdbAngToF("1.5", 3, &d), TSRT_NORM);
+    EXPECT_DOUBLE_EQ(d, 1.5);
+    TsRnSysVars::instance().setInternal("ANGBASE", TsRnVarValue::ofReal(0));
 }
 
 TEST(Wildcards, PatternsOfTheHostMatch)

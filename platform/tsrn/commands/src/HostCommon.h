@@ -44,6 +44,7 @@ void registerXrefCommands();
 void registerPictureCommands();
 void registerTransmittalCommands();
 void registerDisplayCommands();
+void registerDimensionCommands();
 // Forgets the UCS history of "UCS Previous".
 void resetDisplayCommands();
 

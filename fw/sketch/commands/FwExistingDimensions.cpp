@@ -1,0 +1,216 @@
+#include "sketch/commands/FwExistingDimensions.h"
+
+#include "app/msgfile/MessageFile.h"
+#include "sketch/FwSketchDimXdata.h"
+#include "sketch/TsFwConstrainedCircle.h"
+#include "sketch/TsFwConstrainedSketch.h"
+#include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwVirtualCircle.h"
+#include "sketch/commands/FwDimInfoReaders.h"
+#include "sketch/commands/FwDimKinds.h"
+#include "sketch/commands/FwParametricDimension.h"
+
+#include <tsdb/ResBufList.h>
+#include <tsdb/entities/TsDbAlignedDimension.h>
+#include <tsdb/entities/TsDbDimension.h>
+#include <tsme/DbRef.h>
+#include <tsme/TsMeTransactionMgr.h>
+#include <tsrn/TsEdDisplay.h>
+#include <tsrn/TsEdSelection.h>
+#include <tsrn/TsUtil.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr double kTol = 1e-6;
+constexpr int kMsgModule = 130;
+
+Fw::Status refuse(const TdsName& dimension, const char* text, int number)
+{
+    tsedRedraw(dimension, 3);
+    tsutPrintf("%s", messageOrDefault(text, kMsgModule, number));
+    return Fw::eGenericError;
+}
+
+Fw::Status notAttached(const TdsName& dimension, int number)
+{
+    return refuse(dimension, "\nHighlighted dimension could not be attached.", number);
+}
+
+// Whether the point lies on the circle node's curve: on its circle, and for an
+// arc within its own sweep (a concentric arc of the same radius elsewhere does
+// not take it).
+bool onCurve(const TsFwVirtualCircle& c, const TsGePoint3d& p)
+{
+    if (std::fabs(p.distanceTo(c.centerPoint()) - c.radius()) > kTol)
+        return false;
+    if (c.isBounded() == 0)
+        return true;
+    const TsGeVector3d n = c.normal();
+    const double sweep = TsFwVirtualCircle::angleBetween(c.centerPoint(), c.startPoint(), c.endPoint(), &n);
+    const double at = TsFwVirtualCircle::angleBetween(c.centerPoint(), c.startPoint(), p, &n);
+    return at <= sweep + kTol / c.radius() || at >= 2 * std::numbers::pi - kTol / c.radius();
+}
+
+// The one circle or arc node of the radius (diameter halved) with the points on
+// its curve; null when none or more than one is.
+DbRef<TsFwConstrainedGeometry> circleThrough(const TsFwConstraintGroup& group, double radius,
+                                             const std::vector<TsGePoint3d>& points)
+{
+    TsFwConstrainedGeometryTsMeDbRefArray nodes;
+    group.getGeometryNodes(nodes);
+    DbRef<TsFwConstrainedGeometry> found;
+    for (int i = 0; i < nodes.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> n(nodes[i].id(), TsDb::kForRead);
+        if (!n.isOpen() || TsFwConstrainedCircle::cast(n.get()) == nullptr)
+            continue;
+        DbRef<TsFwVirtualGeometry> r(n->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+        const auto* c = r.isOpen() ? TsFwVirtualCircle::cast(r.get()) : nullptr;
+        if (c == nullptr || std::fabs(c->radius() - radius) > kTol)
+            continue;
+        bool all = true;
+        for (const TsGePoint3d& p : points)
+            all = all && onCurve(*c, p);
+        if (!all)
+            continue;
+        if (!found.isNull())
+            return {};
+        found = DbRef<TsFwConstrainedGeometry>(nodes[i].id());
+    }
+    return found;
+}
+} // namespace
+
+Fw::Status attachDimensionToSketch(const TdsName& dimension, const TsDbObjectId& sketch)
+{
+    using namespace FwDim;
+    const ResBufList data(dimension);
+    int kind = kUndone;
+    dimensionKindOfEntity(kind, data);
+    TsDbObjectId groupId;
+    {
+        DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
+        if (!s.isOpen())
+            return Fw::eGenericError;
+        groupId = s->refConstraintGroup().id();
+    }
+    DbRef<TsFwConstraintGroup> group(groupId, TsDb::kForRead);
+    if (!group.isOpen())
+        return Fw::eGenericError;
+    const TsGeMatrix3d toSketch = (group->matPartInstanceTrans() * group->matLocalToWorldTrans()).inverse();
+    TsGePoint3d pts[6];
+    double value = 0;
+    DbRef<TsFwConstrainedGeometry> g1, g2;
+    switch (kind) {
+    case kHorizontal:
+    case kVertical:
+    case kAligned: {
+        const Fw::Status read = kind == kHorizontal ? extractHorizontalDimInfo(data, toSketch, pts, value)
+                                : kind == kVertical ? extractVerticalDimInfo(data, toSketch, pts, value)
+                                                    : extractDistanceDimInfo(data, toSketch, pts, value);
+        if (read != Fw::eOk)
+            return notAttached(dimension, 88);
+        g1 = DbRef<TsFwConstrainedGeometry>(group->refFindPoint(pts[0], kTol).id());
+        g2 = DbRef<TsFwConstrainedGeometry>(group->refFindPoint(pts[1], kTol).id());
+        if (!g1.isNull() && !g2.isNull())
+            break;
+        // An aligned dimension from an ellipse's centre to an axis end is its radius:
+        // not attached yet (no major or minor side is read from the entity).
+        return notAttached(dimension, 88);
+    }
+    case kRadius: {
+        if (extractRadialDimInfo(data, toSketch, pts, value) != Fw::eOk)
+            return notAttached(dimension, 89);
+        g1 = circleThrough(*group.get(), value, {pts[1]});
+        if (g1.isNull())
+            return notAttached(dimension, 89);
+        break;
+    }
+    case kDiameter: {
+        if (extractDiameterDimInfo(data, toSketch, pts, value) != Fw::eOk)
+            return notAttached(dimension, 131);
+        g1 = circleThrough(*group.get(), value / 2, {pts[0]});
+        if (g1.isNull())
+            return notAttached(dimension, 131);
+        break;
+    }
+    case kAngle:
+        // The two lines are not looked up through their end points yet.
+        return notAttached(dimension, 90);
+    case kOrdinate:
+        return notAttached(dimension, 181);
+    default:
+        return refuse(dimension, "\nHighlighted dimension is not a valid type.", 91);
+    }
+    group.release();
+    return constrainExistingDimension(dimension, sketch, kind, g1, g2, value);
+}
+
+Fw::Status addExistingDimensionsToSketch(const std::vector<TsDbObjectId>& entities, const TsDbObjectId& sketch,
+                                         int* attached)
+{
+    if (attached != nullptr)
+        *attached = 0;
+    Fw::Status result = Fw::eOk;
+    for (const TsDbObjectId& id : entities) {
+        {
+            // A dimension some sketch or feature already drives is not made another's.
+            DbRef<TsDbDimension> d(id, TsDb::kForRead);
+            if (!d.isOpen() || !sketchDimParamName(d.get()).empty())
+                continue;
+        }
+        TdsName name = {0, 0};
+        if (tsdbGetTdsName(name, id) != Tsrn::eOk)
+            continue;
+        // Each in a transaction of its own: one the sketch refuses leaves no parameter,
+        // no constraint and the user's dimension as it was.
+        TsMeTransactionMgr* tm = TsMeTransactionMgr::of(id.database());
+        tm->openTransaction();
+        if (attachDimensionToSketch(name, sketch) != Fw::eOk) {
+            tm->abortTransaction();
+            result = Fw::eGenericError;
+            continue;
+        }
+        tm->closeTransaction(true);
+        if (attached != nullptr)
+            ++*attached;
+    }
+    return result;
+}
+
+Fw::Status addExistingDimensionsToSketch(const TdsName selection, const TsDbObjectId& sketch, int* attached)
+{
+    return addExistingDimensionsToSketch(tsrnSelectionIds(selection), sketch, attached);
+}
+
+int dimensionKindOfEntity(int& kind, const ResBufList& dimension)
+{
+    using namespace FwDim;
+    constexpr double pi = std::numbers::pi;
+    kind = kUndone;
+    const TsResBufItem* type = dimension.find(70);
+    if (type == nullptr)
+        return 0;
+    switch (type->asInt() & 7) {
+    case 0: {
+        const TsResBufItem* rotation = dimension.find(50);
+        const TsResBufItem* direction = dimension.find(51);
+        const double sum = (rotation ? rotation->asReal() : 0.0) + (direction ? direction->asReal() : 0.0);
+        if (!std::isfinite(sum))
+            return 0;
+        const double a = std::fmod(std::fabs(sum), 2 * pi);
+        const auto near = [a](double b) { return std::fabs(a - b) < kTol; };
+        kind = near(0) || near(pi) || near(2 * pi) ? kHorizontal
+               : near(pi / 2) || near(3 * pi / 2) ? kVertical
+                                                   : kParallelDistance;
+        return 1;
+    }
+    case 1: kind = kAligned; return 1;
+    case 2: kind = kAngle; return 1;
+    case 3: kind = kDiameter; return 1;
+    case 4: kind = kRadius; return 1;
+    case 6: kind = kOrdinate; return 1;
+    default: return 0;
+    }
+}

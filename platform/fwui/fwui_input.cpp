@@ -105,6 +105,11 @@ TsDbObjectId sketchHolding(const DbRef<TsFwPart>& part, const TsDbObjectId& pick
 }
 } // namespace
 
+TsDbObjectId sketchOfPick(const DbRef<TsFwPart>& part, const TsDbObjectId& picked)
+{
+    return picked.isNull() ? picked : sketchHolding(part, picked);
+}
+
 TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt, bool* cancelled)
 {
     tds_name ent = {0, 0};

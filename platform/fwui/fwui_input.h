@@ -40,6 +40,8 @@ DbRef<TsFwPart> activePart();
 // taken. Null when the command cannot go on; it has then ended (refused with
 // "no active part" when there is none).
 DbRef<TsFwPart> beginOnActivePart(const char* command);
+// The closed-profile sketch of the part holding the picked entity; null when none does.
+TsDbObjectId sketchOfPick(const DbRef<TsFwPart>& part, const TsDbObjectId& picked);
 // The closed-profile sketch of the part holding the picked curve; with Enter, the
 // part's last one. Null when there is none or the pick is cancelled (then
 // `cancelled`, when given, is set).

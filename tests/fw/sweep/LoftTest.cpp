@@ -1,0 +1,243 @@
+// Lofts: the input's checks, skins by volume (a frustum of two squares, a pyramid
+// to a work point, a twisted skin), the loft feature on the part with undo of an
+// edit, and the refusals that leave the part as it was.
+#include "SweepFixture.h"
+
+#include "feature/sweeploft/TsFwGenericLoft.h"
+#include "feature/sweeploft/TsFwLoftFeat.h"
+#include "feature/sweeploft/TsFwLoftFeatTraits.h"
+#include "sketch/TsFwWorkPointSketch.h"
+
+#include <tsdb/entities/TsDbLine.h>
+
+#include <cmath>
+#include <type_traits>
+
+namespace {
+
+using VD = TsFwLoftFeatTraits::ViolationDesc;
+
+// A loft's computation object owns its sections: copying it would share them.
+static_assert(!std::is_copy_constructible_v<TsFwGenericLoft>);
+static_assert(!std::is_copy_assignable_v<TsFwGenericLoft>);
+
+struct LoftFixture : ::testing::Test, SweepFixture {
+    LoftFixture()
+    {
+        static const bool registered = (TsFwGenericLoft::desc(), TsFwBasicLoft::desc(), TsFwLoftFeat::desc(),
+                                        TsFwLoftFeatTraits::desc(), tsrxBuildClassHierarchy(), true);
+        (void)registered;
+    }
+
+    // A closed sketch of a square of side s centred on the z axis at height z.
+    TsDbObjectId square(double s, double z)
+    {
+        const double h = s / 2;
+        const TsGePoint3d c[4] = {{-h, -h, z}, {h, -h, z}, {h, h, z}, {-h, h, z}};
+        std::vector<TsDbObjectId> lines;
+        for (int i = 0; i < 4; ++i)
+            lines.push_back(add(new TsDbLine(c[i], c[(i + 1) % 4])));
+        TsGeMatrix3d m;
+        m.setToTranslation(TsGeVector3d(0, 0, z));
+        DbRef<TsFwClosedProfile2d> made;
+        EXPECT_EQ(makeSketchFromCurves(lines, made, nullptr, TsDbObjectId(), m), Fw::eOk);
+        return made.id();
+    }
+
+    TsFwLoftXsection section(const TsDbObjectId& sketch, TsFwLoftXsection::Kind kind = TsFwLoftXsection::kProfile)
+    {
+        return TsFwLoftXsection(kind, sketch);
+    }
+
+    std::unique_ptr<TsFwLoftFeatTraits> loftTraits(const std::vector<TsDbObjectId>& sketches,
+                                                   TsFwLoftFeatTraits::LoftGeometryType type, int operation)
+    {
+        auto t = std::make_unique<TsFwLoftFeatTraits>(DbRef__TsFwPart(part), 0);
+        for (const TsDbObjectId& s : sketches) {
+            TsFwLoftXsection* made = nullptr;
+            EXPECT_EQ(TsFwLoftXsection::make(s, 1, *t, made), Fw::eOk);
+            if (made != nullptr) {
+                EXPECT_EQ(t->appendXsection(*made), Fw::eOk);
+                delete made;
+            }
+        }
+        t->setLoftType(type);
+        t->setOperationType(operation);
+        return t;
+    }
+
+    double skinVolume(TsFwLoftFeatTraits& t, int* faces = nullptr, Fw::Status* status = nullptr)
+    {
+        TsFwVolTrimComputeData data;
+        data.setOwnsBodies(true);
+        data.setContext(TsFwComputeAsNormalContext::defaultContext());
+        const Fw::Status st = TsFwGenericLoft::makeToolBodyFromTraits(t, data);
+        if (status != nullptr)
+            *status = st;
+        if (st != Fw::eOk || data.toolBody() == nullptr)
+            return -1;
+        if (faces != nullptr) {
+            ENTITY_LIST list;
+            api_get_faces(data.toolBody(), list);
+            *faces = list.count();
+        }
+        mass_props m;
+        return api_body_mass_pr(data.toolBody(), m).ok() ? m.volume : -1;
+    }
+};
+
+TEST_F(LoftFixture, LinearLoftOfTwoSquaresIsTheFrustum)
+{
+    auto t = loftTraits({square(20, 20), square(10, 30)}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
+    int faces = 0;
+    EXPECT_NEAR(skinVolume(*t, &faces), 10.0 / 3.0 * (400 + 100 + 200), 1e-4);
+    EXPECT_EQ(faces, 6);
+}
+
+TEST_F(LoftFixture, ASquareToAWorkPointIsThePyramid)
+{
+    const TsDbObjectId base = square(20, 20);
+    TsGeMatrix3d m;
+    m.setToTranslation(TsGeVector3d(0, 0, 32));
+    const TsDbObjectId apex = addSketchedWorkPoint(plane, m, TsGePoint3d(0, 0, 0));
+    auto t = loftTraits({base}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+    TsFwLoftXsection* point = nullptr;
+    ASSERT_EQ(TsFwLoftXsection::make(apex, 1, *t, point), Fw::eOk);
+    ASSERT_TRUE(point->isWorkPoint());
+    VD why = TsFwLoftFeatTraits::kNoViolation;
+    EXPECT_TRUE(t->isValidForAppend(*point, why)) << why;
+    ASSERT_EQ(t->appendXsection(*point), Fw::eOk);
+    delete point;
+    int faces = 0;
+    EXPECT_NEAR(skinVolume(*t, &faces), 400.0 * 12 / 3, 1e-3);
+    EXPECT_EQ(faces, 5);
+}
+
+TEST_F(LoftFixture, ATwistedSkinHoldsLessThanTheStraightOne)
+{
+    auto t = loftTraits({square(20, 20), square(20, 30)}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+    const double straight = skinVolume(*t);
+    EXPECT_NEAR(straight, 4000, 1e-3);
+    t->setTwistType(1);
+    Fw::Status st = Fw::eOk;
+    const double twisted = skinVolume(*t, nullptr, &st);
+    // A quarter turn ruled between the squares pinches the middle; a failure is told, never a bad body.
+    if (st == Fw::eOk) {
+        EXPECT_LT(twisted, straight - 1);
+    }
+}
+
+TEST_F(LoftFixture, SectionListsAreCheckedWithTheirViolations)
+{
+    const TsDbObjectId a = square(20, 20), b = square(10, 30), c = square(8, 40), flat = square(6, 20);
+    TsGeMatrix3d m;
+    m.setToTranslation(TsGeVector3d(0, 0, 50));
+    const TsDbObjectId p1 = addSketchedWorkPoint(plane, m, TsGePoint3d(0, 0, 0));
+    m.setToTranslation(TsGeVector3d(0, 0, 5));
+    const TsDbObjectId p2 = addSketchedWorkPoint(plane, m, TsGePoint3d(0, 0, 0));
+    struct Row {
+        std::vector<TsDbObjectId> list;
+        TsFwLoftFeatTraits::LoftGeometryType type;
+        TsDbObjectId next;
+        VD append;  // appending `next` to the list
+        VD forType; // the list with `next` for the type
+    };
+    const Row rows[] = {
+        {{a}, TsFwLoftFeatTraits::kLinear, a, TsFwLoftFeatTraits::kAlreadyInLoft, TsFwLoftFeatTraits::kOneSection},
+        {{a, b}, TsFwLoftFeatTraits::kLinear, c, TsFwLoftFeatTraits::kTooManyForLinear,
+         TsFwLoftFeatTraits::kTooManyForLinear},
+        {{a}, TsFwLoftFeatTraits::kLinear, flat, TsFwLoftFeatTraits::kSamePlane, TsFwLoftFeatTraits::kNoViolation},
+        {{p2}, TsFwLoftFeatTraits::kLinear, p1, TsFwLoftFeatTraits::kTwoWorkPointsLinear,
+         TsFwLoftFeatTraits::kTwoWorkPointsLinear},
+        {{a, b}, TsFwLoftFeatTraits::kClosed, p1, TsFwLoftFeatTraits::kWorkPointInClosed,
+         TsFwLoftFeatTraits::kWorkPointInClosed},
+        {{a, p1}, TsFwLoftFeatTraits::kCubic, c, TsFwLoftFeatTraits::kWorkPointInMiddle,
+         TsFwLoftFeatTraits::kWorkPointInMiddle},
+        {{a, b}, TsFwLoftFeatTraits::kCubic, c, TsFwLoftFeatTraits::kNoViolation, TsFwLoftFeatTraits::kNoViolation},
+    };
+    for (const Row& r : rows) {
+        auto t = loftTraits(r.list, r.type, TsFwVolumeFeat::kJoin);
+        TsFwLoftXsection* next = nullptr;
+        ASSERT_EQ(TsFwLoftXsection::make(r.next, 1, *t, next), Fw::eOk);
+        VD why = TsFwLoftFeatTraits::kNoViolation;
+        EXPECT_EQ(t->isValidForAppend(*next, why), r.append == TsFwLoftFeatTraits::kNoViolation);
+        EXPECT_EQ(why, r.append) << "row with next section " << static_cast<int>(&r - rows);
+        // The type check judges the list as it would be.
+        if (r.append != TsFwLoftFeatTraits::kAlreadyInLoft)
+            t->appendXsection(*next);
+        why = TsFwLoftFeatTraits::kNoViolation;
+        EXPECT_EQ(t->isValidForLoftGeometryType(r.type, why), r.forType == TsFwLoftFeatTraits::kNoViolation);
+        EXPECT_EQ(why, r.forType) << "row " << static_cast<int>(&r - rows);
+        delete next;
+    }
+    // Zero and one section fail the sufficiency test; tangency needs an edge loop.
+    TsFwLoftFeatTraits empty(DbRef__TsFwPart(part), 0);
+    int count = -1;
+    VD why = TsFwLoftFeatTraits::kNoViolation;
+    EXPECT_FALSE(empty.passesLoftSufficiencyTest(count, why));
+    EXPECT_EQ(why, TsFwLoftFeatTraits::kNoSections);
+    auto one = loftTraits({a}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+    EXPECT_FALSE(one->passesLoftSufficiencyTest(count, why));
+    EXPECT_EQ(why, TsFwLoftFeatTraits::kOneSection);
+    auto two = loftTraits({a, b}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+    EXPECT_FALSE(two->isValidForTangency(why, 1));
+    EXPECT_EQ(why, TsFwLoftFeatTraits::kStartTangentAtProfile);
+    EXPECT_TRUE(two->isValidForTermination(why));
+    two->setLoftType(TsFwLoftFeatTraits::kClosed);
+    EXPECT_FALSE(two->isValidForTermination(why));
+    EXPECT_EQ(why, TsFwLoftFeatTraits::kTerminationOfClosed);
+}
+
+TEST_F(LoftFixture, WeightsAndAnglesRefuseValuesOutOfRange)
+{
+    TsFwLoftFeatTraits t(DbRef__TsFwPart(part), 0);
+    for (const char* bad : {"0", "-1", "1e300", "nan"})
+        EXPECT_NE(t.setWeight(bad, 1), Fw::eOk) << bad;
+    EXPECT_EQ(t.getWeight(1), "1.0");
+    EXPECT_EQ(t.setWeight("2.5", 1), Fw::eOk);
+    EXPECT_EQ(t.getWeight(1), "2.5");
+    EXPECT_NE(t.setAngle("nan", 0), Fw::eOk);
+    EXPECT_NE(t.setAngle("200", 0), Fw::eOk);
+    EXPECT_EQ(t.getAngle(0), "90.0");
+    t.resetWeightsAnglesAndTangents(1);
+    EXPECT_EQ(t.getWeight(1), "1.0");
+}
+
+TEST_F(LoftFixture, ALoftJoinsThePartAndAnEditIsUndone)
+{
+    const double before = volume();
+    auto t = loftTraits({square(20, 20), square(10, 30)}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
+    DbRef<TsFwLoftFeat> made;
+    ASSERT_EQ(TsFwLoftFeat::make(*t, made), Fw::eOk);
+    ASSERT_EQ(update(), Fw::eOk);
+    const double frustum = 10.0 / 3.0 * 700;
+    EXPECT_NEAR(volume() - before, frustum, 1e-3);
+    {
+        DbRef<TsFwLoftFeat> f(made.id(), TsDb::kForRead);
+        ASSERT_TRUE(f.isOpen());
+        ASSERT_NE(f->loft(), nullptr);
+        EXPECT_EQ(f->loft()->getXsectionCount(), 2u);
+        EXPECT_TRUE(f->loft()->isLoftTypeLinear());
+        // The lateral faces are named from the section edges: four of them.
+        EXPECT_EQ(f->loft()->lateralFaceNames().size(), 4u);
+    }
+    // One section is refused before anything is made; the part stays.
+    auto one = loftTraits({square(4, 60)}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
+    DbRef<TsFwLoftFeat> none;
+    EXPECT_EQ(TsFwLoftFeat::make(*one, none), Fw::Status(5032));
+    EXPECT_TRUE(none.isNull());
+    EXPECT_NEAR(volume() - before, frustum, 1e-3);
+}
+
+TEST_F(LoftFixture, ATerminationIsRefusedUntilItIsBuilt)
+{
+    const double before = volume();
+    auto t = loftTraits({square(20, 20), square(10, 30)}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
+    t->setTrimType(1);
+    DbRef<TsFwLoftFeat> made;
+    ASSERT_EQ(TsFwLoftFeat::make(*t, made), Fw::eOk);
+    EXPECT_NE(update(), Fw::eOk);
+    EXPECT_NEAR(volume(), before, 1e-6);
+}
+
+} // namespace

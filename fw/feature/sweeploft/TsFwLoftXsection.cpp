@@ -1,6 +1,8 @@
 #include "feature/sweeploft/TsFwLoftXsection.h"
 
+#include "depid/ATTRIB_PROFTAG.h"
 #include "feature/extrude/FwToolBodyInputs.h"
+#include "feature/volume/FwToolBodyAttribs.h"
 #include "profile/TsFwClosedProfile2d.h"
 #include "sketch/TsFwWorkPointSketch.h"
 
@@ -103,6 +105,13 @@ Fw::Status TsFwLoftXsection::makeWire(BODY*& wire, int start) const
         COEDGE* first = loop != nullptr ? loop->start() : nullptr;
         for (COEDGE* c = first; c != nullptr;) {
             edges.push_back(c->edge());
+            // The sketch's tags sit on the sheet's coedges; the wire copies only its
+            // edges' attributes, and the loft names its lateral faces from them.
+            std::vector<std::uint16_t> tags;
+            FwVolume::collectProfileTags(c, tags);
+            std::uint16_t held = 0;
+            if (c->edge() != nullptr && !tags.empty() && !FwDepId::profileTag(c->edge(), held))
+                new ATTRIB_PROFTAG(c->edge(), tags.front());
             COEDGE* next = c->next();
             if (next == nullptr || next == first || next == c)
                 break;

@@ -194,6 +194,10 @@ Fw::Status TsFwGenericLoft::apply(const TsFwVolWithTrimTraits& traits, int isNew
             st != Fw::eOk)
             return st;
     }
+    // The termination's work plane (or face) becomes an input of the feature.
+    if (t->trimBrep() != nullptr)
+        if (Fw::Status st = applyBoundInformation(*t, isNew, edited); st != Fw::eOk)
+            return st;
     if (t->getOperationType() != getOperationType()) {
         edited = edited || isNew == 0;
         setOperationType(t->getOperationType());
@@ -222,6 +226,8 @@ Fw::Status TsFwGenericLoft::unInstall()
         if (st != Fw::eOk && first == Fw::eOk)
             first = st;
     }
+    if (const Fw::Status st = unInstallAllBounds(); st != Fw::eOk && first == Fw::eOk)
+        first = st;
     return first;
 }
 
@@ -428,16 +434,4 @@ Fw::Status TsFwGenericLoft::makeToolBody(TsFwVolTrimComputeData& data)
     if (st == Fw::eOk)
         mLateralNames = std::move(names);
     return st;
-}
-
-Fw::Status TsFwGenericLoft::trimToolBody(TsFwVolTrimComputeData&)
-{
-    return isTerminationConditionOn() ? kNotYet : Fw::eOk;
-}
-
-Fw::Status TsFwGenericLoft::applyToolBody(TsFwVolTrimComputeData& data)
-{
-    if (isTerminationConditionOn())
-        return kNotYet;
-    return TsFwGenericTrimVol::applyToolBody(data);
 }

@@ -51,6 +51,8 @@ class TsFwGenericLoft : public TsFwGenericTrimVol {
     Fw::Status getXsection(unsigned index, TsFwLoftXsection*& out) const;
     bool haveEquivalentXsectionInLoft(const TsFwLoftXsection& section, int& index, bool) const;
     const std::vector<std::int32_t>& lateralFaceNames() const { return mLateralNames; }
+    // The termination is on and ends at a work plane only (no face end).
+    bool isTerminationPlaneOnly() const;
     // The parameter driving the start (1) or end (0) weight or angle.
     Fw::Status getWeight(DbRef<TsFwParam>& param, int isStart) const;
     Fw::Status getLoftAngle(DbRef<TsFwParam>& param, int isStart) const;
@@ -81,8 +83,9 @@ class TsFwGenericLoft : public TsFwGenericTrimVol {
     int closed() const override { return isLoftTypeClosed() ? 1 : 0; }
     Fw::Status makeToolBody(TsFwVolTrimComputeData& data) override;
     Fw::Status testToolBody(TsFwVolTrimComputeData&) override { return Fw::eOk; }
-    // Ends at a work plane or a face are built by the constrained tool body: until
-    // then a loft with its termination on is refused (5024).
+    // A to-plane end cuts the tool back to its work plane (the side meeting the
+    // start cap stays; 5000 when no one side does, 5001 when the cut fails). Ends
+    // at a face need the constrained boolean: refused (5024).
     Fw::Status trimToolBody(TsFwVolTrimComputeData& data) override;
     Fw::Status applyToolBody(TsFwVolTrimComputeData& data) override;
     Fw::Status localPreCompute(TsFwVolTrimComputeData& data) override;

@@ -7,6 +7,8 @@
 #include "feature/sweeploft/TsFwLoftFeat.h"
 #include "feature/sweeploft/TsFwLoftFeatTraits.h"
 #include "sketch/TsFwWorkPointSketch.h"
+#include "depid/ATTRIB_STAG.h"
+#include "feature/volume/FwToolBodyConstruction.h"
 
 #include <tsdb/entities/TsDbLine.h>
 
@@ -229,15 +231,111 @@ TEST_F(LoftFixture, ALoftJoinsThePartAndAnEditIsUndone)
     EXPECT_NEAR(volume() - before, frustum, 1e-3);
 }
 
-TEST_F(LoftFixture, ATerminationIsRefusedUntilItIsBuilt)
+// A loft of the 20 x 20 square at z 20 to the 10 x 10 square at z 40, ending at
+// a work plane: the traits' bound on it, the feature made.
+Fw::Status loftToPlane(LoftFixture& f, TsFwLoftFeatTraits& t, const ::plane& pl, DbRef<TsFwLoftFeat>& made)
+{
+    const TsDbObjectId id =
+        f.addFeature(new TsFwDatumPlaneAbs(DbRef__TsFwPart(f.part), pl, 4, 0, 0), nullptr);
+    TsFwBoundInfo* bound = nullptr;
+    EXPECT_EQ(TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(id), bound), Fw::eOk);
+    TsFwTrimBrep* trim = nullptr;
+    EXPECT_EQ(TsFwTrimBrep::make(&t, DbRef__TsFwFeature(), trim), Fw::eOk);
+    trim->setBoundInfo({bound});
+    t.setTrimBrep(trim);
+    t.setTrimType(TsFwVolFeatWithTrim::kToPlane);
+    const Fw::Status st = TsFwLoftFeat::make(t, made);
+    t.setTrimBrep(nullptr);
+    delete bound; // the feature keeps its own copy
+    return st;
+}
+
+TEST_F(LoftFixture, ALoftToAPlaneIsCutThereAndItsCutFaceIsNamedAsTheEnd)
 {
     const double before = volume();
-    auto t = loftTraits({square(20, 20), square(10, 30)}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
-    t->setTrimType(1);
-    DbRef<TsFwLoftFeat> made;
-    ASSERT_EQ(TsFwLoftFeat::make(*t, made), Fw::eOk);
-    EXPECT_NE(update(), Fw::eOk);
-    EXPECT_NEAR(volume(), before, 1e-6);
+    // Either way the plane faces, the half that meets the start cap stays.
+    // The second loft stands 40 above the first.
+    double z = 0;
+    int made_count = 0;
+    for (const unit_vector normal : {unit_vector(0, 0, 1), unit_vector(0, 0, -1)}) {
+        SCOPED_TRACE(normal.z());
+        auto t = loftTraits({square(20, 20 + z), square(10, 40 + z)}, TsFwLoftFeatTraits::kLinear,
+                            TsFwVolumeFeat::kJoin);
+        DbRef<TsFwLoftFeat> made;
+        ASSERT_EQ(loftToPlane(*this, *t, ::plane(position(0, 0, 30 + z), normal), made), Fw::eOk);
+        ASSERT_EQ(update(), Fw::eOk);
+        ++made_count;
+        // 20 x 20 to 15 x 15 over 10, each.
+        EXPECT_NEAR(volume() - before, made_count * 10.0 / 3.0 * (400 + 225 + 300), 1e-3);
+        // The tool alone, trimmed: the cut face (surface 2) takes the start cap's
+        // place in the compute data, the end cap is gone.
+        DbRef<TsFwLoftFeat> f(made.id(), TsDb::kForRead);
+        ASSERT_TRUE(f.isOpen());
+        TsFwGenericLoft* loft = f->loft();
+        ASSERT_NE(loft, nullptr);
+        EXPECT_TRUE(loft->isTerminationPlaneOnly());
+        TsFwVolTrimComputeData data;
+        data.setOwnsBodies(true);
+        data.setContext(TsFwComputeAsNormalContext::defaultContext());
+        ASSERT_EQ(TsFwGenericLoft::makeToolBodyFromTraits(*t, data), Fw::eOk);
+        ASSERT_EQ(loft->trimToolBody(data), Fw::eOk);
+        ENTITY_LIST start, end;
+        data.getStartAndEndEntities(start, end);
+        FACE* cut = FwVolume::firstFaceOfList(start);
+        ASSERT_NE(cut, nullptr);
+        EXPECT_EQ(end.count(), 0);
+        const auto* tag =
+            static_cast<const ATTRIB_STAG*>(find_attrib(cut->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE));
+        ASSERT_NE(tag, nullptr);
+        EXPECT_EQ(tag->featureId().surfaceId(), TsFwGenericLoft::kEndCapName);
+        EXPECT_EQ(tag->featureId().leafFeature().id(), made.id());
+        const box b = get_body_box(data.toolBody());
+        EXPECT_NEAR(b.high().z(), 30 + z, 1e-6);
+        EXPECT_NEAR(b.low().z(), 20 + z, 1e-6);
+        z += 40;
+    }
+}
+
+TEST_F(LoftFixture, ALoftToAPlaneThatDoesNotSplitItOrToAFaceIsRefused)
+{
+    const double before = volume();
+    struct Row {
+        ::plane pl;
+        Fw::Status expected;
+    };
+    // Beyond the end section, through the start section's plane.
+    const Row rows[] = {{::plane(position(0, 0, 50), unit_vector(0, 0, 1)), Fw::Status(5000)},
+                        {::plane(position(0, 0, 20), unit_vector(0, 0, 1)), Fw::Status(5000)}};
+    for (const Row& r : rows) {
+        auto t = loftTraits({square(20, 20), square(10, 40)}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
+        DbRef<TsFwLoftFeat> made;
+        ASSERT_EQ(loftToPlane(*this, *t, r.pl, made), Fw::eOk);
+        DbRef<TsFwLoftFeat> f(made.id(), TsDb::kForRead);
+        TsFwVolTrimComputeData data;
+        data.setOwnsBodies(true);
+        data.setContext(TsFwComputeAsNormalContext::defaultContext());
+        ASSERT_EQ(TsFwGenericLoft::makeToolBodyFromTraits(*t, data), Fw::eOk);
+        EXPECT_EQ(f->loft()->trimToolBody(data), r.expected) << r.pl.root_point.z();
+        f.release();
+        EXPECT_NE(update(), Fw::eOk);
+        EXPECT_NEAR(volume(), before, 1e-6);
+    }
+    // A to-plane termination without its plane, and an end at a face (not in this build).
+    for (int kind : {TsFwVolFeatWithTrim::kToPlane, TsFwVolFeatWithTrim::kToFace}) {
+        auto t = loftTraits({square(20, 20), square(10, 30)}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
+        t->setTrimType(kind);
+        DbRef<TsFwLoftFeat> made;
+        ASSERT_EQ(TsFwLoftFeat::make(*t, made), Fw::eOk);
+        EXPECT_NE(update(), Fw::eOk);
+        EXPECT_NEAR(volume(), before, 1e-6);
+        DbRef<TsFwLoftFeat> f(made.id(), TsDb::kForRead);
+        TsFwVolTrimComputeData data;
+        data.setOwnsBodies(true);
+        data.setContext(TsFwComputeAsNormalContext::defaultContext());
+        ASSERT_EQ(TsFwGenericLoft::makeToolBodyFromTraits(*t, data), Fw::eOk);
+        EXPECT_EQ(f->loft()->trimToolBody(data), kind == TsFwVolFeatWithTrim::kToPlane ? Fw::Status(5000)
+                                                                                      : Fw::Status(5024));
+    }
 }
 
 } // namespace

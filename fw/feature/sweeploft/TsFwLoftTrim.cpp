@@ -1,0 +1,112 @@
+// A loft's end at a work plane: the skin is cut back to the plane, keeping the
+// side that meets the start cap, and then joined like any loft. Ends at a face
+// need the constrained boolean, which this build does not have (5024).
+#include "feature/sweeploft/TsFwGenericLoft.h"
+
+#include "feature/extrude/TsFwToPlaneExtrusion.h"
+#include "feature/sweeploft/FwSweepGeometry.h"
+#include "feature/volume/FwPlaneTermination.h"
+#include "feature/volume/FwToolBodyConstruction.h"
+#include "feature/volume/TsFwBoundInfo.h"
+#include "feature/volume/TsFwVolFeatWithTrim.h"
+#include "feature/volume/TsFwVolTrimComputeData.h"
+
+#include <gkr/api.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr Fw::Status kNotYet = static_cast<Fw::Status>(5024);
+constexpr Fw::Status kNoSide = static_cast<Fw::Status>(5000);
+
+bool volumeOf(BODY* body, double& volume)
+{
+    mass_props m;
+    if (!api_body_mass_pr(body, m).ok() || !std::isfinite(m.volume))
+        return false;
+    volume = m.volume;
+    return true;
+}
+
+bool stillIn(BODY* tool, FACE* face)
+{
+    if (face == nullptr)
+        return false;
+    ENTITY_LIST faces;
+    api_get_faces(tool, faces);
+    return faces.lookup(face) >= 0;
+}
+} // namespace
+
+bool TsFwGenericLoft::isTerminationPlaneOnly() const
+{
+    if (!isTerminationConditionOn() || mTermination != TsFwVolFeatWithTrim::kToPlane)
+        return false;
+    TsFwBoundInfo* bound = nullptr;
+    return getBoundInfo(bound, 0) == Fw::eOk && bound != nullptr && bound->isAdp();
+}
+
+Fw::Status TsFwGenericLoft::trimToolBody(TsFwVolTrimComputeData& data)
+{
+    if (!isTerminationConditionOn())
+        return Fw::eOk;
+    if (mTermination != TsFwVolFeatWithTrim::kToPlane)
+        return kNotYet;
+    const TsFwComputeContext* context = data.context();
+    BODY* tool = data.toolBody();
+    if (context == nullptr || tool == nullptr)
+        return Fw::eGenericError;
+    // A to-plane loft without its plane is a damaged one.
+    TsFwBoundInfo* bound = nullptr;
+    plane pl;
+    if (getBoundInfo(bound, 0) != Fw::eOk || bound == nullptr || !FwSweep::terminationPlane(*bound, *context, pl))
+        return kNoSide;
+    ENTITY_LIST start, end;
+    data.getStartAndEndEntities(start, end);
+    FACE* startCap = FwVolume::firstFaceOfList(start);
+    FACE* endCap = FwVolume::firstFaceOfList(end);
+    // The kept half is the one that meets the start cap; a plane that misses the
+    // tool, or one through the start cap, leaves no such half.
+    if (startCap == nullptr)
+        return kNoSide;
+    int side = 0;
+    if (Fw::Status st = FwVolume::sideMeetingFace(tool, pl, pl.normal, startCap, side); st != Fw::eOk)
+        return st;
+    if (side == 0)
+        return kNoSide;
+    const unit_vector out = side > 0 ? -pl.normal : pl.normal;
+    double whole = 0;
+    if (!volumeOf(tool, whole))
+        return Fw::Status(5001);
+    FACE* cut = nullptr;
+    if (Fw::Status st = TsFwToPlaneExtrusion::cutAwayBeyondPlane(tool, pl, out, DbRef__TsFwFeature(feature().id()),
+                                                                kEndCapName, &cut);
+        st != Fw::eOk)
+        return Fw::Status(5001);
+    // A plane beside the tool, or through its start cap, cuts nothing away or
+    // everything: no end there. The caller discards the tool.
+    double kept = 0;
+    if (!volumeOf(tool, kept))
+        return Fw::Status(5001);
+    const double eps = 1e-9 * std::max(whole, 1.0);
+    if (cut == nullptr || kept <= eps || kept >= whole - eps)
+        return kNoSide;
+    // The cut face, named as the end it replaces, takes the start cap's place in
+    // the compute data as the trim of kinds 1 and 3 is laid down.
+    ENTITY_LIST newStart, newEnd;
+    if (cut != nullptr)
+        newStart.add(cut);
+    if (stillIn(tool, endCap))
+        newEnd.add(endCap);
+    data.setStartAndEndEntities(newStart, newEnd);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwGenericLoft::applyToolBody(TsFwVolTrimComputeData& data)
+{
+    // An end at a face is the constrained boolean's.
+    if (isTerminationConditionOn() && !isTerminationPlaneOnly())
+        return kNotYet;
+    return TsFwGenericTrimVol::applyToolBody(data);
+}

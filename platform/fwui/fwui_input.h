@@ -93,6 +93,9 @@ TsDbObjectId addToDrawing(TsFwFeature* feature);
 // A face of the part picked over the model ("Select the <what> face: "); an empty
 // answer on success, else why the command stops.
 std::string pickPartFace(const DbRef<TsFwPart>& part, const std::string& what, FACE*& out);
+// A work plane of the part picked ("Select the <what> work plane: "); an empty
+// answer on success, else why the command stops ("cancelled" for a cancel).
+std::string pickPartWorkPlane(const DbRef<TsFwPart>& part, const std::string& what, TsDbObjectId& out);
 // Edges of the active part picked one at a time until Enter ("Select <what>: "): a
 // pick of no edge of the active part, or one refuse answers a reason for (told), is
 // asked again; an edge picked twice is kept once. False on cancel.

@@ -6,6 +6,10 @@
 #include "feature/TsFwFeatureDisplay.h"
 #include "feature/sweeploft/TsFwLoftFeat.h"
 #include "feature/sweeploft/TsFwLoftFeatTraits.h"
+#include "feature/volume/TsFwBoundInfo.h"
+#include "feature/volume/TsFwTrimBrep.h"
+#include "feature/volume/TsFwVolFeatWithTrim.h"
+#include "feature/work/TsFwDatumPlane.h"
 #include "part/TsFwPart.h"
 #include "sketch/TsFwWorkPointSketch.h"
 
@@ -121,6 +125,7 @@ void cmdKvLoft()
     int operation = TsFwVolumeFeat::kJoin;
     if (const std::string reason = fwui::partOperation(part, op, operation); !reason.empty())
         return fail(reason);
+    TsDbObjectId endPlane;
     for (;;) {
         const std::string term =
             fwui::askKeyword("\nTermination [Path/Toplane/Toface] <Path>: ", "Path Toplane Toface", "Path");
@@ -128,12 +133,37 @@ void cmdKvLoft()
             return cancel();
         if (is(term, "Path"))
             break;
-        tsutPrintf("\nA loft to a plane or a face is not available in this build.");
+        if (is(term, "Toplane")) {
+            if (const std::string why = fwui::pickPartWorkPlane(part, "termination", endPlane); why == "cancelled")
+                return cancel();
+            else if (!why.empty())
+                return fail(why);
+            break;
+        }
+        tsutPrintf("\nA loft to a face is not available in this build.");
     }
-    traits.setTrimType(0);
     traits.setOperationType(operation);
+    // The feature keeps its own copy of the bound.
+    std::unique_ptr<TsFwBoundInfo> bound;
+    if (!endPlane.isNull()) {
+        if (!traits.isValidForTermination(why))
+            return fail(TsFwLoftFeatTraits::violationText(why));
+        TsFwBoundInfo* given = nullptr;
+        const Fw::Status made = TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(endPlane), given);
+        bound.reset(given);
+        TsFwTrimBrep* trim = nullptr;
+        if (made != Fw::eOk || given == nullptr || TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim) != Fw::eOk)
+            return fail("the termination could not be taken");
+        trim->setBoundInfo({given});
+        traits.setTrimBrep(trim);
+        traits.setTrimType(TsFwVolFeatWithTrim::kToPlane);
+    } else {
+        traits.setTrimType(0);
+    }
     DbRef<TsFwLoftFeat> made;
     const Fw::Status st = TsFwLoftFeat::make(traits, made);
+    traits.setTrimBrep(nullptr);
+    bound.reset();
     if (st != Fw::eOk)
         return fail("the loft could not be made (status " + std::to_string(st) + ")");
     // A loft that cannot be computed is not left behind as a failed feature.

@@ -6,6 +6,7 @@
 #include "feature/TsFwFeatureDisplay.h"
 #include "feature/sweeploft/TsFwLoftFeat.h"
 #include "feature/sweeploft/TsFwLoftFeatTraits.h"
+#include "feature/volume/TsFwIntersectionResolver.h"
 #include "feature/volume/TsFwBoundInfo.h"
 #include "feature/volume/TsFwTrimBrep.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
@@ -125,38 +126,52 @@ void cmdKvLoft()
     int operation = TsFwVolumeFeat::kJoin;
     if (const std::string reason = fwui::partOperation(part, op, operation); !reason.empty())
         return fail(reason);
+    const std::string term =
+        fwui::askKeyword("\nTermination [Path/Toplane/Toface] <Path>: ", "Path Toplane Toface", "Path");
+    if (term.empty())
+        return cancel();
     TsDbObjectId endPlane;
-    for (;;) {
-        const std::string term =
-            fwui::askKeyword("\nTermination [Path/Toplane/Toface] <Path>: ", "Path Toplane Toface", "Path");
-        if (term.empty())
+    FACE* endFace = nullptr;
+    if (is(term, "Toplane") || is(term, "Toface")) {
+        const std::string why = is(term, "Toplane") ? fwui::pickPartWorkPlane(part, "termination", endPlane)
+                                                    : fwui::pickPartFace(part, "termination", endFace);
+        if (why == "cancelled")
             return cancel();
-        if (is(term, "Path"))
-            break;
-        if (is(term, "Toplane")) {
-            if (const std::string why = fwui::pickPartWorkPlane(part, "termination", endPlane); why == "cancelled")
-                return cancel();
-            else if (!why.empty())
-                return fail(why);
-            break;
-        }
-        tsutPrintf("\nA loft to a face is not available in this build.");
+        if (!why.empty())
+            return fail(why);
     }
     traits.setOperationType(operation);
     // The feature keeps its own copy of the bound.
     std::unique_ptr<TsFwBoundInfo> bound;
-    if (!endPlane.isNull()) {
+    if (!endPlane.isNull() || endFace != nullptr) {
         if (!traits.isValidForTermination(why))
             return fail(TsFwLoftFeatTraits::violationText(why));
         TsFwBoundInfo* given = nullptr;
-        const Fw::Status made = TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(endPlane), given);
+        const Fw::Status made = endFace != nullptr ? TsFwBoundInfo::make(*endFace, 0, given)
+                                                   : TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(endPlane), given);
         bound.reset(given);
-        TsFwTrimBrep* trim = nullptr;
-        if (made != Fw::eOk || given == nullptr || TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim) != Fw::eOk)
+        if (made != Fw::eOk || given == nullptr)
             return fail("the termination could not be taken");
-        trim->setBoundInfo({given});
-        traits.setTrimBrep(trim);
-        traits.setTrimType(TsFwVolFeatWithTrim::kToPlane);
+        traits.setTrimType(endFace != nullptr ? TsFwVolFeatWithTrim::kToFace : TsFwVolFeatWithTrim::kToPlane);
+        if (endFace != nullptr) {
+            // The skin is worked out against the part as it stands; a face it
+            // crosses more than once asks which crossing ends it.
+            const Fw::Status set = traits.setBoundsInfoStage1(*given, 0);
+            if (set == Fw::Status(5026))
+                return fail("the loft does not reach the termination face");
+            if (set != Fw::eOk)
+                return fail("the termination face could not be set up (status " + std::to_string(set) + ")");
+            TsFwTrimBrep* trim = nullptr;
+            if (traits.getTrimBrep(trim) == Fw::eOk && FwVolume::chooseTerminationCandidate(*trim) != Fw::eOk)
+                return fail("no termination chosen");
+            traits.setBoundsInfoStage2(*given, 0);
+        } else {
+            TsFwTrimBrep* trim = nullptr;
+            if (TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim) != Fw::eOk)
+                return fail("the termination could not be taken");
+            trim->setBoundInfo({given});
+            traits.setTrimBrep(trim);
+        }
     } else {
         traits.setTrimType(0);
     }

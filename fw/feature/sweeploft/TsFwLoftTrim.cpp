@@ -1,6 +1,6 @@
 // A loft's end at a work plane: the skin is cut back to the plane, keeping the
-// side that meets the start cap, and then joined like any loft. Ends at a face
-// need the constrained boolean, which this build does not have (5024).
+// side that meets the start cap, and then joined like any loft. An end at a face
+// keeps the stretch of the skin from its start to the chosen crossing of the face.
 #include "feature/sweeploft/TsFwGenericLoft.h"
 
 #include "feature/extrude/TsFwToPlaneExtrusion.h"
@@ -51,6 +51,9 @@ Fw::Status TsFwGenericLoft::trimToolBody(TsFwVolTrimComputeData& data)
 {
     if (!isTerminationConditionOn())
         return Fw::eOk;
+    // A face end is left whole to the boolean, which keeps the chosen crossing.
+    if (mTermination == TsFwVolFeatWithTrim::kToFace)
+        return doesBoundsInfoHaveFaceTrim() ? Fw::eOk : kNoSide;
     if (mTermination != TsFwVolFeatWithTrim::kToPlane)
         return kNotYet;
     const TsFwComputeContext* context = data.context();
@@ -105,8 +108,16 @@ Fw::Status TsFwGenericLoft::trimToolBody(TsFwVolTrimComputeData& data)
 
 Fw::Status TsFwGenericLoft::applyToolBody(TsFwVolTrimComputeData& data)
 {
-    // An end at a face is the constrained boolean's.
-    if (isTerminationConditionOn() && !isTerminationPlaneOnly())
-        return kNotYet;
+    // A plane end was cut by the trim: a plain boolean. A face end goes the
+    // selective boolean's way, keeping the cells from the start cap up to the
+    // crossing the bound holds as chosen. From-to ends are not in this build.
+    if (isTerminationConditionOn()) {
+        if (mTermination == TsFwVolFeatWithTrim::kToPlane && !isTerminationPlaneOnly())
+            return kNoSide;
+        if (mTermination == TsFwVolFeatWithTrim::kToFace && !doesBoundsInfoHaveFaceTrim())
+            return kNoSide;
+        if (mTermination != TsFwVolFeatWithTrim::kToPlane && mTermination != TsFwVolFeatWithTrim::kToFace)
+            return kNotYet;
+    }
     return TsFwGenericTrimVol::applyToolBody(data);
 }

@@ -320,10 +320,17 @@ TEST_F(LoftFixture, ALoftToAPlaneThatDoesNotSplitItOrToAFaceIsRefused)
         EXPECT_NE(update(), Fw::eOk);
         EXPECT_NEAR(volume(), before, 1e-6);
     }
-    // A to-plane termination without its plane, and an end at a face (not in this build).
-    for (int kind : {TsFwVolFeatWithTrim::kToPlane, TsFwVolFeatWithTrim::kToFace}) {
+    // A to-plane or to-face termination without its bound is damaged; from-to
+    // ends are not in this build.
+    struct Kind {
+        int kind;
+        Fw::Status expected;
+    };
+    for (const Kind k : {Kind{TsFwVolFeatWithTrim::kToPlane, Fw::Status(5000)},
+                         Kind{TsFwVolFeatWithTrim::kToFace, Fw::Status(5000)},
+                         Kind{TsFwVolFeatWithTrim::kFromTo, Fw::Status(5024)}}) {
         auto t = loftTraits({square(20, 20), square(10, 30)}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
-        t->setTrimType(kind);
+        t->setTrimType(k.kind);
         DbRef<TsFwLoftFeat> made;
         ASSERT_EQ(TsFwLoftFeat::make(*t, made), Fw::eOk);
         EXPECT_NE(update(), Fw::eOk);
@@ -333,8 +340,8 @@ TEST_F(LoftFixture, ALoftToAPlaneThatDoesNotSplitItOrToAFaceIsRefused)
         data.setOwnsBodies(true);
         data.setContext(TsFwComputeAsNormalContext::defaultContext());
         ASSERT_EQ(TsFwGenericLoft::makeToolBodyFromTraits(*t, data), Fw::eOk);
-        EXPECT_EQ(f->loft()->trimToolBody(data), kind == TsFwVolFeatWithTrim::kToPlane ? Fw::Status(5000)
-                                                                                      : Fw::Status(5024));
+        EXPECT_EQ(f->loft()->trimToolBody(data), k.expected) << k.kind;
+        EXPECT_EQ(f->loft()->applyToolBody(data), k.expected) << k.kind;
     }
 }
 

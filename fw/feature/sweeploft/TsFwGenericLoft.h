@@ -53,6 +53,8 @@ class TsFwGenericLoft : public TsFwGenericTrimVol {
     const std::vector<std::int32_t>& lateralFaceNames() const { return mLateralNames; }
     // The termination is on and ends at a work plane only (no face end).
     bool isTerminationPlaneOnly() const;
+    // The face bound is there and its chosen crossing lies within those counted.
+    bool hasValidCrossingChoice() const;
     // The parameter driving the start (1) or end (0) weight or angle.
     Fw::Status getWeight(DbRef<TsFwParam>& param, int isStart) const;
     Fw::Status getLoftAngle(DbRef<TsFwParam>& param, int isStart) const;

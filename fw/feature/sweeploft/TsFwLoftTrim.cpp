@@ -8,6 +8,7 @@
 #include "feature/volume/FwPlaneTermination.h"
 #include "feature/volume/FwToolBodyConstruction.h"
 #include "feature/volume/TsFwBoundInfo.h"
+#include "feature/volume/TsFwToFaceAsBdInfo.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "feature/volume/TsFwVolTrimComputeData.h"
 
@@ -45,6 +46,22 @@ bool TsFwGenericLoft::isTerminationPlaneOnly() const
         return false;
     TsFwBoundInfo* bound = nullptr;
     return getBoundInfo(bound, 0) == Fw::eOk && bound != nullptr && bound->isAdp();
+}
+
+bool TsFwGenericLoft::hasValidCrossingChoice() const
+{
+    if (!doesBoundsInfoHaveFaceTrim())
+        return false;
+    TsFwBoundInfo* bound = nullptr;
+    const auto* onFace =
+        getBoundInfo(bound, 0) == Fw::eOk ? dynamic_cast<const TsFwToFaceAsBdInfo*>(bound) : nullptr;
+    if (onFace == nullptr)
+        return false;
+    // A choice beyond the crossings counted (a damaged record) would reset every
+    // crossing and cut nothing while reporting success.
+    int count = 0, index = -1;
+    onFace->getCandidates(count, index);
+    return count == 0 || (index >= 0 && index < count);
 }
 
 Fw::Status TsFwGenericLoft::trimToolBody(TsFwVolTrimComputeData& data)
@@ -114,7 +131,7 @@ Fw::Status TsFwGenericLoft::applyToolBody(TsFwVolTrimComputeData& data)
     if (isTerminationConditionOn()) {
         if (mTermination == TsFwVolFeatWithTrim::kToPlane && !isTerminationPlaneOnly())
             return kNoSide;
-        if (mTermination == TsFwVolFeatWithTrim::kToFace && !doesBoundsInfoHaveFaceTrim())
+        if (mTermination == TsFwVolFeatWithTrim::kToFace && !hasValidCrossingChoice())
             return kNoSide;
         if (mTermination != TsFwVolFeatWithTrim::kToPlane && mTermination != TsFwVolFeatWithTrim::kToFace)
             return kNotYet;

@@ -8,6 +8,7 @@
 #include "feature/sweeploft/TsFwLoftFeatTraits.h"
 #include "sketch/TsFwWorkPointSketch.h"
 #include "depid/ATTRIB_STAG.h"
+#include "feature/volume/TsFwToFaceAsBdInfo.h"
 #include "feature/volume/FwToolBodyConstruction.h"
 
 #include <tsdb/entities/TsDbLine.h>
@@ -44,6 +45,32 @@ struct LoftFixture : ::testing::Test, SweepFixture {
         DbRef<TsFwClosedProfile2d> made;
         EXPECT_EQ(makeSketchFromCurves(lines, made, nullptr, TsDbObjectId(), m), Fw::eOk);
         return made.id();
+    }
+
+    // A closed sketch of a square of side s on the plane x = at, centred on the x axis.
+    TsDbObjectId squareAcrossX(double s, double at)
+    {
+        const double h = s / 2;
+        const TsGePoint3d c[4] = {{at, -h, -h}, {at, h, -h}, {at, h, h}, {at, -h, h}};
+        std::vector<TsDbObjectId> lines;
+        for (int i = 0; i < 4; ++i)
+            lines.push_back(add(new TsDbLine(c[i], c[(i + 1) % 4])));
+        TsGeMatrix3d m;
+        m.setCoordSystem(TsGePoint3d(at, 0, 0), TsGeVector3d(0, 1, 0), TsGeVector3d(0, 0, 1), TsGeVector3d(1, 0, 0));
+        DbRef<TsFwClosedProfile2d> made;
+        EXPECT_EQ(makeSketchFromCurves(lines, made, nullptr, TsDbObjectId(), m), Fw::eOk);
+        return made.id();
+    }
+
+    // The part's planar face whose box lies at x = at.
+    FACE* faceAtX(double at) const
+    {
+        for (ENTITY* e : body()->entities(GK_FACE)) {
+            const box b = static_cast<FACE*>(e)->bound();
+            if (std::fabs(b.low().x() - at) < 1e-6 && std::fabs(b.high().x() - at) < 1e-6)
+                return static_cast<FACE*>(e);
+        }
+        return nullptr;
     }
 
     TsFwLoftXsection section(const TsDbObjectId& sketch, TsFwLoftXsection::Kind kind = TsFwLoftXsection::kProfile)
@@ -343,6 +370,59 @@ TEST_F(LoftFixture, ALoftToAPlaneThatDoesNotSplitItOrToAFaceIsRefused)
         EXPECT_EQ(f->loft()->trimToolBody(data), k.expected) << k.kind;
         EXPECT_EQ(f->loft()->applyToolBody(data), k.expected) << k.kind;
     }
+}
+
+TEST_F(LoftFixture, ALoftToAFaceKeepsTheStretchUpToItsCrossingAndRefusesADamagedChoice)
+{
+    // A 4 x 4 loft along x from -40 to 40 through the plate, cut to the plate's
+    // side at x = 20: the stretch from -40 to it cuts a 40-long tunnel.
+    const double before = volume();
+    const box plate = get_body_box(body());
+    ASSERT_NEAR(plate.high().x(), 20, 1e-6);
+    ASSERT_LT(plate.low().z(), -2);
+    ASSERT_GT(plate.high().z(), 2);
+    auto t = loftTraits({squareAcrossX(4, -40), squareAcrossX(4, 40)}, TsFwLoftFeatTraits::kLinear,
+                        TsFwVolumeFeat::kCut);
+    t->setTrimType(TsFwVolFeatWithTrim::kToFace);
+    FACE* side = faceAtX(20);
+    ASSERT_NE(side, nullptr);
+    TsFwBoundInfo* bound = nullptr;
+    ASSERT_EQ(TsFwBoundInfo::make(*side, 0, bound), Fw::eOk);
+    ASSERT_EQ(t->setBoundsInfoStage1(*bound, 0), Fw::eOk);
+    t->setBoundsInfoStage2(*bound, 0);
+    DbRef<TsFwLoftFeat> made;
+    ASSERT_EQ(TsFwLoftFeat::make(*t, made), Fw::eOk);
+    t->setTrimBrep(nullptr);
+    delete bound;
+    ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_NEAR(before - volume(), 40 * 4 * 4, 1e-3);
+    const double cut = volume();
+    {
+        DbRef<TsFwLoftFeat> f(made.id(), TsDb::kForWrite);
+        TsFwBoundInfo* held = nullptr;
+        ASSERT_EQ(f->loft()->getBoundInfo(held, 0), Fw::eOk);
+        auto* onFace = dynamic_cast<TsFwToFaceAsBdInfo*>(held);
+        ASSERT_NE(onFace, nullptr);
+        int count = 0, index = -1;
+        onFace->getCandidates(count, index);
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(index, 0);
+        // A record whose choice lies beyond its crossings is refused, the part kept.
+        onFace->setCandidates(1, 3);
+        f->setFeatureEdited(true);
+    }
+    update();
+    // The loft fails (it does not cut nothing and call that done): the part
+    // holds no tunnel, and the feature is among the failed ones.
+    TsMeDGrNodeTsMeDbRefArray failed;
+    withMgr([&](TsFwDepMgr* m) { m->computeFailedNodes(failed); });
+    bool loftFailed = false;
+    for (int i = 0; i < failed.length(); ++i)
+        loftFailed = loftFailed || failed[i].id() == made.id();
+    EXPECT_TRUE(loftFailed);
+    EXPECT_NEAR(volume(), before, 1e-6) << "cut " << cut;
+    DbRef<TsFwLoftFeat> f(made.id(), TsDb::kForRead);
+    EXPECT_FALSE(f->loft()->hasValidCrossingChoice());
 }
 
 } // namespace

@@ -161,9 +161,11 @@ void cmdKvLoft()
                 return fail("the loft does not reach the termination face");
             if (set != Fw::eOk)
                 return fail("the termination face could not be set up (status " + std::to_string(set) + ")");
+            // A cancel here leaves nothing made; the traits free the trial skin once.
             TsFwTrimBrep* trim = nullptr;
-            if (traits.getTrimBrep(trim) == Fw::eOk && FwVolume::chooseTerminationCandidate(*trim) != Fw::eOk)
-                return fail("no termination chosen");
+            if (traits.getTrimBrep(trim) == Fw::eOk)
+                if (const Fw::Status chosen = FwVolume::chooseTerminationCandidate(*trim); chosen != Fw::eOk)
+                    return chosen == Fw::eCancelled ? cancel() : fail("no termination chosen");
             traits.setBoundsInfoStage2(*given, 0);
         } else {
             TsFwTrimBrep* trim = nullptr;

@@ -113,10 +113,9 @@ Fw::Status TsFwGenericLoft::trimToolBody(TsFwVolTrimComputeData& data)
     if (cut == nullptr || kept <= eps || kept >= whole - eps)
         return kNoSide;
     // The cut face, named as the end it replaces, takes the start cap's place in
-    // the compute data as the trim of kinds 1 and 3 is laid down.
+    // the compute data, as a to-plane trim lays it down.
     ENTITY_LIST newStart, newEnd;
-    if (cut != nullptr)
-        newStart.add(cut);
+    newStart.add(cut);
     if (stillIn(tool, endCap))
         newEnd.add(endCap);
     data.setStartAndEndEntities(newStart, newEnd);

@@ -330,9 +330,10 @@ TEST_F(LoftFixture, ALoftToAPlaneThatDoesNotSplitItOrToAFaceIsRefused)
         ::plane pl;
         Fw::Status expected;
     };
-    // Beyond the end section, through the start section's plane.
+    // Beyond the end section, through the start section's plane, along the loft.
     const Row rows[] = {{::plane(position(0, 0, 50), unit_vector(0, 0, 1)), Fw::Status(5000)},
-                        {::plane(position(0, 0, 20), unit_vector(0, 0, 1)), Fw::Status(5000)}};
+                        {::plane(position(0, 0, 20), unit_vector(0, 0, 1)), Fw::Status(5000)},
+                        {::plane(position(0, 0, 0), unit_vector(1, 0, 0)), Fw::Status(5000)}};
     for (const Row& r : rows) {
         auto t = loftTraits({square(20, 20), square(10, 40)}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
         DbRef<TsFwLoftFeat> made;

@@ -318,9 +318,9 @@ const FwClassRow kClassTable[] = {
     // Subsystem 14, Sweep and loft
     {"TsFwBasicLoft", "TsFwGenericLoft", "FWBASICLOFT", FwClassForm::Database},
     {"TsFwBasicSweep", "TsFwGenericTrimVol", "FWBASICSWEEP", FwClassForm::Database},
-    {"TsFwGenericLoft", "TsRxObject", nullptr, FwClassForm::RunTime},
-    {"TsFwLoftFeat", "TsFwVolumeFeat", "TSRNLOFTFEAT", FwClassForm::Database},
-    {"TsFwLoftFeatTraits", "TsFwFeatureTraits", nullptr, FwClassForm::Constructible},
+    {"TsFwGenericLoft", "TsFwGenericTrimVol", nullptr, FwClassForm::RunTime},
+    {"TsFwLoftFeat", "TsFwVolFeatWithTrim", "TSRNLOFTFEAT", FwClassForm::Database},
+    {"TsFwLoftFeatTraits", "TsFwVolWithTrimTraits", nullptr, FwClassForm::Constructible},
     {"TsFwLoopUiObj", "TsMeObject", "TSRNLOOPUIOBJ", FwClassForm::Database},
     {"TsFwSweep", "TsFwVolFeatWithTrim", "FWSWEEP", FwClassForm::Database},
     {"TsFwSweepFromTo", "TsFwBasicSweep", "FWSWEEPFROMTO", FwClassForm::Database},

@@ -4,6 +4,7 @@
 #include "app/TsFwAppl.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/TsFwVolumeFeat.h"
+#include "feature/work/FwDatumPick.h"
 #include "feature/work/TsFwDatumPlaneAbs.h"
 #include "feature/localmod/FwEdgeSel.h"
 #include "feature/localmod/FwEdgeSelSet.h"
@@ -104,6 +105,11 @@ TsDbObjectId sketchHolding(const DbRef<TsFwPart>& part, const TsDbObjectId& pick
     return TsDbObjectId();
 }
 } // namespace
+
+TsDbObjectId sketchOfPick(const DbRef<TsFwPart>& part, const TsDbObjectId& picked)
+{
+    return picked.isNull() ? picked : sketchHolding(part, picked);
+}
 
 TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt, bool* cancelled)
 {
@@ -347,6 +353,24 @@ TsDbObjectId addWorkPlane(const DbRef<TsFwPart>& part, const TsGePoint3d& at, co
     return addToDrawing(new TsFwDatumPlaneAbs(
         DbRef__TsFwPart(part.id()), plane(position(at.x, at.y, at.z), normalise(vector(normal.x, normal.y, normal.z))),
         4, 0, 0));
+}
+
+std::string pickPartWorkPlane(const DbRef<TsFwPart>& part, const std::string& what, TsDbObjectId& out)
+{
+    TsFwPickList picks;
+    const std::string prompt = "\nSelect the " + what + " work plane: ";
+    const int rc = readEntityOrModelPick(prompt.c_str(), picks);
+    if (rc == TSRT_CANCEL)
+        return "cancelled";
+    DbRef__TsFwFeature feature;
+    TsFwPartInstance instance;
+    if (rc != TSRT_NORM || getDatumPlaneFromPick(picks, feature, instance, 1) != Fw::eOk || feature.isNull())
+        return "no " + what + " work plane picked";
+    const auto* plane = TsFwDatumPlane::cast(tsmePeekObject(feature.id()));
+    if (plane == nullptr || plane->partId() != part.id())
+        return "the " + what + " work plane is not one of the active part";
+    out = feature.id();
+    return "";
 }
 
 std::string pickPartFace(const DbRef<TsFwPart>& part, const std::string& what, FACE*& out)

@@ -40,6 +40,8 @@ DbRef<TsFwPart> activePart();
 // taken. Null when the command cannot go on; it has then ended (refused with
 // "no active part" when there is none).
 DbRef<TsFwPart> beginOnActivePart(const char* command);
+// The closed-profile sketch of the part holding the picked entity; null when none does.
+TsDbObjectId sketchOfPick(const DbRef<TsFwPart>& part, const TsDbObjectId& picked);
 // The closed-profile sketch of the part holding the picked curve; with Enter, the
 // part's last one. Null when there is none or the pick is cancelled (then
 // `cancelled`, when given, is set).
@@ -91,6 +93,9 @@ TsDbObjectId addToDrawing(TsFwFeature* feature);
 // A face of the part picked over the model ("Select the <what> face: "); an empty
 // answer on success, else why the command stops.
 std::string pickPartFace(const DbRef<TsFwPart>& part, const std::string& what, FACE*& out);
+// A work plane of the part picked ("Select the <what> work plane: "); an empty
+// answer on success, else why the command stops ("cancelled" for a cancel).
+std::string pickPartWorkPlane(const DbRef<TsFwPart>& part, const std::string& what, TsDbObjectId& out);
 // Edges of the active part picked one at a time until Enter ("Select <what>: "): a
 // pick of no edge of the active part, or one refuse answers a reason for (told), is
 // asked again; an edge picked twice is kept once. False on cancel.

@@ -65,26 +65,6 @@ struct GivenBound {
     FACE* face = nullptr;
 };
 
-// A work plane of the part picked (its display); an empty answer on success, else
-// why the command stops ("cancelled" for a cancel).
-std::string pickWorkPlane(const DbRef<TsFwPart>& part, const std::string& what, TsDbObjectId& out)
-{
-    TsFwPickList picks;
-    const std::string prompt = "\nSelect the " + what + " work plane: ";
-    const int rc = readEntityOrModelPick(prompt.c_str(), picks);
-    if (rc == TSRT_CANCEL)
-        return "cancelled";
-    DbRef__TsFwFeature feature;
-    TsFwPartInstance instance;
-    if (rc != TSRT_NORM || getDatumPlaneFromPick(picks, feature, instance, 1) != Fw::eOk || feature.isNull())
-        return "no " + what + " work plane picked";
-    const auto* plane = TsFwDatumPlane::cast(tsmePeekObject(feature.id()));
-    if (plane == nullptr || plane->partId() != part.id())
-        return "the " + what + " work plane is not one of the active part";
-    out = feature.id();
-    return "";
-}
-
 // KVSWEEP: a profile of the active part swept along a 2D or 3D path, joined to,
 // cut from or intersected with the part.
 void cmdKvSweep()
@@ -138,7 +118,7 @@ void cmdKvSweep()
                                                 [&](const std::string& what, bool face) {
                                                     GivenBound& bound = given.emplace_back(what, GivenBound()).second;
                                                     return face ? fwui::pickPartFace(part, what, bound.face)
-                                                                : pickWorkPlane(part, what, bound.plane);
+                                                                : fwui::pickPartWorkPlane(part, what, bound.plane);
                                                 });
         why == "cancelled")
         return cancel();

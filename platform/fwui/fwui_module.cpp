@@ -19,6 +19,7 @@
 #include "fwui_kvarray.h"
 #include "fwui_kvpath3d.h"
 #include "fwui_kvsweep.h"
+#include "fwui_kvloft.h"
 #include "fwui_kvwork.h"
 #include "fwui_kvhole.h"
 #include "fwui_kvdraft.h"
@@ -348,6 +349,7 @@ void load()
     registerKvWork(stack, kCommandGroup);
     registerKvPath3d(stack, kCommandGroup);
     registerKvSweep(stack, kCommandGroup);
+    registerKvLoft(stack, kCommandGroup);
     registerKvDwgView(stack, kCommandGroup);
     registerKvPattern(stack, kCommandGroup);
     registerKvArray(stack, kCommandGroup);

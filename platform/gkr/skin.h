@@ -91,6 +91,9 @@ struct skin_sections {
     BODY* const* wires = nullptr;
     const position* start_point = nullptr;
     const position* end_point = nullptr;
+    // Set: the wires are joined as given, each one's first vertex to the next one's
+    // (a twist is kept); else the engine lines them up.
+    logical as_given = 0;
 };
 
 // Skins the sections into a new body: ruled (each lateral face runs from one

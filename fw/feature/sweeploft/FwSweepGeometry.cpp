@@ -1,6 +1,10 @@
 #include "feature/sweeploft/FwSweepGeometry.h"
 
 #include "depid/ATTRIB_STAG.h"
+#include "depid/FwArrayInstance.h"
+#include "depmgr/TsFwComputeAsInstanceContext.h"
+#include "feature/extrude/TsFwToPlaneExtrusion.h"
+#include "feature/volume/TsFwBoundInfo.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/volume/FwPlaneTermination.h"
@@ -198,6 +202,23 @@ Fw::Status sliceBodyWithFaceSheet(BODY* body, FACE* face)
         api_del_entity(graph);
     api_del_entity(sheet);
     return sliced.ok() ? Fw::eOk : Fw::eGenericError;
+}
+
+bool terminationPlane(const TsFwBoundInfo& bound, const TsFwComputeContext& context, plane& pl)
+{
+    if (!TsFwToPlaneExtrusion::planeOfBound(bound, pl))
+        return false;
+    if (const auto* instance = TsFwComputeAsInstanceContext::cast(&context)) {
+        const transf t = FwDepId::kernelTransf(instance->instanceTransform());
+        pl = plane(pl.root_point * t, pl.normal * t);
+    }
+    if (FwVolume::getActiveFeatureArrayContext()) {
+        TsGeMatrix3d m;
+        FwDepId::copyArrayInstanceTransform(m);
+        const transf t = FwDepId::kernelTransf(m);
+        pl = plane(pl.root_point * t, pl.normal * t);
+    }
+    return true;
 }
 
 } // namespace FwSweep

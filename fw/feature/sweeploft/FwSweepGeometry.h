@@ -6,6 +6,8 @@
 #include "depmgr/FwStatus.h"
 
 class BODY;
+class TsFwBoundInfo;
+class TsFwComputeContext;
 class COEDGE;
 class FACE;
 class outcome;
@@ -36,5 +38,8 @@ Fw::Status cutBodyByPlaneSide(const plane& pl, BODY* body, int side);
 // 0 when a sheet of the face slices the body, 5000 when the slice fails, 5001
 // when no sheet could be made.
 Fw::Status sliceBodyWithFaceSheet(BODY* body, FACE* face);
+// The plane of a work-plane bound where this compute places it (moved by the
+// instance's or the active feature array's transform); false for a face bound.
+bool terminationPlane(const TsFwBoundInfo& bound, const TsFwComputeContext& context, plane& pl);
 
 } // namespace FwSweep

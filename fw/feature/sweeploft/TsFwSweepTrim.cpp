@@ -8,8 +8,6 @@
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/sweeploft/FwSweepGeometry.h"
-#include "depid/FwArrayInstance.h"
-#include "depmgr/TsFwComputeAsInstanceContext.h"
 #include "feature/extrude/TsFwToPlaneExtrusion.h"
 #include "feature/volume/FwPlaneTermination.h"
 #include "feature/volume/FwToolBodyAttribs.h"
@@ -21,25 +19,6 @@
 #include <tsrn/TsUtil.h>
 
 namespace {
-
-// The termination plane of a work-plane bound where this compute places it; false
-// for a face bound.
-bool terminationPlane(const TsFwBoundInfo& bound, const TsFwComputeContext& context, plane& pl)
-{
-    if (!TsFwToPlaneExtrusion::planeOfBound(bound, pl))
-        return false;
-    if (const auto* instance = TsFwComputeAsInstanceContext::cast(&context)) {
-        const transf t = FwDepId::kernelTransf(instance->instanceTransform());
-        pl = plane(pl.root_point * t, pl.normal * t);
-    }
-    if (FwVolume::getActiveFeatureArrayContext()) {
-        TsGeMatrix3d m;
-        FwDepId::copyArrayInstanceTransform(m);
-        const transf t = FwDepId::kernelTransf(m);
-        pl = plane(pl.root_point * t, pl.normal * t);
-    }
-    return true;
-}
 
 // Warns (a warning only) when the whole tool lies on one side of the plane.
 void warnWhenNotThrough(BODY* tool, const plane& pl)
@@ -127,7 +106,7 @@ Fw::Status TsFwSweepTo::trimToolBody(TsFwVolTrimComputeData& data)
     if (Fw::Status st = getBoundInfo(bound, 0); st != Fw::eOk)
         return st;
     plane pl;
-    if (bound == nullptr || !terminationPlane(*bound, *context, pl))
+    if (bound == nullptr || !FwSweep::terminationPlane(*bound, *context, pl))
         return Fw::eOk; // a face termination: the selective boolean's
     ENTITY_LIST start, end;
     data.getStartAndEndEntities(start, end);
@@ -166,8 +145,8 @@ Fw::Status TsFwSweepFromTo::trimToolBody(TsFwVolTrimComputeData& data)
     if (Fw::Status st = getBoundInfo(from, 1); st != Fw::eOk)
         return st;
     plane toPlane, fromPlane;
-    const bool cutTo = to != nullptr && terminationPlane(*to, *context, toPlane);
-    const bool cutFrom = from != nullptr && terminationPlane(*from, *context, fromPlane);
+    const bool cutTo = to != nullptr && FwSweep::terminationPlane(*to, *context, toPlane);
+    const bool cutFrom = from != nullptr && FwSweep::terminationPlane(*from, *context, fromPlane);
     if (!cutTo && !cutFrom)
         return Fw::eOk;
     if (cutTo != cutFrom)

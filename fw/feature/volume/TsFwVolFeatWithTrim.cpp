@@ -98,7 +98,12 @@ void TsFwVolFeatWithTrim::setComputation(TsFwGenericTrimVol* object)
 
 Fw::Status TsFwVolFeatWithTrim::make(const TsFwVolWithTrimTraits& traits, DbRef<TsFwVolFeatWithTrim>& out)
 {
-    auto* feature = new (std::nothrow) TsFwVolFeatWithTrim(traits.getPart());
+    return install(new (std::nothrow) TsFwVolFeatWithTrim(traits.getPart()), traits, out);
+}
+
+Fw::Status TsFwVolFeatWithTrim::install(TsFwVolFeatWithTrim* feature, const TsFwVolWithTrimTraits& traits,
+                                        DbRef<TsFwVolFeatWithTrim>& out)
+{
     if (feature == nullptr)
         return Fw::Status(6);
     // The feature takes its id first: its computation object, its inputs and
@@ -154,7 +159,9 @@ Fw::Status TsFwVolFeatWithTrim::apply(const TsFwVolWithTrimTraits& traits, int i
         return st;
     }
     const int trim = copy->getTrimType();
-    if (isNew != 0 || mpObject->getTrimType() == trim) {
+    // One loft class serves every termination: a loft keeps its object (and sections).
+    if (isNew != 0 || mpObject->getTrimType() == trim ||
+        mpObject->getVolumeFeatureType() == TsFwVolWithTrimTraits::kLoft) {
         st = mpObject->apply(*copy, isNew);
     } else if ((trim == kToPlane || trim == kToFace || trim == kToExtendedFace) &&
                std::string(mpObject->isA()->name()) == "TsFwSweepTo") {

@@ -107,6 +107,11 @@ class TsFwVolFeatWithTrim : public TsFwVolumeFeat {
     void scanRefs(TsDbObjectTsMeDbRefSet& set) const;
 
 protected:
+    // Adds the new feature (of this class or a kind's own) to the drawing and
+    // applies the traits to it; on failure nothing of it stays (6 when the
+    // feature or its computation object cannot be made).
+    static Fw::Status install(TsFwVolFeatWithTrim* feature, const TsFwVolWithTrimTraits& traits,
+                              DbRef<TsFwVolFeatWithTrim>& out);
     // Older records make their computation object while they read.
     void adoptComputation(TsFwGenericTrimVol* object) { setComputation(object); }
     int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;

@@ -29,7 +29,7 @@ class WireOffsetAndCloseVisitor;
 class TsFwVolWithTrimTraits : public TsFwFeatureTraits {
     FW_DECLARE_MEMBERS(TsFwVolWithTrimTraits);
 
-    enum VolumeFeatureType : int { kSweep = 1, kExtrusion = 2, kRevolution = 3, kRib = 4 };
+    enum VolumeFeatureType : int { kSweep = 1, kExtrusion = 2, kRevolution = 3, kRib = 4, kLoft = 5 };
 
     TsFwVolWithTrimTraits();
     TsFwVolWithTrimTraits(const DbRef__TsFwPart& part, int mode);

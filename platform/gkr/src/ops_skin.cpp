@@ -217,6 +217,8 @@ outcome api_skin_wires(const skin_sections& sections, logical ruled, logical sol
             if (int e = wire_section(sections.wires[i], solid, wires[static_cast<std::size_t>(i)]))
                 return outcome(e);
         BRepOffsetAPI_ThruSections ts(solid ? Standard_True : Standard_False, ruled ? Standard_True : Standard_False);
+        if (sections.as_given)
+            ts.CheckCompatibility(Standard_False);
         TopoDS_Shape shape;
         int e = gkr_guard([&] {
             if (sections.start_point) {

@@ -52,7 +52,7 @@ TEST(FwUi, AddsItsCommandsOnlyWhenThePartModellerServiceIsRegistered)
                   "KVNEW",     "KVACTIVATE", "KVUPDATE",   "KVREFEDIT", "KVREFCLOSE",  "KVDELFEAT",  "KVREORDFEAT",
                   "KVACISOUT", "KVPARAM",    "KVMIRROR",   "KVTABLE",   "KVPROFILE",   "KVSKETCH",   "KVMODDIM",  "KV2DPATH",
                   "KVEXTRUDE", "KVDIMDSP",   "KVPREVIEW",  "KVPARDIM",  "KVREVOLVE",   "KVRIB", "KVCOMBINE", "KVTEXT",
-                  "KVADDCON",  "KVFIXPT",    "KVSHOWCON", "KVDELCON", "KVCONGLYPHS", "KVEDITFEAT", "KVWORKPT",  "KVWORKPLANE", "KVWORKAXIS", "KVPATH3D",  "KVSWEEP",
+                  "KVADDCON",  "KVFIXPT",    "KVSHOWCON", "KVDELCON", "KVCONGLYPHS", "KVEDITFEAT", "KVWORKPT",  "KVWORKPLANE", "KVWORKAXIS", "KVPATH3D",  "KVSWEEP", "KVLOFT",
                   "KVDWGVIEW", "KVPATTERN", "KVARRAY",  "KVHOLE",     "KVFILLET",  "KVCHAMFER", "KVSHELL", "KVDRAFT", "KVSPLIT",
                   "KVBEND", "KVSURFCUT"}));
     tsrxServiceDictionary()->remove("FormwellServices");

@@ -241,3 +241,51 @@ TEST(Skin, BadSectionsAreRefusedAndNothingIsMade)
 }
 
 } // namespace
+
+namespace {
+
+// A square wire of side a at height z begun `shift` corners on.
+BODY* squareFrom(double a, double z, int shift)
+{
+    const double h = a / 2;
+    const position c[] = {{-h, -h, z}, {h, -h, z}, {h, h, z}, {-h, h, z}};
+    position pts[5];
+    for (int i = 0; i < 5; ++i)
+        pts[i] = c[(i + shift) % 4];
+    BODY* wire = nullptr;
+    EXPECT_TRUE(api_make_wire(nullptr, 5, pts, wire).ok());
+    return wire;
+}
+
+TEST(Skin, TheFrustumOfTheLoftCommandAndATwistKeptAsGiven)
+{
+    // 20 x 20 at z 0 to 10 x 10 at z 10: 10/3 (400 + 100 + 200).
+    BODY* wires[2] = {square(20, 0), square(10, 10)};
+    skin_sections s;
+    s.count = 2;
+    s.wires = wires;
+    BODY* made = nullptr;
+    ASSERT_TRUE(api_skin_wires(s, 1, 1, made).ok());
+    EXPECT_NEAR(volume(made), 10.0 / 3.0 * 700, 1e-6 * 2333);
+    api_del_entity(made);
+    api_del_entity(wires[1]);
+    // The same square above, begun one corner on: the engine lines it up again
+    // (a prism), while as given the ruled skin twists a quarter turn and holds less.
+    wires[1] = squareFrom(20, 10, 1);
+    ASSERT_TRUE(api_skin_wires(s, 1, 1, made).ok());
+    EXPECT_NEAR(volume(made), 4000, 1e-3);
+    api_del_entity(made);
+    s.as_given = 1;
+    made = nullptr;
+    const outcome twisted = api_skin_wires(s, 0, 1, made);
+    if (twisted.ok()) {
+        EXPECT_LT(volume(made), 4000 - 1);
+        api_del_entity(made);
+    } else {
+        EXPECT_EQ(twisted.error_number(), GKR_SWEEP_FAILED);
+    }
+    for (BODY* w : wires)
+        api_del_entity(w);
+}
+
+} // namespace

@@ -50,6 +50,9 @@ const char* tableName(int type, int kind)
         }
     case 4:
         return kind >= 0 && kind <= 8 ? "TsFwRib" : nullptr;
+    case 5:
+        // Lofts along their whole length, to a plane, to a face or between two.
+        return kind == 0 || kind == 1 || kind == 3 || kind == 5 ? "TsFwBasicLoft" : nullptr;
     default:
         return nullptr;
     }

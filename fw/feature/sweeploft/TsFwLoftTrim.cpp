@@ -1,0 +1,139 @@
+// A loft's end at a work plane: the skin is cut back to the plane, keeping the
+// side that meets the start cap, and then joined like any loft. An end at a face
+// keeps the stretch of the skin from its start to the chosen crossing of the face.
+#include "feature/sweeploft/TsFwGenericLoft.h"
+
+#include "feature/extrude/TsFwToPlaneExtrusion.h"
+#include "feature/sweeploft/FwSweepGeometry.h"
+#include "feature/volume/FwPlaneTermination.h"
+#include "feature/volume/FwToolBodyConstruction.h"
+#include "feature/volume/TsFwBoundInfo.h"
+#include "feature/volume/TsFwToFaceAsBdInfo.h"
+#include "feature/volume/TsFwVolFeatWithTrim.h"
+#include "feature/volume/TsFwVolTrimComputeData.h"
+
+#include <gkr/api.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr Fw::Status kNotYet = static_cast<Fw::Status>(5024);
+constexpr Fw::Status kNoSide = static_cast<Fw::Status>(5000);
+
+bool volumeOf(BODY* body, double& volume)
+{
+    mass_props m;
+    if (!api_body_mass_pr(body, m).ok() || !std::isfinite(m.volume))
+        return false;
+    volume = m.volume;
+    return true;
+}
+
+bool stillIn(BODY* tool, FACE* face)
+{
+    if (face == nullptr)
+        return false;
+    ENTITY_LIST faces;
+    api_get_faces(tool, faces);
+    return faces.lookup(face) >= 0;
+}
+} // namespace
+
+bool TsFwGenericLoft::isTerminationPlaneOnly() const
+{
+    if (!isTerminationConditionOn() || mTermination != TsFwVolFeatWithTrim::kToPlane)
+        return false;
+    TsFwBoundInfo* bound = nullptr;
+    return getBoundInfo(bound, 0) == Fw::eOk && bound != nullptr && bound->isAdp();
+}
+
+bool TsFwGenericLoft::hasValidCrossingChoice() const
+{
+    if (!doesBoundsInfoHaveFaceTrim())
+        return false;
+    TsFwBoundInfo* bound = nullptr;
+    const auto* onFace =
+        getBoundInfo(bound, 0) == Fw::eOk ? dynamic_cast<const TsFwToFaceAsBdInfo*>(bound) : nullptr;
+    if (onFace == nullptr)
+        return false;
+    // A choice beyond the crossings counted (a damaged record) would reset every
+    // crossing and cut nothing while reporting success.
+    int count = 0, index = -1;
+    onFace->getCandidates(count, index);
+    return count == 0 || (index >= 0 && index < count);
+}
+
+Fw::Status TsFwGenericLoft::trimToolBody(TsFwVolTrimComputeData& data)
+{
+    if (!isTerminationConditionOn())
+        return Fw::eOk;
+    // A face end is left whole to the boolean, which keeps the chosen crossing.
+    if (mTermination == TsFwVolFeatWithTrim::kToFace)
+        return doesBoundsInfoHaveFaceTrim() ? Fw::eOk : kNoSide;
+    if (mTermination != TsFwVolFeatWithTrim::kToPlane)
+        return kNotYet;
+    const TsFwComputeContext* context = data.context();
+    BODY* tool = data.toolBody();
+    if (context == nullptr || tool == nullptr)
+        return Fw::eGenericError;
+    // A to-plane loft without its plane is a damaged one.
+    TsFwBoundInfo* bound = nullptr;
+    plane pl;
+    if (getBoundInfo(bound, 0) != Fw::eOk || bound == nullptr || !FwSweep::terminationPlane(*bound, *context, pl))
+        return kNoSide;
+    ENTITY_LIST start, end;
+    data.getStartAndEndEntities(start, end);
+    FACE* startCap = FwVolume::firstFaceOfList(start);
+    FACE* endCap = FwVolume::firstFaceOfList(end);
+    // The kept half is the one that meets the start cap; a plane that misses the
+    // tool, or one through the start cap, leaves no such half.
+    if (startCap == nullptr)
+        return kNoSide;
+    int side = 0;
+    if (Fw::Status st = FwVolume::sideMeetingFace(tool, pl, pl.normal, startCap, side); st != Fw::eOk)
+        return st;
+    if (side == 0)
+        return kNoSide;
+    const unit_vector out = side > 0 ? -pl.normal : pl.normal;
+    double whole = 0;
+    if (!volumeOf(tool, whole))
+        return Fw::Status(5001);
+    FACE* cut = nullptr;
+    if (Fw::Status st = TsFwToPlaneExtrusion::cutAwayBeyondPlane(tool, pl, out, DbRef__TsFwFeature(feature().id()),
+                                                                kEndCapName, &cut);
+        st != Fw::eOk)
+        return Fw::Status(5001);
+    // A plane beside the tool, or through its start cap, cuts nothing away or
+    // everything: no end there. The caller discards the tool.
+    double kept = 0;
+    if (!volumeOf(tool, kept))
+        return Fw::Status(5001);
+    const double eps = 1e-9 * std::max(whole, 1.0);
+    if (cut == nullptr || kept <= eps || kept >= whole - eps)
+        return kNoSide;
+    // The cut face, named as the end it replaces, takes the start cap's place in
+    // the compute data, as a to-plane trim lays it down.
+    ENTITY_LIST newStart, newEnd;
+    newStart.add(cut);
+    if (stillIn(tool, endCap))
+        newEnd.add(endCap);
+    data.setStartAndEndEntities(newStart, newEnd);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwGenericLoft::applyToolBody(TsFwVolTrimComputeData& data)
+{
+    // A plane end was cut by the trim: a plain boolean. A face end goes the
+    // selective boolean's way, keeping the cells from the start cap up to the
+    // crossing the bound holds as chosen. From-to ends are not in this build.
+    if (isTerminationConditionOn()) {
+        if (mTermination == TsFwVolFeatWithTrim::kToPlane && !isTerminationPlaneOnly())
+            return kNoSide;
+        if (mTermination == TsFwVolFeatWithTrim::kToFace && !hasValidCrossingChoice())
+            return kNoSide;
+        if (mTermination != TsFwVolFeatWithTrim::kToPlane && mTermination != TsFwVolFeatWithTrim::kToFace)
+            return kNotYet;
+    }
+    return TsFwGenericTrimVol::applyToolBody(data);
+}

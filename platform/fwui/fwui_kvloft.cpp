@@ -1,0 +1,197 @@
+#include "fwui_kvloft.h"
+#include "fwui_input.h"
+
+#include "app/FwCommandBracket.h"
+#include "app/FwCommandHandlers.h"
+#include "feature/TsFwFeatureDisplay.h"
+#include "feature/sweeploft/TsFwLoftFeat.h"
+#include "feature/sweeploft/TsFwLoftFeatTraits.h"
+#include "feature/volume/TsFwIntersectionResolver.h"
+#include "feature/volume/TsFwBoundInfo.h"
+#include "feature/volume/TsFwTrimBrep.h"
+#include "feature/volume/TsFwVolFeatWithTrim.h"
+#include "feature/work/TsFwDatumPlane.h"
+#include "part/TsFwPart.h"
+#include "sketch/TsFwWorkPointSketch.h"
+
+#include <tsdb/TdsName.h>
+#include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsEdInput.h>
+#include <tsrn/TsEdSelection.h>
+#include <tsrn/TsRnCodes.h>
+#include <tsrn/TsUtil.h>
+
+#include <memory>
+#include <string>
+#include <strings.h>
+
+namespace {
+constexpr const char* kCommand = "KVLOFT";
+
+bool is(const std::string& answer, const char* keyword) { return strcasecmp(answer.c_str(), keyword) == 0; }
+
+// The sketch or sketched work point of the part the pick names; null for anything else.
+TsDbObjectId sectionOfPick(const DbRef<TsFwPart>& part, const TsDbObjectId& picked)
+{
+    {
+        DbRef<TsDbObject> e(picked, TsDb::kForRead);
+        if (const auto* display = e.isOpen() ? TsFwFeatureDisplay::cast(e.get()) : nullptr) {
+            const TsDbObjectId feature = display->feature().id();
+            e.release();
+            DbRef<TsDbObject> f(feature, TsDb::kForRead);
+            const auto* point = f.isOpen() ? TsFwWorkPointSketch::cast(f.get()) : nullptr;
+            return point != nullptr && point->partId() == part.id() ? feature : TsDbObjectId();
+        }
+    }
+    return fwui::sketchOfPick(part, picked);
+}
+
+// The sections picked in order until Enter: each refused pick is told and asked
+// again. False when the command is cancelled.
+bool pickSections(const DbRef<TsFwPart>& part, TsFwLoftFeatTraits& traits)
+{
+    for (;;) {
+        const int n = traits.getXsectionCount();
+        const std::string prompt = "\nSelect section " + std::to_string(n + 1) +
+                                   " (a curve of a sketch or a work point)" + (n >= 2 ? " <done>: " : ": ");
+        tds_name ent = {0, 0};
+        double pt[3] = {0, 0, 0};
+        const int rc = tsedEntSel(prompt.c_str(), ent, pt);
+        if (rc == TSRT_CANCEL)
+            return false;
+        if (rc == TSRT_NONE)
+            return true;
+        TsDbObjectId picked;
+        if (rc == TSRT_NORM)
+            tsdbGetObjectId(picked, ent);
+        const TsDbObjectId sketch = picked.isNull() ? picked : sectionOfPick(part, picked);
+        if (sketch.isNull()) {
+            tsutPrintf("\nThe selection is no sketch or work point of the active part.");
+            continue;
+        }
+        TsFwLoftXsection* made = nullptr;
+        if (TsFwLoftXsection::make(sketch, 1, traits, made) != Fw::eOk || made == nullptr) {
+            tsutPrintf("\nThe selection cannot be a section.");
+            continue;
+        }
+        const std::unique_ptr<TsFwLoftXsection> section(made);
+        TsFwLoftFeatTraits::ViolationDesc why = TsFwLoftFeatTraits::kNoViolation;
+        if (!TsFwLoftFeatTraits::validAsXsection(*section, why) || !traits.isValidForAppend(*section, why) ||
+            traits.appendXsection(*section) != Fw::eOk) {
+            tsutPrintf("\nRefused: %s.", TsFwLoftFeatTraits::violationText(why == TsFwLoftFeatTraits::kNoViolation
+                                                                              ? TsFwLoftFeatTraits::kAlreadyInLoft
+                                                                              : why));
+            continue;
+        }
+    }
+}
+
+// KVLOFT: a solid skinned through sketches (and a work point at an end) picked in
+// order, joined to, cut from or intersected with the active part.
+void cmdKvLoft()
+{
+    const DbRef<TsFwPart> part = fwui::beginOnActivePart(kCommand);
+    if (part.isNull())
+        return;
+    auto fail = [](const std::string& why) { fwui::endRefused(kCommand, why); };
+    auto cancel = [] { fwui::endCancelled(kCommand); };
+    TsFwLoftFeatTraits traits(DbRef__TsFwPart(part.id()), 0);
+    // Linear until the kind is asked: a work point closes no linear list early.
+    traits.setLoftType(TsFwLoftFeatTraits::kCubic);
+    if (!pickSections(part, traits))
+        return cancel();
+    int count = 0;
+    TsFwLoftFeatTraits::ViolationDesc why = TsFwLoftFeatTraits::kNoViolation;
+    if (!traits.passesLoftSufficiencyTest(count, why))
+        return fail(TsFwLoftFeatTraits::violationText(why));
+    std::string kind;
+    for (;;) {
+        kind = fwui::askKeyword("\nLoft kind [Linear/Cubic/Closed] <Cubic>: ", "Linear Cubic Closed", "Cubic");
+        if (kind.empty())
+            return cancel();
+        if (is(kind, "Closed")) {
+            tsutPrintf("\nA closed loft is not available in this build.");
+            continue;
+        }
+        const auto type = is(kind, "Linear") ? TsFwLoftFeatTraits::kLinear : TsFwLoftFeatTraits::kCubic;
+        if (traits.isValidForLoftGeometryType(type, why)) {
+            traits.setLoftType(type);
+            break;
+        }
+        tsutPrintf("\nRefused: %s.", TsFwLoftFeatTraits::violationText(why));
+    }
+    const std::string op = fwui::askOperation("Join");
+    if (op.empty())
+        return cancel();
+    int operation = TsFwVolumeFeat::kJoin;
+    if (const std::string reason = fwui::partOperation(part, op, operation); !reason.empty())
+        return fail(reason);
+    const std::string term =
+        fwui::askKeyword("\nTermination [Path/Toplane/Toface] <Path>: ", "Path Toplane Toface", "Path");
+    if (term.empty())
+        return cancel();
+    TsDbObjectId endPlane;
+    FACE* endFace = nullptr;
+    if (is(term, "Toplane") || is(term, "Toface")) {
+        const std::string why = is(term, "Toplane") ? fwui::pickPartWorkPlane(part, "termination", endPlane)
+                                                    : fwui::pickPartFace(part, "termination", endFace);
+        if (why == "cancelled")
+            return cancel();
+        if (!why.empty())
+            return fail(why);
+    }
+    traits.setOperationType(operation);
+    // The feature keeps its own copy of the bound.
+    std::unique_ptr<TsFwBoundInfo> bound;
+    if (!endPlane.isNull() || endFace != nullptr) {
+        if (!traits.isValidForTermination(why))
+            return fail(TsFwLoftFeatTraits::violationText(why));
+        TsFwBoundInfo* given = nullptr;
+        const Fw::Status made = endFace != nullptr ? TsFwBoundInfo::make(*endFace, 0, given)
+                                                   : TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(endPlane), given);
+        bound.reset(given);
+        if (made != Fw::eOk || given == nullptr)
+            return fail("the termination could not be taken");
+        traits.setTrimType(endFace != nullptr ? TsFwVolFeatWithTrim::kToFace : TsFwVolFeatWithTrim::kToPlane);
+        if (endFace != nullptr) {
+            // The skin is worked out against the part as it stands; a face it
+            // crosses more than once asks which crossing ends it.
+            const Fw::Status set = traits.setBoundsInfoStage1(*given, 0);
+            if (set == Fw::Status(5026))
+                return fail("the loft does not reach the termination face");
+            if (set != Fw::eOk)
+                return fail("the termination face could not be set up (status " + std::to_string(set) + ")");
+            // A cancel here leaves nothing made; the traits free the trial skin once.
+            TsFwTrimBrep* trim = nullptr;
+            if (traits.getTrimBrep(trim) == Fw::eOk)
+                if (const Fw::Status chosen = FwVolume::chooseTerminationCandidate(*trim); chosen != Fw::eOk)
+                    return chosen == Fw::eCancelled ? cancel() : fail("no termination chosen");
+            traits.setBoundsInfoStage2(*given, 0);
+        } else {
+            TsFwTrimBrep* trim = nullptr;
+            if (TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim) != Fw::eOk)
+                return fail("the termination could not be taken");
+            trim->setBoundInfo({given});
+            traits.setTrimBrep(trim);
+        }
+    } else {
+        traits.setTrimType(0);
+    }
+    DbRef<TsFwLoftFeat> made;
+    const Fw::Status st = TsFwLoftFeat::make(traits, made);
+    traits.setTrimBrep(nullptr);
+    bound.reset();
+    if (st != Fw::eOk)
+        return fail("the loft could not be made (status " + std::to_string(st) + ")");
+    // A loft that cannot be computed is not left behind as a failed feature.
+    if (!updateAllOrUndoCommand())
+        return fwui::tellRefused(kCommand, "the loft could not be computed; nothing is made");
+    FwCommandBracket::end();
+    tsutPrintf("\nLoft made.");
+}
+} // namespace
+
+void registerKvLoft(TsEdCommandStack* stack, const char* group)
+{
+    stack->addCommand(group, "KVLOFT", "KVLOFT", TsRx::kModal, &cmdKvLoft);
+}

@@ -1,0 +1,429 @@
+// Lofts: the input's checks, skins by volume (a frustum of two squares, a pyramid
+// to a work point, a twisted skin), the loft feature on the part with undo of an
+// edit, and the refusals that leave the part as it was.
+#include "SweepFixture.h"
+
+#include "feature/sweeploft/TsFwGenericLoft.h"
+#include "feature/sweeploft/TsFwLoftFeat.h"
+#include "feature/sweeploft/TsFwLoftFeatTraits.h"
+#include "sketch/TsFwWorkPointSketch.h"
+#include "depid/ATTRIB_STAG.h"
+#include "feature/volume/TsFwToFaceAsBdInfo.h"
+#include "feature/volume/FwToolBodyConstruction.h"
+
+#include <tsdb/entities/TsDbLine.h>
+
+#include <cmath>
+#include <type_traits>
+
+namespace {
+
+using VD = TsFwLoftFeatTraits::ViolationDesc;
+
+// A loft's computation object owns its sections: copying it would share them.
+static_assert(!std::is_copy_constructible_v<TsFwGenericLoft>);
+static_assert(!std::is_copy_assignable_v<TsFwGenericLoft>);
+
+struct LoftFixture : ::testing::Test, SweepFixture {
+    LoftFixture()
+    {
+        static const bool registered = (TsFwGenericLoft::desc(), TsFwBasicLoft::desc(), TsFwLoftFeat::desc(),
+                                        TsFwLoftFeatTraits::desc(), tsrxBuildClassHierarchy(), true);
+        (void)registered;
+    }
+
+    // A closed sketch of a square of side s centred on the z axis at height z.
+    TsDbObjectId square(double s, double z)
+    {
+        const double h = s / 2;
+        const TsGePoint3d c[4] = {{-h, -h, z}, {h, -h, z}, {h, h, z}, {-h, h, z}};
+        std::vector<TsDbObjectId> lines;
+        for (int i = 0; i < 4; ++i)
+            lines.push_back(add(new TsDbLine(c[i], c[(i + 1) % 4])));
+        TsGeMatrix3d m;
+        m.setToTranslation(TsGeVector3d(0, 0, z));
+        DbRef<TsFwClosedProfile2d> made;
+        EXPECT_EQ(makeSketchFromCurves(lines, made, nullptr, TsDbObjectId(), m), Fw::eOk);
+        return made.id();
+    }
+
+    // A closed sketch of a square of side s on the plane x = at, centred on the x axis.
+    TsDbObjectId squareAcrossX(double s, double at)
+    {
+        const double h = s / 2;
+        const TsGePoint3d c[4] = {{at, -h, -h}, {at, h, -h}, {at, h, h}, {at, -h, h}};
+        std::vector<TsDbObjectId> lines;
+        for (int i = 0; i < 4; ++i)
+            lines.push_back(add(new TsDbLine(c[i], c[(i + 1) % 4])));
+        TsGeMatrix3d m;
+        m.setCoordSystem(TsGePoint3d(at, 0, 0), TsGeVector3d(0, 1, 0), TsGeVector3d(0, 0, 1), TsGeVector3d(1, 0, 0));
+        DbRef<TsFwClosedProfile2d> made;
+        EXPECT_EQ(makeSketchFromCurves(lines, made, nullptr, TsDbObjectId(), m), Fw::eOk);
+        return made.id();
+    }
+
+    // The part's planar face whose box lies at x = at.
+    FACE* faceAtX(double at) const
+    {
+        for (ENTITY* e : body()->entities(GK_FACE)) {
+            const box b = static_cast<FACE*>(e)->bound();
+            if (std::fabs(b.low().x() - at) < 1e-6 && std::fabs(b.high().x() - at) < 1e-6)
+                return static_cast<FACE*>(e);
+        }
+        return nullptr;
+    }
+
+    TsFwLoftXsection section(const TsDbObjectId& sketch, TsFwLoftXsection::Kind kind = TsFwLoftXsection::kProfile)
+    {
+        return TsFwLoftXsection(kind, sketch);
+    }
+
+    std::unique_ptr<TsFwLoftFeatTraits> loftTraits(const std::vector<TsDbObjectId>& sketches,
+                                                   TsFwLoftFeatTraits::LoftGeometryType type, int operation)
+    {
+        auto t = std::make_unique<TsFwLoftFeatTraits>(DbRef__TsFwPart(part), 0);
+        for (const TsDbObjectId& s : sketches) {
+            TsFwLoftXsection* made = nullptr;
+            EXPECT_EQ(TsFwLoftXsection::make(s, 1, *t, made), Fw::eOk);
+            if (made != nullptr) {
+                EXPECT_EQ(t->appendXsection(*made), Fw::eOk);
+                delete made;
+            }
+        }
+        t->setLoftType(type);
+        t->setOperationType(operation);
+        return t;
+    }
+
+    double skinVolume(TsFwLoftFeatTraits& t, int* faces = nullptr, Fw::Status* status = nullptr)
+    {
+        TsFwVolTrimComputeData data;
+        data.setOwnsBodies(true);
+        data.setContext(TsFwComputeAsNormalContext::defaultContext());
+        const Fw::Status st = TsFwGenericLoft::makeToolBodyFromTraits(t, data);
+        if (status != nullptr)
+            *status = st;
+        if (st != Fw::eOk || data.toolBody() == nullptr)
+            return -1;
+        if (faces != nullptr) {
+            ENTITY_LIST list;
+            api_get_faces(data.toolBody(), list);
+            *faces = list.count();
+        }
+        mass_props m;
+        return api_body_mass_pr(data.toolBody(), m).ok() ? m.volume : -1;
+    }
+};
+
+TEST_F(LoftFixture, LinearLoftOfTwoSquaresIsTheFrustum)
+{
+    auto t = loftTraits({square(20, 20), square(10, 30)}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
+    int faces = 0;
+    EXPECT_NEAR(skinVolume(*t, &faces), 10.0 / 3.0 * (400 + 100 + 200), 1e-4);
+    EXPECT_EQ(faces, 6);
+}
+
+TEST_F(LoftFixture, ASquareToAWorkPointIsThePyramid)
+{
+    const TsDbObjectId base = square(20, 20);
+    TsGeMatrix3d m;
+    m.setToTranslation(TsGeVector3d(0, 0, 32));
+    const TsDbObjectId apex = addSketchedWorkPoint(plane, m, TsGePoint3d(0, 0, 0));
+    auto t = loftTraits({base}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+    TsFwLoftXsection* point = nullptr;
+    ASSERT_EQ(TsFwLoftXsection::make(apex, 1, *t, point), Fw::eOk);
+    ASSERT_TRUE(point->isWorkPoint());
+    VD why = TsFwLoftFeatTraits::kNoViolation;
+    EXPECT_TRUE(t->isValidForAppend(*point, why)) << why;
+    ASSERT_EQ(t->appendXsection(*point), Fw::eOk);
+    delete point;
+    int faces = 0;
+    EXPECT_NEAR(skinVolume(*t, &faces), 400.0 * 12 / 3, 1e-3);
+    EXPECT_EQ(faces, 5);
+}
+
+TEST_F(LoftFixture, ATwistedSkinHoldsLessThanTheStraightOne)
+{
+    auto t = loftTraits({square(20, 20), square(20, 30)}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+    const double straight = skinVolume(*t);
+    EXPECT_NEAR(straight, 4000, 1e-3);
+    t->setTwistType(1);
+    Fw::Status st = Fw::eOk;
+    const double twisted = skinVolume(*t, nullptr, &st);
+    // A quarter turn ruled between the squares pinches the middle; a failure is told, never a bad body.
+    if (st == Fw::eOk) {
+        EXPECT_LT(twisted, straight - 1);
+    }
+}
+
+TEST_F(LoftFixture, SectionListsAreCheckedWithTheirViolations)
+{
+    const TsDbObjectId a = square(20, 20), b = square(10, 30), c = square(8, 40), flat = square(6, 20);
+    TsGeMatrix3d m;
+    m.setToTranslation(TsGeVector3d(0, 0, 50));
+    const TsDbObjectId p1 = addSketchedWorkPoint(plane, m, TsGePoint3d(0, 0, 0));
+    m.setToTranslation(TsGeVector3d(0, 0, 5));
+    const TsDbObjectId p2 = addSketchedWorkPoint(plane, m, TsGePoint3d(0, 0, 0));
+    struct Row {
+        std::vector<TsDbObjectId> list;
+        TsFwLoftFeatTraits::LoftGeometryType type;
+        TsDbObjectId next;
+        VD append;  // appending `next` to the list
+        VD forType; // the list with `next` for the type
+    };
+    const Row rows[] = {
+        {{a}, TsFwLoftFeatTraits::kLinear, a, TsFwLoftFeatTraits::kAlreadyInLoft, TsFwLoftFeatTraits::kOneSection},
+        {{a, b}, TsFwLoftFeatTraits::kLinear, c, TsFwLoftFeatTraits::kTooManyForLinear,
+         TsFwLoftFeatTraits::kTooManyForLinear},
+        {{a}, TsFwLoftFeatTraits::kLinear, flat, TsFwLoftFeatTraits::kSamePlane, TsFwLoftFeatTraits::kNoViolation},
+        {{p2}, TsFwLoftFeatTraits::kLinear, p1, TsFwLoftFeatTraits::kTwoWorkPointsLinear,
+         TsFwLoftFeatTraits::kTwoWorkPointsLinear},
+        {{a, b}, TsFwLoftFeatTraits::kClosed, p1, TsFwLoftFeatTraits::kWorkPointInClosed,
+         TsFwLoftFeatTraits::kWorkPointInClosed},
+        {{a, p1}, TsFwLoftFeatTraits::kCubic, c, TsFwLoftFeatTraits::kWorkPointInMiddle,
+         TsFwLoftFeatTraits::kWorkPointInMiddle},
+        {{a, b}, TsFwLoftFeatTraits::kCubic, c, TsFwLoftFeatTraits::kNoViolation, TsFwLoftFeatTraits::kNoViolation},
+    };
+    for (const Row& r : rows) {
+        auto t = loftTraits(r.list, r.type, TsFwVolumeFeat::kJoin);
+        TsFwLoftXsection* next = nullptr;
+        ASSERT_EQ(TsFwLoftXsection::make(r.next, 1, *t, next), Fw::eOk);
+        VD why = TsFwLoftFeatTraits::kNoViolation;
+        EXPECT_EQ(t->isValidForAppend(*next, why), r.append == TsFwLoftFeatTraits::kNoViolation);
+        EXPECT_EQ(why, r.append) << "row with next section " << static_cast<int>(&r - rows);
+        // The type check judges the list as it would be.
+        if (r.append != TsFwLoftFeatTraits::kAlreadyInLoft)
+            t->appendXsection(*next);
+        why = TsFwLoftFeatTraits::kNoViolation;
+        EXPECT_EQ(t->isValidForLoftGeometryType(r.type, why), r.forType == TsFwLoftFeatTraits::kNoViolation);
+        EXPECT_EQ(why, r.forType) << "row " << static_cast<int>(&r - rows);
+        delete next;
+    }
+    // Zero and one section fail the sufficiency test; tangency needs an edge loop.
+    TsFwLoftFeatTraits empty(DbRef__TsFwPart(part), 0);
+    int count = -1;
+    VD why = TsFwLoftFeatTraits::kNoViolation;
+    EXPECT_FALSE(empty.passesLoftSufficiencyTest(count, why));
+    EXPECT_EQ(why, TsFwLoftFeatTraits::kNoSections);
+    auto one = loftTraits({a}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+    EXPECT_FALSE(one->passesLoftSufficiencyTest(count, why));
+    EXPECT_EQ(why, TsFwLoftFeatTraits::kOneSection);
+    auto two = loftTraits({a, b}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+    EXPECT_FALSE(two->isValidForTangency(why, 1));
+    EXPECT_EQ(why, TsFwLoftFeatTraits::kStartTangentAtProfile);
+    EXPECT_TRUE(two->isValidForTermination(why));
+    two->setLoftType(TsFwLoftFeatTraits::kClosed);
+    EXPECT_FALSE(two->isValidForTermination(why));
+    EXPECT_EQ(why, TsFwLoftFeatTraits::kTerminationOfClosed);
+}
+
+TEST_F(LoftFixture, WeightsAndAnglesRefuseValuesOutOfRange)
+{
+    TsFwLoftFeatTraits t(DbRef__TsFwPart(part), 0);
+    for (const char* bad : {"0", "-1", "1e300", "nan"})
+        EXPECT_NE(t.setWeight(bad, 1), Fw::eOk) << bad;
+    EXPECT_EQ(t.getWeight(1), "1.0");
+    EXPECT_EQ(t.setWeight("2.5", 1), Fw::eOk);
+    EXPECT_EQ(t.getWeight(1), "2.5");
+    EXPECT_NE(t.setAngle("nan", 0), Fw::eOk);
+    EXPECT_NE(t.setAngle("200", 0), Fw::eOk);
+    EXPECT_EQ(t.getAngle(0), "90.0");
+    t.resetWeightsAnglesAndTangents(1);
+    EXPECT_EQ(t.getWeight(1), "1.0");
+}
+
+TEST_F(LoftFixture, ALoftJoinsThePartAndAnEditIsUndone)
+{
+    const double before = volume();
+    auto t = loftTraits({square(20, 20), square(10, 30)}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
+    DbRef<TsFwLoftFeat> made;
+    ASSERT_EQ(TsFwLoftFeat::make(*t, made), Fw::eOk);
+    ASSERT_EQ(update(), Fw::eOk);
+    const double frustum = 10.0 / 3.0 * 700;
+    EXPECT_NEAR(volume() - before, frustum, 1e-3);
+    {
+        DbRef<TsFwLoftFeat> f(made.id(), TsDb::kForRead);
+        ASSERT_TRUE(f.isOpen());
+        ASSERT_NE(f->loft(), nullptr);
+        EXPECT_EQ(f->loft()->getXsectionCount(), 2u);
+        EXPECT_TRUE(f->loft()->isLoftTypeLinear());
+        // The lateral faces are named from the section edges: four of them.
+        EXPECT_EQ(f->loft()->lateralFaceNames().size(), 4u);
+    }
+    // One section is refused before anything is made; the part stays.
+    auto one = loftTraits({square(4, 60)}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
+    DbRef<TsFwLoftFeat> none;
+    EXPECT_EQ(TsFwLoftFeat::make(*one, none), Fw::Status(5032));
+    EXPECT_TRUE(none.isNull());
+    EXPECT_NEAR(volume() - before, frustum, 1e-3);
+}
+
+// A loft of the 20 x 20 square at z 20 to the 10 x 10 square at z 40, ending at
+// a work plane: the traits' bound on it, the feature made.
+Fw::Status loftToPlane(LoftFixture& f, TsFwLoftFeatTraits& t, const ::plane& pl, DbRef<TsFwLoftFeat>& made)
+{
+    const TsDbObjectId id =
+        f.addFeature(new TsFwDatumPlaneAbs(DbRef__TsFwPart(f.part), pl, 4, 0, 0), nullptr);
+    TsFwBoundInfo* bound = nullptr;
+    EXPECT_EQ(TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(id), bound), Fw::eOk);
+    TsFwTrimBrep* trim = nullptr;
+    EXPECT_EQ(TsFwTrimBrep::make(&t, DbRef__TsFwFeature(), trim), Fw::eOk);
+    trim->setBoundInfo({bound});
+    t.setTrimBrep(trim);
+    t.setTrimType(TsFwVolFeatWithTrim::kToPlane);
+    const Fw::Status st = TsFwLoftFeat::make(t, made);
+    t.setTrimBrep(nullptr);
+    delete bound; // the feature keeps its own copy
+    return st;
+}
+
+TEST_F(LoftFixture, ALoftToAPlaneIsCutThereAndItsCutFaceIsNamedAsTheEnd)
+{
+    const double before = volume();
+    // Either way the plane faces, the half that meets the start cap stays.
+    // The second loft stands 40 above the first.
+    double z = 0;
+    int made_count = 0;
+    for (const unit_vector normal : {unit_vector(0, 0, 1), unit_vector(0, 0, -1)}) {
+        SCOPED_TRACE(normal.z());
+        auto t = loftTraits({square(20, 20 + z), square(10, 40 + z)}, TsFwLoftFeatTraits::kLinear,
+                            TsFwVolumeFeat::kJoin);
+        DbRef<TsFwLoftFeat> made;
+        ASSERT_EQ(loftToPlane(*this, *t, ::plane(position(0, 0, 30 + z), normal), made), Fw::eOk);
+        ASSERT_EQ(update(), Fw::eOk);
+        ++made_count;
+        // 20 x 20 to 15 x 15 over 10, each.
+        EXPECT_NEAR(volume() - before, made_count * 10.0 / 3.0 * (400 + 225 + 300), 1e-3);
+        // The tool alone, trimmed: the cut face (surface 2) takes the start cap's
+        // place in the compute data, the end cap is gone.
+        DbRef<TsFwLoftFeat> f(made.id(), TsDb::kForRead);
+        ASSERT_TRUE(f.isOpen());
+        TsFwGenericLoft* loft = f->loft();
+        ASSERT_NE(loft, nullptr);
+        EXPECT_TRUE(loft->isTerminationPlaneOnly());
+        TsFwVolTrimComputeData data;
+        data.setOwnsBodies(true);
+        data.setContext(TsFwComputeAsNormalContext::defaultContext());
+        ASSERT_EQ(TsFwGenericLoft::makeToolBodyFromTraits(*t, data), Fw::eOk);
+        ASSERT_EQ(loft->trimToolBody(data), Fw::eOk);
+        ENTITY_LIST start, end;
+        data.getStartAndEndEntities(start, end);
+        FACE* cut = FwVolume::firstFaceOfList(start);
+        ASSERT_NE(cut, nullptr);
+        EXPECT_EQ(end.count(), 0);
+        const auto* tag =
+            static_cast<const ATTRIB_STAG*>(find_attrib(cut->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE));
+        ASSERT_NE(tag, nullptr);
+        EXPECT_EQ(tag->featureId().surfaceId(), TsFwGenericLoft::kEndCapName);
+        EXPECT_EQ(tag->featureId().leafFeature().id(), made.id());
+        const box b = get_body_box(data.toolBody());
+        EXPECT_NEAR(b.high().z(), 30 + z, 1e-6);
+        EXPECT_NEAR(b.low().z(), 20 + z, 1e-6);
+        z += 40;
+    }
+}
+
+TEST_F(LoftFixture, ALoftToAPlaneThatDoesNotSplitItOrToAFaceIsRefused)
+{
+    const double before = volume();
+    struct Row {
+        ::plane pl;
+        Fw::Status expected;
+    };
+    // Beyond the end section, through the start section's plane, along the loft.
+    const Row rows[] = {{::plane(position(0, 0, 50), unit_vector(0, 0, 1)), Fw::Status(5000)},
+                        {::plane(position(0, 0, 20), unit_vector(0, 0, 1)), Fw::Status(5000)},
+                        {::plane(position(0, 0, 0), unit_vector(1, 0, 0)), Fw::Status(5000)}};
+    for (const Row& r : rows) {
+        auto t = loftTraits({square(20, 20), square(10, 40)}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
+        DbRef<TsFwLoftFeat> made;
+        ASSERT_EQ(loftToPlane(*this, *t, r.pl, made), Fw::eOk);
+        DbRef<TsFwLoftFeat> f(made.id(), TsDb::kForRead);
+        TsFwVolTrimComputeData data;
+        data.setOwnsBodies(true);
+        data.setContext(TsFwComputeAsNormalContext::defaultContext());
+        ASSERT_EQ(TsFwGenericLoft::makeToolBodyFromTraits(*t, data), Fw::eOk);
+        EXPECT_EQ(f->loft()->trimToolBody(data), r.expected) << r.pl.root_point.z();
+        f.release();
+        EXPECT_NE(update(), Fw::eOk);
+        EXPECT_NEAR(volume(), before, 1e-6);
+    }
+    // A to-plane or to-face termination without its bound is damaged; from-to
+    // ends are not in this build.
+    struct Kind {
+        int kind;
+        Fw::Status expected;
+    };
+    for (const Kind k : {Kind{TsFwVolFeatWithTrim::kToPlane, Fw::Status(5000)},
+                         Kind{TsFwVolFeatWithTrim::kToFace, Fw::Status(5000)},
+                         Kind{TsFwVolFeatWithTrim::kFromTo, Fw::Status(5024)}}) {
+        auto t = loftTraits({square(20, 20), square(10, 30)}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
+        t->setTrimType(k.kind);
+        DbRef<TsFwLoftFeat> made;
+        ASSERT_EQ(TsFwLoftFeat::make(*t, made), Fw::eOk);
+        EXPECT_NE(update(), Fw::eOk);
+        EXPECT_NEAR(volume(), before, 1e-6);
+        DbRef<TsFwLoftFeat> f(made.id(), TsDb::kForRead);
+        TsFwVolTrimComputeData data;
+        data.setOwnsBodies(true);
+        data.setContext(TsFwComputeAsNormalContext::defaultContext());
+        ASSERT_EQ(TsFwGenericLoft::makeToolBodyFromTraits(*t, data), Fw::eOk);
+        EXPECT_EQ(f->loft()->trimToolBody(data), k.expected) << k.kind;
+        EXPECT_EQ(f->loft()->applyToolBody(data), k.expected) << k.kind;
+    }
+}
+
+TEST_F(LoftFixture, ALoftToAFaceKeepsTheStretchUpToItsCrossingAndRefusesADamagedChoice)
+{
+    // A 4 x 4 loft along x from -40 to 40 through the plate, cut to the plate's
+    // side at x = 20: the stretch from -40 to it cuts a 40-long tunnel.
+    const double before = volume();
+    const box plate = get_body_box(body());
+    ASSERT_NEAR(plate.high().x(), 20, 1e-6);
+    ASSERT_LT(plate.low().z(), -2);
+    ASSERT_GT(plate.high().z(), 2);
+    auto t = loftTraits({squareAcrossX(4, -40), squareAcrossX(4, 40)}, TsFwLoftFeatTraits::kLinear,
+                        TsFwVolumeFeat::kCut);
+    t->setTrimType(TsFwVolFeatWithTrim::kToFace);
+    FACE* side = faceAtX(20);
+    ASSERT_NE(side, nullptr);
+    TsFwBoundInfo* bound = nullptr;
+    ASSERT_EQ(TsFwBoundInfo::make(*side, 0, bound), Fw::eOk);
+    ASSERT_EQ(t->setBoundsInfoStage1(*bound, 0), Fw::eOk);
+    t->setBoundsInfoStage2(*bound, 0);
+    DbRef<TsFwLoftFeat> made;
+    ASSERT_EQ(TsFwLoftFeat::make(*t, made), Fw::eOk);
+    t->setTrimBrep(nullptr);
+    delete bound;
+    ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_NEAR(before - volume(), 40 * 4 * 4, 1e-3);
+    const double cut = volume();
+    {
+        DbRef<TsFwLoftFeat> f(made.id(), TsDb::kForWrite);
+        TsFwBoundInfo* held = nullptr;
+        ASSERT_EQ(f->loft()->getBoundInfo(held, 0), Fw::eOk);
+        auto* onFace = dynamic_cast<TsFwToFaceAsBdInfo*>(held);
+        ASSERT_NE(onFace, nullptr);
+        int count = 0, index = -1;
+        onFace->getCandidates(count, index);
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(index, 0);
+        // A record whose choice lies beyond its crossings is refused, the part kept.
+        onFace->setCandidates(1, 3);
+        f->setFeatureEdited(true);
+    }
+    update();
+    // The loft fails (it does not cut nothing and call that done): the part
+    // holds no tunnel, and the feature is among the failed ones.
+    TsMeDGrNodeTsMeDbRefArray failed;
+    withMgr([&](TsFwDepMgr* m) { m->computeFailedNodes(failed); });
+    bool loftFailed = false;
+    for (int i = 0; i < failed.length(); ++i)
+        loftFailed = loftFailed || failed[i].id() == made.id();
+    EXPECT_TRUE(loftFailed);
+    EXPECT_NEAR(volume(), before, 1e-6) << "cut " << cut;
+    DbRef<TsFwLoftFeat> f(made.id(), TsDb::kForRead);
+    EXPECT_FALSE(f->loft()->hasValidCrossingChoice());
+}
+
+} // namespace

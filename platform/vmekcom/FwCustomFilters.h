@@ -61,4 +61,6 @@ enum FwCustomFilter : unsigned long {
     FW_BEND_FEAT = 0x80000000000,
     // The surface cut.
     FW_SURF_CUT_FEAT = 0x100000000000,
+    // Cosmetic threads.
+    FW_EXTERNAL_THREAD = 0x400000000000,
 };

@@ -148,7 +148,7 @@ void cmdKvThread()
 
     KlvxExternalThreadTraits traits{DbRef__TsFwPart(part.id())};
     // A face whose normal points away from the axis is a shaft's.
-    traits.threadType = face->sense() == FORWARD ? 1 : 0;
+    traits.threadType = FwHole::isOutwardConicalFace(face) ? 1 : 0;
     traits.edge0 = const_cast<EDGE*>(low);
     traits.edge1 = const_cast<EDGE*>(high);
     const TsDbDatabase* db = part.id().database();

@@ -25,6 +25,7 @@
 
 #include <vmekcom/FwCustomFilters.h>
 #include <gkr/api.h>
+#include <gkr/edge_faces.h>
 #include <gkr/face_split.h>
 #include <qit/MPreciseDbl.h>
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -60,7 +61,7 @@ std::pair<FACE*, FACE*> edgeFaces(EDGE* edge)
 {
     ENTITY_LIST faces;
     if (edge != nullptr)
-        api_get_faces(edge, faces);
+        api_edge_faces(edge, faces);
     return {faces.count() > 0 ? static_cast<FACE*>(faces[0]) : nullptr,
             faces.count() > 1 ? static_cast<FACE*>(faces[1]) : nullptr};
 }

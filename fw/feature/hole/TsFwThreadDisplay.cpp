@@ -2,7 +2,9 @@
 
 #include "app/TsFwAppl.h"
 #include "app/TsFwVersion.h"
+#include "feature/FwObjectRead.h"
 #include "feature/TsFwConstructionFeat.h"
+#include "feature/hole/FwHoleFaceQueries.h"
 #include "part/TsFwPart.h"
 
 #include <gkr/api.h>
@@ -136,7 +138,7 @@ void TsFwThreadDisplay::setThreadData(FACE* face, int isolineCount, bool visible
     mIsolineCount = isolineCount < 0 ? 0 : isolineCount;
     mColour = colour;
     if (face != nullptr)
-        mExternal = face->sense() == FORWARD;
+        mExternal = FwHole::isOutwardConicalFace(face);
     setVisibility(visible ? TsDb::kVisible : TsDb::kInvisible);
     mModified = true;
     mDisplayed = true;
@@ -158,14 +160,12 @@ bool TsFwThreadDisplay::makeDisplay() const
 {
     if (!mModified || mFace == nullptr)
         return true;
-    DbRef<TsFwFeature> f(feature().id(), TsDb::kForRead);
-    DbRef<TsFwPart> part;
-    if (f.isOpen())
-        part = DbRef<TsFwPart>(f->partId(), TsDb::kForRead);
+    FwObjectRead<TsFwFeature> f(feature().id());
+    FwObjectRead<TsFwPart> part(f ? f->partId() : TsDbObjectId());
     // The face is the live body's only until the part computes again: one the body no
     // longer holds is never read (the next display pass gives the new face).
     ENTITY_LIST faces;
-    if (part.isOpen() && part->getBody() != nullptr)
+    if (part && part->getBody() != nullptr)
         api_get_faces(part->getBody(), faces);
     bool live = false;
     for (int i = 0; i < faces.count() && !live; ++i)
@@ -180,7 +180,7 @@ bool TsFwThreadDisplay::makeDisplay() const
     mCircles.clear();
     mArcs.clear();
     for (gkr_isoline& l : lines) {
-        if (part.isOpen())
+        if (part)
             part->mirrorConvert(l.curve);
         const double s = l.range.start_pt();
         const double e = l.range.end_pt();

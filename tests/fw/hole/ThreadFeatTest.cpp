@@ -189,13 +189,13 @@ TEST(ThreadFeat, AnOffsetAtTheFaceLengthFails)
     EXPECT_NEAR(bodyVolume(g.body()), before, 1e-6 * before);
 }
 
-TEST(ThreadFeat, OnlyConicalFacesNoThreadOwnsAreThreadable)
+TEST(ThreadFeat, AFaceAThreadOwnsIsNotThreadedAgain)
 {
     ThreadShaft g;
-    for (FACE* f : g.faces(false)) {
-        const bool cone = f->geometry()->equation().type() == cone_type;
-        EXPECT_EQ(KlvxExternalThreadFeat::canBeThreaded(f, true), cone);
-    }
+    // Only the tags decide: the cone test is the edge query's.
+    for (FACE* f : g.faces(false))
+        EXPECT_TRUE(KlvxExternalThreadFeat::canBeThreaded(f, true));
+    EXPECT_EQ(KlvxExternalThreadFeat::getCylFaceFromEdges(g.rim(0), nullptr), g.faces(true).at(0));
     DbRef<KlvxExternalThreadFeat> thread;
     ASSERT_EQ(KlvxExternalThreadFeat::make(g.traits("0", "0"), thread), Fw::eOk);
     // The threaded face is threaded already.
@@ -281,7 +281,11 @@ TEST(ThreadTraits, SeriesWordIsReadWithoutOverrun)
     EXPECT_EQ(series, "UNC");
     EXPECT_FALSE(KlvxExternalThreadTraits::parsePitchSeries("20 ABCDEFGHIJKLMNOPQRSTUVWXYZ", n, series));
     EXPECT_FALSE(KlvxExternalThreadTraits::parsePitchSeries("UNC", n, series));
-    EXPECT_FALSE(KlvxExternalThreadTraits::parsePitchSeries("1.5", n, series));
+    // Read as the inch format reads it: a count, then a word.
+    EXPECT_TRUE(KlvxExternalThreadTraits::parsePitchSeries("1.5", n, series));
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(series, ".5");
+    EXPECT_FALSE(KlvxExternalThreadTraits::parsePitchSeries("20", n, series));
     EXPECT_FALSE(KlvxExternalThreadTraits::parsePitchSeries("", n, series));
 }
 

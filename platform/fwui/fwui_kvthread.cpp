@@ -111,9 +111,9 @@ bool askSize(KlvxExternalThreadTraits& traits, bool metricDrawing)
         traits.fitClass = size->fitclass();
         char buf[64];
         if (size->units() == NomSize::kInch) {
-            // The tables give the inch pitch as a length: the thread keeps threads per inch.
+            // The tables give inch pitches as threads per inch, as the thread keeps them.
             traits.units = 0;
-            traits.pitch = size->pitch() > 0 ? std::floor(1.0 / size->pitch() + 0.5) : 0.0;
+            traits.pitch = size->pitch() > 0 ? std::floor(size->pitch() + 0.5) : 0.0;
             std::snprintf(buf, sizeof buf, "%d %s", static_cast<int>(traits.pitch), size->series().c_str());
         } else {
             traits.units = 1;
@@ -151,9 +151,7 @@ void cmdKvThread()
     traits.threadType = FwHole::isOutwardConicalFace(face) ? 1 : 0;
     traits.edge0 = const_cast<EDGE*>(low);
     traits.edge1 = const_cast<EDGE*>(high);
-    const TsDbDatabase* db = part.id().database();
-    const bool metricDrawing = db != nullptr && db->measurement() != 0;
-    if (!askSize(traits, metricDrawing))
+    if (!askSize(traits, KlvxExternalThreadFeat::metricDrawing(part.id().database())))
         return cancel();
     double offset = 0;
     if (!fwui::askNumber("\nOffset from the start of the face <0>: ", 0, kMaxLength, 1.0, "", 0.0, offset))

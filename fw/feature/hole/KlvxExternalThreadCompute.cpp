@@ -17,6 +17,7 @@
 #include "feature/FwPartRead.h"
 #include "feature/hole/FwHoleFaceQueries.h"
 #include "feature/hole/TsFwHoleFeat.h"
+#include "feature/hole/TsFwHoleInput.h"
 #include "feature/hole/TsFwThreadDisplay.h"
 #include "feature/localmod/TsFwFillet.h"
 #include "params/TsFwParam.h"
@@ -339,12 +340,16 @@ int KlvxExternalThreadFeat::threadLineCount(double length, double pitch, int thr
     return static_cast<int>(std::floor(count + 0.5));
 }
 
+bool KlvxExternalThreadFeat::metricDrawing(const TsDbDatabase* db)
+{
+    if (db != nullptr && db->measurement() != 0)
+        return true;
+    return (db == nullptr || db == tsdbWorkingDatabase()) && TsFwHoleInput::curdwgmetric();
+}
+
 int KlvxExternalThreadFeat::computeThreads(double length) const
 {
-    bool metric = true;
-    if (TsDbDatabase* db = database())
-        metric = db->measurement() != 0;
-    const int n = threadLineCount(length, mPitch, mUnits, metric);
+    const int n = threadLineCount(length, mPitch, mUnits, metricDrawing(database()));
     if (n < 0) {
         tsutPrintf("\nThe thread (%s) would need more than %d lines: none are drawn.", name(), kMaxThreadLines);
         return 0;

@@ -111,6 +111,10 @@ bool KlvxExternalThreadFeat::makeDisplay(const DbRef<TsFwPart>& part, FACE* face
         colour = p ? p->colorIndex() : 0;
     }
     d->setThreadData(face, count, mDisplayThreads, colour);
+    // The lines are made while the face is alive: an undo or a reopen brings the
+    // display back without it.
+    d->makeDisplay();
+    d->draw();
     return true;
 }
 

@@ -87,6 +87,8 @@ Fw::Status KlvxExternalThreadFeat::make(const KlvxExternalThreadTraits& traits, 
     auto* thread = new (std::nothrow) KlvxExternalThreadFeat(traits.getPart());
     if (thread == nullptr)
         return kNoMemory;
+    // The name, given as the feature joins the drawing, tells external from internal.
+    thread->mExternal = traits.threadType == 1;
     if (thread->addToDatabase(1) == nullptr) {
         delete thread;
         return kFailed;

@@ -76,6 +76,9 @@ class KlvxExternalThreadFeat : public TsFwCosmeticFeat {
     // pitch that is not a positive number or a count above kMaxThreadLines.
     int computeThreads(double length) const;
     static int threadLineCount(double length, double pitch, int threadUnits, bool metricDrawing);
+    // Metric when the drawing says so, or, for the drawing being edited, when the
+    // host's MEASUREMENT says so (the host keeps it apart from the drawing).
+    static bool metricDrawing(const TsDbDatabase* db);
 
     // Matches the part's thread displays to the threaded faces of its new body:
     // reused, made, or erased when no face uses them any more.

@@ -249,6 +249,10 @@ Tsrn::ErrorStatus TsFwThreadDisplay::dwgOutFields(TsDbDwgFiler* filer) const
         return es;
     if (!filesData(filer))
         return filer->filerStatus();
+    // Lines not yet drawn are made now, so that the drawing keeps them when reopened
+    // without the face.
+    if (filer->filerType() == TsDb::kFileFiler)
+        makeDisplay();
     filer->writeBool(mModified);
     filer->writeBool(mExternal);
     filer->writeInt32(mColour);
@@ -313,6 +317,7 @@ Tsrn::ErrorStatus TsFwThreadDisplay::transformBy(const TsGeMatrix3d&) { return T
 void TsFwThreadDisplay::list() const
 {
     TsFwFeatureDisplay::list();
+    makeDisplay();
     tsutPrintf("\n  Thread lines: %d circles, %d arcs (%s)", static_cast<int>(mCircles.size()),
                static_cast<int>(mArcs.size()), mExternal ? "external" : "internal");
 }

@@ -144,6 +144,9 @@ TEST(ThreadFeat, SplitsTheWallAtOffsetAndLengthAndKeepsTheShape)
     EXPECT_NEAR(t->getMaxDiameter(), 10, 1e-9);
     EXPECT_NEAR(t->getBasePoint().z, 2, 1e-9);
     EXPECT_NEAR(t->getThreadDirection().z, 1, 1e-9);
+    // Named after what it is: a shaft's thread is external.
+    EXPECT_TRUE(t->isExternal());
+    EXPECT_EQ(std::string(t->name()).rfind("External Thread", 0), 0u) << t->name();
 }
 
 TEST(ThreadFeat, LengthRulesAtTheFaceEnds)

@@ -30,6 +30,7 @@
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeAuditContext.h>
 #include <tsme/DGrNodeResolveDb.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsUtil.h>
@@ -229,6 +230,31 @@ int KlvxExternalThreadFeat::auditDisplays()
     const int dropped = mDisplays.length() - kept.length();
     mDisplays = kept;
     return dropped;
+}
+
+void KlvxExternalThreadFeat::preAudit() { TsMeObject::doAudit(); }
+
+int KlvxExternalThreadFeat::audit(TsMeAuditContext& context)
+{
+    int stale = 0;
+    for (int i = 0; i < mDisplays.length(); ++i)
+        if (!FwObjectRead<TsFwThreadDisplay>(mDisplays[i].id()))
+            ++stale;
+    if (stale > 0) {
+        const bool fix = context.fixErrors() && (isWriteEnabled() || upgradeOpen() == Tsrn::eOk);
+        if (fix)
+            auditDisplays();
+        context.errorsFound(stale);
+        if (fix)
+            context.errorsFixed(stale);
+        context.report().report(std::string("Thread ") + objectId().handle().toString() + ": " +
+                                std::to_string(stale) + " thread display(s) missing" + (fix ? "; dropped" : ""));
+    }
+    int errorsFound = 0, errorsFixed = 0;
+    TsFwFeature::audit(errorsFound, errorsFixed);
+    context.errorsFound(errorsFound);
+    context.errorsFixed(errorsFixed);
+    return 1;
 }
 
 Tsrn::ErrorStatus KlvxExternalThreadFeat::subErase(bool erasing)

@@ -96,6 +96,10 @@ class KlvxExternalThreadFeat : public TsFwCosmeticFeat {
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     // Drops display references that no longer name a display; the count dropped.
     int auditDisplays();
+    void preAudit() override;
+    // Display references that name no display are errors, dropped when fixing.
+    int audit(TsMeAuditContext& context) override;
+    using TsFwCosmeticFeat::audit;
 
 protected:
     Tsrn::ErrorStatus subErase(bool erasing) override;

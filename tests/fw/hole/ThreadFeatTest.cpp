@@ -8,6 +8,7 @@
 #include "feature/hole/KlvxExternalThreadTraits.h"
 #include "feature/hole/TsFwThreadDisplay.h"
 
+#include <tsdb/TsDbAuditInfo.h>
 #include <tsdb/entities/TsDbCircle.h>
 
 #include <cmath>
@@ -273,6 +274,47 @@ TEST(ThreadFeat, DisplayIsMadeReusedAndErased)
     DbRef<TsFwThreadDisplay> gone(first, TsDb::kForRead, true);
     ASSERT_TRUE(gone.isOpen());
     EXPECT_TRUE(gone->isErased());
+}
+
+TEST(ThreadFeat, AuditDropsDisplaysThatAreGone)
+{
+    ThreadShaft g;
+    DbRef<KlvxExternalThreadFeat> thread;
+    ASSERT_EQ(KlvxExternalThreadFeat::make(g.traits("0", "15"), thread), Fw::eOk);
+    TsDbObjectId shown;
+    {
+        DbRef<KlvxExternalThreadFeat> t(thread.id(), TsDb::kForRead);
+        ASSERT_EQ(t->displayCount(), 1);
+        shown = t->display(0).id();
+    }
+    // As the drawing's audit runs it: asked first, then run.
+    const auto audit = [&](bool fix) {
+        TsDbAuditInfo info(fix);
+        for (int pass = 0; pass < 2; ++pass) {
+            TsDbObject* obj = nullptr;
+            if (tsdbOpenObject(obj, thread.id(), TsDb::kForRead) != Tsrn::eOk)
+                break;
+            pass == 0 ? obj->preAudit() : obj->audit(&info);
+            obj->close();
+        }
+        return info;
+    };
+    EXPECT_EQ(audit(true).numErrors(), 0);
+    {
+        // Gone behind the thread's back (a user erase is refused).
+        DbRef<TsFwThreadDisplay> d(shown, TsDb::kForWrite);
+        d->setEraseProgrammatically(1);
+        ASSERT_EQ(d->erase(), Tsrn::eOk);
+    }
+    const TsDbAuditInfo looked = audit(false);
+    EXPECT_EQ(looked.numErrors(), 1);
+    EXPECT_EQ(looked.numFixes(), 0);
+    EXPECT_EQ(DbRef<KlvxExternalThreadFeat>(thread.id(), TsDb::kForRead)->displayCount(), 1);
+    const TsDbAuditInfo mended = audit(true);
+    EXPECT_EQ(mended.numErrors(), 1);
+    EXPECT_EQ(mended.numFixes(), 1);
+    EXPECT_EQ(DbRef<KlvxExternalThreadFeat>(thread.id(), TsDb::kForRead)->displayCount(), 0);
+    EXPECT_EQ(audit(true).numErrors(), 0);
 }
 
 TEST(ThreadTraits, SeriesWordIsReadWithoutOverrun)

@@ -8,6 +8,7 @@
 #include "depid/TsFwEdgeId.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwDepMgrStateShellEdited.h"
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/FwFeatureFaces.h"
 #include "feature/FwObjectRead.h"
@@ -29,6 +30,7 @@
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/DGrNodeResolveDb.h>
 #include <tsme/TsMeWriteAccess.h>
+#include <tsrn/TsEdDisplay.h>
 #include <tsrn/TsUtil.h>
 
 #include <algorithm>
@@ -301,6 +303,28 @@ Fw::Status KlvxExternalThreadFeat::edit(TsFwFeatureId& id)
     Klvx::Fw::TrxApi* api = Klvx::Fw::TrxApi::get();
     if (api == nullptr)
         return kFailed;
+    // The part is shown as it was before the thread while the thread is edited; the
+    // caller's update brings it forward again (or its undo, when the edit is left).
+    {
+        DbRef<TsFwDepMgr> mgr(getDepMgr().id(), TsDb::kForWrite);
+        if (!mgr.isOpen())
+            return kFailed;
+        auto* state = new TsFwDepMgrStateShellEdited(DbRef__TsFwDepMgr(mgr.id()));
+        if (const Fw::Status st = mgr->changeState(state); st != Fw::eOk) {
+            delete state;
+            return st;
+        }
+    }
+    {
+        DbRef<TsFwPart> part(partId(), TsDb::kForWrite);
+        if (!part.isOpen())
+            return kFailed;
+        if (const Fw::Status st = part->rollback(DbRef__TsFwFeature(objectId()), 1); st != Fw::eOk)
+            return st;
+        part->resetBody(true);
+    }
+    setFeatureEdited(true);
+    tsedUpdateDisplay();
     // The module applies what the user changed (applyTraits); the update is the caller's.
     return static_cast<Fw::Status>(api->editExternalThread(objectId(), id, 1));
 }

@@ -3,6 +3,7 @@
 // clipping rules, the line counts, the display pass, and the pitch texts.
 #include "HoleTestSupport.h"
 
+#include "app/TrxApi.h"
 #include "feature/hole/CIPitch.h"
 #include "feature/hole/KlvxExternalThreadFeat.h"
 #include "feature/hole/KlvxExternalThreadTraits.h"
@@ -315,6 +316,37 @@ TEST(ThreadFeat, AuditDropsDisplaysThatAreGone)
     EXPECT_EQ(mended.numFixes(), 1);
     EXPECT_EQ(DbRef<KlvxExternalThreadFeat>(thread.id(), TsDb::kForRead)->displayCount(), 0);
     EXPECT_EQ(audit(true).numErrors(), 0);
+}
+
+TEST(ThreadFeat, AnEditShowsThePartAsItWasBeforeTheThread)
+{
+    ThreadShaft g;
+    DbRef<KlvxExternalThreadFeat> thread;
+    ASSERT_EQ(KlvxExternalThreadFeat::make(g.traits("2", "10"), thread), Fw::eOk);
+    ASSERT_EQ(g.faces(false).size(), 5u);
+    struct Dialog : Klvx::Fw::TrxApi {
+        ThreadShaft* shaft = nullptr;
+        size_t facesSeen = 0;
+        int editExternalThread(const TsDbObjectId&, TsFwFeatureId&, int) override
+        {
+            facesSeen = shaft->faces(false).size();
+            return 5014;  // left without a change
+        }
+    } dialog;
+    dialog.shaft = &g;
+    Klvx::Fw::TrxApi::set(&dialog);
+    Fw::Status st = Fw::eOk;
+    {
+        DbRef<KlvxExternalThreadFeat> t(thread.id(), TsDb::kForWrite);
+        TsFwFeatureId id;
+        st = t->edit(id);
+    }
+    Klvx::Fw::TrxApi::set(nullptr);
+    EXPECT_EQ(st, Fw::Status(5014));
+    EXPECT_EQ(dialog.facesSeen, 3u);
+    // The update brings the thread back.
+    ASSERT_EQ(g.update(), Fw::eOk);
+    EXPECT_EQ(g.faces(false).size(), 5u);
 }
 
 TEST(ThreadTraits, SeriesWordIsReadWithoutOverrun)

@@ -62,9 +62,14 @@ Tsrn::ErrorStatus readCount(TsDbDwgFiler* filer, std::int32_t& n)
     return Tsrn::eOk;
 }
 
-// Registers the display pass with the application's work after a part's update.
+// Registers the display pass with the application's work after a part's update, and
+// the thread's answers with the programming interfaces.
 struct RegisterDisplayPass {
-    RegisterDisplayPass() { FwPartUpdatedWork::add(&KlvxExternalThreadFeat::displayExtThreadFeats); }
+    RegisterDisplayPass()
+    {
+        FwPartUpdatedWork::add(&KlvxExternalThreadFeat::displayExtThreadFeats);
+        KlvxExternalThreadFeat::installApiAnswers();
+    }
 } gRegisterDisplayPass;
 } // namespace
 

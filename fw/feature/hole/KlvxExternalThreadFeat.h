@@ -13,6 +13,7 @@
 
 #include <string>
 
+class BODY;
 class EDGE;
 class FACE;
 class SURFACE;
@@ -83,6 +84,11 @@ class KlvxExternalThreadFeat : public TsFwCosmeticFeat {
     // Matches the part's thread displays to the threaded faces of its new body:
     // reused, made, or erased when no face uses them any more.
     static void displayExtThreadFeats(const TsDbObjectId& part);
+    // A body of an interference check that holds a threaded face and a tapped hole's
+    // face loses the material inside the hole's major diameter along the hole's face.
+    static void processThreadInterference(BODY* body);
+    // Hands the thread's answers to the module's programming interfaces (at load).
+    static void installApiAnswers();
 
     // --- feature ---------------------------------------------------------------------
     TsMeDBString userName() const override;

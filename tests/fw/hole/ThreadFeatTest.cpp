@@ -4,12 +4,17 @@
 #include "HoleTestSupport.h"
 
 #include "app/TrxApi.h"
+#include "app/TsFwInternalApi.h"
 #include "feature/hole/CIPitch.h"
+#include "feature/hole/TsFwHoleFeat.h"
 #include "feature/hole/KlvxExternalThreadFeat.h"
 #include "feature/hole/KlvxExternalThreadTraits.h"
 #include "feature/hole/TsFwThreadDisplay.h"
 
+#include <gkr/primitives.h>
+#include <gkr/transf.h>
 #include <tsdb/TsDbAuditInfo.h>
+#include <vmekcom/FormwellComApi.h>
 #include <tsdb/entities/TsDbCircle.h>
 
 #include <cmath>
@@ -347,6 +352,105 @@ TEST(ThreadFeat, AnEditShowsThePartAsItWasBeforeTheThread)
     // The update brings the thread back.
     ASSERT_EQ(g.update(), Fw::eOk);
     EXPECT_EQ(g.faces(false).size(), 5u);
+}
+
+TEST(ThreadFeat, TheCommonInterfaceFindsHidesAndShowsAThread)
+{
+    ThreadShaft g;
+    DbRef<KlvxExternalThreadFeat> thread;
+    ASSERT_EQ(KlvxExternalThreadFeat::make(g.traits("0", "15"), thread), Fw::eOk);
+    FormwellComApi* api = FormwellComApi::mpFwComApi;
+    ASSERT_NE(api, nullptr);
+    TsDbObjectId display;
+    {
+        DbRef<KlvxExternalThreadFeat> t(thread.id(), TsDb::kForRead);
+        ASSERT_EQ(t->displayCount(), 1);
+        display = t->display(0).id();
+    }
+    // The thread answers itself, its display the thread; the extrusion is no thread.
+    TsDbObjectId found;
+    EXPECT_EQ(api->threadOf(thread.id(), found, 1), 1);
+    EXPECT_EQ(found, thread.id());
+    found = TsDbObjectId();
+    EXPECT_EQ(api->threadOf(display, found, 1), 1);
+    EXPECT_EQ(found, thread.id());
+    EXPECT_EQ(api->threadOf(g.shaft, found, 0), 0);
+    int hidden = 7;
+    EXPECT_EQ(api->threadDisplayed(g.shaft, hidden), 34);
+    EXPECT_EQ(hidden, 7);
+    EXPECT_EQ(api->threadDisplayed(thread.id(), hidden), 0);
+    EXPECT_EQ(hidden, 0);
+    EXPECT_EQ(api->setThreadDisplayed(thread.id(), 1), 0);
+    EXPECT_EQ(api->threadDisplayed(thread.id(), hidden), 0);
+    EXPECT_EQ(hidden, 1);
+    EXPECT_EQ(DbRef<TsFwThreadDisplay>(display, TsDb::kForRead)->visibility(), TsDb::kInvisible);
+    EXPECT_EQ(api->setThreadDisplayed(thread.id(), 0), 0);
+    EXPECT_EQ(DbRef<TsFwThreadDisplay>(display, TsDb::kForRead)->visibility(), TsDb::kVisible);
+    // The internal interface hides and shows the threads of every part.
+    TsFwInternalApi internal;
+    EXPECT_EQ(internal.setWorkFeatureVisibility(TsDb::kInvisible, 0, 0, 0, 1).size(), 1u);
+    EXPECT_FALSE(DbRef<KlvxExternalThreadFeat>(thread.id(), TsDb::kForRead)->displayThreads());
+    EXPECT_EQ(DbRef<TsFwThreadDisplay>(display, TsDb::kForRead)->visibility(), TsDb::kInvisible);
+    internal.setWorkFeatureVisibility(TsDb::kVisible, 0, 0, 0, 1);
+    EXPECT_TRUE(DbRef<KlvxExternalThreadFeat>(thread.id(), TsDb::kForRead)->displayThreads());
+}
+
+TEST(ThreadFeat, InterferenceTakesTheTappedHolesMajorDiameterOut)
+{
+    ThreadShaft g;
+    // A tapped hole (major diameter 10) and a thread, known to the body by their tags.
+    DbRef<TsFwParam> major;
+    {
+        DbRef<TsFwParamScope> scope(DbRef<TsFwPart>(g.part, TsDb::kForRead)->paramScope().id());
+        std::string name;
+        {
+            DbRef<TsFwParamScope> sc(scope.id(), TsDb::kForWrite);
+            name = sc->getNextName();
+        }
+        ASSERT_EQ(TsFwParam::make(major, name, scope, "10"), Fw::eOk);
+    }
+    TsFwHoleFeat::Sizes sizes;
+    sizes.majorDia = major;
+    auto* h = new TsFwHoleFeat(DbRef__TsFwPart(g.part), TsFwHoleFeat::kDrilled, TsFwHoleFeat::kThrough,
+                               DbRef<TsFwWorkPointSketch>(), 0, sizes, 1, 1);
+    TsDbObjectId hole;
+    ASSERT_EQ(g.db->addTsDbObject(hole, h), Tsrn::eOk);
+    h->close();
+    DbRef<KlvxExternalThreadFeat> thread;
+    ASSERT_EQ(KlvxExternalThreadFeat::make(g.traits("0", "0"), thread), Fw::eOk);
+
+    // A 40 x 40 x 20 block about the origin with a bore of radius 4.25 along z, and
+    // apart from it a pin of radius 3.
+    BODY* block = nullptr;
+    BODY* bore = nullptr;
+    BODY* pin = nullptr;
+    ASSERT_TRUE(api_make_cuboid(40, 40, 20, block).ok());
+    ASSERT_TRUE(make_frustum(20, 4.25, 4.25, 4.25, bore).ok());
+    ASSERT_TRUE(api_subtract(bore, block).ok());
+    ASSERT_TRUE(make_frustum(10, 3, 3, 3, pin).ok());
+    ASSERT_TRUE(api_apply_transf(pin, translate_transf(vector(50, 0, 0))).ok());
+    ASSERT_TRUE(api_change_body_trans(pin, nullptr).ok());
+    ASSERT_TRUE(api_combine_body(pin, block).ok());
+    ENTITY_LIST faces;
+    api_get_faces(block, faces);
+    int tagged = 0;
+    for (int i = 0; i < faces.count(); ++i) {
+        auto* f = static_cast<FACE*>(faces[i]);
+        if (f->geometry()->equation().type() != cone_type)
+            continue;
+        const double r = static_cast<const cone&>(f->geometry()->equation()).base.major_axis.len();
+        const TsDbObjectId leaf = std::fabs(r - 4.25) < 1e-6 ? hole : thread.id();
+        new ATTRIB_STAG(f->geometry(), TsFwParentFeatureIdList(), DbRef__TsFwFeature(leaf), 0);
+        ++tagged;
+    }
+    ASSERT_EQ(tagged, 2);
+    const double before = bodyVolume(block);
+    EXPECT_NEAR(before, 40 * 40 * 20 - M_PI * 4.25 * 4.25 * 20 + M_PI * 9 * 10, 1e-6 * before);
+    KlvxExternalThreadFeat::processThreadInterference(block);
+    // Inside the major diameter over the bore's 20: pi (25 - 18.0625) 20 = 435.8960.
+    EXPECT_NEAR(before - bodyVolume(block), M_PI * (25 - 4.25 * 4.25) * 20, 1e-6 * before);
+    api_del_entity(block);
+    KlvxExternalThreadFeat::processThreadInterference(nullptr);
 }
 
 TEST(ThreadTraits, SeriesWordIsReadWithoutOverrun)

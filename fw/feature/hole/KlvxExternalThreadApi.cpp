@@ -141,6 +141,7 @@ void KlvxExternalThreadFeat::processThreadInterference(BODY* body)
         done = api_change_body_trans(tool, nullptr);
     if (done.ok())
         done = api_subtract(tool, body);
-    else
+    // A failed step leaves the body as it was and the cylinder unconsumed.
+    if (!done.ok() && !tool->is_deleted())
         api_del_entity(tool);
 }

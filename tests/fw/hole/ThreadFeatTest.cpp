@@ -6,6 +6,7 @@
 #include "app/TrxApi.h"
 #include "app/TsFwInternalApi.h"
 #include "feature/hole/CIPitch.h"
+#include "feature/hole/FwHoleFaceQueries.h"
 #include "feature/hole/TsFwHoleFeat.h"
 #include "feature/hole/KlvxExternalThreadFeat.h"
 #include "feature/hole/KlvxExternalThreadTraits.h"
@@ -439,7 +440,10 @@ TEST(ThreadFeat, InterferenceTakesTheTappedHolesMajorDiameterOut)
         if (f->geometry()->equation().type() != cone_type)
             continue;
         const double r = static_cast<const cone&>(f->geometry()->equation()).base.major_axis.len();
-        const TsDbObjectId leaf = std::fabs(r - 4.25) < 1e-6 ? hole : thread.id();
+        const bool bore = std::fabs(r - 4.25) < 1e-6;
+        // The bore's wall faces the axis, the pin's faces away from it.
+        EXPECT_EQ(FwHole::isOutwardConicalFace(f), !bore) << r;
+        const TsDbObjectId leaf = bore ? hole : thread.id();
         new ATTRIB_STAG(f->geometry(), TsFwParentFeatureIdList(), DbRef__TsFwFeature(leaf), 0);
         ++tagged;
     }

@@ -18,7 +18,7 @@ endif()
 # check (cmake/CheckIncludes.cmake) holds every folder to its floor.
 set(FW_CORE_FOLDERS app acisutil part depmgr history feature depid params select)
 set(FW_ABOVE_CORE sketch profile feature/volume feature/extrude feature/path3d feature/sweeploft
-    feature/hole feature/localmod feature/toolbody feature/pattern sketch/commands drawing)
+    feature/localmod feature/hole feature/toolbody feature/pattern sketch/commands drawing)
 
 # The library target of subsystem NAME (a path below fw/).
 function(fw_subsystem_target name out)

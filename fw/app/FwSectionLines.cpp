@@ -3,8 +3,8 @@
 namespace FwSectionLines {
 
 namespace {
-Hooks gHooks[2];
-bool gInstalled[2] = {false, false};
+Hooks gHooks[3];
+bool gInstalled[3] = {false, false, false};
 } // namespace
 
 void install(Kind kind, const Hooks& h)

@@ -1,14 +1,15 @@
 #pragma once
-// Cut lines and break lines of drawing sections as the common programming
-// interface asks about them. The profile kinds install their answers when
-// their classes load; until then the interface answers as it did (not offered).
+// Cut lines and break lines of drawing sections, and cosmetic threads, as the
+// common programming interface asks about them. Each kind installs its answers
+// when its classes load; until then the interface answers as it did (not offered).
+// Visibility flags read as the host's: 1 is hidden.
 #include <tsdb/TsDbObjectId.h>
 
 class TsDbObject;
 
 namespace FwSectionLines {
 
-enum Kind { kCutLine = 0, kBreakLine = 1 };
+enum Kind { kCutLine = 0, kBreakLine = 1, kThread = 2 };
 
 struct Hooks {
     // True when the object is a line of this kind.

@@ -63,6 +63,9 @@ public:
     // The user's edit of a hole's settings: 0 when they are to be applied (the base
     // offers no dialog: 5000).
     virtual int editHole(TsFwHoleInput&) { return 5000; }
+    // The user's edit of a cosmetic thread (the feature, its id, 1): 0 when the
+    // thread's new settings were applied (the base offers no dialog: 5000).
+    virtual int editExternalThread(const TsDbObjectId&, TsFwFeatureId&, int) { return 5000; }
     // The user's pick of a hole's termination face or work plane, the hole standing on
     // the plane given; the pick goes to result (null when none was made).
     virtual int pickHoleTermination(const plane&, TsFwHoleInput&, HoleTerminationPick*& result)

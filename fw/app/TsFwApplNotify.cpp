@@ -1,6 +1,7 @@
 // The application object's reactor list and the notifications it sends.
 #include "app/TsFwAppl.h"
 
+#include "app/FwPartUpdatedWork.h"
 #include "app/TsFwDbInfo.h"
 #include "app/TsFwDocInfo.h"
 
@@ -8,6 +9,9 @@
 #include <tsme/TsImAppReactor.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
+
+#include <algorithm>
+#include <vector>
 #include <tsrn/TsRnCommandRunner.h>
 
 #include <cstring>
@@ -110,8 +114,30 @@ void TsFwAppl::onPartHistoryModified(const TsFwPartInstance& instance) const
     tell(mAppReactors, [&](TsImAppReactor* r) { r->onPartHistoryModified(part, kContext); });
 }
 
+namespace {
+std::vector<FwPartUpdatedWork::Fn>& partUpdatedWork()
+{
+    static std::vector<FwPartUpdatedWork::Fn> work;
+    return work;
+}
+} // namespace
+
+void FwPartUpdatedWork::add(Fn fn)
+{
+    auto& work = partUpdatedWork();
+    if (fn != nullptr && std::find(work.begin(), work.end(), fn) == work.end())
+        work.push_back(fn);
+}
+
+void FwPartUpdatedWork::run(const TsDbObjectId& part)
+{
+    for (Fn fn : partUpdatedWork())
+        fn(part);
+}
+
 void TsFwAppl::onUpdatePart(TsDbDatabase* db, const TsDbObjectId& part) const
 {
+    FwPartUpdatedWork::run(part);
     tell(mAppReactors, [&](TsImAppReactor* r) { r->onUpdatePart(db, part, kContext); });
 }
 

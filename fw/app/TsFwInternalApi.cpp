@@ -2,6 +2,7 @@
 
 #include "app/FwCommandHandlers.h"
 #include "app/FwModellerInterface.h"
+#include "app/FwSectionLines.h"
 #include "app/FwPartCreation.h"
 #include "app/TsFwAppl.h"
 #include "app/TsFwDocInfo.h"
@@ -711,17 +712,33 @@ TsDbObjectIdArray TsFwInternalApi::setWorkFeatureVisibility(int visibility, int 
     mgr->getAllParts(parts, 0, 0);
     mgr.release();
     const auto shown = visibility == TsDb::kInvisible ? TsDb::kInvisible : TsDb::kVisible;
+    const FwSectionLines::Hooks* threadHooks = threads ? FwSectionLines::hooks(FwSectionLines::kThread) : nullptr;
     for (int i = 0; i < parts.length(); ++i) {
-        Opened<TsFwPart> part(parts[i].id(), TsDb::kForWrite);
-        if (!part)
-            continue;
-        if (planes)
-            part->setWorkPlaneVisibility(shown);
-        if (points)
-            part->setWorkPointVisibility(shown);
-        if (axes)
-            part->setWorkAxisVisibility(shown);
-        // Threads have no display of their own yet: nothing to set.
+        std::vector<TsDbObjectId> features;
+        {
+            Opened<TsFwPart> part(parts[i].id(), TsDb::kForWrite);
+            if (!part)
+                continue;
+            if (planes)
+                part->setWorkPlaneVisibility(shown);
+            if (points)
+                part->setWorkPointVisibility(shown);
+            if (axes)
+                part->setWorkAxisVisibility(shown);
+            if (threadHooks != nullptr)
+                for (int k = 0; k < part->getAllFeatures().length(); ++k)
+                    features.push_back(part->getAllFeatures()[k].id());
+        }
+        // Threads show or hide their lines through their own kind, with the part closed.
+        for (const TsDbObjectId& f : features) {
+            bool thread = false;
+            {
+                Opened<TsDbObject> feature(f);
+                thread = feature && threadHooks->isLine != nullptr && threadHooks->isLine(feature.object);
+            }
+            if (thread && threadHooks->show != nullptr)
+                threadHooks->show(f, shown == TsDb::kInvisible ? 1 : 0);
+        }
         changed.push_back(parts[i].id());
     }
     return changed;
@@ -858,9 +875,16 @@ int TsFwInternalApi::reactivateActivePartInModelSpace(const TsDbObjectId& part)
     return TsMe::eOk;
 }
 
-void TsFwInternalApi::processThreadInterference(BODY*)
+namespace {
+TsFwInternalApi::ThreadInterference gThreadInterference = nullptr;
+} // namespace
+
+void TsFwInternalApi::setThreadInterference(ThreadInterference work) { gThreadInterference = work; }
+
+void TsFwInternalApi::processThreadInterference(BODY* body)
 {
-    // Cosmetic threads are not built: no body carries one.
+    if (gThreadInterference != nullptr && body != nullptr)
+        gThreadInterference(body);
 }
 
 bool TsFwInternalApi::partHasExternalThreads(const TsDbObjectId& part)

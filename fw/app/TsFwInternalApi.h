@@ -128,6 +128,10 @@ public:
     virtual int reactivateActivePart(const TsDbObjectId& part);
     virtual int reactivateActivePartInModelSpace(const TsDbObjectId& part);
     virtual void processThreadInterference(BODY* body);
+    // How cosmetic threads take their interference out of a body (installed when
+    // they load; nothing is done without).
+    using ThreadInterference = void (*)(BODY* body);
+    static void setThreadInterference(ThreadInterference work);
     virtual bool partHasExternalThreads(const TsDbObjectId& part);
     virtual bool partHasTappedHoles(const TsDbObjectId& part);
     virtual bool activePartBaseName(std::string& name);

@@ -3,6 +3,7 @@
 #include "fwui_kvpattern.h"
 #include "fwui_kvarray.h"
 #include "fwui_kvhole.h"
+#include "fwui_kvthread.h"
 #include "fwui_kvfillet.h"
 
 #include "app/FwCommandBracket.h"
@@ -113,6 +114,11 @@ public:
                 scope = part->paramScope();
         }
         return askHoleSettings(record, scope);
+    }
+    // A cosmetic thread's offset and length asked at the command line.
+    int editExternalThread(const TsDbObjectId& thread, TsFwFeatureId& id, int) override
+    {
+        return editExternalThreadAtCommandLine(thread, id);
     }
     int pickHoleTermination(const plane&, TsFwHoleInput& record, Klvx::Fw::HoleTerminationPick*& result) override
     {

@@ -22,6 +22,7 @@
 #include "fwui_kvloft.h"
 #include "fwui_kvwork.h"
 #include "fwui_kvhole.h"
+#include "fwui_kvthread.h"
 #include "fwui_kvdraft.h"
 #include "fwui_kvfillet.h"
 #include "fwui_kvshell.h"
@@ -354,6 +355,7 @@ void load()
     registerKvPattern(stack, kCommandGroup);
     registerKvArray(stack, kCommandGroup);
     registerKvHole(stack, kCommandGroup);
+    registerKvThread(stack, kCommandGroup);
     registerKvFillet(stack, kCommandGroup);
     registerKvShell(stack, kCommandGroup);
     registerKvDraft(stack, kCommandGroup);

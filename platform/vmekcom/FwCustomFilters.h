@@ -63,4 +63,6 @@ enum FwCustomFilter : unsigned long {
     FW_SURF_CUT_FEAT = 0x100000000000,
     // Lofts.
     FW_LOFT_FEAT = 0x200000000000,
+    // Cosmetic threads.
+    FW_EXTERNAL_THREAD = 0x400000000000,
 };

@@ -363,3 +363,26 @@ int FwComApi::highlightBreakLine(const TsDbObjectId& breakLine, int highlight)
         return FormwellComApi::highlightBreakLine(breakLine, highlight);
     return highlightLine(FwSectionLines::kBreakLine, breakLine, highlight);
 }
+
+int FwComApi::threadOf(const TsDbObjectId& object, TsDbObjectId& thread, int activePartOnly)
+{
+    return lineOf(FwSectionLines::kThread, object, thread, activePartOnly);
+}
+
+int FwComApi::threadDisplayed(const TsDbObjectId& thread, int& hidden)
+{
+    if (FwSectionLines::hooks(FwSectionLines::kThread) == nullptr)
+        return FormwellComApi::threadDisplayed(thread, hidden);
+    return lineVisibility(FwSectionLines::kThread, thread, hidden);
+}
+
+int FwComApi::setThreadDisplayed(const TsDbObjectId& thread, int hide)
+{
+    if (FwSectionLines::hooks(FwSectionLines::kThread) == nullptr)
+        return FormwellComApi::setThreadDisplayed(thread, hide);
+    const FwSectionLines::Hooks* h = nullptr;
+    bool isThread = false;
+    if (const int es = openAsLine(FwSectionLines::kThread, thread, h, isThread); es != Tsrn::eOk)
+        return es;
+    return isThread && h->show != nullptr ? h->show(thread, hide) : kNotThatKind;
+}

@@ -1,9 +1,8 @@
 #pragma once
 // The module's common programming interface object: what modules that do not
 // link against the modeller (drawing views, annotation, browser, automation)
-// ask about the entities of a drawing. Cut lines and break lines answer
-// through the hooks their kind installs (FwSectionLines.h); cosmetic threads
-// answer as the library's base does (not offered).
+// ask about the entities of a drawing. Cut lines, break lines and cosmetic
+// threads answer through the hooks their kind installs (FwSectionLines.h).
 #include <vmekcom/FormwellComApi.h>
 
 class FwComApi : public FormwellComApi {
@@ -31,4 +30,10 @@ public:
     int highlightCutLine(const TsDbObjectId& cutLine, int highlight) override;
     int highlightBreakLine(const TsDbObjectId& breakLine, int highlight) override;
     int transformMirroredPart(TsDbObject* object, const TsGeMatrix3d& transform) override;
+    // A thread answers itself; a thread display its thread.
+    int threadOf(const TsDbObjectId& object, TsDbObjectId& thread, int activePartOnly) override;
+    // 1 when the thread's lines are hidden; 34 for an object that is no thread.
+    int threadDisplayed(const TsDbObjectId& thread, int& hidden) override;
+    // Hides (1) or shows (0) the thread's lines and draws its part again.
+    int setThreadDisplayed(const TsDbObjectId& thread, int hide) override;
 };

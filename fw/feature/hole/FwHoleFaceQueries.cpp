@@ -115,6 +115,30 @@ bool isValidConicalFace(const FACE* face)
     return face != nullptr && face->geometry() != nullptr && getCylinderEnds(face, low, high) == 2;
 }
 
+bool isOutwardConicalFace(const FACE* face)
+{
+    if (face == nullptr || face->geometry() == nullptr || face->geometry()->equation().type() != cone_type)
+        return false;
+    const auto& c = static_cast<const cone&>(face->geometry()->equation());
+    ENTITY_LIST edges;
+    api_get_edges(const_cast<FACE*>(face), edges);
+    for (int i = 0; i < edges.count(); ++i) {
+        auto* e = static_cast<EDGE*>(edges[i]);
+        if (e->geometry() == nullptr)
+            continue;
+        position foot;
+        unit_vector n;
+        c.point_perp(e->mid_pos(), foot, &n);
+        const vector axis = c.base.normal;
+        const vector radial = (foot - c.base.centre) - ((foot - c.base.centre) % axis) * axis;
+        const double along = n % radial;
+        if (radial.len() < resabs || !std::isfinite(along) || std::fabs(along) < resnor * radial.len())
+            continue;
+        return (along > 0) == (face->sense() == FORWARD);
+    }
+    return false;
+}
+
 double getCylinderLength(const FACE* face)
 {
     const EDGE* low = nullptr;

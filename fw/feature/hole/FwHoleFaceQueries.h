@@ -22,6 +22,10 @@ position coneAxisPointAt(double x, const surface* reference);
 int getCylinderEnds(const FACE* face, const EDGE*& low, const EDGE*& high);
 // True when the face has a surface and two circular ends.
 bool isValidConicalFace(const FACE* face);
+// True when the face's normal points away from its cone's axis (a shaft's wall, not
+// a bore's). The kernel's cone normals may point either way, so the face's sense
+// alone does not tell.
+bool isOutwardConicalFace(const FACE* face);
 // Distance between the two ends; -1.0 when the face has not two or the kernel fails.
 double getCylinderLength(const FACE* face);
 

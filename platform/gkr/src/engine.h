@@ -219,3 +219,5 @@ bool gkr_holds_solid(const BODY* b);
 // Subtraction of a sheet from a solid body (blank coordinates): the pieces the sheet
 // parts the solid into are kept on the side its faces' normals point to. 0 or the error.
 int gkr_sheet_subtract(BODY* tool, BODY* blank);
+// Splits the body's faces by edges lying on them (body coordinates); the solid stays whole.
+int gkr_imprint_edges(BODY* body, const TopoDS_Shape& edges);

@@ -281,8 +281,10 @@ int in_body_coords(const ENTITY* e, const BODY* body, TopoDS_Shape& out)
     return err;
 }
 
+}  // namespace
+
 // Splits the body's faces by edges lying on them (body coordinates); the solid stays whole.
-int imprint_edges(BODY* body, const TopoDS_Shape& edges)
+int gkr_imprint_edges(BODY* body, const TopoDS_Shape& edges)
 {
     TopoDS_Shape result;
     Handle(BRepTools_History) hist;
@@ -314,6 +316,8 @@ int imprint_edges(BODY* body, const TopoDS_Shape& edges)
         return c == GKR_INVALID_RESULT ? GKR_BOOLEAN_FAILED : c;
     return gkr_update_body(body, result, hist.get(), {body}, GKR_BOOLEAN);
 }
+
+namespace {
 
 // Where the tool faces cross the body faces, each edge with the pair that made it; only
 // the pairs listed (tool face i with body face i) are kept.
@@ -509,7 +513,7 @@ outcome api_imprint_complete(BODY* tool, BODY* body)
         for (ENTITY* e : g_bool.graph->entities(GK_EDGE))
             bb.Add(edges, gkr_shape(e));
         if (g_bool.graph->entities(GK_EDGE).size() > 0)
-            if (int e = imprint_edges(body, edges))
+            if (int e = gkr_imprint_edges(body, edges))
                 return outcome(e);
         drop_context();
         return outcome();
@@ -549,7 +553,7 @@ outcome api_imprint(BODY* tool, BODY* body)
         bb.MakeCompound(edges);
         for (const section_edge& s : found)
             bb.Add(edges, s.edge);
-        return outcome(imprint_edges(body, edges));
+        return outcome(gkr_imprint_edges(body, edges));
     });
 }
 

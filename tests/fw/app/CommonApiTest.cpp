@@ -129,7 +129,7 @@ TEST_F(CommonApiTest, SpaceChangesReachTheApplicationReactors)
     appl->removeAppReactor(&watch);
 }
 
-TEST_F(CommonApiTest, AnObjectThatIsNoCutOrBreakLineIsLeftAloneAndThreadsAreNotOfferedYet)
+TEST_F(CommonApiTest, AnObjectThatIsNoCutOrBreakLineOrThreadIsLeftAlone)
 {
     const DbRef__TsFwPart part = boxPart("0,0,0", "1,1,1");
     TsDbObjectId out;
@@ -146,7 +146,7 @@ TEST_F(CommonApiTest, AnObjectThatIsNoCutOrBreakLineIsLeftAloneAndThreadsAreNotO
     EXPECT_EQ(api->highlightCutLine(part.id(), 1), 0);
     EXPECT_EQ(api->highlightBreakLine(part.id(), 1), 0);
     for (int status : {api->threadDisplayed(part.id(), value), api->setThreadDisplayed(part.id(), 1)})
-        EXPECT_EQ(status, Tsrn::eNotImplemented);
+        EXPECT_EQ(status, 34);
     EXPECT_EQ(value, 7);
 }
 

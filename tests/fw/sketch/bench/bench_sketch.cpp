@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -196,34 +197,50 @@ Side bare(int n)
     return s;
 }
 
-// The solver's callbacks are the process's: the solver alone runs in a child
-// process of its own, so the sketch code's stay registered here.
+// The solver's callbacks are the process's: the solver alone runs in a process
+// of its own, so the sketch code's stay registered here. The process is spawned
+// afresh from this program, not forked: a fork would leave every page of this
+// heap copy-on-write, and the modeller's next run would pay a fault per page.
+void bareChild(int n, int fd)
+{
+    // Best of the runs, each on a fresh solver.
+    Side r = bare(n);
+    for (int k = 1; k < gRuns; ++k) {
+        const Side again = bare(n);
+        r.sketch = std::min(r.sketch, again.sketch);
+        r.add = std::min(r.add, again.add);
+        r.change = std::min(r.change, again.change);
+        r.ok = r.ok && again.ok;
+    }
+    const double head[5] = {r.sketch, r.add, r.change, r.residual, r.ok ? 1.0 : 0.0};
+    bool ok = write(fd, head, sizeof head) == static_cast<ssize_t>(sizeof head);
+    const std::size_t bytes = r.corners.size() * sizeof(P);
+    ok = ok && write(fd, r.corners.data(), bytes) == static_cast<ssize_t>(bytes);
+    std::exit(ok ? 0 : 1);
+}
+
 Side bareApart(int n)
 {
     Side s;
     int fds[2];
     if (pipe(fds) != 0)
         return s;
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        // Best of the runs, each on a fresh solver.
-        Side r = bare(n);
-        for (int k = 1; k < gRuns; ++k) {
-            const Side again = bare(n);
-            r.sketch = std::min(r.sketch, again.sketch);
-            r.add = std::min(r.add, again.add);
-            r.change = std::min(r.change, again.change);
-            r.ok = r.ok && again.ok;
-        }
-        const double head[5] = {r.sketch, r.add, r.change, r.residual, r.ok ? 1.0 : 0.0};
-        bool ok = write(fds[1], head, sizeof head) == static_cast<ssize_t>(sizeof head);
-        const std::size_t bytes = r.corners.size() * sizeof(P);
-        ok = ok && write(fds[1], r.corners.data(), bytes) == static_cast<ssize_t>(bytes);
-        _exit(ok ? 0 : 1);
-    }
+    const std::string size = std::to_string(n), runs = std::to_string(gRuns), out = std::to_string(fds[1]);
+    char self[] = "/proc/self/exe";
+    char flag[] = "--bare";
+    std::vector<char*> args = {self, flag, const_cast<char*>(size.c_str()), const_cast<char*>(runs.c_str()),
+                               const_cast<char*>(out.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, self, &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return s;
+    }
     double head[5];
     std::size_t got = 0;
     const auto readAll = [&](void* to, std::size_t bytes) {
@@ -413,6 +430,10 @@ TEST(Bench, Staircase)
 
 int main(int argc, char** argv)
 {
+    if (argc == 5 && std::string(argv[1]) == "--bare") {
+        gRuns = std::max(1, std::atoi(argv[3]));
+        bareChild(std::atoi(argv[2]), std::atoi(argv[4]));
+    }
     ::testing::InitGoogleTest(&argc, argv);
     bool sized = false;
     for (int i = 1; i < argc; ++i) {

@@ -5,13 +5,14 @@
 #include "feature/FwPartRead.h"
 #include "feature/TsFwParentFeatureId.h"
 #include "src/FwCurrentDoc.h"
-#include "src/FwPartRollback.h"
 
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepMgrStateShellEdited.h"
 #include "part/TsFwPart.h"
 #include "part/TsFwPartInstance.h"
 #include "select/FwHighlight.h"
+
+#include <tsme/TsMeWriteAccess.h>
 
 #include <gkr/api.h>
 #include <gkr/topology.h>
@@ -43,6 +44,14 @@ TsGeMatrix3d chainTransform(const TsFwFeatureId& id, TsDbObjectId* lastCombine)
             *lastCombine = link->feature().id();
     }
     return m;
+}
+
+// The part of the feature, looked at in place (the edited feature is often held
+// open for write by its own edit); null for no feature.
+TsDbObjectId partOfFeature(const TsDbObjectId& feature)
+{
+    const auto* f = TsFwFeature::cast(tsmePeekObject(feature));
+    return f != nullptr ? f->partId() : TsDbObjectId();
 }
 
 void blankCombine(const TsDbObjectId& combine, bool blank)
@@ -171,8 +180,8 @@ Fw::Status TsFwFeatureTraits::getPartInstance(TsFwPartInstance& instance) const
     const TsFwPartInstance active = activePartInstance();
     if (active.part().isNull())
         return Fw::eGenericError;
-    DbRef__TsFwFeature f(mFeature.id(), TsDb::kForRead);
-    if (f.isOpen() && f->part().id() != active.part().id()) {
+    const TsDbObjectId own = partOfFeature(mFeature.id());
+    if (!own.isNull() && own != active.part().id()) {
         DbRef__TsFwFeature combine;
         if (getParBoolFeature(combine) != Fw::eOk || combine.isNull())
             return Fw::eGenericError;
@@ -187,10 +196,8 @@ Fw::Status TsFwFeatureTraits::blankToolbodyInst()
     const TsDbObjectId active = activePartId();
     if (active.isNull())
         return Fw::eGenericError;
-    DbRef__TsFwFeature f(mFeature.id(), TsDb::kForRead);
-    if (f.isOpen() && f->part().id() == active)
+    if (partOfFeature(mFeature.id()) == active)
         return Fw::eOk;
-    f.release();
     DbRef__TsFwFeature combine;
     if (getParBoolFeature(combine) != Fw::eOk || combine.isNull())
         return Fw::eGenericError;
@@ -226,6 +233,16 @@ Fw::Status TsFwFeatureTraits::rollback(int mode)
 {
     if (mFeature.isNull() || isRollbackMode())
         return Fw::eOk;
+    if (const Fw::Status st = rollPartBack(mFeatureId.ownerFeature()); st != Fw::eOk)
+        return st;
+    DbRef__TsFwFeature f(mFeature.id(), TsDb::kForRead);
+    return f.isOpen() ? f->getTraits(*this, mode) : Fw::eGenericError;
+}
+
+Fw::Status TsFwFeatureTraits::rollPartBack(const DbRef__TsFwFeature& before)
+{
+    if (mFeature.isNull() || before.isNull())
+        return Fw::eGenericError;
     const TsFwPartInstance active = activePartInstance();
     TsFwPartInstance editInstance = active;
     const TsDbObjectId shown = active.part().id();
@@ -240,36 +257,56 @@ Fw::Status TsFwFeatureTraits::rollback(int mode)
                 c->unblank(m);
             toolBodyInst(combine, editInstance);
         }
-        TsFwPartInstance ignored;
-        getPartInstance(ignored);
         if (DbRef<TsFwPart> p(shown, TsDb::kForWrite); p.isOpen())
             p->resetBody(true);
     }
 
-    DbRef<TsFwDepMgr> mgr;
-    if (DbRef__TsFwFeature f(mFeature.id(), TsDb::kForRead); f.isOpen())
-        mgr.setId(f->getDepMgr().id());
-    if (mgr.open(TsDb::kForWrite) != Tsrn::eOk)
-        return Fw::eGenericError;
-    auto* state = new TsFwDepMgrStateShellEdited(DbRef__TsFwDepMgr(mgr.id()));
-    if (const Fw::Status st = mgr->changeState(state); st != Fw::eOk) {
-        delete state;
-        return st;
+    // The edited feature is often held open for write by its own edit: it is
+    // reached through write access, never opened a second time.
+    TsDbObjectId mgrId;
+    {
+        TsMeWriteAccess f(mFeature.id());
+        auto* feature = TsFwFeature::cast(f.object());
+        if (feature == nullptr)
+            return Fw::eGenericError;
+        mgrId = feature->getDepMgr().id();
     }
-    mgr.release();
-
-    if (const Fw::Status st = FwFeatureRollback::rollPartBackBefore(mFeatureId, 1); st != Fw::eOk)
-        return st;
+    {
+        DbRef<TsFwDepMgr> mgr(mgrId, TsDb::kForWrite);
+        if (!mgr.isOpen())
+            return Fw::eGenericError;
+        auto* state = new TsFwDepMgrStateShellEdited(DbRef__TsFwDepMgr(mgrId));
+        if (const Fw::Status st = mgr->changeState(state); st != Fw::eOk) {
+            delete state;
+            return st;
+        }
+    }
+    {
+        TsDbObjectId partId;
+        {
+            TsMeWriteAccess f(before.id());
+            auto* feature = TsFwFeature::cast(f.object());
+            if (feature == nullptr)
+                return Fw::eGenericError;
+            partId = feature->partId();
+        }
+        DbRef<TsFwPart> part(partId, TsDb::kForWrite);
+        if (!part.isOpen())
+            return Fw::eGenericError;
+        if (const Fw::Status st = part->rollback(before, 1); st != Fw::eOk)
+            return st;
+    }
 
     if (DbRef<TsFwPart> p(mPart.id(), TsDb::kForWrite); p.isOpen())
         p->resetBody(true);
-    if (DbRef__TsFwFeature f(mFeature.id(), TsDb::kForWrite); f.isOpen())
-        f->setFeatureEdited(true);
+    {
+        TsMeWriteAccess f(mFeature.id());
+        if (auto* feature = TsFwFeature::cast(f.object()))
+            feature->setFeatureEdited(true);
+    }
     tsedUpdateDisplay();
     setPartIsRolledBack(1);
-
-    DbRef__TsFwFeature f(mFeature.id(), TsDb::kForRead);
-    return f.isOpen() ? f->getTraits(*this, mode) : Fw::eGenericError;
+    return Fw::eOk;
 }
 
 TsMe::Status TsFwFeatureTraits::getTangentFaces(const FACE& face, ENTITY_LIST& faces, EdgeFilter filter)

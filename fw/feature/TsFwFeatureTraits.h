@@ -78,6 +78,13 @@ protected:
     TsFwFeatureTraits& operator=(const TsFwFeatureTraits& other);
 
     void setPartIsRolledBack(int on);
+    // The roll-back of an edit without reading the traits: the model enters the
+    // shell-edit state, the part of `before` goes back to just before it, the
+    // traits' part shows that body and the edited feature is marked edited. For a
+    // feature of a part used as a tool body, the last combine of the chain shows
+    // the tool in place and the active part's display body is reset. The first
+    // failing step's status (the traits then stay out of roll-back mode).
+    Fw::Status rollPartBack(const DbRef__TsFwFeature& before);
     // Where the edited feature shows: the active part's instance, or, for a
     // feature of a part used as a tool body, the combine's tool-body instance.
     Fw::Status getPartInstance(TsFwPartInstance& instance) const;

@@ -245,40 +245,59 @@ void cmdKvFillet()
                                               : TsFwFillet::kConstant;
     if (type == TsFwFillet::kVariable)
         return makeVariable(*input, edges, scope);
+    // The document's record keeps the answers, offered again next time; a refused
+    // or cancelled fillet leaves it as it was.
+    const int wasType = input->filletType();
+    const std::string wasFirst = input->radius(1, wasType, 0);
+    const auto giveUp = [&](bool cancelled, const std::string& why) {
+        input->cleanup(1);
+        input->setFilletType(wasType);
+        input->setRadius(wasFirst, std::string());
+        return cancelled ? fwui::endCancelled(kFillet) : fail(why);
+    };
+    // A two-end fillet's radii stand at the ends of its chain, a per-chain one's at
+    // the middle of each edge, shown while they are asked (a chain that cannot be
+    // ordered shows none).
+    const bool labelled = type == TsFwFillet::kTwoEnds || type == TsFwFillet::kPerChain;
     std::string first, second;
     const std::string offered = input->radius(1, type, 0);
+    if (labelled) {
+        input->setFilletType(type);
+        input->setEdgeList(edges);
+        input->makeRadiusDisplays();
+    }
     if (!askSize(type == TsFwFillet::kFixedWidth ? "Fillet width"
                  : type == TsFwFillet::kTwoEnds  ? "Start radius"
                  : type == TsFwFillet::kPerChain ? "Radius of chain 1"
                                                  : "Fillet radius",
                  offered, scope, SizeKind::kLength, first))
-        return fwui::endCancelled(kFillet);
+        return giveUp(true, "");
     if (type == TsFwFillet::kTwoEnds) {
+        input->setDisplayRadius(0, first);
         std::string end = input->radius(2, type, 0);
         if (end == kvFilletCommand::kNotGiven)
             end = first;
         if (!askSize("End radius", end, scope, SizeKind::kLength, second))
-            return fwui::endCancelled(kFillet);
+            return giveUp(true, "");
+        const int displays = static_cast<int>(input->radiusDisplays().size());
+        if (displays > 1)
+            input->setDisplayRadius(displays - 1, second);
     }
     // A per-chain fillet asks one radius for each further tangent chain, the first offered.
     std::vector<std::string> further;
     if (type == TsFwFillet::kPerChain) {
-        input->setEdgeList(edges);
+        input->setChainRadius(1, first);
         const int chains = input->chainCount();
         for (int chain = 2; chain <= chains; ++chain) {
             std::string r;
-            if (!askSize("Radius of chain " + std::to_string(chain), first, scope, SizeKind::kLength, r)) {
-                input->cleanup(0);
-                return fwui::endCancelled(kFillet);
-            }
+            if (!askSize("Radius of chain " + std::to_string(chain), first, scope, SizeKind::kLength, r))
+                return giveUp(true, "");
+            input->setChainRadius(chain, r);
             further.push_back(r);
         }
     }
+    input->destroyRadiusDisplays(1);
 
-    // The document's record keeps the answers, offered again next time; a refused
-    // fillet leaves it as it was.
-    const int wasType = input->filletType();
-    const std::string wasFirst = input->radius(1, wasType, 0);
     input->setFilletType(type);
     input->setRadius(first, std::string());
     if (type == TsFwFillet::kTwoEnds)
@@ -288,11 +307,8 @@ void cmdKvFillet()
     input->setEdgeList(edges);
     const Fw::Status st = input->makeFillet();
     input->cleanup(0);
-    if (st != Fw::eOk) {
-        input->setFilletType(wasType);
-        input->setRadius(wasFirst, std::string());
-        return fail("the fillet could not be made or computed; nothing is made");
-    }
+    if (st != Fw::eOk)
+        return giveUp(false, "the fillet could not be made or computed; nothing is made");
     FwCommandBracket::end();
     static const char* const kWhat[] = {"radius", "end radius"};
     static const char* const kWidth[] = {"width"};

@@ -31,6 +31,8 @@
 #include "select/FwFeedbackGraphics.h"
 #include "select/FwTopologyPick.h"
 #include "select/TsFwRadiusDisplay.h"
+#include "sketch/FwDimDisplayText.h"
+#include "sketch/SketchSettings.h"
 
 #include <vmekcom/FwCustomFilters.h>
 #include <gkr/api.h>
@@ -41,12 +43,14 @@
 #include <tsme/DGrNodeResolveDb.h>
 #include <tsme/DbUtil.h>
 #include <tsme/TsMeService.h>
+#include <tsme/TsImPline.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsUtil.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 
 FW_DEFINE_DATABASE(TsFwFillet, TsFwLocalModFeat, "FWFILLET")
@@ -100,6 +104,11 @@ void readRefs(TsDbDwgFiler* filer, DbRefTsMeValArray<T>& refs)
             refs.append(ref);
     }
 }
+
+// The feedback polylines take the colour of their layer.
+constexpr short kFeedbackColor = 256;
+// The dimension type whose text a radius label takes.
+constexpr int kRadiusDimension = 5;
 
 Fw::Status paramValue(const DbRef<TsFwParam>& param, double& out)
 {
@@ -395,11 +404,10 @@ int TsFwFillet::getParamAndRadii(std::vector<double>& positions, DbRefTsMeValArr
 {
     positions.clear();
     params.removeAll();
-    ENTITY_LIST edges;
-    getTargetEdges(edges);
-    for (int i = 0; i < mEdges.length(); ++i)
-        if (static_cast<std::size_t>(i) >= sTables.edgeArray.size() || sTables.edgeArray[i] == nullptr)
-            return 0;
+    // The record says it all: the fillet's edges are gone from the body it made, and
+    // looking for them there would also fill the compute's tables outside a compute.
+    if (mEdges.isEmpty() || mSizes.isEmpty())
+        return 0;
     for (int i = 0; i < mSizes.length(); ++i) {
         double v = 0;
         if (paramValue(mSizes[i], v) != kOk)
@@ -680,9 +688,21 @@ Fw::Status TsFwFillet::sizeLabelPoints(std::vector<TsGePoint3d>& points)
         return kOk;
     }
     bool found = false;
-    const Fw::Status st = withEdgesBefore(
-        [&](const ENTITY_LIST& edges, const FwLocalMod::FilletChain*) { found = labelPointsOn(edges, points); });
+    const Fw::Status st = withEdgesBefore([&](const ENTITY_LIST& edges, const FwLocalMod::FilletChain*) {
+        found = labelPointsOn(edges, points);
+        feedbackLinesOn(edges, mFeedbackLines);
+    });
     return st != kOk ? st : found ? kOk : kFailed;
+}
+
+void TsFwFillet::feedbackLinesOn(const ENTITY_LIST& edges, std::vector<std::vector<TsGePoint3d>>& lines) const
+{
+    lines.clear();
+    if (mFilletType != kTwoEnds && mFilletType != kVariable)
+        return;
+    for (int i = 0; i < edges.count(); ++i)
+        if (auto* e = dynamic_cast<EDGE*>(edges[i]))
+            lines.push_back(FwSelect::edgeSamples(e));
 }
 
 Fw::Status TsFwFillet::positionNearest(const TsGePoint3d& point, double& out)
@@ -777,6 +797,25 @@ Fw::Status TsFwFillet::displayDimensions(FACE*, const TsGePoint3d& point, const 
         return kFailed;
     const int vertexRadii = mFilletType == kVariable ? vertexRadiusCount() : mSizes.length();
     TsDbDatabase* db = database() != nullptr ? database() : tsrnCurrentDatabase();
+    // A two-end or variable fillet shows the edges its radii run along.
+    kvFilletCommand* feedback = kvFilletCommand::documentInput();
+    if (feedback != nullptr && (mFilletType == kTwoEnds || mFilletType == kVariable)) {
+        feedback->clearFeedbackLines();
+        for (const std::vector<TsGePoint3d>& samples : mFeedbackLines) {
+            if (samples.size() < 2)
+                continue;
+            auto line = std::make_unique<TsImPline>();
+            std::vector<TsGePoint3d> at = samples;
+            for (TsGePoint3d& p : at)
+                p.transformBy(xform);
+            line->setPoints(at);
+            line->setColor(kFeedbackColor);
+            line->draw();
+            feedback->feedbackLines().push_back(std::move(line));
+        }
+        doc->staticData().setFilletCachedTransformation(xform);
+    }
+    const int mode = sketchIntSetting(db, "KVDIMDISPMODE", 0);
     for (int i = 0; i < mSizes.length(); ++i) {
         double value = 0;
         {
@@ -784,9 +823,15 @@ Fw::Status TsFwFillet::displayDimensions(FACE*, const TsGePoint3d& point, const 
             if (!p || TsFwParam::evaluate(value, p->valueString(), p->paramScope()) != kOk || !std::isfinite(value))
                 return kFailed;
         }
-        const std::string label =
-            std::string(messageOrDefault("R=", kMsgModule, 15)) +
-            (value == 0 ? (mFilletType == kTwoEnds ? "0" : "*") : TsFwParam::printNumber(value));
+        std::string label;
+        if (mode >= 1 && mode <= 3) {
+            // The parameter's name, name=expression or expression.
+            if (computeDimDisplayText(kRadiusDimension, mSizes[i], label, false) != kOk)
+                return kFailed;
+        } else {
+            label = std::string(messageOrDefault("R=", kMsgModule, 15)) +
+                    (value == 0 ? (mFilletType == kTwoEnds ? "0" : "*") : TsFwParam::printNumber(value));
+        }
         const int clearable = i == 0 || i == vertexRadii - 1 ? 0 : 1;
         const double edgeParam = i >= vertexRadii ? mEdgeParams[i - vertexRadii] : -1.0;
         TsGePoint3d at = points[i];
@@ -823,6 +868,8 @@ void TsFwFillet::undisplayDimensions()
         }
     }
     doc->staticData().radiusDisplays().clear();
+    if (kvFilletCommand* feedback = kvFilletCommand::documentInput())
+        feedback->clearFeedbackLines();
     if (doc->staticData().filletFeedbackEdge().iteration_count() > 0)
         doc->staticData().filletFeedbackEdge().clear();
     FwSelect::FwFlushGraphics();
@@ -876,8 +923,11 @@ Fw::Status TsFwFillet::computeBlends(const TsFwComputeContext& context, bool nor
         addSmoothEdgeSequence(targets, ids, sTables, ChainGrowth{mFilletType, values[0], normal});
     // Where the sizes' labels stand, while the edges are there to say.
     std::vector<TsGePoint3d> labels;
-    if (mFilletType == kTwoEnds || mFilletType == kVariable || mFilletType == kPerChain)
+    std::vector<std::vector<TsGePoint3d>> lines;
+    if (mFilletType == kTwoEnds || mFilletType == kVariable || mFilletType == kPerChain) {
         labelPointsOn(targets, labels);
+        feedbackLinesOn(targets, lines);
+    }
 
     Fw::Status st = kOk;
     switch (mFilletType) {
@@ -935,6 +985,7 @@ Fw::Status TsFwFillet::computeBlends(const TsFwComputeContext& context, bool nor
     }
     removeSystemTagAttribs(body);
     mLabelPoints = labels;
+    mFeedbackLines = lines;
     return kOk;
 }
 

@@ -93,8 +93,9 @@ class TsFwFillet : public TsFwLocalModFeat {
     // lies within 0.05 of a vertex or of another point, or no point is at old.
     int setEdgeParam(double oldPosition, double newPosition);
     // The positions along the chain with a radius and their parameters, in chain
-    // order: the vertex radii at 0, 1, ... then the interior points. The count,
-    // 0 when an edge does not resolve or a parameter holds no value.
+    // order, from the record alone (the body the fillet made no longer holds its
+    // edges). The count; 0 for a fillet without edges or sizes, or a parameter
+    // that holds no value.
     int getParamAndRadii(std::vector<double>& positions, DbRefTsMeValArray<TsFwParam>& params) const;
     // Moves an interior radius point as setEdgeParam does and gives the model point
     // of its new place (in the active part instance's frame when this is the
@@ -138,7 +139,9 @@ class TsFwFillet : public TsFwLocalModFeat {
     Fw::Status editDimensions() override;
     // Radius displays of the sizes on the model: one at the point given for a
     // constant or fixed-width fillet, at the chain's vertices and radius points for
-    // two-end and variable ones, at the middle of each edge for a per-chain one.
+    // two-end and variable ones (their edges drawn as feedback polylines), at the
+    // middle of each edge for a per-chain one. Labelled by the drawing's dimension
+    // display mode: 0 "R=" and the value, else the parameter's dimension text.
     // Chamfers show none (0). 5000 when the points cannot be found or a size has
     // no value.
     Fw::Status displayDimensions(FACE* face, const TsGePoint3d& point, const TsGeMatrix3d& xform) override;
@@ -174,10 +177,13 @@ private:
     // each tangent run of the chain. 5000 with a message for a record that does not
     // fit its chain.
     Fw::Status setVariableRadii(const ENTITY_LIST& targets, const std::vector<double>& values);
-    // Where the display labels of the sizes stand, in size order (kinds 5, 6, 8):
-    // as the last compute found them, else in the body before the fillet when the
-    // part's history can take it there; 5000 when they cannot be found.
+    // Where the display labels of the sizes stand, in size order (kinds 5, 6, 8),
+    // and the sample points of the edges (kinds 5 and 6): as the last compute
+    // found them, else in the body before the fillet when the part's history can
+    // take it there; 5000 when they cannot be found.
     Fw::Status sizeLabelPoints(std::vector<TsGePoint3d>& points);
+    // The feedback lines of kinds 5 and 6: the edges' sample points.
+    void feedbackLinesOn(const ENTITY_LIST& edges, std::vector<std::vector<TsGePoint3d>>& lines) const;
     // The label points of the sizes on the edges given (the body before the blend).
     bool labelPointsOn(const ENTITY_LIST& edges, std::vector<TsGePoint3d>& points) const;
     // Runs `use` on the target edges (and their chain, when they make one) as they
@@ -203,6 +209,8 @@ private:
     bool mInputsPending = false;
     // The label points of the sizes the last compute found; not filed.
     std::vector<TsGePoint3d> mLabelPoints;
+    // The edges' sample points the last compute found (kinds 5 and 6); not filed.
+    std::vector<std::vector<TsGePoint3d>> mFeedbackLines;
 };
 
 using DbRef__TsFwFillet = DbRef<TsFwFillet>;

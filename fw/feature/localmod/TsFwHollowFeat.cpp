@@ -811,6 +811,21 @@ int TsFwHollowFeat::replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* r
     const auto* from = TsFwHollowFeat::cast(&source);
     if (st != 0 || from == nullptr)
         return st != 0 ? st : 15;
+    return replicateNode(resolver, *from, 0);
+}
+
+int TsFwHollowFeat::replicateNode(DGrNodeResolveDb* resolver, const TsFwHollowFeat& source, int flag)
+{
+    const TsFwHollowFeat* from = &source;
+    if (flag != 0) {
+        if (from != this) {
+            mExcluded.removeAll();
+            mOverrideParams.removeAll();
+            mOverrideFaces.clear();
+        }
+        mOffsetType = from->mOffsetType;
+        return 0;
+    }
     // Every face id and parameter of the source has its replica in the copy: a copy
     // that would point back at the source's faces or thicknesses is refused.
     bool missing = false;

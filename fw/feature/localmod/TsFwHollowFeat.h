@@ -133,6 +133,12 @@ class TsFwHollowFeat : public TsFwLocalModFeat, public FwRelaxableDependent {
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     void postRestore() override;
+    // The copy's shell data from the source's (the copy made by the feature copy).
+    // With the flag set only the offset type is taken; a copy other than the source
+    // itself then keeps no faces or thicknesses. 0; 15 for no source; 1000 when a
+    // face id or parameter of the source has no replica.
+    int replicateNode(DGrNodeResolveDb* resolver, const TsFwHollowFeat& source, int flag);
+    using TsFwLocalModFeat::replicateNode;
 
 protected:
     int replicateFrom(const TsFwFeature& source, DGrNodeResolveDb* resolver) override;

@@ -126,6 +126,9 @@ void TsFwShellInput::reset()
         if (mgr.open(TsDb::kForWrite) == Tsrn::eOk)
             mgr->updateModel(1, 1, nullptr);
         setPartIsRolledBack(0);
+        // A shell of a tool body: the tool occurrence the roll-back showed is hidden
+        // again (nothing to do for a shell of the active part).
+        blankToolbodyInst();
     }
     FwObjectRead<TsFwHollowFeat> s(shell.id());
     if (s)
@@ -782,47 +785,12 @@ Fw::Status TsFwShellInput::rollbackEdit()
 {
     if (mCreateMode || isRollbackEdit())
         return Fw::eOk;
-    // The shell is usually held open by its own edit: it is reached through write
-    // access, never opened a second time.
+    // The shell's own part goes back to just before the shell, also when the edit
+    // started in a part that this one was combined into (the chain's owner is then
+    // the combine, not a feature of this part).
     const TsDbObjectId shellId = editedShell().id();
-    TsDbObjectId mgrId;
-    {
-        TsMeWriteAccess shell(shellId);
-        auto* f = TsFwFeature::cast(shell.object());
-        if (f == nullptr)
-            return kRefused;
-        mgrId = f->getDepMgr().id();
-    }
-    {
-        DbRef<TsFwDepMgr> mgr(mgrId, TsDb::kForWrite);
-        if (!mgr.isOpen())
-            return kRefused;
-        auto* state = new TsFwDepMgrStateShellEdited(DbRef__TsFwDepMgr(mgrId));
-        if (const Fw::Status st = mgr->changeState(state); st != Fw::eOk) {
-            delete state;
-            return st;
-        }
-    }
-    {
-        TsFwFeatureId id;
-        getFeatureId(id);
-        DbRef__TsFwFeature owner = id.ownerFeature();
-        if (owner.isNull())
-            owner = DbRef__TsFwFeature(shellId);
-        DbRef<TsFwPart> part(getPart().id(), TsDb::kForWrite);
-        if (!part.isOpen())
-            return kRefused;
-        if (const Fw::Status st = part->rollback(owner, 1); st != Fw::eOk)
-            return st;
-        part->resetBody(true);
-    }
-    {
-        TsMeWriteAccess shell(shellId);
-        if (auto* f = TsFwFeature::cast(shell.object()))
-            f->setFeatureEdited(true);
-    }
-    tsedUpdateDisplay();
-    setPartIsRolledBack(1);
+    if (const Fw::Status st = rollPartBack(DbRef__TsFwFeature(shellId)); st != Fw::eOk)
+        return st;
     FwObjectRead<TsFwHollowFeat> s(shellId);
     if (!s)
         return kRefused;

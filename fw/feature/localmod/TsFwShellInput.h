@@ -67,6 +67,13 @@ public:
     // Rolls the part back to just before the edited shell and reads its faces in the
     // rolled-back body; 0 in create mode or when rolled back already.
     Fw::Status rollbackEdit();
+    // The tool-body plumbing of the traits: the combine through which the shell is
+    // reached, the instance that shows the shell's part, hiding and showing the
+    // combine's tool occurrence.
+    using TsFwFeatureTraits::blankToolbodyInst;
+    using TsFwFeatureTraits::getParBoolFeature;
+    using TsFwFeatureTraits::getPartInstance;
+    using TsFwFeatureTraits::unblankToolbodyInst;
 
     // --- open faces -------------------------------------------------------------------------
     bool isExcludedFace(FACE* face) const;

@@ -15,9 +15,11 @@
 #include <gkr/api.h>
 #include <gkr/blend.h>
 #include <gkr/topology.h>
+#include <tsme/TsImPline.h>
 #include <tsme/TsMeService.h>
 #include <tsrn/TsUtil.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -56,6 +58,8 @@ FwChamferInput& TsFwDocInfo::lastChamferInput()
         mChamferInput = ChamferInputPtr(new FwChamferInput, [](FwChamferInput* p) { delete p; });
     return *mChamferInput;
 }
+
+void kvFilletCommand::clearFeedbackLines() { mFeedbackLines.clear(); }
 
 kvFilletCommand* kvFilletCommand::documentInput()
 {
@@ -257,20 +261,30 @@ Fw::Status kvFilletCommand::checkEdges(ENTITY_LIST& edges)
 
 int kvFilletCommand::chainCount() const
 {
-    // Each tangent-continuous chain among the picked edges counts once.
-    ENTITY_LIST counted;
+    const std::vector<int> chains = edgeChains();
+    return chains.empty() ? 0 : *std::max_element(chains.begin(), chains.end());
+}
+
+std::vector<int> kvFilletCommand::edgeChains() const
+{
+    // Each tangent-continuous chain among the picked edges counts once, numbered
+    // in the order its first edge was picked.
+    std::vector<int> chainOf(mEdges.count(), 0);
     int chains = 0;
     for (int i = 0; i < mEdges.count(); ++i) {
         auto* edge = static_cast<EDGE*>(mEdges[i]);
-        if (edge == nullptr || counted.lookup(edge) >= 0)
+        if (edge == nullptr || chainOf[i] != 0)
             continue;
         ++chains;
         ENTITY_LIST chain;
-        if (api_smooth_edge_seq(edge, chain).ok())
-            counted.add(chain);
-        counted.add(edge);
+        if (!api_smooth_edge_seq(edge, chain).ok())
+            chain.clear();
+        chain.add(edge);
+        for (int k = i; k < mEdges.count(); ++k)
+            if (chainOf[k] == 0 && chain.lookup(mEdges[k]) >= 0)
+                chainOf[k] = chains;
     }
-    return chains;
+    return chainOf;
 }
 
 Fw::Status kvFilletCommand::makeFillet()

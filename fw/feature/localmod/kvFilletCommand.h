@@ -12,11 +12,13 @@
 #include <tsge/TsGeMatrix3d.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class EDGE;
 class FwChamferInput;
+class TsImPline;
 
 class kvFilletCommand {
 public:
@@ -92,6 +94,8 @@ public:
     // The tangent-continuous chains among the edges: a per-chain fillet takes one
     // radius for each.
     int chainCount() const;
+    // The chain (1 the first) of each edge, in edge order.
+    std::vector<int> edgeChains() const;
 
     // --- radius displays of the command (labels on the model while a variable,
     // two-end or per-chain fillet is defined) ---------------------------------------
@@ -117,12 +121,21 @@ public:
     bool evalPoint(double x, TsGePoint3d& point) const;
     // Sets the radius text of display i (from 0) and its label.
     void setDisplayRadius(int index, const std::string& text);
+    // A per-chain fillet's displays (one per edge): those of the edges of the chain
+    // (1 the first) take the radius text.
+    void setChainRadius(int chain, const std::string& text);
     // The variable fillet's radius points from the displays: vertex displays at 0,
     // 1, ... in order, the others at their edge parameters.
     void radiusPointsFromDisplays();
 
     // Empties the edge list, erases and forgets the radius displays.
     void cleanup(int erase);
+
+    // The temporary polylines that draw a fillet's edges while its sizes are shown
+    // on the model (the document's fillet feedback); a copy starts without them.
+    std::vector<std::unique_ptr<TsImPline>>& feedbackLines() { return mFeedbackLines; }
+    // Erases them.
+    void clearFeedbackLines();
 
 private:
     // The sizes the kind takes from the texts, checked; then the feature.
@@ -141,4 +154,5 @@ private:
     std::int32_t mCurrentDisplay = -1;
     TsGeMatrix3d mTransform;
     TsDbObjectId mLastMade;
+    std::vector<std::unique_ptr<TsImPline>> mFeedbackLines;
 };

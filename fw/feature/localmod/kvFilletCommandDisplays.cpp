@@ -298,6 +298,20 @@ void kvFilletCommand::setDisplayRadius(int index, const std::string& text)
     });
 }
 
+void kvFilletCommand::setChainRadius(int chain, const std::string& text)
+{
+    // The displays stand at the middles of the edges, in edge order.
+    const std::vector<int> chains = edgeChains();
+    int display = 0;
+    for (int i = 0; i < mEdges.count(); ++i) {
+        if (dynamic_cast<EDGE*>(mEdges[i]) == nullptr)
+            continue;
+        if (chains[i] == chain)
+            setDisplayRadius(display, text);
+        ++display;
+    }
+}
+
 void kvFilletCommand::radiusPointsFromDisplays()
 {
     mPointPositions.clear();

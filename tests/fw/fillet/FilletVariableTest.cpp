@@ -3,11 +3,14 @@
 // point, shown as radius displays; damaged records and sizes that cannot be made.
 #include "FilletTestSupport.h"
 
+#include "app/TsFwAppl.h"
 #include "app/TsFwDocInfo.h"
 #include "feature/localmod/kvFilletCommand.h"
 #include "part/TsFwStaticData.h"
 #include "select/TsFwRadiusDisplay.h"
 
+#include <tsme/TsImPline.h>
+#include <tsme/TsImSysVarManager.h>
 #include <tsme/TsMeService.h>
 #include <tsrn/TsRnInput.h>
 
@@ -214,6 +217,13 @@ TEST(FilletVariable, EachSizeIsShownAsARadiusDisplayAndAllGoWhenUndisplayed)
         d->getOwnerData(param, feature, part);
         EXPECT_EQ(feature, f);
     }
+    // The edge the radii run along is drawn while they are shown.
+    auto& lines = kvFilletCommand::documentInput()->feedbackLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0]->isDrawn());
+    EXPECT_EQ(lines[0]->color(), 256);
+    EXPECT_NEAR(lines[0]->points().front().y, 0, 1e-9);
+    EXPECT_NEAR(lines[0]->points().back().z, 20, 1e-9);
     // The part is as the update left it after the displays were found.
     EXPECT_NEAR(g.volume(), kPlate - kLinearLoss, 0.02 * kLinearLoss);
     // Shown again: the earlier ones go first.
@@ -223,8 +233,56 @@ TEST(FilletVariable, EachSizeIsShownAsARadiusDisplayAndAllGoWhenUndisplayed)
         w->undisplayDimensions();
     }
     EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(lines.empty());
     for (const TsDbObjectId& id : ids)
         EXPECT_TRUE(id.isErased());
+}
+
+TEST(FilletVariable, TheLabelsFollowTheDimensionDisplayMode)
+{
+    VariablePlate g;
+    const TsDbObjectId f = g.variable({0, 0.5, 1}, {"2", "4", "6"});
+    ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+    std::string name;
+    {
+        FwObjectRead<TsFwFillet> r(f);
+        FwObjectRead<TsFwParam> p(r->rRadiusValue(2).id());
+        name = p->name();
+    }
+    struct Case {
+        int mode;
+        std::string text;
+    } const cases[] = {{0, "R=4"}, {1, name}, {2, name + "=4"}, {3, "4"}};
+    TsFwDocInfo* doc = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    ASSERT_NE(doc, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        {
+            DbRef<TsFwAppl> appl = TsFwAppl::getAppl(g.db);
+            ASSERT_EQ(appl.open(TsDb::kForRead), Tsrn::eOk);
+            DbRef<TsImSysVarManager> vars(appl->sysVarMgr().id(), TsDb::kForWrite);
+            ASSERT_EQ(vars->writeIntSysVar("KVDIMDISPMODE", c.mode), 0);
+        }
+        DbRef<TsFwFillet> w(f, TsDb::kForWrite);
+        ASSERT_EQ(w->displayDimensions(nullptr, TsGePoint3d(), TsGeMatrix3d()), Fw::eOk);
+        ASSERT_EQ(doc->staticData().radiusDisplays().size(), 3u);
+        FwObjectRead<TsFwRadiusDisplay> d(doc->staticData().radiusDisplays()[2]);
+        EXPECT_EQ(d->displayText(), c.text);
+        w->undisplayDimensions();
+    }
+}
+
+TEST(FilletVariable, TheRadiusPointsAreReadFromTheRecordOnceTheFilletHasTakenItsEdges)
+{
+    VariablePlate g;
+    const TsDbObjectId f = g.variable({0, 0.5, 1}, {"2", "4", "6"});
+    ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+    DbRef<TsFwFillet> w(f, TsDb::kForWrite);
+    std::vector<double> positions;
+    DbRefTsMeValArray<TsFwParam> params;
+    ASSERT_EQ(w->getParamAndRadii(positions, params), 3);
+    EXPECT_EQ(positions, (std::vector<double>{0, 0.5, 1}));
+    EXPECT_EQ(params[1].id(), w->rRadiusValue(2).id());
 }
 
 TEST(FilletVariable, TheCommandMakesAVariableFilletFromItsRadiusPoints)
@@ -316,6 +374,50 @@ TEST(FilletVariable, TheCommandsRadiusDisplaysStandAtTheVerticesAndAtPointsKeptA
     const std::vector<TsDbObjectId> ids = in->radiusDisplays();
     in->cleanup(1);
     EXPECT_TRUE(in->radiusDisplays().empty());
+    for (const TsDbObjectId& id : ids)
+        EXPECT_TRUE(id.isErased());
+}
+
+TEST(FilletVariable, TwoEndAndPerChainRadiiAreShownWhereTheyStand)
+{
+    VariablePlate g;
+    kvFilletCommand* in = kvFilletCommand::documentInput();
+    ASSERT_NE(in, nullptr);
+    const auto texts = [&] {
+        std::vector<std::string> out;
+        for (const TsDbObjectId& id : in->radiusDisplays()) {
+            FwObjectRead<TsFwRadiusDisplay> d(id);
+            out.push_back(d ? d->displayText() : "<none>");
+        }
+        return out;
+    };
+    // Two ends: a display at each end of the chain, "0" until a radius is given.
+    in->setFilletType(TsFwFillet::kTwoEnds);
+    in->setEdgeList(g.topEdge());
+    ASSERT_EQ(in->makeRadiusDisplays(), 1);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"R0", "R0"}));
+    in->setDisplayRadius(1, "4");
+    EXPECT_EQ(texts(), (std::vector<std::string>{"R0", "R4"}));
+    in->cleanup(1);
+
+    // Per chain: the top edge and a vertical edge are two chains, one display at the
+    // middle of each edge; a chain's radius goes to its own edges only.
+    ENTITY_LIST edges = g.topEdge();
+    edges.add(g.verticalEdges()[0]);
+    in->setFilletType(TsFwFillet::kPerChain);
+    in->setEdgeList(edges);
+    EXPECT_EQ(in->edgeChains(), (std::vector<int>{1, 2}));
+    ASSERT_EQ(in->makeRadiusDisplays(), 1);
+    ASSERT_EQ(in->radiusDisplays().size(), 2u);
+    {
+        FwObjectRead<TsFwRadiusDisplay> d(in->radiusDisplays()[0]);
+        EXPECT_NEAR(d->location().x, 50, 1e-9);
+    }
+    in->setChainRadius(2, "3");
+    in->setChainRadius(1, "5");
+    EXPECT_EQ(texts(), (std::vector<std::string>{"R5", "R3"}));
+    const std::vector<TsDbObjectId> ids = in->radiusDisplays();
+    in->cleanup(1);
     for (const TsDbObjectId& id : ids)
         EXPECT_TRUE(id.isErased());
 }

@@ -6,7 +6,10 @@
 #include "depid/TsFwFaceId.h"
 #include "depmgr/TsFwDepMgrStateShellEdited.h"
 #include "feature/localmod/TsFwShellInput.h"
+#include "feature/TsFwParentFeatureId.h"
+#include "feature/toolbody/TsFwParametricBoolean.h"
 
+#include <gkr/transf.h>
 #include <tsrn/TsRnOutput.h>
 
 #include <functional>
@@ -38,10 +41,9 @@ struct ShellEdit : ShellBox {
                   Fw::eOk);
         ASSERT_EQ(update(), Fw::eOk);
     }
-    Fw::Status edit()
+    Fw::Status edit(TsFwFeatureId id = TsFwFeatureId())
     {
         DbRef<TsFwHollowFeat> w(shell.id(), TsDb::kForWrite);
-        TsFwFeatureId id;
         return w->edit(id);
     }
 };
@@ -228,6 +230,106 @@ TEST(ShellInput, ARolledBackEditAppliesOnlyTheFacesThatChanged)
     }
     // -y open: x 2 and 2, y 2 at +y, z 4 at the bottom and 2 at the top.
     EXPECT_NEAR(g.volume(), 24000 - 36 * 28 * 14, 1e-6);
+}
+
+// The shelled box (0..40 x 0..30 x 0..20) combined as a tool into a 40 x 30 x 10 block
+// under it (z -10..0); the block's part is the active one.
+struct CombinedShellEdit : ShellEdit {
+    TsDbObjectId block, combine;
+    void combineIntoBlock()
+    {
+        static const bool registered = (TsFwParametricBoolean::desc(), tsrxBuildClassHierarchy(), true);
+        (void)registered;
+        makeShell();
+        BODY* body = nullptr;
+        ASSERT_TRUE(api_make_cuboid(40, 30, 10, body).ok());
+        ASSERT_TRUE(api_apply_transf(body, translate_transf(vector(20, 15, -5))).ok());
+        ASSERT_TRUE(api_change_body_trans(body, nullptr).ok());
+        {
+            TsFwDepNodeDbContext ctx(db, nullptr, 1);
+            block = TsFwPart::make(&ctx, body, db->modelSpaceId()).id();
+        }
+        auto* c = new TsFwParametricBoolean(TsFwPartInstance(DbRef__TsFwPart(block)),
+                                            TsFwPartInstance(DbRef__TsFwPart(part)), TsFwVolumeFeat::kJoin);
+        ASSERT_NE(c->addToDatabase(1), nullptr);
+        combine = c->objectId();
+        c->close();
+        ASSERT_EQ(update(), Fw::eOk);
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
+        appl.open(TsDb::kForWrite);
+        appl->setActivePart(TsFwPartInstance(DbRef__TsFwPart(block)), 0);
+    }
+    double volumeOf(const TsDbObjectId& p) const
+    {
+        DbRef<TsFwPart> r(p, TsDb::kForRead);
+        return r.isOpen() ? bodyVolume(r->getBody()) : -1;
+    }
+    bool boxShown() const
+    {
+        DbRef<TsFwPart> r(part, TsDb::kForRead);
+        return r.isOpen() && r->visibility() == TsDb::kVisible;
+    }
+};
+
+TEST(ShellInput, AShellOfAToolBodyIsEditedFromThePartItWasCombinedInto)
+{
+    CombinedShellEdit g;
+    g.combineIntoBlock();
+    // The block and the shelled box touch along the box's bottom. The shell's wall
+    // is 2 but 5 at the bottom and 3 at +x, the top open: 24000 - 35 x 26 x 15.
+    ASSERT_NEAR(g.volumeOf(g.part), 10350, 1e-6);
+    ASSERT_NEAR(g.volumeOf(g.block), 12000 + 10350, 1e-6);
+    // The shell as a face of the block names it: through the combine (links are
+    // put in front).
+    TsFwFeatureId chain;
+    chain.append(TsFwParentFeatureId(DbRef__TsFwFeature(g.shell.id())));
+    chain.append(TsFwParentFeatureId(DbRef__TsFwFeature(g.combine)));
+    ASSERT_EQ(chain.ownerFeature().id(), g.combine);
+    g.dialog.change = [&](Input& in) {
+        DbRef__TsFwFeature combine;
+        EXPECT_EQ(in.getParBoolFeature(combine), Fw::eOk);
+        EXPECT_EQ(combine.id(), g.combine);
+        TsFwPartInstance shown;
+        EXPECT_EQ(in.getPartInstance(shown), Fw::eOk);
+        EXPECT_EQ(shown.part().id(), g.part) << "the shell shows in the combine's tool occurrence";
+        EXPECT_EQ(in.blankToolbodyInst(), Fw::eOk);
+        EXPECT_FALSE(g.boxShown());
+        // The box itself goes back to before its shell; the block is not touched.
+        if (const Fw::Status st = in.rollbackEdit(); st != Fw::eOk)
+            return static_cast<int>(st);
+        EXPECT_TRUE(g.boxShown()) << "the tool occurrence is shown while its faces are picked";
+        EXPECT_NEAR(g.volumeOf(g.part), 24000, 1e-6);
+        EXPECT_TRUE(in.isExcludedFace(g.top()));
+        in.applyOverrideThickness("4", g.bottom());
+        return 0;
+    };
+    ASSERT_EQ(g.edit(chain), Fw::eOk);
+    ASSERT_EQ(g.update(), Fw::eOk);
+    // The bottom at 4: 24000 - 35 x 26 x 16, and the block follows its tool.
+    EXPECT_NEAR(g.volumeOf(g.part), 9440, 1e-6);
+    EXPECT_NEAR(g.volumeOf(g.block), 12000 + 9440, 1e-6);
+
+    // Leaving the roll-back updates the model and hides the tool occurrence again.
+    Input again(DbRef__TsFwPart(g.part), DbRef__TsFwFeature(g.shell.id()), Input::kInside, "2", "", ENTITY_LIST(),
+                {}, ENTITY_LIST(), chain, true);
+    ASSERT_EQ(again.rollbackEdit(), Fw::eOk);
+    EXPECT_TRUE(g.boxShown());
+    again.reset();
+    EXPECT_FALSE(again.isRollbackEdit());
+    EXPECT_FALSE(g.boxShown());
+    EXPECT_NEAR(g.volumeOf(g.block), 12000 + 9440, 1e-6);
+
+    // Outside a part the tool-body plumbing answers 5000.
+    {
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(g.db);
+        appl.open(TsDb::kForWrite);
+        appl->clearActivePart();
+    }
+    Input none(DbRef__TsFwPart(g.part), DbRef__TsFwFeature(g.shell.id()), Input::kInside, "2", "", ENTITY_LIST(), {},
+               ENTITY_LIST(), chain, true);
+    TsFwPartInstance shown;
+    EXPECT_EQ(none.getPartInstance(shown), Fw::Status(5000));
+    EXPECT_EQ(none.blankToolbodyInst(), Fw::Status(5000));
 }
 
 TEST(ShellInput, SwitchingToMidPlaneDropsEveryOverride)

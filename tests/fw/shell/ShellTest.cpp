@@ -351,4 +351,23 @@ TEST(Shell, ACopyTakesTheReplicasOfItsFacesAndThicknessesOrIsRefused)
         EXPECT_EQ(copy->innerThickness().id(), thickness);
         EXPECT_EQ(copy->overrideParam(0).id(), inner);
     }
+
+    // The flag form takes the offset type only: a copy keeps no faces or thicknesses
+    // of its own, and the shell given itself keeps everything.
+    {
+        DbRef<TsFwHollowFeat> w(made.id(), TsDb::kForWrite);
+        ASSERT_TRUE(w.isOpen());
+        ASSERT_EQ(w->replicateNode(nullptr, *w.operator->(), 1), 0);
+        TsFwHollowFeat::FaceIds kept;
+        w->getAllFaceIds(kept);
+        EXPECT_EQ(kept.length(), 2);
+        EXPECT_EQ(w->overrideCount(), 1);
+        const TsFwHollowFeat undefined;
+        ASSERT_EQ(w->replicateNode(nullptr, undefined, 1), 0);
+        EXPECT_EQ(w->offsetType(), TsFwHollowFeat::kUndefined);
+        w->getAllFaceIds(kept);
+        EXPECT_EQ(kept.length(), 0);
+        EXPECT_EQ(w->overrideCount(), 0);
+        EXPECT_EQ(w->innerThickness().id(), inner) << "the default thickness is no face list";
+    }
 }

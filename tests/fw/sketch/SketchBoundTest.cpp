@@ -7,6 +7,7 @@
 #include "app/TsFwAppl.h"
 #include "depmgr/TsFwDepNodeDbContext.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
+#include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
 #include "profile/TsFwProfile2d.h"
 #include "select/FwModelEdgeRep.h"
@@ -16,11 +17,15 @@
 #include "sketch/TsFwVirtualDepId.h"
 #include "sketch/commands/FwEdgeProjection.h"
 #include "sketch/commands/FwProjectedEdge.h"
+#include "sketch/commands/FwSketchLookups.h"
+#include "sketch/commands/FwSplitLinePlane.h"
 
 #include <gkr/api.h>
 #include <gkr/topology.h>
 
 #include <tsdb/entities/TsDbLine.h>
+#include <qit/CI_SelectionSet.h>
+#include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
 
 #include <gtest/gtest.h>
@@ -269,6 +274,134 @@ TEST_F(SketchBound, ReversedBitOfFullCircleByPickSide)
     }
     EXPECT_NE(bits[0], -1);
     EXPECT_NE(bits[0], bits[1]);
+}
+
+// A sketch plane of the part facing `normal` (no work plane behind it).
+class SplitLinePlane : public SketchBound {
+protected:
+    DbRef<TsFwDatumOrientedPlane> planeFacing(const TsGeVector3d& normal)
+    {
+        auto* p = new TsFwDatumOrientedPlane(part, TsDbObjectId(), TsDbObjectId(), 1, 0, 0);
+        TsGeMatrix3d m;
+        const TsGeVector3d z = normal.normal();
+        const TsGeVector3d x = z.perpVector().normal();
+        m.setCoordSystem(TsGePoint3d(), x, z.crossProduct(x), z);
+        EXPECT_EQ(p->setTransform(m), Tsrn::eOk);
+        TsFwDepNodeDbContext ctx(db(), nullptr, 1);
+        EXPECT_NE(p->addToDatabase(&ctx), nullptr);
+        const TsDbObjectId id = p->objectId();
+        p->close();
+        return DbRef<TsFwDatumOrientedPlane>(id);
+    }
+};
+
+// The normal a single line gets: the sketch plane's when it lies parallel to
+// it, else the UCS axis across it, else any vector across it.
+TEST_F(SplitLinePlane, NormalOfALine)
+{
+    makePart(false);
+    const TsGeVector3d tilted(1, 1, 1);
+    const DbRef<TsFwDatumOrientedPlane> plane = planeFacing(tilted);
+    struct Row {
+        const char* to;
+        TsGeVector3d normal;
+    } rows[] = {
+        {"10,0,0", TsGeVector3d(0, 0, 1)},      // along UCS x: UCS z
+        {"0,10,0", TsGeVector3d(1, 0, 0)},      // along UCS y: UCS x
+        {"0,0,10", TsGeVector3d(0, 1, 0)},      // along UCS z: UCS y
+        {"10,-10,0", tilted.normal()},          // parallel to the sketch plane: its normal
+    };
+    for (const Row& r : rows) {
+        ASSERT_TRUE(command({"LINE", "0,0,0", r.to, ""}));
+        CI_SelectionSet set("", "", 0, 1, CI_Bitfield(), 4, 0);
+        auto* pick = new CI_Selection;
+        pick->entity = lastEntity();
+        ASSERT_TRUE(set.addSelection(pick, 0));
+        TsGePoint3d start(9, 9, 9);
+        TsGeVector3d normal;
+        EXPECT_EQ(getSplitLineFromUcs(set, start, normal, plane), Fw::eOk);
+        EXPECT_TRUE(start.isEqualTo(TsGePoint3d())) << r.to;
+        EXPECT_TRUE(normal.isParallelTo(r.normal)) << r.to;
+        // Accepted without a question when parallel (either way) to the plane's normal.
+        if (normal.isParallelTo(tilted)) {
+            DbRef<TsFwDatumOrientedPlane> kept = plane;
+            EXPECT_EQ(getSplitLineFromWorkPlane(set, kept, start, -normal), Fw::eOk);
+            EXPECT_EQ(kept.id(), plane.id());
+        }
+    }
+    // A line in no such direction: a normal across it.
+    ASSERT_TRUE(command({"LINE", "0,0,0", "1,2,3", ""}));
+    CI_SelectionSet set("", "", 0, 1, CI_Bitfield(), 4, 0);
+    auto* pick = new CI_Selection;
+    pick->entity = lastEntity();
+    ASSERT_TRUE(set.addSelection(pick, 0));
+    TsGePoint3d start;
+    TsGeVector3d normal;
+    getSplitLineFromUcs(set, start, normal, plane);
+    EXPECT_LT(std::fabs(normal.dotProduct(TsGeVector3d(1, 2, 3))), 1e-9);
+    EXPECT_FALSE(normal.isZeroLength());
+}
+
+// A plane across the selection asks: No keeps the plane (5014), Yes makes one
+// facing the selection's normal.
+TEST_F(SplitLinePlane, QuestionForANewSketchPlane)
+{
+    makePart(false);
+    const DbRef<TsFwDatumOrientedPlane> plane = planeFacing(TsGeVector3d(0, 0, 1));
+    CI_SelectionSet set("", "", 0, 1, CI_Bitfield(), 4, 0);
+    DbRef<TsFwDatumOrientedPlane> kept = plane;
+    TsRnInput::instance().pushMessageBoxAnswer("NO");
+    EXPECT_EQ(getSplitLineFromWorkPlane(set, kept, TsGePoint3d(), TsGeVector3d(1, 0, 0)), Fw::eCancelled);
+    EXPECT_EQ(kept.id(), plane.id());
+    TsRnInput::instance().pushMessageBoxAnswer("YES");
+    EXPECT_EQ(getSplitLineFromWorkPlane(set, kept, TsGePoint3d(1, 2, 3), TsGeVector3d(1, 0, 0)), Fw::eOk);
+    ASSERT_NE(kept.id(), plane.id());
+    DbRef<TsFwDatumOrientedPlane> made(kept.id(), TsDb::kForRead);
+    ASSERT_TRUE(made.isOpen());
+    const TsGeMatrix3d m = made->getTransform();
+    EXPECT_TRUE(TsGeVector3d(m.entry[0][2], m.entry[1][2], m.entry[2][2]).isParallelTo(TsGeVector3d(1, 0, 0)));
+}
+
+TEST_F(SketchBound, Lookups)
+{
+    makePart(false);
+    EXPECT_DOUBLE_EQ(distance2d(TsGePoint3d(0, 0, 5), TsGePoint3d(3, 4, -7)), 5.0);
+    EXPECT_EQ(getDimDisplayMode(), 0);
+    // A line of a sketch of the active part is found; one of no sketch is not.
+    sketchOf(at(5), {{"-10,-10,5", "-10,5,5"}});
+    const TsDbObjectId line = lastEntity();
+    ASSERT_TRUE(command({"LINE", "0,0,5", "1,1,5", ""}));
+    const TsDbObjectId loose = lastEntity();
+    auto* plane = new TsFwDatumOrientedPlane(part, TsDbObjectId(), TsDbObjectId(), 1, 0, 0);
+    TsFwDepNodeDbContext ctx(db(), nullptr, 1);
+    ASSERT_NE(plane->addToDatabase(&ctx), nullptr);
+    const TsDbObjectId planeId = plane->objectId();
+    plane->close();
+    auto* sketch = new TsFwProfile2d(part, planeId, DbRef<TsFwConstraintGroup>(group), {});
+    ASSERT_NE(sketch->addToDatabase(&ctx), nullptr);
+    sketch->setName("Sketch1");
+    const TsDbObjectId sketchId = sketch->objectId();
+    sketch->close();
+    installAtEnd(part, sketchId);
+    TdsName name;
+    DbRef<TsFwVirtualGeometry> record;
+    ASSERT_EQ(tsdbGetTdsName(name, line), Tsrn::eOk);
+    EXPECT_TRUE(findGeometryOfEntity(name, record));
+    EXPECT_FALSE(record.isNull());
+    ASSERT_EQ(tsdbGetTdsName(name, loose), Tsrn::eOk);
+    EXPECT_FALSE(findGeometryOfEntity(name, record));
+    // Host lines only: nothing read-only; a projected edge makes it so.
+    EXPECT_FALSE(sketchHasReadOnlyGeometry(DbRef<TsFwConstrainedSketch>(sketchId)));
+    FwModelEdgeRep front;
+    front.set(edge({-20, -10, 5}, {20, -10, 5}), transf(), position(0, -10, 5));
+    ENTITY_LIST used;
+    TsFwConstrainedGeometryTsMeDbRefArray made;
+    addEdgesToConsGroup(DbRef<TsFwConstraintGroup>(group), {&front}, used, made, nullptr, 0);
+    EXPECT_TRUE(sketchHasReadOnlyGeometry(DbRef<TsFwConstrainedSketch>(sketchId)));
+    // A line node has no centre point.
+    DbRef<TsFwConstrainedPoint> centre;
+    ASSERT_GE(made.length(), 1);
+    EXPECT_FALSE(findCenterPointGeometry(made[0], centre));
 }
 
 } // namespace

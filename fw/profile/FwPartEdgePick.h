@@ -2,8 +2,8 @@
 // Completing an open sketch with edges of the part: the user picks model
 // edges, which come into the sketch's group as geometry bound to them, and
 // the loop (mode 0, a closed profile) or the path (mode 1, a split line) the
-// sketch then forms is found. The user-interface module installs the pick;
-// the headless host has none.
+// sketch then forms is found. The user-interface module installs the pick
+// (the sketch commands' pick loop).
 #include "profile/TsFwProfileDescriptor.h"
 #include "sketch/TsFwConstrainedGeometry.h"
 

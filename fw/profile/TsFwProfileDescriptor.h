@@ -49,6 +49,8 @@ public:
     const TsFwConstrainedGeometryTsMeDbRefArray& geometry() const { return mGeometry; }
     // The segment number (signed low 16 bits) of entry i; 0 beyond the list.
     int index(int i) const;
+    // The whole value of entry i (number and bits); 0 beyond the list.
+    std::int32_t indexValue(int i) const { return i >= 0 && i < mIndex.length() ? mIndex[i] : 0; }
     // Stores the whole value at entry i, growing the list as needed.
     void setIndex(int i, int value);
     // The largest segment number, never below 0.

@@ -8,9 +8,11 @@
 #include "sketch/commands/FwFixPoint.h"
 #include "sketch/commands/FwModifyDimension.h"
 #include "sketch/commands/FwParametricDimension.h"
+#include "sketch/commands/FwPartEdgePickLoop.h"
 #include "sketch/commands/FwSketchCommand.h"
 #include "sketch/commands/FwTextCommand.h"
 #include "sketch/commands/FwWorkPointCommand.h"
+#include "profile/FwPartEdgePick.h"
 
 #include <tsrn/TsEdCommandStack.h>
 
@@ -63,6 +65,8 @@ void cmdKvWorkPt()
 
 void registerKvSketch(TsEdCommandStack* stack, const char* group)
 {
+    // An open sketch is closed (or a split line extended) with edges picked here.
+    FwProfile::setPartEdgePicker(&pickPartEdgesInModel);
     stack->addCommand(group, "KVPROFILE", "KVPROFILE", TsRx::kModal, &cmdKvProfile);
     stack->addCommand(group, "KVSKETCH", "KVSKETCH", TsRx::kModal, &cmdKvSketch);
     stack->addCommand(group, "KVMODDIM", "KVMODDIM", TsRx::kModal, &cmdKvModDim);

@@ -1,25 +1,61 @@
 #include "sketch/commands/FwProfileToConsume.h"
 
 #include "app/msgfile/MessageFile.h"
+#include "feature/work/FwDatumPick.h"
 #include "part/TsFwPart.h"
 #include "profile/FwProfilePick.h"
+#include "profile/FwUnconsumedProfiles.h"
+#include "profile/TsFwProfile2d.h"
 #include "select/FwTopologyPick.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/commands/FwDimCommandSteps.h"
 
 #include <tsrn/TsUtil.h>
 
+namespace {
+
+// The candidates in the order of their query: unconsumed sketches of the class,
+// or without one the part's sketches of interest.
+std::vector<TsDbObjectId> candidatesOf(const DbRef<TsFwPart>& part, const TsRxClass* cls, int flag)
+{
+    std::vector<TsDbObjectId> candidates;
+    if (cls != nullptr) {
+        TsFwFeatureTsMeDbRefArray found;
+        getUnconsumedProfiles(part, &found, cls, flag != 0);
+        for (int i = 0; i < found.length(); ++i)
+            candidates.push_back(found[i].id());
+    } else {
+        getSketchesOfInterest(part, candidates);
+    }
+    return candidates;
+}
+
+// Whether the pick lies on the candidate: on the geometry of a profile, or on
+// the work point of a sketched work point.
+bool pickMatches(const TsDbObjectId& candidate, const TsFwPickList& picks)
+{
+    TsDbObjectId group;
+    bool profile = false;
+    {
+        DbRef<TsFwConstrainedSketch> s(candidate, TsDb::kForRead);
+        profile = s.isOpen() && TsFwProfile2d::cast(s.get()) != nullptr;
+        if (profile)
+            group = s->refConstraintGroup().id();
+    }
+    if (profile)
+        return !group.isNull() && FwProfilePick::isPickInSketch(DbRef<TsFwConstraintGroup>(group), picks, 0, 0);
+    DbRef__TsFwFeature workPoint;
+    TsFwPartInstance instance;
+    return getWorkPointFromPick(picks, workPoint, instance, 1) == Fw::eOk && workPoint.id() == candidate;
+}
+
+} // namespace
+
 Fw::Status getProfileToConsume(const DbRef<TsFwPart>& part, TsDbObjectId& profile, const char* prompt,
-                               const TsRxClass* cls, int)
+                               const TsRxClass* cls, int flag)
 {
     profile = TsDbObjectId();
-    std::vector<TsDbObjectId> all, candidates;
-    getSketchesOfInterest(part, all);
-    for (const TsDbObjectId& id : all) {
-        DbRef<TsDbObject> o(id, TsDb::kForRead);
-        if (o.isOpen() && (cls == nullptr || o->isKindOf(cls)))
-            candidates.push_back(id);
-    }
+    const std::vector<TsDbObjectId> candidates = candidatesOf(part, cls, flag);
     if (candidates.empty())
         return static_cast<Fw::Status>(5034);
     if (candidates.size() == 1) {
@@ -30,17 +66,10 @@ Fw::Status getProfileToConsume(const DbRef<TsFwPart>& part, TsDbObjectId& profil
     for (;;) {
         TsFwPickList picks;
         const int rc = readEntityOrModelPick(ask.c_str(), picks);
-        if (rc == TSRT_NONE || rc == TSRT_CANCEL)
+        if (rc != TSRT_NORM)
             return Fw::eNoInput;
         for (const TsDbObjectId& id : candidates) {
-            TsDbObjectId group;
-            {
-                DbRef<TsFwConstrainedSketch> s(id, TsDb::kForRead);
-                if (s.isOpen())
-                    group = s->refConstraintGroup().id();
-            }
-            if (rc == TSRT_NORM && !group.isNull() &&
-                FwProfilePick::isPickInSketch(DbRef<TsFwConstraintGroup>(group), picks, 0, 0)) {
+            if (pickMatches(id, picks)) {
                 profile = id;
                 return Fw::eOk;
             }

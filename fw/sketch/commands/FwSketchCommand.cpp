@@ -10,6 +10,7 @@
 #include "select/FwFeedbackGraphics.h"
 #include "select/FwTopologyPick.h"
 #include "part/TsFwPart.h"
+#include "profile/FwPartEdgePick.h"
 #include "profile/KlvxOpenProfile.h"
 #include "profile/TsFwClosedProfile2d.h"
 #include "profile/TsFwPath2d.h"
@@ -207,6 +208,21 @@ TsDbObjectId pathStartPoint(const TsFwProfileDescriptor& chain, const DbRef<TsFw
     return best;
 }
 
+// True when the group's curves are sound but close no loop (open curves that
+// edges of the part may close).
+bool closesNoLoop(const DbRef<TsFwConstraintGroup>& group)
+{
+    TsMeUGrNodeTsMeDbRefArrayTsMePtrArray loops;
+    Fw::Status found = Fw::eGenericError;
+    {
+        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+        found = g.isOpen() ? g->findProfiles(&loops, false) : Fw::eGenericError;
+    }
+    const bool none = found == Fw::eOk && loops.empty();
+    freeLoops(loops);
+    return none;
+}
+
 // A closed-profile sketch or a path of the curves into out: see makeSketchFromCurves.
 Fw::Status makeSketchOfKind(const std::vector<TsDbObjectId>& curves, SketchKind kind, TsDbObjectId& out, int* taken,
                             const TsDbObjectId& workPlane, const TsGeMatrix3d& onPlane)
@@ -274,16 +290,31 @@ Fw::Status makeSketchOfKind(const std::vector<TsDbObjectId>& curves, SketchKind 
             *taken = curveCount(*g.get());
     }
     TsFwProfileDescriptorTsMePtrList descriptors;
+    TsFwConstrainedGeometryTsMeDbRefArray fromEdges;
     if (kind == SketchKind::kPath) {
         if (findPathChain(group, descriptors) != Fw::eOk)
             return Fw::eGenericError;
     } else {
         TsMeUGrNodeTsMeDbRefArrayTsMePtrArray loops;
-        if (findClosedLoops(group, loops) != Fw::eOk)
-            return Fw::eGenericError;
-        for (auto* l : loops)
-            descriptors.push_back(new TsFwProfileDescriptor(*l));
-        freeLoops(loops);
+        if (closesNoLoop(group)) {
+            // Edges of the part may close the open curves.
+            const Fw::Status picked =
+                FwProfile::pickPartEdgesForProfile(group, fromEdges, descriptors, FwProfile::kCloseProfile);
+            if (picked != Fw::eOk || descriptors.empty()) {
+                for (auto* d : descriptors)
+                    delete d;
+                if (picked == Fw::eCancelled)
+                    return picked;
+                tsutPrintf("\nThe curves close no loop: a sketch needs a closed profile.");
+                return Fw::eGenericError;
+            }
+        } else {
+            if (findClosedLoops(group, loops) != Fw::eOk)
+                return Fw::eGenericError;
+            for (auto* l : loops)
+                descriptors.push_back(new TsFwProfileDescriptor(*l));
+            freeLoops(loops);
+        }
     }
     TsDbObjectId planeId = sharedPlane;
     if (onUcs) {
@@ -327,6 +358,12 @@ Fw::Status makeSketchOfKind(const std::vector<TsDbObjectId>& curves, SketchKind 
             return Fw::eGenericError;
         }
     } else {
+        // Geometry bound to picked edges follows them: the sketch depends on their ids.
+        if (fromEdges.length() != 0) {
+            DbRef<TsFwClosedProfile2d> p(id, TsDb::kForWrite);
+            if (p.isOpen())
+                p->connectNewDepIDs(fromEdges);
+        }
         // Loops that touch or cross would fail every update of the part from now on:
         // such a sketch is refused while nothing depends on it yet.
         Fw::Status sheets = Fw::eGenericError;

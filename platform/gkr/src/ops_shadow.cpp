@@ -156,14 +156,16 @@ struct Source {
     TopoDS_Face face;
     TopoDS_Shape lit;
     std::vector<TopoDS_Face> shadowed;
-    std::vector<Handle(Geom_Surface)> draft_surfaces;
+    std::vector<TopoDS_Shape> drafts;
 };
 
-bool on_draft_surface(const Source& s, const gp_Pnt& p, double tol)
+// Whether a point lies on one of the face's draft faces (as made, before the cells).
+bool on_draft(const Source& s, const gp_Pnt& p, double tol)
 {
-    for (const Handle(Geom_Surface)& g : s.draft_surfaces) {
-        GeomAPI_ProjectPointOnSurf proj(p, g);
-        if (proj.NbPoints() > 0 && proj.LowerDistance() < tol)
+    const TopoDS_Vertex v = BRepBuilderAPI_MakeVertex(p).Vertex();
+    for (const TopoDS_Shape& d : s.drafts) {
+        BRepExtrema_DistShapeShape dist(v, d);
+        if (dist.IsDone() && dist.NbSolution() > 0 && dist.Value() < tol)
             return true;
     }
     return false;
@@ -286,13 +288,19 @@ outcome gkr_shadow_taper(BODY* body, int n, FACE* faces[], const unit_vector& pu
             TopTools_IndexedDataMapOfShapeListOfShape faces_of_edge;
             TopExp::MapShapesAndAncestors(split, TopAbs_EDGE, TopAbs_FACE, faces_of_edge);
 
-            // Per face: its shadowed pieces, their draft faces and their neighbours bound
-            // the cells to add; a cell is taken when it lies on the outer side of a piece.
-            TopTools_ListOfShape cells;
-            for (int i = 0; i < n; ++i) {
-                Source& s = src[(size_t)i];
-                TopTools_ListOfShape bounds;
-                TopTools_IndexedMapOfShape neighbours;
+            // The shadowed pieces, their draft faces and the faces around them bound the
+            // cells to add; a cell is taken when it lies on the outer side of a piece. All
+            // faces go together: a face's neighbour may be another face drafted.
+            const auto shadowed_piece = [&](const TopoDS_Shape& g) {
+                for (const Source& o : src)
+                    for (const TopoDS_Face& p : o.shadowed)
+                        if (p.IsSame(g))
+                            return true;
+                return false;
+            };
+            TopTools_ListOfShape bounds;
+            TopTools_IndexedMapOfShape neighbours;
+            for (Source& s : src)
                 for (const TopoDS_Face& piece : s.shadowed) {
                     bounds.Append(piece);
                     for (TopExp_Explorer ex(piece, TopAbs_EDGE); ex.More(); ex.Next()) {
@@ -300,35 +308,37 @@ outcome gkr_shadow_taper(BODY* body, int n, FACE* faces[], const unit_vector& pu
                         if (BRep_Tool::Degenerated(e))
                             continue;
                         for (const TopoDS_Shape& g : faces_of_edge.FindFromKey(e)) {
-                            if (g.IsSame(piece))
+                            if (g.IsSame(piece) || shadowed_piece(g))
                                 continue;
                             if (g.IsSame(s.lit)) {
                                 const TopoDS_Shape d = draft_of(e, piece, pull, angle, len);
                                 for (TopExp_Explorer fx(d, TopAbs_FACE); fx.More(); fx.Next()) {
-                                    s.draft_surfaces.push_back(BRep_Tool::Surface(TopoDS::Face(fx.Current())));
+                                    s.drafts.push_back(fx.Current());
                                     bounds.Append(fx.Current());
                                 }
-                            } else if (std::none_of(s.shadowed.begin(), s.shadowed.end(),
-                                                    [&](const TopoDS_Face& o) { return o.IsSame(g); })) {
+                            } else {
                                 neighbours.Add(g);
                             }
                         }
                     }
                 }
-                for (int k = 1; k <= neighbours.Extent(); ++k) {
-                    const TopoDS_Face g = TopoDS::Face(neighbours(k));
-                    const BRepAdaptor_Surface gs(g);
-                    bounds.Append(gs.GetType() == GeomAbs_Plane ? extended_plane(gs, centre, 2 * len) : g);
-                }
-                BOPAlgo_MakerVolume maker;
-                maker.SetArguments(bounds);
-                maker.SetIntersect(Standard_True);
-                maker.Perform(gkr_progress_range());
-                if (maker.HasErrors()) {
-                    failed = true;
-                    return;
-                }
-                for (const TopoDS_Face& piece : s.shadowed) {
+            for (int k = 1; k <= neighbours.Extent(); ++k) {
+                const TopoDS_Face g = TopoDS::Face(neighbours(k));
+                const BRepAdaptor_Surface gs(g);
+                bounds.Append(gs.GetType() == GeomAbs_Plane ? extended_plane(gs, centre, 2 * len) : g);
+            }
+            BOPAlgo_MakerVolume maker;
+            maker.SetArguments(bounds);
+            maker.SetIntersect(Standard_True);
+            maker.Perform(gkr_progress_range());
+            if (maker.HasErrors()) {
+                failed = true;
+                return;
+            }
+            TopTools_ListOfShape cells;
+            TopTools_MapOfShape taken;
+            for (int i = 0; i < n; ++i)
+                for (const TopoDS_Face& piece : src[(size_t)i].shadowed) {
                     const std::vector<Sample> at = samples(piece, pull);
                     bool met = false;
                     for (TopExp_Explorer cx(maker.Shape(), TopAbs_SOLID); cx.More(); cx.Next()) {
@@ -347,14 +357,14 @@ outcome gkr_shadow_taper(BODY* body, int n, FACE* faces[], const unit_vector& pu
                             return;
                         }
                         met = true;
-                        cells.Append(cx.Current());
+                        if (taken.Add(cx.Current()))
+                            cells.Append(cx.Current());
                     }
                     if (!met) {
                         refused = {i, GKR_SHADOW_MEETS_NOTHING};
                         return;
                     }
                 }
-            }
 
             BRepAlgoAPI_Fuse fuse;
             TopTools_ListOfShape blank;
@@ -373,13 +383,24 @@ outcome gkr_shadow_taper(BODY* body, int n, FACE* faces[], const unit_vector& pu
             unify.SetSafeInputMode(Standard_True);
             unify.AllowInternalEdges(Standard_False);
             TopTools_MapOfShape keep;
+            const auto keep_edges = [&](const TopoDS_Shape& f) {
+                for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next())
+                    keep.Add(ex.Current());
+            };
             for (const Source& s : src) {
                 TopTools_ListOfShape images = fuse.Modified(s.lit);
                 if (images.IsEmpty())
                     images.Append(s.lit);
                 for (const TopoDS_Shape& im : images)
-                    for (TopExp_Explorer ex(im, TopAbs_EDGE); ex.More(); ex.Next())
-                        keep.Add(ex.Current());
+                    keep_edges(im);
+            }
+            // Draft faces of different faces on one plane stay apart: each is named from its own.
+            for (TopExp_Explorer fx(fuse.Shape(), TopAbs_FACE); fx.More(); fx.Next()) {
+                const std::vector<Sample> at = samples(TopoDS::Face(fx.Current()), pull);
+                if (!at.empty() && std::any_of(src.begin(), src.end(), [&](const Source& s) {
+                        return on_draft(s, at.front().p, 1e3 * tol);
+                    }))
+                    keep_edges(fx.Current());
             }
             unify.KeepShapes(keep);
             unify.Build();
@@ -434,7 +455,7 @@ outcome gkr_shadow_taper(BODY* body, int n, FACE* faces[], const unit_vector& pu
                 if (at.empty())
                     continue;
                 for (int i = 0; i < n; ++i)
-                    if (on_draft_surface(src[(size_t)i], at.front().p, 1e3 * tol)) {
+                    if (on_draft(src[(size_t)i], at.front().p, 1e3 * tol)) {
                         drafts[(size_t)i].push_back(static_cast<FACE*>(e));
                         all.push_back(static_cast<FACE*>(e));
                         break;

@@ -291,3 +291,49 @@ TEST(ShadowDraft, AKernelFailureGivesTheSourceFaceItsTagsBack)
     EXPECT_EQ(collectSmodTagAttribs(cyl->geometry(), after), smodsBefore);
     EXPECT_NEAR(g.volume(), 52467.1373, 5e-3);
 }
+
+// The id of a new face: the record's id with the draft's link added at the end of its
+// parents, or for an array member before the last link (in place of a null last link).
+TEST(ShadowDraft, NewFaceIdsPutTheDraftsLinkByArrayMembership)
+{
+    CylinderPlate g;
+    const TsDbObjectId f = g.shadow({g.facesOfType(cone_type).at(0)});
+    const DbRef__TsFwFeature draft(f), plate(g.plate), cyl(g.cylinder);
+    struct Case {
+        bool inArray;
+        bool nullLast;
+        std::vector<TsDbObjectId> want;
+    };
+    const Case cases[] = {
+        {false, false, {g.plate, g.cylinder, f}},
+        {true, false, {g.plate, f, g.cylinder}},
+        {true, true, {g.plate, f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.inArray << c.nullLast);
+        {
+            DbRef<TsFwFaceTaperFeat> w(f, TsDb::kForWrite);
+            ASSERT_TRUE(w.isOpen());
+            if (c.inArray)
+                w->setIsInArray();
+            else
+                w->clearIsInArray();
+        }
+        TsFwParentFeatureIdList parents;
+        parents.push(TsFwParentFeatureId(plate));
+        parents.push(TsFwParentFeatureId(c.nullLast ? DbRef__TsFwFeature() : cyl));
+        const TsFwFeatureId from(parents, cyl, 7);
+        FwObjectRead<TsFwFaceTaperFeat> feature(f);
+        const auto* taper = TsFwShadowTaper::cast(feature->taper());
+        ASSERT_NE(taper, nullptr);
+        const TsFwFeatureId id = taper->newFaceId(from, 3);
+        std::vector<TsDbObjectId> got;
+        for (TsFwParentFeatureId* l = id.parentFeatures().start(); l != nullptr; l = l->next())
+            got.push_back(l->feature().id());
+        EXPECT_EQ(got, c.want);
+        EXPECT_EQ(id.leafFeature().id(), g.cylinder);
+        EXPECT_EQ(id.surfaceId(), 7);
+        ASSERT_EQ(id.vertexNames().length(), 1);
+        EXPECT_EQ(id.vertexNames()[0], 3);
+    }
+}

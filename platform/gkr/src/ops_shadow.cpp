@@ -41,6 +41,7 @@
 #include <gp_Pln.hxx>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <unordered_set>
 #include <vector>
@@ -157,14 +158,17 @@ struct Source {
     TopoDS_Shape lit;
     std::vector<TopoDS_Face> shadowed;
     std::vector<TopoDS_Shape> drafts;
+    std::vector<Bnd_Box> draft_boxes;
 };
 
 // Whether a point lies on one of the face's draft faces (as made, before the cells).
 bool on_draft(const Source& s, const gp_Pnt& p, double tol)
 {
     const TopoDS_Vertex v = BRepBuilderAPI_MakeVertex(p).Vertex();
-    for (const TopoDS_Shape& d : s.drafts) {
-        BRepExtrema_DistShapeShape dist(v, d);
+    for (size_t k = 0; k < s.drafts.size(); ++k) {
+        if (s.draft_boxes[k].IsOut(p))
+            continue;
+        BRepExtrema_DistShapeShape dist(v, s.drafts[k]);
         if (dist.IsDone() && dist.NbSolution() > 0 && dist.Value() < tol)
             return true;
     }
@@ -289,82 +293,124 @@ outcome gkr_shadow_taper(BODY* body, int n, FACE* faces[], const unit_vector& pu
             TopExp::MapShapesAndAncestors(split, TopAbs_EDGE, TopAbs_FACE, faces_of_edge);
 
             // The shadowed pieces, their draft faces and the faces around them bound the
-            // cells to add; a cell is taken when it lies on the outer side of a piece. All
-            // faces go together: a face's neighbour may be another face drafted.
-            const auto shadowed_piece = [&](const TopoDS_Shape& g) {
-                for (const Source& o : src)
-                    for (const TopoDS_Face& p : o.shadowed)
-                        if (p.IsSame(g))
-                            return true;
-                return false;
+            // cells to add; a cell is taken when it lies on the outer side of a piece.
+            // Faces whose shadowed pieces meet go together (two halves of one surface
+            // bound one cell); the others apart, so that no face's extended neighbours
+            // cut another's cells.
+            std::vector<int> group((size_t)n);
+            for (int i = 0; i < n; ++i)
+                group[(size_t)i] = i;
+            const std::function<int(int)> root_of = [&](int i) {
+                return group[(size_t)i] == i ? i : group[(size_t)i] = root_of(group[(size_t)i]);
             };
-            TopTools_ListOfShape bounds;
-            TopTools_IndexedMapOfShape neighbours;
-            for (Source& s : src)
-                for (const TopoDS_Face& piece : s.shadowed) {
-                    bounds.Append(piece);
-                    for (TopExp_Explorer ex(piece, TopAbs_EDGE); ex.More(); ex.Next()) {
-                        const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
-                        if (BRep_Tool::Degenerated(e))
-                            continue;
-                        for (const TopoDS_Shape& g : faces_of_edge.FindFromKey(e)) {
-                            if (g.IsSame(piece) || shadowed_piece(g))
+            const auto owner_of_piece = [&](const TopoDS_Shape& g) {
+                for (int i = 0; i < n; ++i)
+                    for (const TopoDS_Face& p : src[(size_t)i].shadowed)
+                        if (p.IsSame(g))
+                            return i;
+                return -1;
+            };
+            for (int i = 0; i < n; ++i)
+                for (const TopoDS_Face& piece : src[(size_t)i].shadowed)
+                    for (TopExp_Explorer ex(piece, TopAbs_EDGE); ex.More(); ex.Next())
+                        for (const TopoDS_Shape& g : faces_of_edge.FindFromKey(ex.Current()))
+                            if (const int o = owner_of_piece(g); o >= 0 && root_of(o) != root_of(i))
+                                group[(size_t)root_of(o)] = root_of(i);
+            TopTools_ListOfShape cells;
+            TopTools_MapOfShape taken;
+            for (int lead = 0; lead < n; ++lead) {
+                if (root_of(lead) != lead)
+                    continue;
+                TopTools_ListOfShape bounds;
+                TopTools_IndexedMapOfShape neighbours;
+                std::vector<gp_Pln> planes;
+                for (int i = 0; i < n; ++i) {
+                    if (root_of(i) != lead)
+                        continue;
+                    Source& s = src[(size_t)i];
+                    for (const TopoDS_Face& piece : s.shadowed) {
+                        bounds.Append(piece);
+                        for (TopExp_Explorer ex(piece, TopAbs_EDGE); ex.More(); ex.Next()) {
+                            const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+                            if (BRep_Tool::Degenerated(e))
                                 continue;
-                            if (g.IsSame(s.lit)) {
-                                const TopoDS_Shape d = draft_of(e, piece, pull, angle, len);
-                                for (TopExp_Explorer fx(d, TopAbs_FACE); fx.More(); fx.Next()) {
-                                    s.drafts.push_back(fx.Current());
-                                    bounds.Append(fx.Current());
+                            for (const TopoDS_Shape& g : faces_of_edge.FindFromKey(e)) {
+                                if (g.IsSame(piece) || owner_of_piece(g) >= 0)
+                                    continue;
+                                if (g.IsSame(s.lit)) {
+                                    const TopoDS_Shape d = draft_of(e, piece, pull, angle, len);
+                                    for (TopExp_Explorer fx(d, TopAbs_FACE); fx.More(); fx.Next()) {
+                                        s.drafts.push_back(fx.Current());
+                                        Bnd_Box db;
+                                        BRepBndLib::Add(fx.Current(), db);
+                                        db.Enlarge(1e-4 * (diag + 1));
+                                        s.draft_boxes.push_back(db);
+                                        bounds.Append(fx.Current());
+                                    }
+                                } else {
+                                    neighbours.Add(g);
                                 }
-                            } else {
-                                neighbours.Add(g);
                             }
                         }
                     }
                 }
-            for (int k = 1; k <= neighbours.Extent(); ++k) {
-                const TopoDS_Face g = TopoDS::Face(neighbours(k));
-                const BRepAdaptor_Surface gs(g);
-                bounds.Append(gs.GetType() == GeomAbs_Plane ? extended_plane(gs, centre, 2 * len) : g);
-            }
-            BOPAlgo_MakerVolume maker;
-            maker.SetArguments(bounds);
-            maker.SetIntersect(Standard_True);
-            maker.Perform(gkr_progress_range());
-            if (maker.HasErrors()) {
-                failed = true;
-                return;
-            }
-            TopTools_ListOfShape cells;
-            TopTools_MapOfShape taken;
-            for (int i = 0; i < n; ++i)
-                for (const TopoDS_Face& piece : src[(size_t)i].shadowed) {
-                    const std::vector<Sample> at = samples(piece, pull);
-                    bool met = false;
-                    for (TopExp_Explorer cx(maker.Shape(), TopAbs_SOLID); cx.More(); cx.Next()) {
-                        bool outside = false;
-                        for (size_t k = 0; k < at.size() && k < 5 && !outside; ++k) {
-                            BRepClass3d_SolidClassifier where(cx.Current(),
-                                                              at[k].p.Translated(at[k].n * (1e-4 * (diag + 1))), 1e-7);
-                            outside = where.State() == TopAbs_IN;
+                for (int k = 1; k <= neighbours.Extent(); ++k) {
+                    const TopoDS_Face g = TopoDS::Face(neighbours(k));
+                    const BRepAdaptor_Surface gs(g);
+                    if (gs.GetType() != GeomAbs_Plane) {
+                        bounds.Append(g);
+                        continue;
+                    }
+                    // Neighbours on one plane (two bosses' ends) extend to one face.
+                    const gp_Pln pl = gs.Plane();
+                    if (std::any_of(planes.begin(), planes.end(), [&](const gp_Pln& q) {
+                            return q.Axis().Direction().IsParallel(pl.Axis().Direction(), 1e-9) &&
+                                   q.Distance(pl.Location()) < tol;
+                        }))
+                        continue;
+                    planes.push_back(pl);
+                    bounds.Append(extended_plane(gs, centre, 2 * len));
+                }
+                BOPAlgo_MakerVolume maker;
+                maker.SetArguments(bounds);
+                maker.SetIntersect(Standard_True);
+                maker.Perform(gkr_progress_range());
+                if (maker.HasErrors()) {
+                    failed = true;
+                    return;
+                }
+                for (int i = 0; i < n; ++i) {
+                    if (root_of(i) != lead)
+                        continue;
+                    for (const TopoDS_Face& piece : src[(size_t)i].shadowed) {
+                        const std::vector<Sample> at = samples(piece, pull);
+                        bool met = false;
+                        for (TopExp_Explorer cx(maker.Shape(), TopAbs_SOLID); cx.More(); cx.Next()) {
+                            bool outside = false;
+                            for (size_t k = 0; k < at.size() && k < 5 && !outside; ++k) {
+                                BRepClass3d_SolidClassifier where(
+                                    cx.Current(), at[k].p.Translated(at[k].n * (1e-4 * (diag + 1))), 1e-7);
+                                outside = where.State() == TopAbs_IN;
+                            }
+                            if (!outside)
+                                continue;
+                            Bnd_Box cb;
+                            BRepBndLib::Add(cx.Current(), cb);
+                            if (limit.IsOut(cb.CornerMin()) || limit.IsOut(cb.CornerMax())) {
+                                refused = {i, GKR_SHADOW_MEETS_NOTHING};
+                                return;
+                            }
+                            met = true;
+                            if (taken.Add(cx.Current()))
+                                cells.Append(cx.Current());
                         }
-                        if (!outside)
-                            continue;
-                        Bnd_Box cb;
-                        BRepBndLib::Add(cx.Current(), cb);
-                        if (limit.IsOut(cb.CornerMin()) || limit.IsOut(cb.CornerMax())) {
+                        if (!met) {
                             refused = {i, GKR_SHADOW_MEETS_NOTHING};
                             return;
                         }
-                        met = true;
-                        if (taken.Add(cx.Current()))
-                            cells.Append(cx.Current());
-                    }
-                    if (!met) {
-                        refused = {i, GKR_SHADOW_MEETS_NOTHING};
-                        return;
                     }
                 }
+            }
 
             BRepAlgoAPI_Fuse fuse;
             TopTools_ListOfShape blank;

@@ -9,7 +9,10 @@
 #include "params/TsFwParam.h"
 #include "params/TsFwParamScope.h"
 #include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
+#include "feature/work/TsFwDatumPlane.h"
 #include "select/FwTopologyPick.h"
+#include "select/FwWorkFeaturePick.h"
 
 #include <gkr/entity_list.h>
 #include <gkr/topology.h>
@@ -45,6 +48,10 @@ const char* violationText(int code)
         return "it lies across the pull direction";
     case TsFwFaceTaperTraits::kCannotDraft:
         return "the kernel cannot draft it along the pull direction";
+    case TsFwFaceTaperTraits::kShadowOfPlane:
+        return "a planar face has no outline to draft from";
+    case TsFwFaceTaperTraits::kNoOutlineAlongPull:
+        return "it runs along the pull direction and shows no outline";
     default:
         return "it cannot be used";
     }
@@ -99,6 +106,37 @@ bool pickDraftFaces(const DbRef<TsFwPart>& part, TsFwFaceTaperTraits& traits)
         traits.addTaperEdgesForFace(face, edges);
     }
 }
+// The draft plane of a shadow draft: a planar face or a work plane of the active part
+// (the pull runs along its normal). False on cancel.
+bool pickShadowPlane(TsFwFaceTaperTraits& traits)
+{
+    for (;;) {
+        FACE* face = nullptr;
+        DbRef<TsFwDatumPlane> plane;
+        TsFwPartInstance instance;
+        const Fw::Status st = pickDatumPlaneOrFace(
+            face, plane, "\nSelect the draft plane (a work plane or a planar face of the active part): ", 1, nullptr,
+            &instance, 0);
+        if (st == Fw::eCancelled || TsRnCommandRunner::cancelled() || TsRnInput::instance().exhausted())
+            return false;
+        int violation = 0;
+        if (st == Fw::eOk && !plane.isNull()) {
+            if (traits.isValidAsDraftPlane(nullptr, plane, violation)) {
+                traits.setDraftPlane(nullptr, plane);
+                return true;
+            }
+        } else if (st == Fw::eOk && face != nullptr) {
+            if (traits.isValidAsDraftPlane(face, DbRef<TsFwDatumPlane>(), violation)) {
+                traits.setDraftPlane(face, DbRef<TsFwDatumPlane>());
+                return true;
+            }
+        } else {
+            tsutPrintf("\nNo work plane or planar face picked.");
+            continue;
+        }
+        tsutPrintf("\nThat cannot be the draft plane: %s.", violationText(violation));
+    }
+}
 } // namespace
 
 int askDraftSettings(TsFwFaceTaperTraits& traits)
@@ -142,9 +180,10 @@ int askDraftSettings(TsFwFaceTaperTraits& traits)
 
 namespace {
 // KVDRAFT: a plane draft of picked faces of the active part about a planar face of the
-// part, or an edge draft of picked faces about picked edges of each (the planar face
-// then gives the pull direction only); its angle made a part parameter and the model
-// updated; one that cannot be computed is undone.
+// part, an edge draft of picked faces about picked edges of each (the planar face then
+// gives the pull direction only), or a shadow draft of picked curved faces pulled along
+// the normal of a work plane or planar face; its angle made a part parameter and the
+// model updated; one that cannot be computed is undone.
 void cmdKvDraft()
 {
     if (!FwCommandBracket::begin())
@@ -159,12 +198,17 @@ void cmdKvDraft()
     if (type.empty())
         return fwui::endCancelled(kDraft);
     const bool edge = strcasecmp(type.c_str(), "Edge") == 0;
-    if (!edge && strcasecmp(type.c_str(), "Plane") != 0)
-        return fail(type + " drafts are not available in this build");
+    const bool shadow = strcasecmp(type.c_str(), "Shadow") == 0;
     TsFwFaceTaperTraits traits(DbRef__TsFwPart(part.id()), 0);
-    traits.setDraftType(edge ? TsFwFaceTaperTraits::kEdgeDraft : TsFwFaceTaperTraits::kPlaneDraft);
+    traits.setDraftType(edge     ? TsFwFaceTaperTraits::kEdgeDraft
+                        : shadow ? TsFwFaceTaperTraits::kShadowDraft
+                                 : TsFwFaceTaperTraits::kPlaneDraft);
     traits.setAngle("1", 0);
-    for (;;) {
+    if (shadow) {
+        if (!pickShadowPlane(traits))
+            return fwui::endCancelled(kDraft);
+    }
+    for (; !shadow;) {
         FACE* face = nullptr;
         const std::string why = fwui::pickPartFace(part, "draft plane", face);
         if (face == nullptr) {
@@ -181,10 +225,14 @@ void cmdKvDraft()
         traits.setDraftPlane(face, DbRef<TsFwDatumPlane>());
         break;
     }
-    const std::string tangent = fwui::askKeyword("\nDraft tangent faces too [Tangent/Alone] <Alone>: ", "Tangent Alone", "Alone");
-    if (tangent.empty())
-        return fwui::endCancelled(kDraft);
-    traits.setChaseTangency(strcasecmp(tangent.c_str(), "Tangent") == 0 ? 1 : 0);
+    // A shadow draft takes the faces picked alone.
+    if (!shadow) {
+        const std::string tangent =
+            fwui::askKeyword("\nDraft tangent faces too [Tangent/Alone] <Alone>: ", "Tangent Alone", "Alone");
+        if (tangent.empty())
+            return fwui::endCancelled(kDraft);
+        traits.setChaseTangency(strcasecmp(tangent.c_str(), "Tangent") == 0 ? 1 : 0);
+    }
     if (!pickDraftFaces(part, traits))
         return fwui::endCancelled(kDraft);
     if (askDraftSettings(traits) != 0)
@@ -203,7 +251,7 @@ void cmdKvDraft()
     FwCommandBracket::end();
     std::string angle;
     traits.getAngle(angle);
-    tsutPrintf("\nFace draft made: %d face(s) at %s degrees.", [&] {
+    tsutPrintf(shadow ? "\nShadow draft made: %d face(s) at %s degrees." : "\nFace draft made: %d face(s) at %s degrees.", [&] {
         ENTITY_LIST faces;
         traits.getDraftFaces(faces);
         return faces.iteration_count();

@@ -337,6 +337,18 @@ int TsFwFaceTaperTraits::canFaceBeTapered(FACE* face, const unit_vector& pull, i
         return 0;
     }
     const surface& eq = s->equation();
+    if (type == kShadowDraft) {
+        // A shadow draft needs an outline along the pull to split the face at.
+        if (eq.type() == plane_type) {
+            violation = kShadowOfPlane;
+            return 0;
+        }
+        if (eq.type() == cone_type && parallel(static_cast<const cone&>(eq).base.normal, pull)) {
+            violation = kNoOutlineAlongPull;
+            return 0;
+        }
+        return 1;
+    }
     switch (eq.type()) {
     case sphere_type:
     case torus_type:

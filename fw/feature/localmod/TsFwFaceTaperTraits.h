@@ -63,6 +63,9 @@ class TsFwFaceTaperTraits : public TsFwFeatureTraits {
         kSphereOrTorus = 10,
         kPerpendicularToPull = 11,
         kCannotDraft = 12,
+        // Shadow drafts: a plane has no outline, nor has a cylinder or cone along the pull.
+        kShadowOfPlane = 13,
+        kNoOutlineAlongPull = 14,
     };
 
     TsFwFaceTaperTraits();

@@ -41,7 +41,7 @@ FW_DEFINE_DATABASE(TsFwPlaneTaper, TsFwSpecificTaper, "FWPLANETAPER")
 FW_DEFINE_DATABASE(TsFwShadowTaper, TsFwSpecificTaper, "FWSHADOWTAPER")
 
 TsFwSpecificTaper* TsFwSpecificTaper::mpTaperBeingComputed = nullptr;
-std::vector<void*> TsFwShadowTaper::mShadowFaceData;
+TsFwShadowFaceData::Table TsFwShadowTaper::mShadowFaceData;
 
 namespace {
 
@@ -87,6 +87,35 @@ int completeTweak(BODY* body)
     return FwLocalMod::tagEdgesFromCurveAttribs(body) == kOk ? 1 : 0;
 }
 
+
+// Why the kernel refused a face of a shadow draft, the face by its place in the draft.
+void sayShadowRefusal(const gkr_shadow_refusal& r)
+{
+    const int n = r.face + 1;
+    switch (r.reason) {
+    case GKR_SHADOW_PLANAR:
+        tsutPrintf("\nDraft face %d is planar: a shadow draft needs a curved face.", n);
+        break;
+    case GKR_SHADOW_NO_OUTLINE:
+        tsutPrintf("\nDraft face %d shows no outline along the pull direction: nothing of it can be shadow-drafted.", n);
+        break;
+    case GKR_SHADOW_NOTHING_IN_SHADOW:
+        tsutPrintf("\nDraft face %d faces the pull direction everywhere: nothing of it lies in shadow.", n);
+        break;
+    case GKR_SHADOW_NOTHING_LIT:
+        tsutPrintf("\nDraft face %d faces away from the pull direction everywhere: it has no parting curve.", n);
+        break;
+    case GKR_SHADOW_LIT_IN_PIECES:
+        tsutPrintf("\nThe lit part of draft face %d falls into pieces: it cannot be shadow-drafted.", n);
+        break;
+    case GKR_SHADOW_MEETS_NOTHING:
+        tsutPrintf("\nThe shadow draft of draft face %d meets no face of the part below it.", n);
+        break;
+    default:
+        tsutPrintf("\nDraft face %d cannot be shadow-drafted.", n);
+        break;
+    }
+}
 
 } // namespace
 
@@ -721,6 +750,17 @@ Fw::Status TsFwSpecificTaper::compute(const TsFwComputeContext& ctx)
     if (body == nullptr)
         return kFailed;
     const bool normal = TsFwComputeAsNormalContext::cast(&ctx) != nullptr;
+    // The hooks localPreCompute installs go on every exit, whichever step fails.
+    struct HookReset {
+        ~HookReset()
+        {
+            mpTaperBeingComputed = nullptr;
+            AcisResetVentFaceFromEdgeHandler();
+            AcisResetOnCompletionOfTweak();
+            TsFwShadowTaper::resetShadowHooks();
+            TsFwShadowTaper::mShadowFaceData.clear();
+        }
+    } hookReset;
     ENTITY_LIST facesBefore;
     Fw::Status st = kOk;
     if (const outcome r = api_get_faces(body, facesBefore); !r.ok()) {
@@ -744,9 +784,6 @@ Fw::Status TsFwSpecificTaper::compute(const TsFwComputeContext& ctx)
         st = kFailed;
     if (st != kOk)
         resetStateOnError(st, body);
-    mpTaperBeingComputed = nullptr;
-    AcisResetVentFaceFromEdgeHandler();
-    AcisResetOnCompletionOfTweak();
     detachMergeableEdgeAttrs(body);
     FwLocalMod::removeEdgeAttribsOfType(body);
     return st;
@@ -844,8 +881,8 @@ Fw::Status TsFwSpecificTaper::runTaper(BODY* body, const TsFwComputeContext& ctx
     const outcome polled = FwAcisUtil::endProgressPolling();
     const Fw::Status st = kernelStatus(result, polled);
     if (st == Fw::eAcisError) {
-        if (shadow && result.error_number() == GKR_NOT_SUPPORTED)
-            tsutPrintf("\nShadow drafts are not offered in this build.");
+        if (shadow && result.error_number() == GKR_NOT_SUPPORTED && gkr_last_shadow_refusal().face >= 0)
+            sayShadowRefusal(gkr_last_shadow_refusal());
         else if (result.error_number() == GKR_NOT_SUPPORTED && needsVentFace(array))
             tsutPrintf("\nA draft face meets a face of the same surface that is not drafted: the vent face "
                        "between them is not made in this build.");
@@ -858,14 +895,6 @@ Fw::Status TsFwSpecificTaper::runTaper(BODY* body, const TsFwComputeContext& ctx
 Fw::Status TsFwPlaneTaper::tweakTheBody(BODY* body, const ENTITY_LIST&, const TsFwComputeContext& ctx)
 {
     return runTaper(body, ctx, false);
-}
-
-Fw::Status TsFwShadowTaper::tweakTheBody(BODY* body, const ENTITY_LIST&, const TsFwComputeContext& ctx)
-{
-    const Fw::Status st = runTaper(body, ctx, true);
-    // The records the kernel's shadow hooks collected are dropped in every case.
-    mShadowFaceData.clear();
-    return st;
 }
 
 Fw::Status TsFwPlaneTaper::getDraftFaces(ENTITY_LIST& faces, const TsFwComputeContext& ctx)

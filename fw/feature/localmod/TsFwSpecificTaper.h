@@ -4,12 +4,13 @@
 // numbers the draft gave them, the mergeable-edge records and the name counters. It
 // connects these inputs to its feature, runs the draft in the update with the kernel
 // and names the faces the kernel changed. Plane drafts tilt faces about the draft
-// plane; shadow drafts (along the silhouette) are read, kept and listed but the kernel
-// of this build does not offer them: their compute fails (5001).
+// plane; shadow drafts keep each face down to its outline seen along the pull and
+// replace the rest by draft faces, which they name from the face they came from.
 #include "app/FwRxClass.h"
 #include "depmgr/FwStatus.h"
 #include "feature/TsFwFeatureId.h"
 #include "feature/localmod/TsFwFaceTaperTraits.h"
+#include "feature/localmod/TsFwShadowFaceData.h"
 
 #include <gkr/entity_list.h>
 #include <tsdb/TsRxObject.h>
@@ -284,8 +285,28 @@ class TsFwShadowTaper : public TsFwSpecificTaper {
     DraftType taperType() const override { return TsFwFaceTaperTraits::kShadowDraft; }
     Fw::Status apply(const TsFwFaceTaperTraits& traits, int isNew) override { return applyFaces(traits, isNew); }
     Fw::Status getTraits(TsFwFaceTaperTraits& traits, int flag) const override { return getFaceTraits(traits, flag); }
+    // The base, then the kernel's five shadow hooks.
+    Fw::Status localPreCompute(BODY* body, const TsFwComputeContext& ctx) override;
+    // The kernel's shadow taper; its records go and its hooks are reset on every exit.
     Fw::Status tweakTheBody(BODY* body, const ENTITY_LIST& facesBefore, const TsFwComputeContext& ctx) override;
+    // Each record keeps only faces of the body; then the source faces are named.
+    Fw::Status completeTweakTheBody(BODY* body) override;
+    // Each record must be down to its source face (5000): the surface gets its tags back
+    // and is marked modified by the draft (6 when the mark is not made).
+    Fw::Status tagModelSurfaces(BODY* body) override;
+
+    // The kernel's shadow hooks (1 done, 0 failed).
+    static int shadowFaceOnOriginalFace(FACE* sourceFace, FACE* face);
+    static int classTwoShadowData(ENTITY* entity, FACE* face);
+    static int classThreeShadowData(ENTITY* entity, FACE* face);
+    static int shadowSurfaceCreation(int count, FACE* faces[]);
+    static int faceInShadowSplit(FACE* face, FACE* splitOff);
+    static void installShadowHooks();
+    static void resetShadowHooks();
+    // The id of the n-th new face on a source face: the record's id with this draft's
+    // link added to its parents (before the last link for an array member).
+    TsFwFeatureId newFaceId(const TsFwFeatureId& from, int number) const;
 
     // The shadow-face data the kernel's shadow hooks collect during one shadow draft.
-    static std::vector<void*> mShadowFaceData;
+    static TsFwShadowFaceData::Table mShadowFaceData;
 };

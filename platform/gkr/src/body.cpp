@@ -439,8 +439,22 @@ ENTITY* reuse_or_bind(const std::unordered_map<const void*, ENTITY*>& old, const
 }
 }  // namespace
 
+// The image of a split entity that the operation asked to keep the entity, if any.
+static bool preferred_image(const std::vector<int>& images, const TopTools_IndexedMapOfShape& nm,
+                            const std::vector<TopoDS_Shape>* preferred, int& out) {
+    if (!preferred) return false;
+    for (int i : images)
+        for (const TopoDS_Shape& p : *preferred)
+            if (p.IsSame(nm(i))) {
+                out = i;
+                return true;
+            }
+    return false;
+}
+
 static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_History* hist,
-                        const std::vector<BODY*>& sources, gkr_change_kind kind) {
+                        const std::vector<BODY*>& sources, gkr_change_kind kind,
+                        const std::vector<TopoDS_Shape>* preferred) {
     auto g = std::make_shared<gkr_body_geom>(root);
     std::vector<ENTITY*> ents[GK_COUNT];
     std::unordered_map<const ENTITY*, ENTITY*> new_of_old_member;  // old entity -> itself when it lives on
@@ -476,7 +490,8 @@ static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_
                     if (i && std::find(images[j].begin(), images[j].end(), i) == images[j].end()) images[j].push_back(i);
                 }
                 if (images[j].size() == 1) primary[j] = images[j][0];
-                else if (images[j].size() > 1) {
+                else if (images[j].size() > 1 && preferred_image(images[j], nm, preferred, primary[j])) {
+                } else if (images[j].size() > 1) {
                     double best = -1;
                     for (int i : images[j]) {
                         double m = measure(nm(i));
@@ -866,10 +881,11 @@ static void update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_
 }
 
 int gkr_update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_History* hist,
-                    const std::vector<BODY*>& sources, gkr_change_kind kind) {
+                    const std::vector<BODY*>& sources, gkr_change_kind kind,
+                    const std::vector<TopoDS_Shape>* preferred) {
     // An engine failure half way leaves the changes recorded so far in the board, which
     // the caller's failed outcome rolls back.
-    return gkr_guard([&] { update_body(target, root, hist, sources, kind); });
+    return gkr_guard([&] { update_body(target, root, hist, sources, kind, preferred); });
 }
 
 BODY* gkr_make_empty_body() {

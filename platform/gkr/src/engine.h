@@ -75,6 +75,7 @@ class gp_Trsf;
 class TopoDS_Wire;
 class TopoDS_Edge;
 class TopoDS_Face;
+class gp_Dir;
 
 gp_Trsf gkr_trsf(const transf& t);
 namespace opencascade { template <class T> class handle; }
@@ -135,9 +136,11 @@ enum gkr_change_kind { GKR_MODIFY, GKR_TRANSFORM, GKR_BOOLEAN, GKR_LOCAL_OP };
 // Rebinds target to a new root. Entities of the sources (target first) live on through
 // the history (IsSame, Modified), split, merge or are lost, with their notifications.
 // Sources other than the target are consumed (deleted).
-// Returns 0 or the engine error.
+// An entity split into several images keeps the one listed in preferred (when given),
+// else its largest. Returns 0 or the engine error.
 int gkr_update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_History* history,
-                    const std::vector<BODY*>& sources, gkr_change_kind kind);
+                    const std::vector<BODY*>& sources, gkr_change_kind kind,
+                    const std::vector<TopoDS_Shape>* preferred = nullptr);
 
 // Runs an engine computation with engine exceptions and signals turned into an error number.
 int gkr_guard(const std::function<void()>& f);
@@ -221,3 +224,8 @@ bool gkr_holds_solid(const BODY* b);
 int gkr_sheet_subtract(BODY* tool, BODY* blank);
 // Splits the body's faces by edges lying on them (body coordinates); the solid stays whole.
 int gkr_imprint_edges(BODY* body, const TopoDS_Shape& edges);
+
+// The outline of a face seen along a direction in a parallel view, as api_silhouette_edges
+// finds it (body coordinates, engine edges bounded by the face); none for a plane or a
+// face that shows no outline. 0 or the engine error.
+int gkr_outline_edges(const TopoDS_Face& face, const gp_Dir& view, std::vector<TopoDS_Edge>& out);

@@ -444,3 +444,19 @@ FACE* silhouette_face(const EDGE* edge)
     auto* a = static_cast<ATTRIB_SILHOUETTE*>(find_attrib(edge, ATTRIB_SYS_TYPE, ATTRIB_SILHOUETTE_TYPE));
     return a ? a->face : nullptr;
 }
+
+int gkr_outline_edges(const TopoDS_Face& face, const gp_Dir& view, std::vector<TopoDS_Edge>& out)
+{
+    out.clear();
+    return gkr_guard([&] {
+        std::unique_ptr<surface> s(gkr_surface_from(BRep_Tool::Surface(face).get()));
+        if (!s)
+            throw Standard_Failure("outline: no surface");
+        if (s->type() == plane_type)
+            return;
+        std::vector<gp_Pln> planes;
+        out = outlinePlanes(*s, vector(view.X(), view.Y(), view.Z()), planes)
+                  ? cutByPlanes(face, planes)
+                  : contourEdges(face, false, gp_Vec(view), gp_Pnt());
+    });
+}

@@ -5,6 +5,7 @@
 #include <gkr/taper.h>
 
 #include "engine.h"
+#include "shadow_taper.h"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -284,5 +285,7 @@ outcome api_shadow_taper_faces(int n, FACE* faces[], const unit_vector& pull, do
         return r;
     if (outcome r = check_angle(angle, pull, low, high); !r.ok())
         return r;
-    return outcome(GKR_NOT_SUPPORTED);
+    if (angle == 0)
+        return outcome(GKR_BAD_ARGUMENT);
+    return gkr_shadow_taper(body, n, faces, pull * to_body(body), angle);
 }

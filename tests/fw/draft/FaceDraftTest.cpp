@@ -81,7 +81,7 @@ TEST(FaceDraft, FailedDraftsLeaveTheBodyAndNoHookBehind)
         {"90 degrees", "90", TsFwFaceTaperTraits::kPlaneDraft, false, Fw::eAcisError, "cannot be drafted"},
         {"-90 degrees", "-90", TsFwFaceTaperTraits::kPlaneDraft, false, Fw::eAcisError, "cannot be drafted"},
         {"1e300", "1e300", TsFwFaceTaperTraits::kPlaneDraft, false, Fw::eAcisError, "cannot be drafted"},
-        {"shadow draft", "5", TsFwFaceTaperTraits::kShadowDraft, false, Fw::eAcisError, "Shadow drafts are not offered"},
+        {"shadow draft of a plane", "5", TsFwFaceTaperTraits::kShadowDraft, false, Fw::eAcisError, "is planar"},
         {"face parallel to the plane", "5", TsFwFaceTaperTraits::kPlaneDraft, true, Fw::eGenericError,
          "parallel to the draft plane"},
     };

@@ -9,7 +9,9 @@
 // projection or join also takes a sketched work point or work point, the end of
 // a straight edge or the centre of a circular or elliptic edge of the active
 // part's body, as a point bound to it in the sketch of the other item; the
-// two-curve options take a straight, circular or elliptic model edge as one item.
+// two-curve options take a straight, circular or elliptic model edge as one item
+// (equal x and y a round edge's centre; a tangent refuses a round edge the
+// sketch sees edge-on), and a mirror a straight model edge as its line.
 #include "depmgr/FwStatus.h"
 #include "select/FwModelEdgeRep.h"
 #include "sketch/TsFwConstraintGroup.h"

@@ -89,6 +89,19 @@ DbRef<TsFwConstrainedGeometry> circleThrough(const TsFwConstraintGroup& group, d
     return found;
 }
 
+// Whether the line node runs square to the direction.
+bool squareTo(const DbRef<TsFwConstrainedGeometry>& line, const TsGeVector3d& direction)
+{
+    DbRef<TsFwConstrainedLine> l(line.id(), TsDb::kForRead);
+    if (!l.isOpen())
+        return false;
+    TsGePoint3d root;
+    TsGeVector3d d;
+    l->getLineData(&root, &d);
+    const double a = d.length(), b = direction.length();
+    return a > 1e-12 && b > 1e-12 && std::fabs(d.dotProduct(direction)) / (a * b) < kTol;
+}
+
 // The lines held on the point by point-on-curve constraints.
 std::vector<TsDbObjectId> linesOnPoint(const DbRef<TsFwConstrainedGeometry>& point)
 {
@@ -172,7 +185,9 @@ Fw::Status attachDimensionToSketch(const TdsName& dimension, const TsDbObjectId&
         const TsGeVector3d between = pts[1] - pts[0];
         g1 = group->refFindLineThruPoint(pts[0], between, kTol);
         g2 = group->refFindLineThruPoint(pts[1], between, kTol);
-        if (g1.isNull() || g2.isNull() || g1.id() == g2.id())
+        // The constraint holds the lines' distance square to them: a dimension
+        // measured along another direction would move them to its value.
+        if (g1.isNull() || g2.isNull() || g1.id() == g2.id() || !squareTo(g1, along) || !squareTo(g2, along))
             return notValidType(dimension);
         break;
     }

@@ -1026,9 +1026,12 @@ Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwP
                     continue;
                 }
             }
-            // A point over no sketch point is told; without the point kind it is no pick.
+            // A point over no sketch point is told; without the point kind the
+            // pick found no item at all.
             if ((allowedKinds & kAddConPoint) != 0)
                 tsutPrintf("%s", msg(2603).c_str());
+            else
+                tsutPrintf("%s", messageOrDefault("\nSketch constraints cannot be added with this selection.", 130, 112));
             continue;
         }
         DbRef<TsDbEntity> entity(picks[0].entity, TsDb::kForRead);

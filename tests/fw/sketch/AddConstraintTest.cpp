@@ -305,6 +305,7 @@ TEST(AddConstraint, ARefusedPassLeavesNoConstraintInTheDrawing)
         {"a contradiction", {"Hor", "$2", "", ""}, {"Ver", "$2", "", ""}, "Existing dimensions"},
         {"the same line twice", {}, {"PAr", "$0", "$0", "", ""}, "selected twice"},
         {"tangent between two lines", {}, {"Tan", "$0", "$1", "^C"}, "Valid type(s): Circle or Ellipse."},
+        {"a pick of nothing", {}, {"Hor", "5,30", "^C"}, "Sketch constraints cannot be added with this selection."},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);

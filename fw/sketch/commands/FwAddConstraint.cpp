@@ -796,10 +796,11 @@ Fw::Status addConstraintFromSelection(int kind, GeometryHighlight* remembered)
     // of the other item's sketch, bound to the edge (for equal x or y a round
     // edge's centre).
     FwModelEdgeRep edge;
+    DbRef__TsFwFeature work1, work2;
     int k1 = 0, k2 = 0;
     const std::string first = msg(items.first) + ": ";
     Fw::Status st = fwGetItemForAddConstraint(first.c_str(), items.kinds, picks1, g1, group1, nullptr, nullptr,
-                                              nullptr, nullptr, &k1, &edge);
+                                              nullptr, nullptr, &k1, &edge, &work1);
     if (st != Fw::eOk)
         return st;
     // A line is tangent only to a circle or an ellipse.
@@ -811,7 +812,7 @@ Fw::Status addConstraintFromSelection(int kind, GeometryHighlight* remembered)
         second = msg(2685) + ": ";
     }
     st = fwGetItemForAddConstraint(second.c_str(), items.secondKinds, picks2, g2, group2, nullptr, nullptr, nullptr,
-                                   nullptr, &k2, !g1.isNull() ? &edge : nullptr);
+                                   nullptr, &k2, !g1.isNull() ? &edge : nullptr, !g1.isNull() ? &work2 : nullptr);
     if (st != Fw::eOk)
         return st;
     if (!g1.isNull() && g1.id() == g2.id()) {
@@ -844,7 +845,14 @@ Fw::Status addConstraintFromSelection(int kind, GeometryHighlight* remembered)
         DbRef<TsFwConstrainedSketch> sketch;
         TsFwConstraintGroup::getAssociatedSketch(group, sketch);
         int made = 0;
-        const Fw::Status madeSt = fwMakeDepIdItemForConstraint(edge, sketch, *item, &made);
+        const DbRef__TsFwFeature& work = item == &g1 ? work1 : work2;
+        Fw::Status madeSt = Fw::eOk;
+        if (!work.isNull()) {
+            madeSt = getStraightDatumGeometry(work, sketch, item, 1);
+            made = kAddConLine;
+        } else {
+            madeSt = fwMakeDepIdItemForConstraint(edge, sketch, *item, &made);
+        }
         const int allowed = item == &g1 ? items.kinds : items.secondKinds;
         if (madeSt != Fw::eOk || (made & allowed) == 0) {
             tsutPrintf("%s", msg(2617).c_str());
@@ -974,8 +982,11 @@ DbRef<TsFwConstrainedGeometry> findSketchPointAt(const TsGePoint3d& world, const
 Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwPickList& picks,
                                      DbRef<TsFwConstrainedGeometry>& geometry, DbRef<TsFwConstraintGroup>& group,
                                      int* keyword, FwConstraintPickPrompt promptRoutine, void* extra,
-                                     PointSelector* snap, int* kind, FwModelEdgeRep* edge)
+                                     PointSelector* snap, int* kind, FwModelEdgeRep* edge,
+                                     DbRef__TsFwFeature* workFeature)
 {
+    if (workFeature != nullptr)
+        *workFeature = DbRef__TsFwFeature();
     geometry = DbRef<TsFwConstrainedGeometry>();
     group = DbRef<TsFwConstraintGroup>();
     for (;;) {
@@ -1041,6 +1052,18 @@ Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwP
         DbRef<TsFwConstrainedGeometry> node;
         if (DbRef<TsFwConstraintGroup> open(g.id(), TsDb::kForRead); open.isOpen())
             node = open->refFindHostEntity(picks[0].entity);
+        if (node.isNull() && workFeature != nullptr && (allowedKinds & kAddConLine) != 0) {
+            // A work axis or plane stands for a line through it.
+            TsFwPartInstance instance;
+            DbRef__TsFwFeature work;
+            if (getDatumAxisFromPick(picks, work, instance, 1) == Fw::eOk ||
+                getDatumPlaneFromPick(picks, work, instance, 1) == Fw::eOk) {
+                *workFeature = work;
+                if (kind != nullptr)
+                    *kind = kAddConLine;
+                return Fw::eOk;
+            }
+        }
         if (node.isNull()) {
             tsutPrintf("%s", messageOrDefault("\nSketch constraints cannot be added with this selection.", 130, 112));
             continue;

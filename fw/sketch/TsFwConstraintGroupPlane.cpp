@@ -116,7 +116,9 @@ DbRef<TsFwConstrainedGeometry> TsFwConstraintGroup::refFindLineThruPoint(const T
     TsFwConstrainedGeometryTsMeDbRefArray geometry;
     getGeometryNodes(geometry);
     for (int i = 0; i < geometry.length(); ++i) {
-        if (TsFwConstrainedLine::cast(tsmePeekObject(geometry[i].id())) == nullptr)
+        // The datum lines run through the origin without ends of their own.
+        if (TsFwConstrainedLine::cast(tsmePeekObject(geometry[i].id())) == nullptr ||
+            geometry[i].id() == mHorizontalDatum.id() || geometry[i].id() == mVerticalDatum.id())
             continue;
         const DbRef<TsFwVirtualLine> l = recordOf<TsFwVirtualLine>(geometry[i].id());
         if (!l.isOpen())

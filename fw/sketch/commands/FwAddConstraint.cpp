@@ -19,7 +19,9 @@
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstrainedSpline.h"
 #include "sketch/TsFwImplicitConstr.h"
+#include "sketch/TsFwVirtualCurve.h"
 #include "sketch/TsFwWorkPointSketch.h"
+#include "sketch/commands/FwCommonSketch.h"
 #include "sketch/commands/FwConstraintAddErrors.h"
 #include "sketch/commands/FwConstraintCompletion.h"
 #include "sketch/commands/FwDepIdItem.h"
@@ -92,9 +94,10 @@ int kindOf(const DbRef<TsFwConstrainedGeometry>& node)
 
 using FwSketch::newConstraint;
 
+template <class Mirror>
 TsDbObjectId newMirror(TsDbDatabase* db)
 {
-    auto* m = new TsFwMirrorStraightConstraint;
+    auto* m = new Mirror;
     TsDbObjectId id;
     if (db == nullptr || m->addToDatabaseWithMembers(db, id) != Tsrn::eOk) {
         delete m;
@@ -544,6 +547,178 @@ Fw::Status addPointConstraint(int kind)
                        firstIsWorkPoint);
 }
 
+// Whether a round model edge stands edge-on to the sketch: its plane holds the
+// sketch's normal. Edges of other curves are not judged.
+bool seenEdgeOn(const FwModelEdgeRep& edge, const DbRef<TsFwConstraintGroup>& groupRef)
+{
+    const CURVE* curve = edge.edge() != nullptr ? edge.edge()->geometry() : nullptr;
+    DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForRead);
+    if (curve == nullptr || curve->equation().type() != ellipse_type || !group.isOpen())
+        return false;
+    // The body's edges are in part coordinates, where the sketch stands by its
+    // local-to-world placement.
+    TsGeVector3d n = TsGeVector3d::kZAxis;
+    n.transformBy(group->matLocalToWorldTrans());
+    if (!(n.length() > 0))
+        return false;
+    n.normalize();
+    const unit_vector& e = static_cast<const ellipse&>(curve->equation()).normal;
+    return std::fabs(n.x * e.x() + n.y * e.y() + n.z * e.z()) < resnor;
+}
+
+// The centre of a round model edge in the group's sketch, made there bound to
+// the edge; null for any other edge.
+DbRef<TsFwConstrainedGeometry> modelCentre(const FwModelEdgeRep& edge, const DbRef<TsFwConstraintGroup>& group)
+{
+    const CURVE* curve = edge.edge() != nullptr ? edge.edge()->geometry() : nullptr;
+    if (curve == nullptr || curve->equation().type() != ellipse_type)
+        return DbRef<TsFwConstrainedGeometry>();
+    DbRef<TsFwConstrainedSketch> sketch;
+    TsFwConstraintGroup::getAssociatedSketch(group, sketch);
+    DbRef<TsFwConstrainedSketch> s(sketch.id(), TsDb::kForWrite);
+    return s.isOpen() ? s->getCenterForConstraint(DbRef<TsFwConstrainedGeometry>(), edge)
+                      : DbRef<TsFwConstrainedGeometry>();
+}
+
+// "XValue" and "YValue": a line takes part through its end nearer the pick, a
+// circle through its centre, a round model edge through its centre bound to
+// the model (which holds it: the other item moves then). A straight model edge
+// has no point to give and is refused.
+Fw::Status addEqualValue(int kind, const TsFwPickList& picks1, DbRef<TsFwConstrainedGeometry> g1,
+                         const TsFwPickList& picks2, DbRef<TsFwConstrainedGeometry> g2,
+                         const DbRef<TsFwConstraintGroup>& group, const FwModelEdgeRep& edge)
+{
+    if (const Gate gate = sketchGate(group); gate != Gate::Open)
+        return gateStatus(gate);
+    const bool firstFromModel = g1.isNull();
+    const int e1 = lineEndNearPick(g1, picks1.pickPoint, group);
+    const DbRef<TsFwConstrainedGeometry> end1 = lineEndNode(g1, e1);
+    const int e2 = lineEndNearPick(g2, picks2.pickPoint, group);
+    g1 = firstFromModel ? modelCentre(edge, group) : centreIfCircle(g1, group);
+    g2 = g2.isNull() ? modelCentre(edge, group) : centreIfCircle(g2, group);
+    if (g1.isNull() || g2.isNull()) {
+        tsutPrintf("%s", msg(2603).c_str());
+        return static_cast<Fw::Status>(5021);
+    }
+    if (g1.id() == g2.id()) {
+        tsutPrintf("%s", msg(2602).c_str());
+        return static_cast<Fw::Status>(5025);
+    }
+    TsDbDatabase* db = tsdbWorkingDatabase();
+    const TsDbObjectId c = kind == kXValue ? newConstraint<TsFwXEqualConstr>(db) : newConstraint<TsFwYEqualConstr>(db);
+    {
+        DbRef<TsFwImplicitBinaryConstr> axis(c, TsDb::kForWrite);
+        if (!axis.isOpen())
+            return Fw::eGenericError;
+        axis->setPointType(0, static_cast<TsFwImplicitPointType>(e1));
+        axis->setPointType(1, static_cast<TsFwImplicitPointType>(e2));
+    }
+    return addAndSolve(c, g1, g2, group, nullptr, !firstFromModel, end1);
+}
+
+// Whether the node is one of the group's geometry nodes.
+bool groupHolds(const DbRef<TsFwConstraintGroup>& group, const DbRef<TsFwConstrainedGeometry>& node)
+{
+    DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+    if (!g.isOpen() || node.isNull())
+        return false;
+    TsFwConstrainedGeometryTsMeDbRefArray nodes;
+    g->getGeometryNodes(nodes);
+    for (int i = 0; i < nodes.length(); ++i)
+        if (nodes[i].id() == node.id())
+            return true;
+    return false;
+}
+
+// The name of a picked item's kind in the second mirrored item's prompt: a
+// line, an arc (a bounded circle), a circle or an ellipse.
+std::string mirroredKindName(int kind, const DbRef<TsFwConstrainedGeometry>& node)
+{
+    if (kind == kAddConLine)
+        return msg(2692);
+    if (kind == kAddConEllipse)
+        return msg(2647);
+    if (kind != kAddConCircle)
+        return std::string();
+    DbRef<TsFwConstrainedGeometry> n(node.id(), TsDb::kForRead);
+    DbRef<TsFwVirtualCurve> curve(n.isOpen() ? n->refTsFwVirtualGeometry().id() : TsDbObjectId(), TsDb::kForRead);
+    return msg(curve.isOpen() && curve->isBounded() ? 2650 : 2649);
+}
+
+// "Mir": two lines, or two circles, arcs or ellipses, made mirror images about
+// a line. The line is a sketch line or a straight model edge (a line of the
+// mirrored curves' sketch bound to the edge, made once both curves are picked);
+// it is remembered across passes, and the keyword at the first curve's prompt
+// forgets it. The first curve moves; the line and the second curve are held.
+Fw::Status addMirrorConstraint(GeometryHighlight* remembered)
+{
+    TsDbDatabase* db = tsdbWorkingDatabase();
+    DbRef<TsFwConstrainedGeometry> mirrorLine =
+        remembered != nullptr ? remembered->geometry() : DbRef<TsFwConstrainedGeometry>();
+    DbRef<TsFwConstraintGroup> lineGroup;
+    FwModelEdgeRep lineEdge;
+    TsFwPickList linePicks;
+    if (mirrorLine.isNull()) {
+        const std::string prompt = msg(2686) + msg(2687);
+        int lineKind = 0;
+        const Fw::Status st = fwGetItemForAddConstraint(prompt.c_str(), kAddConLine, linePicks, mirrorLine, lineGroup,
+                                                        nullptr, nullptr, nullptr, nullptr, &lineKind, &lineEdge);
+        if (st != Fw::eOk)
+            return st;
+        // Drawn in the grip colour from now on, until the line is forgotten.
+        if (!mirrorLine.isNull() && remembered != nullptr)
+            remembered->set(mirrorLine);
+    }
+    TsFwPickList picks1, picks2;
+    DbRef<TsFwConstrainedGeometry> g1, g2;
+    DbRef<TsFwConstraintGroup> group1, group2;
+    int keyword = 0, k1 = 0, k2 = 0;
+    Fw::Status st = fwGetItemForAddConstraint(nullptr, kAddConLine | kAddConCircle | kAddConEllipse, picks1, g1,
+                                              group1, &keyword, &constraintPickPrompt, nullptr, nullptr, &k1);
+    if (st != Fw::eOk)
+        return st;
+    if (keyword != 0) { // a new mirror line is picked on the next pass
+        if (remembered != nullptr)
+            remembered->clear();
+        return Fw::eOk;
+    }
+    // The second curve is of the first one's kind.
+    char second[256];
+    std::snprintf(second, sizeof(second), msg(2690).c_str(), mirroredKindName(k1, g1).c_str());
+    st = fwGetItemForAddConstraint(second, k1, picks2, g2, group2, nullptr, nullptr, nullptr, nullptr, &k2);
+    if (st != Fw::eOk)
+        return st;
+    if (g1.id() == g2.id() || g1.id() == mirrorLine.id() || g2.id() == mirrorLine.id()) {
+        tsutPrintf("%s", msg(2602).c_str());
+        return static_cast<Fw::Status>(5025);
+    }
+    if (group1.id() != group2.id() || (!mirrorLine.isNull() && !groupHolds(group1, mirrorLine))) {
+        tsutPrintf("%s", msg(2697).c_str());
+        return Fw::eGenericError;
+    }
+    if (const Gate gate = sketchGate(group1); gate != Gate::Open)
+        return gateStatus(gate);
+    if (mirrorLine.isNull()) {
+        // The model edge becomes the sketch's line, remembered as that line.
+        DbRef<TsFwConstrainedSketch> sketch;
+        TsFwConstraintGroup::getAssociatedSketch(group1, sketch);
+        int made = 0;
+        if (fwMakeDepIdItemForConstraint(lineEdge, sketch, mirrorLine, &made) != Fw::eOk || made != kAddConLine) {
+            tsutPrintf("%s", msg(2617).c_str());
+            return static_cast<Fw::Status>(5042);
+        }
+        if (remembered != nullptr)
+            remembered->set(mirrorLine);
+    }
+    if (!TsFwMirrorConstraint::validate(mirrorLine, g1, g2)) {
+        tsutPrintf("%s", msg(2652).c_str());
+        return Fw::eGenericError;
+    }
+    const TsDbObjectId c = k1 == kAddConLine ? newMirror<TsFwMirrorStraightConstraint>(db)
+                                             : newMirror<TsFwMirrorArcConstraint>(db);
+    return addAndSolve(c, g1, g2, group1, &mirrorLine);
+}
+
 // One pass of an option; 0 when a constraint was added, 5014 after a cancel.
 Fw::Status addConstraintFromSelection(int kind, GeometryHighlight* remembered)
 {
@@ -581,45 +756,8 @@ Fw::Status addConstraintFromSelection(int kind, GeometryHighlight* remembered)
     }
     if (kind == kProjection || kind == kJoin)
         return addPointConstraint(kind);
-    if (kind == kMirror) {
-        DbRef<TsFwConstrainedGeometry> mirrorLine = remembered != nullptr ? remembered->geometry()
-                                                                          : DbRef<TsFwConstrainedGeometry>();
-        if (mirrorLine.isNull()) {
-            const std::string prompt = msg(2686) + msg(2687);
-            const Fw::Status st = fwGetItemForAddConstraint(prompt.c_str(), kAddConLine, picks1, mirrorLine, group1);
-            if (st != Fw::eOk)
-                return st;
-            // Drawn in the grip colour from now on, until the line is forgotten.
-            if (remembered != nullptr)
-                remembered->set(mirrorLine);
-        }
-        int keyword = 0;
-        Fw::Status st = fwGetItemForAddConstraint(nullptr, kAddConLine, picks1, g1, group1, &keyword,
-                                                  &constraintPickPrompt, nullptr);
-        if (st != Fw::eOk)
-            return st;
-        if (keyword != 0) { // a new mirror line is picked on the next pass
-            if (remembered != nullptr)
-                remembered->clear();
-            return Fw::eOk;
-        }
-        char second[256];
-        std::snprintf(second, sizeof(second), msg(2690).c_str(), msg(2692).c_str());
-        st = fwGetItemForAddConstraint(second, kAddConLine, picks2, g2, group2);
-        if (st != Fw::eOk)
-            return st;
-        if (group1.id() != group2.id()) {
-            tsutPrintf("%s", msg(2697).c_str());
-            return Fw::eGenericError;
-        }
-        if (const Gate gate = sketchGate(group1); gate != Gate::Open)
-            return gateStatus(gate);
-        if (!TsFwMirrorConstraint::validate(mirrorLine, g1, g2)) {
-            tsutPrintf("%s", msg(2652).c_str());
-            return Fw::eGenericError;
-        }
-        return addAndSolve(newMirror(db), g1, g2, group1, &mirrorLine);
-    }
+    if (kind == kMirror)
+        return addMirrorConstraint(remembered);
     TwoItems items{};
     switch (kind) {
     case kPar:
@@ -654,14 +792,15 @@ Fw::Status addConstraintFromSelection(int kind, GeometryHighlight* remembered)
         tsutPrintf("\nThis constraint option is not available in this build.");
         return Fw::eNotImplemented;
     }
-    // Straight, circular and elliptic model edges of the part may be one of the
-    // two items: they become geometry of the other item's sketch, bound to the edge.
-    const bool modelItems = kind != kXValue && kind != kYValue;
+    // Model edges of the part may be one of the two items: they become geometry
+    // of the other item's sketch, bound to the edge (for equal x or y a round
+    // edge's centre).
     FwModelEdgeRep edge;
+    DbRef__TsFwFeature work1, work2;
     int k1 = 0, k2 = 0;
     const std::string first = msg(items.first) + ": ";
     Fw::Status st = fwGetItemForAddConstraint(first.c_str(), items.kinds, picks1, g1, group1, nullptr, nullptr,
-                                              nullptr, nullptr, &k1, modelItems ? &edge : nullptr);
+                                              nullptr, nullptr, &k1, &edge, &work1);
     if (st != Fw::eOk)
         return st;
     // A line is tangent only to a circle or an ellipse.
@@ -673,58 +812,58 @@ Fw::Status addConstraintFromSelection(int kind, GeometryHighlight* remembered)
         second = msg(2685) + ": ";
     }
     st = fwGetItemForAddConstraint(second.c_str(), items.secondKinds, picks2, g2, group2, nullptr, nullptr, nullptr,
-                                   nullptr, &k2, modelItems && !g1.isNull() ? &edge : nullptr);
+                                   nullptr, &k2, !g1.isNull() ? &edge : nullptr, !g1.isNull() ? &work2 : nullptr);
     if (st != Fw::eOk)
         return st;
+    if (!g1.isNull() && g1.id() == g2.id()) {
+        tsutPrintf("%s", msg(2602).c_str());
+        return static_cast<Fw::Status>(5025);
+    }
+    // Items of two sketches make nothing, and the option is asked again.
+    DbRef<TsFwConstraintGroup> group;
+    if (!findCommonConstraintGroup(profileOfGroup(group1), profileOfGroup(group2), group))
+        return Fw::eOk;
+    if (kind == kXValue || kind == kYValue)
+        return addEqualValue(kind, picks1, g1, picks2, g2, group, edge);
+    // A line is tangent to a round model edge only when the sketch sees its
+    // round shape, not its edge.
+    if (kind == kTan && edge.edge() != nullptr) {
+        const bool edgeFirst = g1.isNull() && k1 != kAddConLine && k2 == kAddConLine;
+        const bool edgeSecond = g2.isNull() && k2 != kAddConLine && k1 == kAddConLine;
+        if ((edgeFirst || edgeSecond) && seenEdgeOn(edge, group)) {
+            tsutPrintf("%s", msg(2617).c_str());
+            return Fw::eGenericError;
+        }
+    }
+    if (const Gate gate = sketchGate(group); gate != Gate::Open)
+        return gateStatus(gate);
     // The model item made geometry of the other item's sketch; of a kind the
     // option takes, else refused (the pass is taken back, and with it what was made).
     for (auto* item : {&g1, &g2}) {
         if (!item->isNull())
             continue;
-        DbRef<TsFwConstraintGroup>& into = item == &g1 ? group2 : group1;
         DbRef<TsFwConstrainedSketch> sketch;
-        TsFwConstraintGroup::getAssociatedSketch(into, sketch);
+        TsFwConstraintGroup::getAssociatedSketch(group, sketch);
         int made = 0;
-        const Fw::Status madeSt = fwMakeDepIdItemForConstraint(edge, sketch, *item, &made);
+        const DbRef__TsFwFeature& work = item == &g1 ? work1 : work2;
+        Fw::Status madeSt = Fw::eOk;
+        if (!work.isNull()) {
+            madeSt = getStraightDatumGeometry(work, sketch, item, 1);
+            made = kAddConLine;
+        } else {
+            madeSt = fwMakeDepIdItemForConstraint(edge, sketch, *item, &made);
+        }
         const int allowed = item == &g1 ? items.kinds : items.secondKinds;
         if (madeSt != Fw::eOk || (made & allowed) == 0) {
             tsutPrintf("%s", msg(2617).c_str());
             return static_cast<Fw::Status>(5042);
         }
-        (item == &g1 ? group1 : group2) = into;
     }
     if (g1.id() == g2.id()) {
         tsutPrintf("%s", msg(2602).c_str());
         return static_cast<Fw::Status>(5025);
     }
-    if (group1.id() != group2.id()) {
-        tsutPrintf("%s", msg(2697).c_str());
-        return Fw::eGenericError;
-    }
-    if (const Gate gate = sketchGate(group1); gate != Gate::Open)
-        return gateStatus(gate);
-    if (kind == kXValue || kind == kYValue) {
-        const int e1 = lineEndNearPick(g1, picks1.pickPoint, group1);
-        const DbRef<TsFwConstrainedGeometry> end1 = lineEndNode(g1, e1);
-        const int e2 = lineEndNearPick(g2, picks2.pickPoint, group1);
-        g1 = centreIfCircle(g1, group1);
-        g2 = centreIfCircle(g2, group1);
-        if (g1.isNull() || g2.isNull()) {
-            tsutPrintf("%s", msg(2603).c_str());
-            return static_cast<Fw::Status>(5021);
-        }
-        const TsDbObjectId c =
-            kind == kXValue ? newConstraint<TsFwXEqualConstr>(db) : newConstraint<TsFwYEqualConstr>(db);
-        {
-            DbRef<TsFwImplicitBinaryConstr> axis(c, TsDb::kForWrite);
-            if (!axis.isOpen())
-                return Fw::eGenericError;
-            axis->setPointType(0, static_cast<TsFwImplicitPointType>(e1));
-            axis->setPointType(1, static_cast<TsFwImplicitPointType>(e2));
-        }
-        return addAndSolve(c, g1, g2, group1, nullptr, true, end1);
-    }
-    if (kind == kLength && (isReadOnly(g1) || isReadOnly(g2))) {
+        if (kind == kLength && (isReadOnly(g1) || isReadOnly(g2))) {
         tsutPrintf("%s", msg(2603).c_str());
         return Fw::eGenericError;
     }
@@ -753,7 +892,7 @@ Fw::Status addConstraintFromSelection(int kind, GeometryHighlight* remembered)
         break;
     }
     // Equal length holds neither line: both may change.
-    return addAndSolve(c, g1, g2, group1, nullptr, kind != kLength);
+    return addAndSolve(c, g1, g2, group, nullptr, kind != kLength);
 }
 
 } // namespace
@@ -843,8 +982,11 @@ DbRef<TsFwConstrainedGeometry> findSketchPointAt(const TsGePoint3d& world, const
 Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwPickList& picks,
                                      DbRef<TsFwConstrainedGeometry>& geometry, DbRef<TsFwConstraintGroup>& group,
                                      int* keyword, FwConstraintPickPrompt promptRoutine, void* extra,
-                                     PointSelector* snap, int* kind, FwModelEdgeRep* edge)
+                                     PointSelector* snap, int* kind, FwModelEdgeRep* edge,
+                                     DbRef__TsFwFeature* workFeature)
 {
+    if (workFeature != nullptr)
+        *workFeature = DbRef__TsFwFeature();
     geometry = DbRef<TsFwConstrainedGeometry>();
     group = DbRef<TsFwConstraintGroup>();
     for (;;) {
@@ -895,9 +1037,12 @@ Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwP
                     continue;
                 }
             }
-            // A point over no sketch point is told; without the point kind it is no pick.
+            // A point over no sketch point is told; without the point kind the
+            // pick found no item at all.
             if ((allowedKinds & kAddConPoint) != 0)
                 tsutPrintf("%s", msg(2603).c_str());
+            else
+                tsutPrintf("%s", messageOrDefault("\nSketch constraints cannot be added with this selection.", 130, 112));
             continue;
         }
         DbRef<TsDbEntity> entity(picks[0].entity, TsDb::kForRead);
@@ -907,6 +1052,18 @@ Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwP
         DbRef<TsFwConstrainedGeometry> node;
         if (DbRef<TsFwConstraintGroup> open(g.id(), TsDb::kForRead); open.isOpen())
             node = open->refFindHostEntity(picks[0].entity);
+        if (node.isNull() && workFeature != nullptr && (allowedKinds & kAddConLine) != 0) {
+            // A work axis or plane stands for a line through it.
+            TsFwPartInstance instance;
+            DbRef__TsFwFeature work;
+            if (getDatumAxisFromPick(picks, work, instance, 1) == Fw::eOk ||
+                getDatumPlaneFromPick(picks, work, instance, 1) == Fw::eOk) {
+                *workFeature = work;
+                if (kind != nullptr)
+                    *kind = kAddConLine;
+                return Fw::eOk;
+            }
+        }
         if (node.isNull()) {
             tsutPrintf("%s", messageOrDefault("\nSketch constraints cannot be added with this selection.", 130, 112));
             continue;

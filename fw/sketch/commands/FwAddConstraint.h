@@ -9,7 +9,10 @@
 // projection or join also takes a sketched work point or work point, the end of
 // a straight edge or the centre of a circular or elliptic edge of the active
 // part's body, as a point bound to it in the sketch of the other item; the
-// two-curve options take a straight, circular or elliptic model edge as one item.
+// two-curve options take a straight, circular or elliptic model edge as one item
+// (equal x and y a round edge's centre; a tangent refuses a round edge the
+// sketch sees edge-on) or a work axis or work plane as a line, and a mirror a
+// straight model edge as its line.
 #include "depmgr/FwStatus.h"
 #include "select/FwModelEdgeRep.h"
 #include "sketch/TsFwConstraintGroup.h"
@@ -17,6 +20,7 @@
 #include <vector>
 
 class PointSelector;
+class TsFwFeature;
 class TsFwPickList;
 
 // A prompt routine the item getter calls in place of its own prompt: it reads
@@ -45,15 +49,17 @@ enum : int {
 // a sketch point (or the centre point of a sketch curve) at the pick point comes
 // before the curves picked. With a model-edge output, a pick over an edge of
 // the active part's body of an allowed kind answers that edge (no geometry, no
-// group; the caller makes it sketch geometry). A sketch item not in a sketch
-// is told (message 112), one of another kind told with the kinds allowed
-// (message 113). 0 with the node and its group (and its kind bit in *kind);
-// 5021 no input; 5014 cancelled.
+// group; the caller makes it sketch geometry). With a work-feature output and
+// lines allowed, a pick of a work axis or work plane of the active part answers
+// that feature the same way (kind 1). A pick that finds no item is told
+// (message 112), one of another kind told with the kinds allowed (message 113).
+// 0 with the node and its group (and its kind bit in *kind); 5021 no input;
+// 5014 cancelled.
 Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwPickList& picks,
                                      DbRef<TsFwConstrainedGeometry>& geometry, DbRef<TsFwConstraintGroup>& group,
                                      int* keyword = nullptr, FwConstraintPickPrompt promptRoutine = nullptr,
                                      void* extra = nullptr, PointSelector* snap = nullptr, int* kind = nullptr,
-                                     FwModelEdgeRep* edge = nullptr);
+                                     FwModelEdgeRep* edge = nullptr, DbRef<TsFwFeature>* workFeature = nullptr);
 
 // The sketches of the active part: all (which 0), those no feature consumed yet
 // (1) or the consumed ones (2); empty without an active part.

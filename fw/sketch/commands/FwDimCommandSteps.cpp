@@ -168,3 +168,11 @@ bool workPlaneNormalToSketch(const TsDbObjectId& workFeature, const TsDbObjectId
         return false;
     return std::fabs(n.dotProduct(z) / (nn * zn)) < resnor;
 }
+
+TsGePoint3d nearerEndpoint(const TsGePoint3d& a, const TsGePoint3d& pick, const TsGePoint3d& b, double* distance)
+{
+    const double da = std::hypot(a.x - pick.x, a.y - pick.y), db = std::hypot(b.x - pick.x, b.y - pick.y);
+    if (distance != nullptr)
+        *distance = da < db ? da : db;
+    return da < db ? a : b;
+}

@@ -49,3 +49,9 @@ bool workPlaneNormalToSketch(const TsDbObjectId& workFeature, const TsDbObjectId
 // centre (a quadrant point): 1 or 2, 0 for neither. major is the major axis's direction.
 int ellipseQuadrantPick(const TsGePoint3d& centre, const TsGeVector3d& major, const TsGePoint3d& p1,
                         const TsGePoint3d& p2);
+
+// Of two end points the one nearer the pick point seen from above the sketch (x
+// and y only): a, or b when b is as near or nearer; its distance in `distance`
+// when given.
+TsGePoint3d nearerEndpoint(const TsGePoint3d& a, const TsGePoint3d& pick, const TsGePoint3d& b,
+                           double* distance = nullptr);

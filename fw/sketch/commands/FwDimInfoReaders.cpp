@@ -202,3 +202,53 @@ Fw::Status extractOrdinateDimInfo(const ResBufList& data, const TsGeMatrix3d& m,
     value = (type & 64) ? std::fabs(pts[1].x - pts[0].x) : std::fabs(pts[1].y - pts[0].y);
     return Fw::eOk;
 }
+
+Fw::Status measureHostDimension(const TsGeMatrix3d& m, double& value, int kind, const ResBufList& data,
+                                const TsGeVector3d& across)
+{
+    TsGePoint3d pts[6];
+    double measured = 0;
+    Fw::Status st = Fw::eGenericError;
+    switch (kind) {
+    case 1:
+        st = extractHorizontalDimInfo(data, m, pts, measured);
+        break;
+    case 2:
+        st = extractVerticalDimInfo(data, m, pts, measured);
+        break;
+    case 3:
+        st = extractParallelDimInfo(data, m, across, pts, measured);
+        break;
+    case 4:
+    case 8:
+    case 10:
+        st = extractDistanceDimInfo(data, m, pts, measured);
+        break;
+    case 5:
+        st = extractRadialDimInfo(data, m, pts, measured);
+        break;
+    case 6:
+        st = extractDiameterDimInfo(data, m, pts, measured);
+        break;
+    case 7: {
+        FwDimAngleType type = kFwAngleMeasured;
+        st = extractAngleDimInfo(data, m, 0, pts, type, measured);
+        measured *= 57.29577951308232;
+        break;
+    }
+    case 9:
+        st = extractOrdinateDimInfo(data, m, pts, measured);
+        break;
+    default:
+        break;
+    }
+    if (st == Fw::eOk)
+        value = measured;
+    return st;
+}
+
+Fw::Status measureHostDimension(const TsGeMatrix3d& m, double& value, int kind, const TdsName& dimension,
+                                const TsGeVector3d& across)
+{
+    return measureHostDimension(m, value, kind, ResBufList(dimension), across);
+}

@@ -16,6 +16,7 @@
 #include "sketch/TsFwAngleConstr.h"
 
 #include <tsdb/ResBufList.h>
+#include <tsdb/TdsName.h>
 #include <tsge/TsGeMatrix3d.h>
 #include <tsge/TsGePoint3d.h>
 #include <tsge/TsGeVector3d.h>
@@ -55,3 +56,13 @@ Fw::Status extractDiameterDimInfo(const ResBufList& data, const TsGeMatrix3d& m,
 Fw::Status extractAngleDimInfo(const ResBufList& data, const TsGeMatrix3d& m, int mode, TsGePoint3d pts[6],
                                FwDimAngleType& type, double& value);
 Fw::Status extractOrdinateDimInfo(const ResBufList& data, const TsGeMatrix3d& m, TsGePoint3d pts[4], double& value);
+
+// The value a sketch dimension's host entity shows for its kind (FwDim::Kind),
+// read through the matrix: a distance for the linear kinds (3 across the given
+// direction; 4, 8 and 10 between the definition points), the radius, the
+// diameter, the angle in degrees, the ordinate. 0 with the value, or 5000 for
+// another kind or a list that is not such a dimension (value untouched).
+Fw::Status measureHostDimension(const TsGeMatrix3d& m, double& value, int kind, const ResBufList& data,
+                                const TsGeVector3d& across = TsGeVector3d());
+Fw::Status measureHostDimension(const TsGeMatrix3d& m, double& value, int kind, const TdsName& dimension,
+                                const TsGeVector3d& across = TsGeVector3d());

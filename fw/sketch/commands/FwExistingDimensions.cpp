@@ -3,6 +3,8 @@
 #include "app/msgfile/MessageFile.h"
 #include "sketch/FwSketchDimXdata.h"
 #include "sketch/TsFwConstrainedCircle.h"
+#include "sketch/TsFwConstrainedLine.h"
+#include "sketch/TsFwImplicitConstr.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwVirtualCircle.h"
@@ -19,6 +21,7 @@
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsUtil.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -36,6 +39,11 @@ Fw::Status refuse(const TdsName& dimension, const char* text, int number)
 Fw::Status notAttached(const TdsName& dimension, int number)
 {
     return refuse(dimension, "\nHighlighted dimension could not be attached.", number);
+}
+
+Fw::Status notValidType(const TdsName& dimension)
+{
+    return refuse(dimension, "\nHighlighted dimension is not a valid type.", 91);
 }
 
 // Whether the point lies on the circle node's curve: on its circle, and for an
@@ -80,7 +88,53 @@ DbRef<TsFwConstrainedGeometry> circleThrough(const TsFwConstraintGroup& group, d
     }
     return found;
 }
+
+// Whether the line node runs square to the direction.
+bool squareTo(const DbRef<TsFwConstrainedGeometry>& line, const TsGeVector3d& direction)
+{
+    DbRef<TsFwConstrainedLine> l(line.id(), TsDb::kForRead);
+    if (!l.isOpen())
+        return false;
+    TsGePoint3d root;
+    TsGeVector3d d;
+    l->getLineData(&root, &d);
+    const double a = d.length(), b = direction.length();
+    return a > 1e-12 && b > 1e-12 && std::fabs(d.dotProduct(direction)) / (a * b) < kTol;
+}
+
+// The lines held on the point by point-on-curve constraints.
+std::vector<TsDbObjectId> linesOnPoint(const DbRef<TsFwConstrainedGeometry>& point)
+{
+    std::vector<TsDbObjectId> lines;
+    DbRef<TsFwConstrainedGeometry> p(point.id(), TsDb::kForRead);
+    if (!p.isOpen())
+        return lines;
+    const auto& adjacent = p->adjacentNodes();
+    for (int i = 0; i < adjacent.length(); ++i) {
+        DbRef<TsFwPointCurveConstr> c(adjacent[i].id(), TsDb::kForRead);
+        if (!c.isOpen())
+            continue;
+        for (int k = 0; k < c->adjacentNodes().length(); ++k)
+            if (TsFwConstrainedLine::cast(tsmePeekObject(c->adjacentNodes()[k].id())) != nullptr)
+                lines.push_back(c->adjacentNodes()[k].id());
+    }
+    return lines;
+}
 } // namespace
+
+void findLineBetweenPoints(DbRef<TsFwConstrainedGeometry>& line, const DbRef<TsFwConstrainedGeometry>& a,
+                           const DbRef<TsFwConstrainedGeometry>& b)
+{
+    line = DbRef<TsFwConstrainedGeometry>();
+    if (a.isNull() || b.isNull())
+        return;
+    const std::vector<TsDbObjectId> onA = linesOnPoint(a);
+    for (const TsDbObjectId& id : linesOnPoint(b))
+        if (std::find(onA.begin(), onA.end(), id) != onA.end()) {
+            line = DbRef<TsFwConstrainedGeometry>(id);
+            return;
+        }
+}
 
 Fw::Status attachDimensionToSketch(const TdsName& dimension, const TsDbObjectId& sketch)
 {
@@ -119,6 +173,24 @@ Fw::Status attachDimensionToSketch(const TdsName& dimension, const TsDbObjectId&
         // not attached yet (no major or minor side is read from the entity).
         return notAttached(dimension, 88);
     }
+    case kParallelDistance: {
+        // Measured along the dimension's rotation, between the lines that end at
+        // its definition points and do not run from one to the other.
+        const TsResBufItem* rotation = data.find(50);
+        const double r = rotation != nullptr ? rotation->asReal() : 0.0;
+        TsGeVector3d along(std::cos(r), std::sin(r), 0);
+        along.transformBy(toSketch);
+        if (!std::isfinite(r) || extractParallelDimInfo(data, toSketch, along, pts, value) != Fw::eOk)
+            return notValidType(dimension);
+        const TsGeVector3d between = pts[1] - pts[0];
+        g1 = group->refFindLineThruPoint(pts[0], between, kTol);
+        g2 = group->refFindLineThruPoint(pts[1], between, kTol);
+        // The constraint holds the lines' distance square to them: a dimension
+        // measured along another direction would move them to its value.
+        if (g1.isNull() || g2.isNull() || g1.id() == g2.id() || !squareTo(g1, along) || !squareTo(g2, along))
+            return notValidType(dimension);
+        break;
+    }
     case kRadius: {
         if (extractRadialDimInfo(data, toSketch, pts, value) != Fw::eOk)
             return notAttached(dimension, 89);
@@ -135,13 +207,27 @@ Fw::Status attachDimensionToSketch(const TdsName& dimension, const TsDbObjectId&
             return notAttached(dimension, 131);
         break;
     }
-    case kAngle:
-        // The two lines are not looked up through their end points yet.
-        return notAttached(dimension, 90);
+    case kAngle: {
+        // Each line between the sketch points at its two definition points.
+        FwDimAngleType type = kFwAngleMeasured;
+        double radians = 0;
+        if (extractAngleDimInfo(data, toSketch, 1, pts, type, radians) != Fw::eOk)
+            return notAttached(dimension, 90);
+        DbRef<TsFwConstrainedGeometry> q[4];
+        for (int i = 0; i < 4; ++i)
+            q[i] = DbRef<TsFwConstrainedGeometry>(group->refFindPoint(pts[i], kTol).id());
+        group.release();
+        findLineBetweenPoints(g1, q[0], q[1]);
+        findLineBetweenPoints(g2, q[2], q[3]);
+        if (g1.isNull() || g2.isNull() || g1.id() == g2.id())
+            return notAttached(dimension, 90);
+        value = radians * 180.0 / std::numbers::pi;
+        break;
+    }
     case kOrdinate:
         return notAttached(dimension, 181);
     default:
-        return refuse(dimension, "\nHighlighted dimension is not a valid type.", 91);
+        return notValidType(dimension);
     }
     group.release();
     return constrainExistingDimension(dimension, sketch, kind, g1, g2, value);

@@ -433,12 +433,6 @@ bool makeOrdinate(const TsGePoint3d& defining, TsGePoint3d leader, const TsGePoi
     return true;
 }
 
-// Of a line's ends the one nearer the point (the end on a tie).
-TsGePoint3d nearerEnd(const TsGePoint3d& start, const TsGePoint3d& end, const TsGePoint3d& at)
-{
-    return at.distanceTo(start) < at.distanceTo(end) ? start : end;
-}
-
 // Two picks that are not both lines are dimensioned between their dimension
 // points: a line's end nearer its pick, a circle's or arc's centre.
 bool pointPair(const Pick& a, const Pick& b)
@@ -450,7 +444,7 @@ bool pointPair(const Pick& a, const Pick& b)
 TsGePoint3d dimensionPoint(const Pick& pick)
 {
     const bool straight = pick.kind == Pick::kLine || pick.straightExternal();
-    return straight ? nearerEnd(pick.start, pick.end, pick.picked) : pick.center;
+    return straight ? nearerEndpoint(pick.start, pick.picked, pick.end) : pick.center;
 }
 
 // The straight span between the two picks' dimension points.
@@ -709,7 +703,7 @@ bool placeDimensionBetweenPicks(const Pick& first, const Pick& second, const TsG
 // items.
 bool convertToOrdinateDimension(const Pick& first, const TsGePoint3d& place, Dimension& d)
 {
-    const TsGePoint3d end = nearerEnd(first.start, first.end, first.picked);
+    const TsGePoint3d end = nearerEndpoint(first.start, first.picked, first.end);
     return straight(first) && makeOrdinate(end, place, end, d);
 }
 
@@ -1056,7 +1050,7 @@ DbRef<TsFwConstrainedGeometry> ordinatePoint(const Pick& pick, const TsGePoint3d
         DbRef<TsFwConstrainedGeometry> start, end;
         if (!lineEnds(pick, start, end))
             return {};
-        at = nearerEnd(pick.start, pick.end, near);
+        at = nearerEndpoint(pick.start, near, pick.end);
         return at.distanceTo(pick.start) < 1e-10 ? start : end;
     }
     at = pick.center;
@@ -1421,7 +1415,7 @@ DbRef<TsFwConstrainedGeometry> modelPoint(const TsDbObjectId& sketch, const Pick
         return {};
     if (pick.kind == Pick::kEdgeCircle)
         return s->getCenterForConstraint(DbRef<TsFwConstrainedGeometry>(), pick.edge);
-    const bool atStart = nearerEnd(pick.start, pick.end, pick.picked).distanceTo(pick.start) < 1e-10;
+    const bool atStart = nearerEndpoint(pick.start, pick.picked, pick.end).distanceTo(pick.start) < 1e-10;
     const VERTEX* vertex = atStart ? pick.edge.edge()->start() : pick.edge.edge()->end();
     // A silhouette is named at one of its ends (where it meets the face's
     // boundary), not at the pick along it: the end the vertex stands for.
@@ -1467,7 +1461,7 @@ DbRef<TsFwConstrainedGeometry> externalLine(const TsDbObjectId& sketch, const Pi
     if (pick.kind == Pick::kDatumAxis || pick.kind == Pick::kDatumPlane) {
         st = getStraightDatumGeometry(pick.work, s, &node, 1);
     } else if (pick.kind == Pick::kEdgeLine && pick.edge.edge() != nullptr) {
-        const bool atStart = nearerEnd(pick.start, pick.end, pick.picked).distanceTo(pick.start) < 1e-10;
+        const bool atStart = nearerEndpoint(pick.start, pick.picked, pick.end).distanceTo(pick.start) < 1e-10;
         st = ray ? getRayGeometry(pick.edge, atStart ? pick.edge.edge()->start() : pick.edge.edge()->end(), s, &node)
                  : getStraightGeometry(pick.edge, s, &node, 1);
     }

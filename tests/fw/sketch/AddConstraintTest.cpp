@@ -11,6 +11,7 @@
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwGeomConstraint.h"
 #include "sketch/commands/FwAddConstraint.h"
+#include "sketch/commands/FwCommonSketch.h"
 #include "sketch/commands/FwSketchCommand.h"
 #include "sketch/commands/FwValidItemTypes.h"
 #include "sketch/commands/GeometryHighlight.h"
@@ -304,6 +305,7 @@ TEST(AddConstraint, ARefusedPassLeavesNoConstraintInTheDrawing)
         {"a contradiction", {"Hor", "$2", "", ""}, {"Ver", "$2", "", ""}, "Existing dimensions"},
         {"the same line twice", {}, {"PAr", "$0", "$0", "", ""}, "selected twice"},
         {"tangent between two lines", {}, {"Tan", "$0", "$1", "^C"}, "Valid type(s): Circle or Ellipse."},
+        {"a pick of nothing", {}, {"Hor", "5,30", "^C"}, "Sketch constraints cannot be added with this selection."},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -358,6 +360,97 @@ TEST(GeometryHighlight, TheCurveGetsItsColourBackOnEveryWayOut)
     // The command cancelled at the mirrored-item prompt with a line remembered.
     f.run({"Mir", "$3", "^C"});
     EXPECT_EQ(colour(), own);
+}
+
+// --- mirror ----------------------------------------------------------------------------
+
+TEST(AddConstraint, TwoCirclesMirrorAboutALineAndTheSecondCurveIsOfTheFirstsKind)
+{
+    {
+        // The circle of radius 5 at 10,10 mirrored onto the one of radius 4 at
+        // 30,10 about the right side (x 40): it moves to 50,10 and takes radius 4.
+        AddConFixture f;
+        f.make();
+        const std::vector<double> line = f.shape(1), held = f.shape(5);
+        const int before = f.constraintCount();
+        f.run({"Mir", "$1", "$4", "$5", ""});
+        EXPECT_TRUE(f.said("Select second circle: ")) << TsRnOutput::instance().text();
+        EXPECT_EQ(f.constraintCount(), before + 1) << TsRnOutput::instance().text();
+        EXPECT_TRUE(AddConFixture::same(f.shape(1), line));
+        EXPECT_TRUE(AddConFixture::same(f.shape(5), held));
+        EXPECT_TRUE(AddConFixture::same(f.shape(4), {50, 10, 4})) << f.shape(4)[0] << "," << f.shape(4)[1];
+    }
+    {
+        // A line first: the second pick takes lines only; the mirror line itself is
+        // no mirrored item.
+        AddConFixture f;
+        f.make();
+        const int before = f.constraintCount();
+        f.run({"Mir", "$1", "$0", "$4", "^C"});
+        EXPECT_TRUE(f.said("Select second line: ")) << TsRnOutput::instance().text();
+        EXPECT_TRUE(f.said("Valid type(s): Line.")) << TsRnOutput::instance().text();
+        TsRnOutput::instance().clear();
+        f.run({"Mir", "$1", "$1", "$3", "", ""});
+        EXPECT_TRUE(f.said("selected twice")) << TsRnOutput::instance().text();
+        EXPECT_EQ(f.constraintCount(), before);
+    }
+}
+
+// --- the sketch both items lie in --------------------------------------------------------
+
+TEST(CommonSketch, TwoItemsShareOneSketchOrNothingIsMade)
+{
+    AddConFixture f;
+    f.make();
+    // A triangle beside the plate: a second sketch.
+    std::vector<TsDbObjectId> triangle;
+    const TsGePoint3d t[] = {{60, 0, 0}, {80, 0, 0}, {70, 15, 0}};
+    for (int k = 0; k < 3; ++k)
+        triangle.push_back(f.addCurve(new TsDbLine(t[k], t[(k + 1) % 3])));
+    DbRef<TsFwClosedProfile2d> other;
+    ASSERT_EQ(makeSketchFromCurves(triangle, other), Fw::eOk) << TsRnOutput::instance().text();
+    const DbRef<TsFwProfile2d> a(f.sketch.id()), b(other.id()), none;
+    auto groupOf = [](const DbRef<TsFwProfile2d>& p) {
+        DbRef<TsFwProfile2d> s(p.id(), TsDb::kForRead);
+        return s->refConstraintGroup().id();
+    };
+    const struct {
+        const char* name;
+        DbRef<TsFwProfile2d> p1, p2;
+        TsDbObjectId sketch; // the common sketch, null for none
+    } cases[] = {
+        {"one sketch", a, a, a.id()},
+        {"the second of a model item", a, none, a.id()},
+        {"the first of a model item", none, b, b.id()},
+        {"two sketches", a, b, TsDbObjectId()},
+        {"no sketch", none, none, TsDbObjectId()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TsRnOutput::instance().clear();
+        DbRef<TsFwConstraintGroup> group;
+        EXPECT_EQ(findCommonConstraintGroup(c.p1, c.p2, group), c.sketch.isNull() ? 0 : 1);
+        EXPECT_EQ(group.id(), c.sketch.isNull() ? TsDbObjectId() : groupOf(DbRef<TsFwProfile2d>(c.sketch)));
+        EXPECT_EQ(f.said("not in one sketch"), c.sketch.isNull());
+        EXPECT_EQ(getCommonSketchOfProfiles(c.p1, c.p2).id(), c.sketch);
+        // Beside no sketched work point the point options' variant agrees, but
+        // tells two sketches apart as "different sketches".
+        TsRnOutput::instance().clear();
+        EXPECT_EQ(findCommonConstraintGroupWithWorkPoint(c.p1, c.p2, DbRef<TsFwWorkPointSketch>(), group),
+                  c.sketch.isNull() ? 0 : 1);
+        EXPECT_EQ(group.id(), c.sketch.isNull() ? TsDbObjectId() : groupOf(DbRef<TsFwProfile2d>(c.sketch)));
+        if (!c.p1.isNull() && !c.p2.isNull() && c.sketch.isNull())
+            EXPECT_TRUE(f.said("different sketches"));
+        EXPECT_EQ(getCommonProfile(c.p1, c.p2, DbRef<TsFwWorkPointSketch>()).id(), c.sketch);
+    }
+    // The command: lines of the two sketches make nothing and the option is asked again.
+    TsRnOutput::instance().clear();
+    const int before = f.constraintCount();
+    const std::size_t objects = f.db->numObjects();
+    f.run({"PAr", f.handle(0), triangle[0].handle().toString(), "", ""});
+    EXPECT_TRUE(f.said("not in one sketch")) << TsRnOutput::instance().text();
+    EXPECT_EQ(f.constraintCount(), before);
+    EXPECT_EQ(f.db->numObjects(), objects);
 }
 
 // --- kinds other modules may ask for ---------------------------------------------------

@@ -411,6 +411,28 @@ TEST(DimCommandSteps, AnEllipseRadiusNeedsAPickOnAnAxisEnd)
     EXPECT_EQ(ellipseQuadrantPick(c, TsGeVector3d(), TsGePoint3d(35, 10, 0), TsGePoint3d()), 0);
 }
 
+TEST(DimCommandSteps, TheNearerEndpointIsSeenFromAboveTheSketch)
+{
+    const TsGePoint3d a(0, 0, 0), b(10, 0, 0);
+    struct Case {
+        TsGePoint3d pick;
+        bool first;
+        double distance;
+    } const cases[] = {
+        {{2, 1, 0}, true, std::hypot(2.0, 1.0)},
+        {{9, -3, 0}, false, std::hypot(1.0, 3.0)},
+        {{5, 4, 0}, false, std::hypot(5.0, 4.0)}, // a tie goes to the second
+        {{1, 0, 50}, true, 1},                    // height above the sketch is not seen
+        {{6, 0, -100}, false, 4},
+    };
+    for (const Case& k : cases) {
+        double d = -1;
+        const TsGePoint3d got = nearerEndpoint(a, k.pick, b, &d);
+        EXPECT_EQ(got.isEqualTo(a), k.first) << k.pick.x << "," << k.pick.y << "," << k.pick.z;
+        EXPECT_NEAR(d, k.distance, 1e-12);
+    }
+}
+
 TEST(DimCommandSteps, RunningSnapsAreOffWhilePickingAndBackAfter)
 {
     DimStepsFixture f;

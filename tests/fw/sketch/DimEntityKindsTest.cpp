@@ -1,5 +1,6 @@
 // The kind of a sketch dimension read from a host dimension's data, and the
 // clockwise angle between two directions in the sketch plane.
+#include "sketch/commands/FwDimInfoReaders.h"
 #include "sketch/commands/FwDimKinds.h"
 #include "sketch/commands/FwExistingDimensions.h"
 #include "sketch/commands/FwSketchDimEntities.h"
@@ -72,6 +73,55 @@ TEST(DimEntityKinds, TheKindOfAnExistingDimensionFollowsItsTypeAndDirection)
     int kind = -1;
     EXPECT_EQ(dimensionKindOfEntity(kind, none), 0);
     EXPECT_EQ(kind, FwDim::kUndone);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DimEntityKinds, AHostDimensionIsMeasuredForItsKind)
+{
+    // A rotated dimension from 0,0 to 30,40.
+    ResBufList rotated;
+    rotated.append(70, std::int64_t(0));
+    rotated.append(13, TsGePoint3d(0, 0, 0));
+    rotated.append(14, TsGePoint3d(30, 40, 0));
+    rotated.append(10, TsGePoint3d(30, 50, 0));
+    TsGeMatrix3d twice;
+    twice.setToScaling(2.0);
+    const struct {
+        int kind;
+        TsGeVector3d across;
+        TsGeMatrix3d m;
+        Fw::Status status;
+        double value;
+    } cases[] = {
+        {FwDim::kHorizontal, {}, TsGeMatrix3d(), Fw::eOk, 30},
+        {FwDim::kVertical, {}, TsGeMatrix3d(), Fw::eOk, 40},
+        {FwDim::kParallelDistance, {1, 1, 0}, TsGeMatrix3d(), Fw::eOk, 70 / std::sqrt(2.0)},
+        {FwDim::kParallelDistance, {}, TsGeMatrix3d(), Fw::eGenericError, -1}, // no direction
+        {FwDim::kAligned, {}, TsGeMatrix3d(), Fw::eOk, 50},
+        {FwDim::kLinearDiameter, {}, TsGeMatrix3d(), Fw::eOk, 50},
+        {FwDim::kAligned, {}, twice, Fw::eOk, 100}, // read through the matrix
+        {FwDim::kRadius, {}, TsGeMatrix3d(), Fw::eGenericError, -1}, // not a radius entity
+        {FwDim::kUndone, {}, TsGeMatrix3d(), Fw::eGenericError, -1},
+        {11, {}, TsGeMatrix3d(), Fw::eGenericError, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        double value = -1;
+        EXPECT_EQ(measureHostDimension(c.m, value, c.kind, rotated, c.across), c.status);
+        EXPECT_NEAR(value, c.value, 1e-9);
+    }
+    ResBufList radius;
+    radius.append(70, std::int64_t(4));
+    radius.append(10, TsGePoint3d(1, 1, 0));
+    radius.append(15, TsGePoint3d(4, 5, 0));
+    radius.append(11, TsGePoint3d(8, 8, 0));
+    double value = -1;
+    EXPECT_EQ(measureHostDimension(TsGeMatrix3d(), value, FwDim::kRadius, radius), Fw::eOk);
+    EXPECT_NEAR(value, 5, 1e-12);
+    EXPECT_EQ(measureHostDimension(TsGeMatrix3d(), value, FwDim::kDiameter, radius), Fw::eGenericError);
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 #include "feature/TsFwFeatureDisplay.h"
 #include "feature/sweeploft/TsFwLoftFeat.h"
 #include "feature/sweeploft/TsFwLoftFeatTraits.h"
-#include "feature/volume/TsFwIntersectionResolver.h"
+#include "feature/sweeploft/FwLoftLoopPick.h"
+#include "feature/volume/TsFwToFaceAsBdInfo.h"
 #include "feature/volume/TsFwBoundInfo.h"
 #include "feature/volume/TsFwTrimBrep.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
@@ -153,26 +154,25 @@ void cmdKvLoft()
         if (made != Fw::eOk || given == nullptr)
             return fail("the termination could not be taken");
         traits.setTrimType(endFace != nullptr ? TsFwVolFeatWithTrim::kToFace : TsFwVolFeatWithTrim::kToPlane);
+        TsFwTrimBrep* trim = nullptr;
+        if (TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim) != Fw::eOk)
+            return fail("the termination could not be taken");
+        trim->setBoundInfo({given});
+        traits.setTrimBrep(trim);
         if (endFace != nullptr) {
             // The skin is worked out against the part as it stands; a face it
-            // crosses more than once asks which crossing ends it.
-            const Fw::Status set = traits.setBoundsInfoStage1(*given, 0);
-            if (set == Fw::Status(5026))
-                return fail("the loft does not reach the termination face");
-            if (set != Fw::eOk)
-                return fail("the termination face could not be set up (status " + std::to_string(set) + ")");
-            // A cancel here leaves nothing made; the traits free the trial skin once.
-            TsFwTrimBrep* trim = nullptr;
-            if (traits.getTrimBrep(trim) == Fw::eOk)
-                if (const Fw::Status chosen = FwVolume::chooseTerminationCandidate(*trim); chosen != Fw::eOk)
-                    return chosen == Fw::eCancelled ? cancel() : fail("no termination chosen");
-            traits.setBoundsInfoStage2(*given, 0);
-        } else {
-            TsFwTrimBrep* trim = nullptr;
-            if (TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim) != Fw::eOk)
-                return fail("the termination could not be taken");
-            trim->setBoundInfo({given});
-            traits.setTrimBrep(trim);
+            // crosses more than once asks which crossing ends it. A cancel here
+            // leaves nothing made; the traits free the trial skin once.
+            auto* onFace = dynamic_cast<TsFwToFaceAsBdInfo*>(given);
+            Fw::Status picked = Fw::eOk;
+            if (onFace == nullptr || FwLoft::getUserInformation(traits, *onFace, &picked) != Fw::eOk) {
+                if (picked == Fw::Status(5014))
+                    return cancel();
+                if (picked == Fw::Status(5026))
+                    return fail("the loft does not reach the termination face");
+                return fail("the termination face could not be set up (status " + std::to_string(picked) + ")");
+            }
+            traits.invalidateComputeStages();
         }
     } else {
         traits.setTrimType(0);

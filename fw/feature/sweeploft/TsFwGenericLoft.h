@@ -90,6 +90,18 @@ class TsFwGenericLoft : public TsFwGenericTrimVol {
     // at a face need the constrained boolean: refused (5024).
     Fw::Status trimToolBody(TsFwVolTrimComputeData& data) override;
     Fw::Status applyToolBody(TsFwVolTrimComputeData& data) override;
+    // The tool joined to, cut from or intersected with the part through the
+    // constrained boolean, which keeps the stretch from the start cap up to the
+    // crossing the face bound holds as chosen (counted from the other end when
+    // reversed). On success the tool is consumed; a failure leaves part and tool
+    // as they were: 5000 for an operation it cannot map or no face end, the
+    // face's status when it does not resolve, 5001 for a failed boolean (its
+    // outcome registered and its text printed).
+    virtual Fw::Status applyConstrainedToolBody(BODY* toolBody, const FACE* startCap, const FACE* endCap,
+                                                const TsFwComputeContext& ctx, int reversed) const;
+    // The constrained boolean's kind of an operation: 0 unite, 1 intersect, 2
+    // subtract; a tool-body compute always unites. False for another operation.
+    static bool constrainedBooleanKind(int operation, bool toolBodyContext, int& kind);
     Fw::Status localPreCompute(TsFwVolTrimComputeData& data) override;
     void scanRefs(TsDbObjectTsMeDbRefSet& set) const override;
     Fw::Status replicateNode(DGrNodeResolveDb* resolveDb, const TsFwGenericTrimVol& source, int flag) override;

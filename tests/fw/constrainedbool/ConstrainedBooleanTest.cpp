@@ -280,6 +280,7 @@ TEST(CbHuskTest, MessagesRegisterOnceWithTheirTexts)
         const err_mess_type e = cb_husk_errmod->message_code(i);
         EXPECT_EQ(i, cb_husk_errmod->entryOf(e));
         EXPECT_STRNE("unknown error", cbHuskErrorText(outcome(e)).c_str());
+        EXPECT_STRNE("unknown error", find_err_mess(e));  // the kernel knows the module
         for (int k = 0; k < 40; ++k)  // never one of the kernel's own numbers
             EXPECT_NE(k, e);
     }
@@ -380,6 +381,22 @@ TEST_F(CrossingFixture, FailuresLeaveBlankAndToolAsTheyWere)
     EXPECT_EQ(GKR_NOT_IN_BODY, constrainedBoolean(2, tool, start, end, blank, nullptr, -1, 0, sideOf(other), 0, 2)
                                    .error_number());
     api_del_entity(other);
+}
+
+TEST(ConstrainedBooleanTest, ACrossingOverTheSideFacesSeam)
+{
+    // The cylinder turned so that its side's seam runs across the bar's way at
+    // z = 10: the second crossing is split by it and still parts the bar.
+    registerConstrainedBooleanMessages();
+    BODY* blank = cylinderAboutY();
+    ASSERT_TRUE(api_apply_transf(blank, rotate_transf(-kPi / 2, vector(0, 1, 0))).ok());
+    BODY* tool = squareBar(2, -30, 30);
+    FACE* side = sideOf(blank);
+    const outcome r =
+        constrainedBoolean(2, tool, capAt(tool, -30), capAt(tool, 30), blank, nullptr, -1, 0, side, 1, 2);
+    ASSERT_TRUE(r.ok()) << cbHuskErrorText(r);
+    EXPECT_NEAR(kCylinder - kInside, volumeOf(blank), 1e-3);
+    api_del_entity(blank);
 }
 
 TEST(ConstrainedBooleanTest, TheStretchBetweenTwoCrossings)

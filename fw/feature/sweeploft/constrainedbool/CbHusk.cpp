@@ -2,6 +2,7 @@
 
 #include "app/msgfile/MessageFile.h"
 
+#include <gkr/message_module.h>
 #include <gkr/options.h>
 
 #include <cstring>
@@ -45,10 +46,28 @@ std::string CbMessageModule::text(int i) const
     return s.empty() ? kIdentifiers[i] : s;
 }
 
+namespace {
+// The kernel asks for a text by number; it is looked up in the message file
+// each time (a file opened later is seen) and kept until the next ask.
+const char* kernelText(err_mess_type e)
+{
+    static std::string texts[CbMessageModule::kCount];
+    const int i = cb_husk_errmod != nullptr ? cb_husk_errmod->entryOf(e) : -1;
+    if (i < 0)
+        return nullptr;
+    texts[i] = cb_husk_errmod->text(i);
+    return texts[i].c_str();
+}
+} // namespace
+
 int registerConstrainedBooleanMessages()
 {
     static CbMessageModule module;
-    cb_husk_errmod = &module;
+    if (cb_husk_errmod == nullptr) {
+        cb_husk_errmod = &module;
+        register_message_module(module.message_code(0), module.message_code(CbMessageModule::kCount - 1),
+                                &kernelText);
+    }
     return 1;
 }
 
@@ -65,9 +84,7 @@ std::string cbHuskErrorText(const outcome& o)
 {
     if (o.ok())
         return {};
-    if (cb_husk_errmod != nullptr)
-        if (const int i = cb_husk_errmod->entryOf(o.error_number()); i >= 0)
-            return cb_husk_errmod->text(i);
+    registerConstrainedBooleanMessages();
     return find_err_mess(o.error_number());
 }
 

@@ -6,6 +6,7 @@
 #include <gkr/stages.h>
 #include <gkr/warp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -425,8 +426,20 @@ outcome crossingsOfFace(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, F
                 for (WIRE* w : ordered) {
                     CrossingLoop loop;
                     loop.lateralValue = lateralValueOfLoop(w, curves);
-                    for (COEDGE* c : ringOf(w))
+                    bool first = true;
+                    for (COEDGE* c : ringOf(w)) {
                         loop.samples.push_back(midOf(c));
+                        for (const position& p : {startOf(c), midOf(c), endOf(c)}) {
+                            if (first) {
+                                loop.low = loop.high = p;
+                                first = false;
+                            }
+                            loop.low = position(std::min(loop.low.x(), p.x()), std::min(loop.low.y(), p.y()),
+                                                std::min(loop.low.z(), p.z()));
+                            loop.high = position(std::max(loop.high.x(), p.x()), std::max(loop.high.y(), p.y()),
+                                                 std::max(loop.high.z(), p.z()));
+                        }
+                    }
                     loops.push_back(std::move(loop));
                 }
             }

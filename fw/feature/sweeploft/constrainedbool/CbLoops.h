@@ -66,6 +66,7 @@ void orderIntersectionWires(const LateralCurves& curves, const std::vector<WIRE*
 struct CrossingLoop {
     double lateralValue = 0;
     std::vector<position> samples;
+    position low, high;  // the loop's extent (its edges' ends and middles)
 };
 outcome crossingsOfFace(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, FACE* face,
                         std::vector<CrossingLoop>& loops);

@@ -43,19 +43,16 @@ void clearMarks(BODY* body)
 }
 
 
-// Whether every sample of the loop lies on the boundary of the face.
-bool faceBoundedBy(FACE* face, const std::vector<position>& samples)
+// The samples of the loop that lie on the boundary of the face.
+std::vector<bool> samplesOnBoundary(FACE* face, const std::vector<position>& samples)
 {
     ENTITY_LIST edges;
     api_get_edges(face, edges);
-    for (const position& p : samples) {
-        bool on = false;
-        for (ENTITY* e = edges.first(); e != nullptr && !on; e = edges.next())
-            on = Cb::locOnBoundedEdge(static_cast<EDGE*>(e), p);
-        if (!on)
-            return false;
-    }
-    return !samples.empty();
+    std::vector<bool> on(samples.size(), false);
+    for (size_t i = 0; i < samples.size(); ++i)
+        for (ENTITY* e = edges.first(); e != nullptr && !on[i]; e = edges.next())
+            on[i] = Cb::locOnBoundedEdge(static_cast<EDGE*>(e), samples[i]);
+    return on;
 }
 
 std::vector<FACE*> cellFaces(ENTITY* cell)
@@ -76,21 +73,33 @@ ENTITY* otherCell(FACE* f, ENTITY* cell)
     return outOf == cell ? into : into == cell ? outOf : nullptr;
 }
 
-// The pieces of a marked blank face that the chosen loop bounds and that part
-// two tool cells.
+// The pieces of a marked blank face inside the tool (parting two tool cells)
+// that the chosen loop bounds; a seam of the face may split the region the loop
+// rings into several. None unless the pieces meet every sample of the loop.
 std::set<FACE*> blockingPieces(const std::vector<ENTITY*>& toolCells, int markValue,
                                const std::vector<position>& samples)
 {
-    std::set<FACE*> out;
+    std::set<FACE*> out, seen;
+    std::vector<bool> covered(samples.size(), false);
     const std::set<ENTITY*> tool(toolCells.begin(), toolCells.end());
     for (ENTITY* cell : toolCells)
         for (FACE* f : cellFaces(cell)) {
-            if (!hasMark(f, markValue) || out.count(f))
+            if (!hasMark(f, markValue) || !seen.insert(f).second)
                 continue;
             ENTITY* other = otherCell(f, cell);
-            if (other != nullptr && tool.count(other) && faceBoundedBy(f, samples))
+            if (other == nullptr || !tool.count(other))
+                continue;
+            const std::vector<bool> on = samplesOnBoundary(f, samples);
+            bool any = false;
+            for (size_t i = 0; i < on.size(); ++i)
+                if (on[i])
+                    covered[i] = any = true;
+            if (any)
                 out.insert(f);
         }
+    for (bool c : covered)
+        if (!c)
+            return {};
     return out;
 }
 

@@ -1,6 +1,8 @@
 // The constrained boolean: lists, predicates, edge intersections, crossings of
 // a face ordered along the tool, the stretch kept for each chosen crossing, its
 // errors with the blank unchanged, and its trace.
+#include "feature/sweeploft/FwLoftLoopPick.h"
+#include "feature/sweeploft/TsFwGenericLoft.h"
 #include "feature/sweeploft/constrainedbool/CbGeometry.h"
 #include "feature/sweeploft/constrainedbool/CbHusk.h"
 #include "feature/sweeploft/constrainedbool/CbList.h"
@@ -15,6 +17,8 @@
 #include <gkr/warp.h>
 
 #include "../../platform/gkr/test_bodies.h"
+
+#include <tsrn/TsRnInput.h>
 
 #include <gtest/gtest.h>
 
@@ -397,6 +401,96 @@ TEST(ConstrainedBooleanTest, ACrossingOverTheSideFacesSeam)
     ASSERT_TRUE(r.ok()) << cbHuskErrorText(r);
     EXPECT_NEAR(kCylinder - kInside, volumeOf(blank), 1e-3);
     api_del_entity(blank);
+}
+
+TEST_F(CrossingFixture, ThePickCountsAndStepsThroughTheCrossings)
+{
+    struct Case {
+        std::vector<std::string> answers;
+        Fw::Status status;
+        int count, index;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{""}, Fw::eOk, 2, 0, "Enter accepts the first crossing"},
+        {{"Next", ""}, Fw::eOk, 2, 1, "Next, Enter: the second"},
+        {{"Next", "Next", ""}, Fw::eOk, 2, 0, "after the last the first again"},
+        {{"Next", "Accept"}, Fw::eOk, 2, 1, "Accept typed"},
+        {{"^C"}, Fw::Status(5014), 0, -1, "a cancel"},
+        {{"nan"}, Fw::Status(5014), 0, -1, "a number where a keyword is asked"},
+        {{"Next"}, Fw::Status(5014), 0, -1, "the answers run out"},
+    };
+    for (const Case& c : cases) {
+        TsRnInput::instance().clear();
+        for (const std::string& a : c.answers)
+            TsRnInput::instance().push(a);
+        int count = 7, index = 7;
+        EXPECT_EQ(c.status, FwLoft::chooseTerminationLoop(blank, side, tool, start, end, count, index)) << c.what;
+        EXPECT_EQ(c.count, count) << c.what;
+        EXPECT_EQ(c.index, index) << c.what;
+        EXPECT_FALSE(tool->is_deleted()) << c.what;
+    }
+    TsRnInput::instance().clear();
+    // The bar's end cap against the cylinder's flat end, which it never crosses:
+    // 5026 without a prompt.
+    FACE* flat = nullptr;
+    for (ENTITY* e : blank->entities(GK_FACE))
+        if (static_cast<FACE*>(e) != side)
+            flat = static_cast<FACE*>(e);
+    int count = 7, index = 7;
+    EXPECT_EQ(Fw::Status(5026), FwLoft::chooseTerminationLoop(blank, flat, tool, start, end, count, index));
+    EXPECT_EQ(0, count);
+    EXPECT_EQ(-1, index);
+}
+
+TEST(ConstrainedBooleanTest, OneCrossingIsTakenWithoutAPrompt)
+{
+    // A block 40 x 40 x 2 at z = 0: the bar crosses its top face once.
+    BODY* plate = block(-20, -20, -1, 20, 20, 1);
+    BODY* tool = squareBar(2, -30, 30);
+    FACE* top = nullptr;
+    for (ENTITY* e : plate->entities(GK_FACE)) {
+        ENTITY_LIST edges;
+        api_get_edges(e, edges);
+        bool all = true;
+        for (ENTITY* x = edges.first(); x && all; x = edges.next())
+            all = std::fabs(edge_mid_pos(static_cast<EDGE*>(x)).z() - 1) < 1e-9;
+        if (all)
+            top = static_cast<FACE*>(e);
+    }
+    ASSERT_NE(nullptr, top);
+    TsRnInput::instance().clear();
+    int count = 0, index = -1;
+    EXPECT_EQ(Fw::eOk, FwLoft::chooseTerminationLoop(plate, top, tool, capAt(tool, -30), capAt(tool, 30), count, index));
+    EXPECT_EQ(1, count);
+    EXPECT_EQ(0, index);
+    // The stretch up to it cut from the plate: the bar's part below the top face, 4 * 4 * 2.
+    const double before = volumeOf(plate);
+    ASSERT_TRUE(
+        constrainedBoolean(2, tool, capAt(tool, -30), capAt(tool, 30), plate, nullptr, -1, 0, top, 0, 1).ok());
+    EXPECT_NEAR(before - 32, volumeOf(plate), 1e-6);
+    api_del_entity(plate);
+}
+
+TEST(ConstrainedBooleanTest, OperationsMapToBooleanKinds)
+{
+    struct Case {
+        int operation;
+        bool toolContext;
+        bool ok;
+        int kind;
+    };
+    const Case cases[] = {
+        {TsFwVolumeFeat::kCut, false, true, 2},       {TsFwVolumeFeat::kCutAlternate, false, true, 2},
+        {TsFwVolumeFeat::kJoin, false, true, 0},      {TsFwVolumeFeat::kIntersect, false, true, 1},
+        {TsFwVolumeFeat::kBase, false, false, -1},    {TsFwVolumeFeat::kNoOperation, false, false, -1},
+        {TsFwVolumeFeat::kCut, true, true, 0},        {TsFwVolumeFeat::kNoOperation, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        int kind = -1;
+        EXPECT_EQ(c.ok, TsFwGenericLoft::constrainedBooleanKind(c.operation, c.toolContext, kind)) << c.operation;
+        EXPECT_EQ(c.kind, kind) << c.operation << (c.toolContext ? " as tool" : "");
+    }
 }
 
 TEST(ConstrainedBooleanTest, TheStretchBetweenTwoCrossings)

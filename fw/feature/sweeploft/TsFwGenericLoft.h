@@ -55,6 +55,12 @@ class TsFwGenericLoft : public TsFwGenericTrimVol {
     bool isTerminationPlaneOnly() const;
     // The face bound is there and its chosen crossing lies within those counted.
     bool hasValidCrossingChoice() const;
+    // A from-to loft whose two ends are faces (bound 0 the termination, 1 the start).
+    bool isFromToFacesOnly() const;
+    // The face of bound `which` with its crossing (count, index; a face never
+    // asked about counts one crossing); false without one or with a choice
+    // beyond those counted.
+    bool faceEnd(int which, FACE*& face, int& count, int& index) const;
     // The parameter driving the start (1) or end (0) weight or angle.
     Fw::Status getWeight(DbRef<TsFwParam>& param, int isStart) const;
     Fw::Status getLoftAngle(DbRef<TsFwParam>& param, int isStart) const;

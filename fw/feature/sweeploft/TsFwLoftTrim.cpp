@@ -49,6 +49,34 @@ bool stillIn(BODY* tool, FACE* face)
 }
 } // namespace
 
+bool TsFwGenericLoft::faceEnd(int which, FACE*& face, int& count, int& index) const
+{
+    face = nullptr;
+    count = 0;
+    index = -1;
+    TsFwBoundInfo* bound = nullptr;
+    const auto* onFace =
+        getBoundInfo(bound, which) == Fw::eOk ? dynamic_cast<const TsFwToFaceAsBdInfo*>(bound) : nullptr;
+    if (onFace == nullptr || onFace->getAsFace(face) != Fw::eOk || face == nullptr)
+        return false;
+    onFace->getCandidates(count, index);
+    // A face met once was never asked about: its one crossing.
+    if (count == 0) {
+        count = 1;
+        index = 0;
+    }
+    return index >= 0 && index < count;
+}
+
+bool TsFwGenericLoft::isFromToFacesOnly() const
+{
+    if (!isTerminationConditionOn() || mTermination != TsFwVolFeatWithTrim::kFromTo)
+        return false;
+    TsFwBoundInfo *term = nullptr, *start = nullptr;
+    return getBoundInfo(term, 0) == Fw::eOk && getBoundInfo(start, 1) == Fw::eOk && term != nullptr &&
+           start != nullptr && term->isAface() != 0 && start->isAface() != 0;
+}
+
 bool TsFwGenericLoft::isTerminationPlaneOnly() const
 {
     if (!isTerminationConditionOn() || mTermination != TsFwVolFeatWithTrim::kToPlane)
@@ -77,9 +105,13 @@ Fw::Status TsFwGenericLoft::trimToolBody(TsFwVolTrimComputeData& data)
 {
     if (!isTerminationConditionOn())
         return Fw::eOk;
-    // A face end is left whole to the boolean, which keeps the chosen crossing.
+    // A face end is left whole to the boolean, which keeps the chosen crossing;
+    // so are both ends of a loft from one face to another. A from-to end at a
+    // work plane is not in this build.
     if (mTermination == TsFwVolFeatWithTrim::kToFace)
         return doesBoundsInfoHaveFaceTrim() ? Fw::eOk : kNoSide;
+    if (mTermination == TsFwVolFeatWithTrim::kFromTo)
+        return isFromToFacesOnly() ? Fw::eOk : kNotYet;
     if (mTermination != TsFwVolFeatWithTrim::kToPlane)
         return kNotYet;
     const TsFwComputeContext* context = data.context();
@@ -134,13 +166,17 @@ Fw::Status TsFwGenericLoft::trimToolBody(TsFwVolTrimComputeData& data)
 Fw::Status TsFwGenericLoft::applyToolBody(TsFwVolTrimComputeData& data)
 {
     // A plane end was cut by the trim: a plain boolean. A face end goes through
-    // the constrained boolean, keeping the stretch up to the chosen crossing.
-    // From-to ends are not in this build.
+    // the constrained boolean, keeping the stretch up to the chosen crossing (from
+    // the start face's chosen crossing when from-to). From-to ends at work planes
+    // are not in this build.
     if (isTerminationConditionOn()) {
         if (mTermination == TsFwVolFeatWithTrim::kToPlane && !isTerminationPlaneOnly())
             return kNoSide;
-        if (mTermination == TsFwVolFeatWithTrim::kToFace) {
-            if (!hasValidCrossingChoice())
+        if (mTermination == TsFwVolFeatWithTrim::kToFace || isFromToFacesOnly()) {
+            FACE* face = nullptr;
+            int count = 0, index = -1;
+            if (!faceEnd(0, face, count, index) ||
+                (mTermination == TsFwVolFeatWithTrim::kFromTo && !faceEnd(1, face, count, index)))
                 return kNoSide;
             const TsFwComputeContext* context = data.context();
             BODY* tool = data.toolBody();
@@ -193,21 +229,15 @@ Fw::Status TsFwGenericLoft::applyConstrainedToolBody(BODY* toolBody, const FACE*
         return kNoSide;
     if (toolBody == nullptr || startCap == nullptr || endCap == nullptr)
         return kNoSide;
-    TsFwBoundInfo* bound = nullptr;
-    const auto* onFace =
-        getBoundInfo(bound, 0) == Fw::eOk ? dynamic_cast<const TsFwToFaceAsBdInfo*>(bound) : nullptr;
-    if (onFace == nullptr)
-        return kNoSide;
     FACE* face = nullptr;
-    if (Fw::Status st = onFace->getAsFace(face); st != Fw::eOk)
-        return st;
     int count = 0, index = -1;
-    onFace->getCandidates(count, index);
-    // A face met once was never asked about: its one crossing.
-    if (count == 0) {
-        count = 1;
-        index = 0;
-    }
+    if (!faceEnd(0, face, count, index))
+        return kNoSide;
+    // From one face to another: the start face's crossing begins the stretch.
+    FACE* startFace = nullptr;
+    int startCount = 0, startIndex = -1;
+    if (mTermination == TsFwVolFeatWithTrim::kFromTo && !faceEnd(1, startFace, startCount, startIndex))
+        return kNoSide;
     if (reversed != 0)
         index = count - index - 1;
     TsDbObjectId partId;
@@ -216,7 +246,8 @@ Fw::Status TsFwGenericLoft::applyConstrainedToolBody(BODY* toolBody, const FACE*
     TsMeWriteAccess partAccess(partId);
     TsFwPart* part = TsFwPart::cast(partAccess.object());
     BODY* blank = part != nullptr ? part->bodyToModify() : nullptr;
-    if (blank == nullptr || face == nullptr || face->body() != blank)
+    if (blank == nullptr || face == nullptr || face->body() != blank ||
+        (startFace != nullptr && startFace->body() != blank))
         return kNoSide;
     const bool cut = kind == 2 && !asTool;
     double before = 0;
@@ -225,8 +256,8 @@ Fw::Status TsFwGenericLoft::applyConstrainedToolBody(BODY* toolBody, const FACE*
     // refused rolls back whole, giving back the part and the tool.
     api_bb_begin();
     const outcome result =
-        constrainedBoolean(kind, toolBody, const_cast<FACE*>(startCap), const_cast<FACE*>(endCap), blank, nullptr,
-                           -1, 0, face, index, count);
+        constrainedBoolean(kind, toolBody, const_cast<FACE*>(startCap), const_cast<FACE*>(endCap), blank, startFace,
+                           startIndex, startCount, face, index, count);
     Fw::Status st = Fw::eOk;
     if (!result.ok()) {
         TsFwErrorMgr::registerAcisError(result);

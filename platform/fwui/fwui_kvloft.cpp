@@ -6,7 +6,8 @@
 #include "feature/TsFwFeatureDisplay.h"
 #include "feature/sweeploft/TsFwLoftFeat.h"
 #include "feature/sweeploft/TsFwLoftFeatTraits.h"
-#include "feature/volume/TsFwIntersectionResolver.h"
+#include "feature/sweeploft/FwLoftLoopPick.h"
+#include "feature/volume/TsFwToFaceAsBdInfo.h"
 #include "feature/volume/TsFwBoundInfo.h"
 #include "feature/volume/TsFwTrimBrep.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
@@ -127,12 +128,23 @@ void cmdKvLoft()
     if (const std::string reason = fwui::partOperation(part, op, operation); !reason.empty())
         return fail(reason);
     const std::string term =
-        fwui::askKeyword("\nTermination [Path/Toplane/Toface] <Path>: ", "Path Toplane Toface", "Path");
+        fwui::askKeyword("\nTermination [Path/Toplane/Toface/Fromto] <Path>: ", "Path Toplane Toface Fromto", "Path");
     if (term.empty())
         return cancel();
     TsDbObjectId endPlane;
     FACE* endFace = nullptr;
-    if (is(term, "Toplane") || is(term, "Toface")) {
+    FACE* startFace = nullptr;
+    if (is(term, "Fromto")) {
+        // From a crossing of one face of the part to a crossing of another (or
+        // of the same face further on).
+        std::string why = fwui::pickPartFace(part, "start", startFace);
+        if (why.empty())
+            why = fwui::pickPartFace(part, "termination", endFace);
+        if (why == "cancelled")
+            return cancel();
+        if (!why.empty())
+            return fail(why);
+    } else if (is(term, "Toplane") || is(term, "Toface")) {
         const std::string why = is(term, "Toplane") ? fwui::pickPartWorkPlane(part, "termination", endPlane)
                                                     : fwui::pickPartFace(part, "termination", endFace);
         if (why == "cancelled")
@@ -142,7 +154,7 @@ void cmdKvLoft()
     }
     traits.setOperationType(operation);
     // The feature keeps its own copy of the bound.
-    std::unique_ptr<TsFwBoundInfo> bound;
+    std::unique_ptr<TsFwBoundInfo> bound, startBound;
     if (!endPlane.isNull() || endFace != nullptr) {
         if (!traits.isValidForTermination(why))
             return fail(TsFwLoftFeatTraits::violationText(why));
@@ -152,28 +164,42 @@ void cmdKvLoft()
         bound.reset(given);
         if (made != Fw::eOk || given == nullptr)
             return fail("the termination could not be taken");
-        traits.setTrimType(endFace != nullptr ? TsFwVolFeatWithTrim::kToFace : TsFwVolFeatWithTrim::kToPlane);
-        if (endFace != nullptr) {
-            // The skin is worked out against the part as it stands; a face it
-            // crosses more than once asks which crossing ends it.
-            const Fw::Status set = traits.setBoundsInfoStage1(*given, 0);
-            if (set == Fw::Status(5026))
-                return fail("the loft does not reach the termination face");
-            if (set != Fw::eOk)
-                return fail("the termination face could not be set up (status " + std::to_string(set) + ")");
-            // A cancel here leaves nothing made; the traits free the trial skin once.
-            TsFwTrimBrep* trim = nullptr;
-            if (traits.getTrimBrep(trim) == Fw::eOk)
-                if (const Fw::Status chosen = FwVolume::chooseTerminationCandidate(*trim); chosen != Fw::eOk)
-                    return chosen == Fw::eCancelled ? cancel() : fail("no termination chosen");
-            traits.setBoundsInfoStage2(*given, 0);
-        } else {
-            TsFwTrimBrep* trim = nullptr;
-            if (TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim) != Fw::eOk)
-                return fail("the termination could not be taken");
-            trim->setBoundInfo({given});
-            traits.setTrimBrep(trim);
+        TsFwBoundInfo* from = nullptr;
+        if (startFace != nullptr) {
+            const Fw::Status fromMade = TsFwBoundInfo::make(*startFace, 0, from);
+            startBound.reset(from);
+            if (fromMade != Fw::eOk || from == nullptr)
+                return fail("the start could not be taken");
         }
+        traits.setTrimType(startFace != nullptr  ? TsFwVolFeatWithTrim::kFromTo
+                           : endFace != nullptr ? TsFwVolFeatWithTrim::kToFace
+                                                : TsFwVolFeatWithTrim::kToPlane);
+        TsFwTrimBrep* trim = nullptr;
+        if (TsFwTrimBrep::make(&traits, DbRef__TsFwFeature(), trim) != Fw::eOk)
+            return fail("the termination could not be taken");
+        if (from != nullptr)
+            trim->setBoundInfo({from, given});  // the start first
+        else
+            trim->setBoundInfo({given});
+        traits.setTrimBrep(trim);
+        // The skin is worked out against the part as it stands; a face it crosses
+        // more than once asks which crossing ends (or begins) it. A cancel here
+        // leaves nothing made; the traits free the trial skin once.
+        for (auto [end, what] : {std::pair<TsFwBoundInfo*, const char*>{from, "start"}, {given, "termination"}}) {
+            auto* onFace = dynamic_cast<TsFwToFaceAsBdInfo*>(end);
+            if (onFace == nullptr)
+                continue;
+            Fw::Status picked = Fw::eOk;
+            if (FwLoft::getUserInformation(traits, *onFace, &picked) != Fw::eOk) {
+                if (picked == Fw::Status(5014))
+                    return cancel();
+                if (picked == Fw::Status(5026))
+                    return fail(std::string("the loft does not reach the ") + what + " face");
+                return fail(std::string("the ") + what + " face could not be set up (status " +
+                            std::to_string(picked) + ")");
+            }
+        }
+        traits.invalidateComputeStages();
     } else {
         traits.setTrimType(0);
     }
@@ -181,6 +207,7 @@ void cmdKvLoft()
     const Fw::Status st = TsFwLoftFeat::make(traits, made);
     traits.setTrimBrep(nullptr);
     bound.reset();
+    startBound.reset();
     if (st != Fw::eOk)
         return fail("the loft could not be made (status " + std::to_string(st) + ")");
     // A loft that cannot be computed is not left behind as a failed feature.

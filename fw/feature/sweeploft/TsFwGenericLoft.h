@@ -55,6 +55,12 @@ class TsFwGenericLoft : public TsFwGenericTrimVol {
     bool isTerminationPlaneOnly() const;
     // The face bound is there and its chosen crossing lies within those counted.
     bool hasValidCrossingChoice() const;
+    // A from-to loft whose two ends are faces (bound 0 the termination, 1 the start).
+    bool isFromToFacesOnly() const;
+    // The face of bound `which` with its crossing (count, index; a face never
+    // asked about counts one crossing); false without one or with a choice
+    // beyond those counted.
+    bool faceEnd(int which, FACE*& face, int& count, int& index) const;
     // The parameter driving the start (1) or end (0) weight or angle.
     Fw::Status getWeight(DbRef<TsFwParam>& param, int isStart) const;
     Fw::Status getLoftAngle(DbRef<TsFwParam>& param, int isStart) const;
@@ -90,6 +96,18 @@ class TsFwGenericLoft : public TsFwGenericTrimVol {
     // at a face need the constrained boolean: refused (5024).
     Fw::Status trimToolBody(TsFwVolTrimComputeData& data) override;
     Fw::Status applyToolBody(TsFwVolTrimComputeData& data) override;
+    // The tool joined to, cut from or intersected with the part through the
+    // constrained boolean, which keeps the stretch from the start cap up to the
+    // crossing the face bound holds as chosen (counted from the other end when
+    // reversed). On success the tool is consumed; a failure leaves part and tool
+    // as they were: 5000 for an operation it cannot map or no face end, the
+    // face's status when it does not resolve, 5001 for a failed boolean (its
+    // outcome registered and its text printed).
+    virtual Fw::Status applyConstrainedToolBody(BODY* toolBody, const FACE* startCap, const FACE* endCap,
+                                                const TsFwComputeContext& ctx, int reversed) const;
+    // The constrained boolean's kind of an operation: 0 unite, 1 intersect, 2
+    // subtract; a tool-body compute always unites. False for another operation.
+    static bool constrainedBooleanKind(int operation, bool toolBodyContext, int& kind);
     Fw::Status localPreCompute(TsFwVolTrimComputeData& data) override;
     void scanRefs(TsDbObjectTsMeDbRefSet& set) const override;
     Fw::Status replicateNode(DGrNodeResolveDb* resolveDb, const TsFwGenericTrimVol& source, int flag) override;

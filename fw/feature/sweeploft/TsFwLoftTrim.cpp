@@ -5,6 +5,8 @@
 
 #include "feature/extrude/TsFwToPlaneExtrusion.h"
 #include "feature/sweeploft/FwSweepGeometry.h"
+#include "feature/sweeploft/constrainedbool/CbHusk.h"
+#include "feature/sweeploft/constrainedbool/ConstrainedBoolean.h"
 #include "feature/volume/FwPlaneTermination.h"
 #include "feature/volume/FwToolBodyConstruction.h"
 #include "feature/volume/TsFwBoundInfo.h"
@@ -12,7 +14,14 @@
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "feature/volume/TsFwVolTrimComputeData.h"
 
+#include "depmgr/TsFwComputeAsToolBodyContext.h"
+#include "depmgr/TsFwErrorMgr.h"
+#include "feature/TsFwFeature.h"
+#include "part/TsFwPart.h"
+
 #include <gkr/api.h>
+#include <tsme/TsMeWriteAccess.h>
+#include <tsrn/TsUtil.h>
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +48,34 @@ bool stillIn(BODY* tool, FACE* face)
     return faces.lookup(face) >= 0;
 }
 } // namespace
+
+bool TsFwGenericLoft::faceEnd(int which, FACE*& face, int& count, int& index) const
+{
+    face = nullptr;
+    count = 0;
+    index = -1;
+    TsFwBoundInfo* bound = nullptr;
+    const auto* onFace =
+        getBoundInfo(bound, which) == Fw::eOk ? dynamic_cast<const TsFwToFaceAsBdInfo*>(bound) : nullptr;
+    if (onFace == nullptr || onFace->getAsFace(face) != Fw::eOk || face == nullptr)
+        return false;
+    onFace->getCandidates(count, index);
+    // A face met once was never asked about: its one crossing.
+    if (count == 0) {
+        count = 1;
+        index = 0;
+    }
+    return index >= 0 && index < count;
+}
+
+bool TsFwGenericLoft::isFromToFacesOnly() const
+{
+    if (!isTerminationConditionOn() || mTermination != TsFwVolFeatWithTrim::kFromTo)
+        return false;
+    TsFwBoundInfo *term = nullptr, *start = nullptr;
+    return getBoundInfo(term, 0) == Fw::eOk && getBoundInfo(start, 1) == Fw::eOk && term != nullptr &&
+           start != nullptr && term->isAface() != 0 && start->isAface() != 0;
+}
 
 bool TsFwGenericLoft::isTerminationPlaneOnly() const
 {
@@ -68,9 +105,13 @@ Fw::Status TsFwGenericLoft::trimToolBody(TsFwVolTrimComputeData& data)
 {
     if (!isTerminationConditionOn())
         return Fw::eOk;
-    // A face end is left whole to the boolean, which keeps the chosen crossing.
+    // A face end is left whole to the boolean, which keeps the chosen crossing;
+    // so are both ends of a loft from one face to another. A from-to end at a
+    // work plane is not in this build.
     if (mTermination == TsFwVolFeatWithTrim::kToFace)
         return doesBoundsInfoHaveFaceTrim() ? Fw::eOk : kNoSide;
+    if (mTermination == TsFwVolFeatWithTrim::kFromTo)
+        return isFromToFacesOnly() ? Fw::eOk : kNotYet;
     if (mTermination != TsFwVolFeatWithTrim::kToPlane)
         return kNotYet;
     const TsFwComputeContext* context = data.context();
@@ -124,16 +165,108 @@ Fw::Status TsFwGenericLoft::trimToolBody(TsFwVolTrimComputeData& data)
 
 Fw::Status TsFwGenericLoft::applyToolBody(TsFwVolTrimComputeData& data)
 {
-    // A plane end was cut by the trim: a plain boolean. A face end goes the
-    // selective boolean's way, keeping the cells from the start cap up to the
-    // crossing the bound holds as chosen. From-to ends are not in this build.
+    // A plane end was cut by the trim: a plain boolean. A face end goes through
+    // the constrained boolean, keeping the stretch up to the chosen crossing (from
+    // the start face's chosen crossing when from-to). From-to ends at work planes
+    // are not in this build.
     if (isTerminationConditionOn()) {
         if (mTermination == TsFwVolFeatWithTrim::kToPlane && !isTerminationPlaneOnly())
             return kNoSide;
-        if (mTermination == TsFwVolFeatWithTrim::kToFace && !hasValidCrossingChoice())
-            return kNoSide;
-        if (mTermination != TsFwVolFeatWithTrim::kToPlane && mTermination != TsFwVolFeatWithTrim::kToFace)
+        if (mTermination == TsFwVolFeatWithTrim::kToFace || isFromToFacesOnly()) {
+            FACE* face = nullptr;
+            int count = 0, index = -1;
+            if (!faceEnd(0, face, count, index) ||
+                (mTermination == TsFwVolFeatWithTrim::kFromTo && !faceEnd(1, face, count, index)))
+                return kNoSide;
+            const TsFwComputeContext* context = data.context();
+            BODY* tool = data.toolBody();
+            if (context == nullptr || tool == nullptr)
+                return Fw::eGenericError;
+            ENTITY_LIST start, end;
+            data.getStartAndEndEntities(start, end);
+            const Fw::Status st = applyConstrainedToolBody(tool, FwVolume::firstFaceOfList(start),
+                                                           FwVolume::firstFaceOfList(end), *context, 0);
+            if (st == Fw::eOk)
+                data.clearResult();  // the boolean consumed the tool
+            return st;
+        }
+        if (mTermination != TsFwVolFeatWithTrim::kToPlane)
             return kNotYet;
     }
     return TsFwGenericTrimVol::applyToolBody(data);
+}
+
+bool TsFwGenericLoft::constrainedBooleanKind(int operation, bool toolBodyContext, int& kind)
+{
+    // The tool-body context is looked at first: such a compute always unites,
+    // whatever the operation holds.
+    if (toolBodyContext) {
+        kind = 0;
+        return true;
+    }
+    switch (operation) {
+    case TsFwVolumeFeat::kCut:
+    case TsFwVolumeFeat::kCutAlternate:
+        kind = 2;
+        return true;
+    case TsFwVolumeFeat::kJoin:
+        kind = 0;
+        return true;
+    case TsFwVolumeFeat::kIntersect:
+        kind = 1;
+        return true;
+    default:
+        return false;
+    }
+}
+
+Fw::Status TsFwGenericLoft::applyConstrainedToolBody(BODY* toolBody, const FACE* startCap, const FACE* endCap,
+                                                     const TsFwComputeContext& ctx, int reversed) const
+{
+    const bool asTool = TsFwComputeAsToolBodyContext::cast(&ctx) != nullptr;
+    int kind = 0;
+    if (!constrainedBooleanKind(getOperationType(), asTool, kind))
+        return kNoSide;
+    if (toolBody == nullptr || startCap == nullptr || endCap == nullptr)
+        return kNoSide;
+    FACE* face = nullptr;
+    int count = 0, index = -1;
+    if (!faceEnd(0, face, count, index))
+        return kNoSide;
+    // From one face to another: the start face's crossing begins the stretch.
+    FACE* startFace = nullptr;
+    int startCount = 0, startIndex = -1;
+    if (mTermination == TsFwVolFeatWithTrim::kFromTo && !faceEnd(1, startFace, startCount, startIndex))
+        return kNoSide;
+    if (reversed != 0)
+        index = count - index - 1;
+    TsDbObjectId partId;
+    if (const auto* f = TsFwFeature::cast(tsmePeekObject(feature().id())))
+        partId = f->partId();
+    TsMeWriteAccess partAccess(partId);
+    TsFwPart* part = TsFwPart::cast(partAccess.object());
+    BODY* blank = part != nullptr ? part->bodyToModify() : nullptr;
+    if (blank == nullptr || face == nullptr || face->body() != blank ||
+        (startFace != nullptr && startFace->body() != blank))
+        return kNoSide;
+    const bool cut = kind == 2 && !asTool;
+    double before = 0;
+    const bool measured = cut && volumeOf(blank, before);
+    // One board around the boolean and the measure: a cut of nothing that is
+    // refused rolls back whole, giving back the part and the tool.
+    api_bb_begin();
+    const outcome result =
+        constrainedBoolean(kind, toolBody, const_cast<FACE*>(startCap), const_cast<FACE*>(endCap), blank, startFace,
+                           startIndex, startCount, face, index, count);
+    Fw::Status st = Fw::eOk;
+    if (!result.ok()) {
+        TsFwErrorMgr::registerAcisError(result);
+        tsutPrintf("\n%s", cbHuskErrorText(result).c_str());
+        st = Fw::Status(5001);
+    } else if (double after = 0; measured && volumeOf(blank, after) && before - after <= 1e-9 * before) {
+        st = reportIneffectiveCut();
+    }
+    outcome end = st == Fw::eOk ? outcome() : outcome(GKR_NOT_SUPPORTED);
+    api_bb_end(end);
+    return st;
 }

@@ -1,8 +1,26 @@
+#include <gkr/message_module.h>
 #include <gkr/outcome.h>
 
 namespace {
 std::vector<err_mess_type> g_warnings;
 err_mess_type g_pending = 0;
+struct message_module_entry {
+    err_mess_type first, last;
+    const char* (*text)(err_mess_type);
+};
+std::vector<message_module_entry>& message_modules() {
+    static std::vector<message_module_entry> modules;
+    return modules;
+}
+}
+
+void register_message_module(err_mess_type first, err_mess_type last, const char* (*text)(err_mess_type)) {
+    for (message_module_entry& m : message_modules())
+        if (m.first == first) {
+            m = {first, last, text};
+            return;
+        }
+    if (text != nullptr && first <= last) message_modules().push_back({first, last, text});
 }
 
 const char* find_err_mess(err_mess_type e) {
@@ -28,8 +46,12 @@ const char* find_err_mess(err_mess_type e) {
     case GKR_SIGNAL: return "geometry engine fault (signal)";
     case GKR_EMPTY_RESULT: return "operation produced an empty result";
     case GKR_NO_STATE: return "no such delta state";
-    default: return "unknown error";
+    default: break;
     }
+    for (const message_module_entry& m : message_modules())
+        if (e >= m.first && e <= m.last && m.text != nullptr)
+            if (const char* t = m.text(e)) return t;
+    return "unknown error";
 }
 void sys_error(err_mess_type e) {
     if (!g_pending) g_pending = e;

@@ -1,0 +1,455 @@
+#include "feature/sweeploft/constrainedbool/CbLoops.h"
+
+#include "feature/sweeploft/constrainedbool/CbGeometry.h"
+#include "feature/sweeploft/constrainedbool/CbHusk.h"
+
+#include <gkr/stages.h>
+#include <gkr/warp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace Cb {
+namespace {
+
+position toModel(const position& p, BODY* body)
+{
+    return body != nullptr && body->transform() != nullptr ? p * *body->transform() : p;
+}
+
+BODY* bodyOf(COEDGE* c) { return c != nullptr && c->edge() != nullptr ? c->edge()->body() : nullptr; }
+
+position startOf(COEDGE* c)
+{
+    EDGE* e = c->edge();
+    return toModel(c->sense() == FORWARD ? e->start_pos() : e->end_pos(), e->body());
+}
+position endOf(COEDGE* c)
+{
+    EDGE* e = c->edge();
+    return toModel(c->sense() == FORWARD ? e->end_pos() : e->start_pos(), e->body());
+}
+position midOf(COEDGE* c) { return toModel(edge_mid_pos(c->edge()), c->edge()->body()); }
+
+FACE* faceOf(COEDGE* c) { return c != nullptr && c->loop() != nullptr ? c->loop()->face() : nullptr; }
+
+int loopCount(FACE* f)
+{
+    int n = 0;
+    for (LOOP* l = f != nullptr ? f->loop() : nullptr; l != nullptr && n < 1000; l = l->next())
+        ++n;
+    return n;
+}
+
+int toolFaceCount(FACE* cap)
+{
+    BODY* b = cap != nullptr ? cap->body() : nullptr;
+    return b != nullptr ? (int)b->entities(GK_FACE).size() : 0;
+}
+
+// The direction of the coedge (model space) at its start (atEnd false) or end.
+vector coedgeDirection(COEDGE* c, bool atEnd)
+{
+    std::unique_ptr<curve> cu(modelCurve(c->edge()));
+    if (!cu)
+        return vector(0, 0, 0);
+    const bool fwd = c->sense() == FORWARD;
+    const double t = (atEnd == fwd) ? c->edge()->end_param() : c->edge()->start_param();
+    vector d = cu->eval_direction(t);
+    return fwd ? d : -d;
+}
+
+ATTRIB_INTEDGE* intEdge(EDGE* e)
+{
+    return e != nullptr ? static_cast<ATTRIB_INTEDGE*>(find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_INTEDGE_TYPE)) : nullptr;
+}
+
+std::vector<COEDGE*> ringOf(WIRE* w)
+{
+    std::vector<COEDGE*> out;
+    COEDGE* first = w != nullptr ? w->coedge() : nullptr;
+    const int bound = first != nullptr && bodyOf(first) ? (int)bodyOf(first)->entities(GK_COEDGE).size() : 0;
+    for (COEDGE* c = first; c != nullptr && (int)out.size() <= bound; c = c->next()) {
+        out.push_back(c);
+        if (c->next() == first)
+            break;
+    }
+    return out;
+}
+
+double fraction(const LateralCurves& curves, int j, double t)
+{
+    EDGE* e = curves.edge(j);
+    const double a = e->start_param(), b = e->end_param();
+    if (!(std::fabs(b - a) > 0))
+        return 0;
+    return curves.reversed(j) ? (t - b) / (a - b) : (t - a) / (b - a);
+}
+
+} // namespace
+
+void LateralCurves::release()
+{
+    if (mOwned)
+        for (EDGE* e : mEdges)
+            if (e != nullptr && e->body() != nullptr)
+                api_del_entity(e->body());
+    mEdges.clear();
+    mReversed.clear();
+    mOwned = false;
+}
+
+bool extractLateralCurves(FACE* startCap, FACE* endCap, LateralCurves& out)
+{
+    cbTrace(10, "extract lateral curves\n");
+    out.release();
+    if (startCap == nullptr || endCap == nullptr || startCap->loop() == nullptr || startCap->loop()->start() == nullptr)
+        return false;
+    COEDGE* s0 = startCap->loop()->start();
+    COEDGE* c = s0->partner();
+    FACE* f = faceOf(c);
+    if (f == nullptr)
+        return false;
+    if (f == endCap) {
+        c = s0->next() != nullptr ? s0->next()->partner() : nullptr;
+        f = faceOf(c);
+        if (f == nullptr || f == endCap)
+            return false;
+    }
+    int r = countCoedgesInLoop(c);
+    if (r < 4 && loopCount(f) == 1) {
+        // A better neighbour of the start cap: one with four sides or more.
+        COEDGE* k = s0->next();
+        for (int i = 1; i < countCoedgesInLoop(s0) && k != nullptr && k != s0; ++i, k = k->next()) {
+            COEDGE* kc = k->partner();
+            FACE* kf = faceOf(kc);
+            if (kf != nullptr && kf != endCap && countCoedgesInLoop(kc) > 3) {
+                c = kc;
+                f = kf;
+                r = countCoedgesInLoop(c);
+                break;
+            }
+        }
+    }
+    const bool planar = f->geometry() != nullptr && f->geometry()->equation().type() == plane_type;
+    bool curvedEdge = false;
+    for (COEDGE* x : [&] {
+             std::vector<COEDGE*> ring;
+             COEDGE* y = c;
+             for (int i = 0; i < r && y != nullptr; ++i, y = y->next())
+                 ring.push_back(y);
+             return ring;
+         }())
+        if (x->edge()->geometry() == nullptr || x->edge()->geometry()->equation().type() != straight_type)
+            curvedEdge = true;
+    if (loopCount(f) == 1 && (r > 4 || (r == 4 && planar && curvedEdge))) {
+        // One lateral face all round: its own coedges from the start cap to the end cap.
+        for (COEDGE* x = c->next(); x != nullptr && x != c; x = x->next()) {
+            if (faceOf(x->partner()) == endCap)
+                break;
+            out.add(x->edge(), x->sense() == REVERSED);
+        }
+        return out.count() > 0;
+    }
+    if (loopCount(f) > 2)
+        return false;
+    out.setOwned(true);
+    position p = midOf(c);
+    // Face by face to the end cap, at most once over every face of the tool.
+    const int bound = toolFaceCount(startCap);
+    for (int step = 0; step <= bound; ++step) {
+        if (f == endCap)
+            return true;
+        if (!(f->geometry() != nullptr && f->geometry()->equation().type() == plane_type && r == 4)) {
+            // Curved lateral faces would need iso-curves, which this kernel does not make.
+            out.release();
+            return false;
+        }
+        const position a = startOf(c), b = endOf(c);
+        const double ab = (b - a).len();
+        if (!(ab > resabs)) {
+            out.release();
+            return false;
+        }
+        const double t = (b - p).len() / ab;
+        COEDGE* c2 = c->next() != nullptr ? c->next()->next() : nullptr;
+        if (c2 == nullptr) {
+            out.release();
+            return false;
+        }
+        const position a2 = startOf(c2), b2 = endOf(c2);
+        const position q = a2 + t * (b2 - a2);
+        EDGE* made = nullptr;
+        if (!api_mk_ed_line(p, q, made).ok() || made == nullptr) {
+            out.release();
+            return false;
+        }
+        out.add(made, false);
+        p = q;
+        // The coedge of the same loop nearest the end point leads to the next face.
+        COEDGE* best = nullptr;
+        double bestD = 0;
+        COEDGE* x = c;
+        for (int i = 0; i < r && x != nullptr; ++i, x = x->next()) {
+            if (x == c)
+                continue;
+            std::unique_ptr<curve> cu(modelCurve(x->edge()));
+            if (!cu)
+                continue;
+            position foot;
+            cu->point_perp(p, foot);
+            const double d = (foot - p).len();
+            if (best == nullptr || d < bestD) {
+                best = x;
+                bestD = d;
+            }
+        }
+        c = best != nullptr ? best->partner() : nullptr;
+        f = faceOf(c);
+        if (f == nullptr || loopCount(f) > 2) {
+            out.release();
+            return false;
+        }
+        r = countCoedgesInLoop(c);
+    }
+    out.release();
+    return false;
+}
+
+bool wireIsClosed(WIRE* w)
+{
+    std::vector<COEDGE*> ring = ringOf(w);
+    return !ring.empty() && ring.back()->next() == ring.front();
+}
+
+bool wireHasBranchVertex(WIRE* w)
+{
+    std::map<VERTEX*, int> uses;
+    for (COEDGE* c : ringOf(w)) {
+        ++uses[c->edge()->start()];
+        ++uses[c->edge()->end()];
+    }
+    // A wire of the graph may hold more edges than its first ring when branched.
+    if (w != nullptr && w->coedge() != nullptr) {
+        BODY* g = bodyOf(w->coedge());
+        const size_t ringEdges = ringOf(w).size();
+        size_t wireEdges = 0;
+        for (ENTITY* e : g->entities(GK_COEDGE))
+            if (static_cast<COEDGE*>(e)->wire() == w)
+                ++wireEdges;
+        if (wireEdges > ringEdges)
+            return true;
+    }
+    for (const auto& [v, n] : uses)
+        if (n > 2)
+            return true;
+    return false;
+}
+
+void getIntersectionWiresOnFace(BODY* graph, FACE* face, std::vector<WIRE*>& out)
+{
+    cbTrace(10, "Get intersection wires on face\n");
+    out.clear();
+    if (graph == nullptr)
+        return;
+    for (WIRE* w = graph->wire(); w != nullptr; w = w->next())
+        for (COEDGE* c : ringOf(w)) {
+            ATTRIB_INTEDGE* a = intEdge(c->edge());
+            if (a != nullptr && a->body_face == face) {
+                out.push_back(w);
+                break;
+            }
+        }
+}
+
+bool isLoopExcluded(WIRE* loop, FACE* startCap, FACE* endCap)
+{
+    std::map<VERTEX*, int> uses;
+    for (COEDGE* c : ringOf(loop)) {
+        if (c->edge()->geometry() == nullptr)
+            return true;
+        if (++uses[c->edge()->start()] >= 4 || ++uses[c->edge()->end()] >= 4)
+            return true;
+        ATTRIB_INTEDGE* a = intEdge(c->edge());
+        if (a != nullptr && (a->tool_face == startCap || a->tool_face == endCap))
+            return true;
+    }
+    return false;
+}
+
+outcome intersectionExtendsAroundTool(WIRE* loop, const LateralCurves& curves, bool& around)
+{
+    cbTrace(10, "intersection extends around tool body\n");
+    around = false;
+    const std::vector<COEDGE*> ring = ringOf(loop);
+    int count = 0;
+    for (size_t k = 0; k < ring.size(); ++k) {
+        COEDGE* ck = ring[k];
+        COEDGE* next = ring[(k + 1) % ring.size()];
+        const position ps = startOf(ck), pe = endOf(ck);
+        const bool single = ring.size() == 1 && samePoint(ps, pe);
+        for (int j = 0; j < curves.count(); ++j) {
+            std::vector<CurveInt> hits;
+            if (outcome r = intersectTwoEdges(ck->edge(), curves.edge(j), hits); !r.ok())
+                return r;
+            EDGE* lj = curves.edge(j);
+            const position pl = toModel(curves.reversed(j) ? lj->end_pos() : lj->start_pos(), lj->body());
+            std::unique_ptr<curve> lc(modelCurve(lj));
+            auto sideTest = [&](const CurveInt& x) {
+                vector t = lc ? lc->eval_direction(x.param2) : vector(0, 0, 0);
+                if (curves.reversed(j))
+                    t = -t;
+                vector din = coedgeDirection(ck, true);
+                vector dout = coedgeDirection(next, false);
+                const vector a = t * dout, b = t * din;
+                if (a.len() <= 0 || b.len() <= 0)
+                    return false;
+                return (a / a.len()) % (b / b.len()) > resnor;
+            };
+            bool countedAtStart = false;
+            for (const CurveInt& x : hits) {
+                const bool atLateralStart = samePoint(x.point, pl) && j != 0;
+                if (samePoint(x.point, ps)) {
+                    if (single && !countedAtStart && sideTest(x) && !atLateralStart) {
+                        ++count;
+                        countedAtStart = true;
+                    }
+                } else if (samePoint(x.point, pe)) {
+                    ATTRIB_INTEDGE* a1 = intEdge(ck->edge());
+                    ATTRIB_INTEDGE* a2 = intEdge(next->edge());
+                    if (a1 != nullptr && a2 != nullptr && a1->tool_face != nullptr && a1->tool_face == a2->tool_face) {
+                        // The loop touches the curve at a vertex and stays on one tool face:
+                        // it crosses only when it passes to the other side.
+                        if (sideTest(x) && !atLateralStart)
+                            ++count;
+                    } else {
+                        ++count;
+                    }
+                } else if (!atLateralStart) {
+                    ++count;
+                }
+            }
+        }
+    }
+    around = (count % 2) == 1;
+    return outcome();
+}
+
+outcome findWiresAroundTool(const std::vector<WIRE*>& wires, FACE* startCap, FACE* endCap, LateralCurves& curves,
+                            std::vector<WIRE*>& loops)
+{
+    cbTrace(10, "Get intersection wires which loop around the tool\n");
+    loops.clear();
+    cbTrace(30, "\tget the lateral curves\n");
+    if (!extractLateralCurves(startCap, endCap, curves))
+        return outcome(cbHuskError(INVALID_INTERSECTION_LOOPS));
+    cbTrace(30, "\tfind intersections around tool body\n");
+    for (WIRE* w : wires) {
+        if (!wireIsClosed(w))
+            continue;
+        if (wireHasBranchVertex(w))
+            return outcome(cbHuskError(INVALID_INTERSECTION_LOOPS));
+        if (isLoopExcluded(w, startCap, endCap))
+            continue;
+        bool around = false;
+        if (!intersectionExtendsAroundTool(w, curves, around).ok())
+            return outcome(cbHuskError(INVALID_INTERSECTION_LOOPS));
+        if (around)
+            loops.push_back(w);
+    }
+    return outcome();
+}
+
+double lateralValueOfLoop(WIRE* loop, const LateralCurves& curves)
+{
+    double v = curves.count();
+    for (COEDGE* c : ringOf(loop))
+        for (int j = 0; j < curves.count(); ++j) {
+            std::vector<CurveInt> hits;
+            if (!intersectTwoEdges(c->edge(), curves.edge(j), hits).ok())
+                continue;
+            for (const CurveInt& x : hits)
+                v = std::min(v, j + fraction(curves, j, x.param2));
+        }
+    return v;
+}
+
+void orderIntersectionWires(const LateralCurves& curves, const std::vector<WIRE*>& loops, std::vector<WIRE*>& out)
+{
+    cbTrace(30, "order intersection wires\n");
+    cbTrace(30, "\tfind intersections between intersection wires and lateral curves\n");
+    std::vector<std::pair<double, WIRE*>> items;
+    for (WIRE* w : loops)
+        items.emplace_back(lateralValueOfLoop(w, curves), w);
+    cbTrace(30, "\torder intersection wires based on the values of the intersections\n");
+    for (size_t i = 1; i < items.size(); ++i)
+        for (size_t j = i; j > 0; --j) {
+            const double a = items[j - 1].first, x = items[j].first;
+            if (std::fabs(a - x) <= resabs || a < x)
+                break;
+            std::swap(items[j - 1], items[j]);
+        }
+    out.clear();
+    for (const auto& it : items)
+        out.push_back(it.second);
+}
+
+outcome crossingsOfFace(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, FACE* face,
+                        std::vector<CrossingLoop>& loops)
+{
+    loops.clear();
+    if (tool == nullptr || blank == nullptr || face == nullptr || startCap == nullptr || endCap == nullptr)
+        return outcome(GKR_NULL_ARGUMENT);
+    if (face->body() != blank || startCap->body() != tool || endCap->body() != tool)
+        return outcome(GKR_NOT_IN_BODY);
+    api_bb_begin();
+    outcome r = api_boolean_start(tool, blank);
+    if (r.ok()) {
+        std::vector<FACE*> toolFaces, bodyFaces;
+        for (ENTITY* f : tool->entities(GK_FACE)) {
+            toolFaces.push_back(static_cast<FACE*>(f));
+            bodyFaces.push_back(face);
+        }
+        r = api_selectively_intersect((int)toolFaces.size(), toolFaces.data(), bodyFaces.data());
+        BODY* graph = nullptr;
+        if (r.ok())
+            r = sg_bool1_end(tool, blank, graph);
+        if (r.ok()) {
+            std::vector<WIRE*> wires, around, ordered;
+            getIntersectionWiresOnFace(graph, face, wires);
+            LateralCurves curves;
+            r = findWiresAroundTool(wires, startCap, endCap, curves, around);
+            if (r.ok()) {
+                orderIntersectionWires(curves, around, ordered);
+                for (WIRE* w : ordered) {
+                    CrossingLoop loop;
+                    loop.lateralValue = lateralValueOfLoop(w, curves);
+                    bool first = true;
+                    for (COEDGE* c : ringOf(w)) {
+                        loop.samples.push_back(midOf(c));
+                        for (const position& p : {startOf(c), midOf(c), endOf(c)}) {
+                            if (first) {
+                                loop.low = loop.high = p;
+                                first = false;
+                            }
+                            loop.low = position(std::min(loop.low.x(), p.x()), std::min(loop.low.y(), p.y()),
+                                                std::min(loop.low.z(), p.z()));
+                            loop.high = position(std::max(loop.high.x(), p.x()), std::max(loop.high.y(), p.y()),
+                                                 std::max(loop.high.z(), p.z()));
+                        }
+                    }
+                    loops.push_back(std::move(loop));
+                }
+            }
+        }
+        api_boolean_clear();
+    }
+    api_bb_end(r);
+    if (!r.ok())
+        loops.clear();
+    return r;
+}
+
+} // namespace Cb

@@ -1,0 +1,299 @@
+#include "feature/sweeploft/constrainedbool/ConstrainedBoolean.h"
+
+#include "feature/sweeploft/constrainedbool/CbGeometry.h"
+#include "feature/sweeploft/constrainedbool/CbHusk.h"
+#include "feature/sweeploft/constrainedbool/CbList.h"
+#include "feature/sweeploft/constrainedbool/CbLoops.h"
+
+#include <gkr/cells.h>
+#include <gkr/graph.h>
+#include <gkr/options.h>
+#include <gkr/stages.h>
+
+#include <cmath>
+#include <deque>
+#include <set>
+#include <vector>
+
+namespace {
+
+// Marks that ride through the cell split onto the pieces of the faces they sit on.
+constexpr int kStartCapMark = 0x43420001;
+constexpr int kEndCapMark = 0x43420002;
+constexpr int kTermFaceMark = 0x43420003;
+constexpr int kStartFaceMark = 0x43420004;
+constexpr const char* kMarkName = "cb_husk";
+
+void mark(FACE* f, int value)
+{
+    if (f != nullptr)
+        new ATTRIB_GEN_INTEGER(f, kMarkName, value, 2, 0, 0, 2);
+}
+
+bool hasMark(const ENTITY* f, int value) { return find_gen_integer(f, value) != nullptr; }
+
+void clearMarks(BODY* body)
+{
+    if (body == nullptr)
+        return;
+    for (ENTITY* f : std::vector<ENTITY*>(body->entities(GK_FACE).begin(), body->entities(GK_FACE).end()))
+        for (int v : {kStartCapMark, kEndCapMark, kTermFaceMark, kStartFaceMark})
+            while (ATTRIB_GEN_INTEGER* a = find_gen_integer(f, v))
+                a->lose();
+}
+
+
+// The samples of the loop that lie on the boundary of the face.
+std::vector<bool> samplesOnBoundary(FACE* face, const std::vector<position>& samples)
+{
+    ENTITY_LIST edges;
+    api_get_edges(face, edges);
+    std::vector<bool> on(samples.size(), false);
+    for (size_t i = 0; i < samples.size(); ++i)
+        for (ENTITY* e = edges.first(); e != nullptr && !on[i]; e = edges.next())
+            on[i] = Cb::locOnBoundedEdge(static_cast<EDGE*>(e), samples[i]);
+    return on;
+}
+
+std::vector<FACE*> cellFaces(ENTITY* cell)
+{
+    ENTITY_LIST faces;
+    api_cell_faces(cell, faces);
+    std::vector<FACE*> out;
+    for (ENTITY* f = faces.first(); f != nullptr; f = faces.next())
+        out.push_back(static_cast<FACE*>(f));
+    return out;
+}
+
+ENTITY* otherCell(FACE* f, ENTITY* cell)
+{
+    ENTITY *outOf = nullptr, *into = nullptr;
+    if (!api_face_cells(f, outOf, into).ok())
+        return nullptr;
+    return outOf == cell ? into : into == cell ? outOf : nullptr;
+}
+
+// The pieces of a marked blank face inside the tool (parting two tool cells)
+// that the chosen loop bounds; a seam of the face may split the region the loop
+// rings into several. None unless the pieces meet every sample of the loop.
+std::set<FACE*> blockingPieces(const std::vector<ENTITY*>& toolCells, int markValue,
+                               const std::vector<position>& samples)
+{
+    std::set<FACE*> out, seen;
+    std::vector<bool> covered(samples.size(), false);
+    const std::set<ENTITY*> tool(toolCells.begin(), toolCells.end());
+    for (ENTITY* cell : toolCells)
+        for (FACE* f : cellFaces(cell)) {
+            if (!hasMark(f, markValue) || !seen.insert(f).second)
+                continue;
+            ENTITY* other = otherCell(f, cell);
+            if (other == nullptr || !tool.count(other))
+                continue;
+            const std::vector<bool> on = samplesOnBoundary(f, samples);
+            bool any = false;
+            for (size_t i = 0; i < on.size(); ++i)
+                if (on[i])
+                    covered[i] = any = true;
+            if (any)
+                out.insert(f);
+        }
+    for (bool c : covered)
+        if (!c)
+            return {};
+    return out;
+}
+
+// Tool cells reached from the seeds across faces that are not blocked.
+std::set<ENTITY*> flood(const std::vector<ENTITY*>& seeds, const std::vector<ENTITY*>& toolCells,
+                        const std::set<FACE*>& blocked)
+{
+    const std::set<ENTITY*> tool(toolCells.begin(), toolCells.end());
+    std::set<ENTITY*> reached;
+    std::deque<ENTITY*> queue(seeds.begin(), seeds.end());
+    while (!queue.empty()) {
+        ENTITY* cell = queue.front();
+        queue.pop_front();
+        if (!tool.count(cell) || !reached.insert(cell).second)
+            continue;
+        for (FACE* f : cellFaces(cell)) {
+            if (blocked.count(f))
+                continue;
+            if (ENTITY* other = otherCell(f, cell); other != nullptr && !reached.count(other))
+                queue.push_back(other);
+        }
+    }
+    return reached;
+}
+
+std::vector<ENTITY*> cellsWithMark(const std::vector<ENTITY*>& cells, int value)
+{
+    std::vector<ENTITY*> out;
+    for (ENTITY* c : cells)
+        for (FACE* f : cellFaces(c))
+            if (hasMark(f, value)) {
+                out.push_back(c);
+                break;
+            }
+    return out;
+}
+
+struct ChosenLoop {
+    std::vector<position> samples;
+};
+
+// The chosen crossing of a face, after the count check.
+outcome chooseLoop(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, FACE* face, int index, int count,
+                   ChosenLoop& chosen)
+{
+    std::vector<Cb::CrossingLoop> loops;
+    if (outcome r = Cb::crossingsOfFace(tool, startCap, endCap, blank, face, loops); !r.ok())
+        return r;
+    if ((int)loops.size() != count)
+        return outcome(cbHuskError(NUMBER_START_INTS_CHANGED));
+    if (index < 0 || index >= count)
+        return outcome(GKR_BAD_ARGUMENT);
+    chosen.samples = loops[index].samples;
+    return outcome();
+}
+
+outcome runConstrainedBoolean(int kind, BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, FACE* startFace,
+                              int startIndex, int startCount, FACE* termFace, int termIndex, int termCount)
+{
+    cbTrace(10, "constrained boolean\n");
+    if (kind != 0 && kind != 1 && kind != 2)
+        return outcome(cbHuskError(INVALID_BOOLEAN));
+    if (tool == nullptr || blank == nullptr || startCap == nullptr || endCap == nullptr || termFace == nullptr)
+        return outcome(GKR_NULL_ARGUMENT);
+    if (tool == blank || startCap->body() != tool || endCap->body() != tool || termFace->body() != blank ||
+        (startFace != nullptr && startFace->body() != blank))
+        return outcome(GKR_NOT_IN_BODY);
+    // The kernel's last stage always merges the faces and edges of the join and
+    // trims the blank's faces; a caller that turns either off is not served.
+    for (const char* name : {"merge", "trim#_faces"})
+        if (const option_header* o = cbOption(name); o != nullptr && o->count() == 0)
+            return outcome(GKR_NOT_SUPPORTED);
+    const bool withStart = startFace != nullptr && startIndex >= 0;
+
+    cbTrace(30, "select intersection loops based on the termination type \n");
+    ChosenLoop term, start;
+    if (outcome r = chooseLoop(tool, startCap, endCap, blank, termFace, termIndex, termCount, term); !r.ok())
+        return r;
+    if (withStart) {
+        if (outcome r = chooseLoop(tool, startCap, endCap, blank, startFace, startIndex, startCount, start); !r.ok())
+            return r;
+        if (startFace == termFace && startIndex == termIndex)
+            return outcome(cbHuskError(SAME_INTERSECTION_WIRE_FROM_TO));
+    }
+
+    cbTrace(30, "get the intersection graph - api_constrained_bool_stage_one \n");
+    mark(startCap, kStartCapMark);
+    mark(endCap, kEndCapMark);
+    mark(termFace, kTermFaceMark);
+    if (withStart)
+        mark(startFace, kStartFaceMark);
+    generic_graph* graph = nullptr;
+    if (outcome r = api_selective_boolean_stage1(blank, tool, graph); !r.ok())
+        return r;
+    struct GraphRef {
+        generic_graph* g;
+        ~GraphRef()
+        {
+            if (g != nullptr)
+                g->remove();
+        }
+    } holder{graph};
+
+    cbTrace(30, "retain only the loops needed for the termination option \n");
+    std::vector<ENTITY*> toolCells, blankCells;
+    for (ENTITY* cell : graph->get_vertices()) {
+        if (!is_cell3d(cell))
+            continue;
+        if (graph->has_kind(cell, 0))
+            toolCells.push_back(cell);
+        if (graph->has_kind(cell, 1))
+            blankCells.push_back(cell);
+    }
+    const std::set<FACE*> termPieces = blockingPieces(toolCells, kTermFaceMark, term.samples);
+    if (termPieces.empty())
+        return outcome(cbHuskError(TERM_ON_FACE_COVERING_HOLE));
+    std::set<FACE*> blocked = termPieces;
+    std::set<FACE*> startPieces;
+    if (withStart) {
+        startPieces = blockingPieces(toolCells, kStartFaceMark, start.samples);
+        if (startPieces.empty())
+            return outcome(cbHuskError(TERM_ON_FACE_COVERING_HOLE));
+        blocked.insert(startPieces.begin(), startPieces.end());
+    }
+    const std::vector<ENTITY*> startCells = cellsWithMark(toolCells, kStartCapMark);
+    const std::vector<ENTITY*> endCells = cellsWithMark(toolCells, kEndCapMark);
+    if (startCells.empty())
+        return outcome(cbHuskError(FEATURE_NO_EFFECT));
+    std::set<ENTITY*> kept = flood(startCells, toolCells, blocked);
+    if (withStart) {
+        // The stretch lies across the start crossing from the start cap's side.
+        std::vector<ENTITY*> beyond;
+        for (ENTITY* cell : kept)
+            for (FACE* f : cellFaces(cell))
+                if (startPieces.count(f))
+                    if (ENTITY* o = otherCell(f, cell); o != nullptr && !kept.count(o))
+                        beyond.push_back(o);
+        const std::set<ENTITY*> before = kept;
+        kept = flood(beyond, toolCells, blocked);
+        for (ENTITY* c : before)
+            kept.erase(c);
+    }
+    // A crossing that does not part the tool (it rings a hole of the face) lets
+    // the stretch run on to the end cap.
+    for (ENTITY* c : endCells)
+        if (kept.count(c))
+            return outcome(cbHuskError(TERM_ON_FACE_COVERING_HOLE));
+    if (kept.empty())
+        return outcome(cbHuskError(FEATURE_NO_EFFECT));
+
+    cbTrace(30, "imprint intersection loops on the blank and tool - stage two \n");
+    cbTrace(30, "discard faces not needed in the result - stage three\n");
+    ENTITY_LIST cells;
+    const std::set<ENTITY*> inBlank(blankCells.begin(), blankCells.end());
+    std::set<ENTITY*> chosen;
+    for (ENTITY* c : blankCells)
+        if (kind == 0 || (kind == 1) == (kept.count(c) > 0))
+            chosen.insert(c);
+    if (kind == 0)
+        chosen.insert(kept.begin(), kept.end());
+    for (ENTITY* c : graph->get_vertices())
+        if (chosen.count(c))
+            cells.add(c);
+    if (cells.iteration_count() == 0)
+        return outcome(cbHuskError(FEATURE_NO_EFFECT));
+
+    cbTrace(30, "join the result and sort resulting shells and lumps - stage four \n");
+    if (outcome r = api_selective_boolean_stage2(blank, cells); !r.ok())
+        return r;
+    cbTrace(30, "Form the final result and clean up \n");
+    clearMarks(blank);
+    return outcome();
+}
+
+} // namespace
+
+outcome cbApiFrame(const std::function<outcome()>& body)
+{
+    clear_pending_error();
+    const logical logging = logging_opt_on();
+    api_bb_begin();
+    outcome result = body();
+    if (result.ok() && pending_error() != 0)
+        result = outcome(pending_error());
+    api_bb_end(result);
+    set_logging(logging);
+    return result;
+}
+
+outcome constrainedBoolean(int kind, BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, FACE* startFace,
+                           int startIndex, int startCount, FACE* termFace, int termIndex, int termCount)
+{
+    return cbApiFrame([&] {
+        return runConstrainedBoolean(kind, tool, startCap, endCap, blank, startFace, startIndex, startCount, termFace,
+                                     termIndex, termCount);
+    });
+}

@@ -1,0 +1,600 @@
+// The constrained boolean: lists, predicates, edge intersections, crossings of
+// a face ordered along the tool, the stretch kept for each chosen crossing, its
+// errors with the blank unchanged, and its trace.
+#include "feature/sweeploft/FwLoftLoopPick.h"
+#include "feature/sweeploft/TsFwGenericLoft.h"
+#include "feature/sweeploft/constrainedbool/CbGeometry.h"
+#include "feature/sweeploft/constrainedbool/CbHusk.h"
+#include "feature/sweeploft/constrainedbool/CbList.h"
+#include "feature/sweeploft/constrainedbool/CbLoops.h"
+#include "feature/sweeploft/constrainedbool/ConstrainedBoolean.h"
+
+#include <gkr/api.h>
+#include <gkr/intersect.h>
+#include <gkr/options.h>
+#include <gkr/primitives.h>
+#include <gkr/skin.h>
+#include <gkr/warp.h>
+
+#include "../../platform/gkr/test_bodies.h"
+
+#include <tsrn/TsRnInput.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+namespace {
+
+const double kPi = std::acos(-1.0);
+
+double volumeOf(BODY* b)
+{
+    mass_props m;
+    EXPECT_TRUE(api_body_mass_pr(b, m).ok());
+    return m.volume;
+}
+
+int faceCount(BODY* b) { return (int)b->entities(GK_FACE).size(); }
+
+// A square bar of side 2h from z = z0 to z = z1, skinned from two square wires.
+BODY* squareBar(double h, double z0, double z1)
+{
+    BODY* w[2] = {square_wire(2 * h, z0), square_wire(2 * h, z1)};
+    skin_sections s;
+    s.count = 2;
+    s.wires = w;
+    BODY* tool = nullptr;
+    EXPECT_TRUE(api_skin_wires(s, 1, 1, tool).ok());
+    api_del_entity(w[0]);
+    api_del_entity(w[1]);
+    return tool;
+}
+
+// The planar face of the body lying in the plane z = z.
+FACE* capAt(BODY* b, double z)
+{
+    const transf* t = b->transform();
+    for (ENTITY* e : b->entities(GK_FACE)) {
+        auto* f = static_cast<FACE*>(e);
+        ENTITY_LIST edges;
+        api_get_edges(f, edges);
+        bool all = edges.iteration_count() > 0;
+        for (ENTITY* x = edges.first(); x && all; x = edges.next()) {
+            position p = edge_mid_pos(static_cast<EDGE*>(x));
+            if (t)
+                p = p * *t;
+            all = std::fabs(p.z() - z) < 1e-6;
+        }
+        if (all)
+            return f;
+    }
+    return nullptr;
+}
+
+// The cylinder of radius 10 about the y axis, y from -10 to 10: 2000 pi.
+BODY* cylinderAboutY()
+{
+    BODY* c = nullptr;
+    EXPECT_TRUE(make_cylinder(20, 10, 10, c).ok());
+    EXPECT_TRUE(api_apply_transf(c, rotate_transf(kPi / 2, vector(1, 0, 0))).ok());
+    return c;
+}
+
+// The cylinder's side (its one face that is not planar).
+FACE* sideOf(BODY* b)
+{
+    for (ENTITY* e : b->entities(GK_FACE)) {
+        auto* f = static_cast<FACE*>(e);
+        if (f->geometry() && f->geometry()->equation().type() != plane_type)
+            return f;
+    }
+    return nullptr;
+}
+
+// The part of the bar inside the cylinder: 4 wide in x, each x a strip of the
+// circle 4 wide in y: 4 * 4 * (sqrt(96) + 50 asin(0.2)).
+const double kInside = 16 * (std::sqrt(96.0) + 50 * std::asin(0.2));
+const double kCylinder = 2000 * kPi;
+
+struct CrossingFixture : ::testing::Test {
+    void SetUp() override
+    {
+        registerConstrainedBooleanMessages();
+        blank = cylinderAboutY();
+        tool = squareBar(2, -30, 30);
+        ASSERT_TRUE(blank && tool);
+        start = capAt(tool, -30);
+        end = capAt(tool, 30);
+        side = sideOf(blank);
+        ASSERT_TRUE(start && end && side);
+    }
+    void TearDown() override
+    {
+        if (tool && !tool->is_deleted())
+            api_del_entity(tool);
+        if (blank)
+            api_del_entity(blank);
+    }
+    outcome run(int kind, int index, int count = 2)
+    {
+        return constrainedBoolean(kind, tool, start, end, blank, nullptr, -1, 0, side, index, count);
+    }
+    BODY* blank = nullptr;
+    BODY* tool = nullptr;
+    FACE *start = nullptr, *end = nullptr, *side = nullptr;
+};
+
+TEST(CbListTest, GrowsByDoublingAndReadsSafely)
+{
+    CbList32 l;
+    EXPECT_EQ(32, l.capacity());
+    EXPECT_EQ(0, l.count());
+    l.at(40) = 7;  // beyond the capacity: 32 doubled to 64
+    EXPECT_EQ(64, l.capacity());
+    EXPECT_EQ(41, l.count());
+    EXPECT_EQ(7, l.get(40));
+    EXPECT_EQ(0, l.get(41));
+    EXPECT_EQ(0, l.get(-1));
+    CbList32 empty(0);
+    empty.at(0) = 1;
+    EXPECT_EQ(32, empty.capacity());
+    l.clear();
+    l.append(3);
+    l.append(5);
+    l.append(3);
+    EXPECT_EQ(0, l.indexOf(3));
+    EXPECT_EQ(1, l.indexOf(5));
+    EXPECT_EQ(-1, l.indexOf(9));
+    CbList32 copy;
+    copy.assign(l);
+    EXPECT_EQ(3, copy.count());
+    copy.removeAt(0);
+    EXPECT_EQ(5, copy.get(0));
+    CbListReal r(32, true);
+    r.at(3) = 1.5;
+    EXPECT_EQ(0.0, r.get(1));
+    l.clear(true);
+    EXPECT_EQ(0, l.capacity());
+}
+
+TEST(CbGeometryTest, TolerancePredicates)
+{
+    using namespace Cb;
+    EXPECT_TRUE(samePoint(position(0, 0, 0), position(resnor / 2, 0, 0)));
+    EXPECT_FALSE(samePoint(position(0, 0, 0), position(2 * resnor, 0, 0)));
+    EXPECT_TRUE(parallelVectors(vector(1, 0, 0), vector(-3, 0, 0)));
+    EXPECT_FALSE(parallelVectors(vector(1, 0, 0), vector(1, 1e-3, 0)));
+    EXPECT_TRUE(perpendicularVectors(vector(1, 0, 0), vector(0, 2, 0)));
+    EXPECT_FALSE(sameVector(vector(1, 0, 0), vector(2, 0, 0)));
+    const Line x{position(0, 0, 0), unit_vector(1, 0, 0)};
+    const Line shifted{position(0, 0, 1), unit_vector(1, 0, 0)};
+    const Line skew{position(0, 0, 1), unit_vector(0, 1, 0)};
+    const Line crossing{position(5, -1, 0), unit_vector(0, 1, 0)};
+    EXPECT_TRUE(coincidentLines(x, Line{position(3, 0, 0), unit_vector(-1, 0, 0)}));
+    EXPECT_TRUE(coplanarLines(x, shifted));  // parallel
+    EXPECT_TRUE(coplanarLines(x, crossing));
+    EXPECT_FALSE(coplanarLines(x, skew));
+    EXPECT_TRUE(coincidentPlanes(Plane{position(0, 0, 1), unit_vector(0, 0, 1)},
+                                 Plane{position(4, 2, 1), unit_vector(0, 0, -1)}));
+}
+
+TEST(CbGeometryTest, LineAndPlaneAndTwoPlanes)
+{
+    using namespace Cb;
+    const Plane z1{position(0, 0, 1), unit_vector(0, 0, 1)};
+    position p;
+    EXPECT_EQ(0, intersectLineAndPlane(Line{position(1, 2, -4), unit_vector(0, 0, 1)}, z1, p));
+    EXPECT_NEAR(0, (p - position(1, 2, 1)).len(), 1e-12);
+    EXPECT_EQ(1, intersectLineAndPlane(Line{position(0, 0, 1), unit_vector(1, 0, 0)}, z1, p));
+    EXPECT_EQ(2, intersectLineAndPlane(Line{position(0, 0, 3), unit_vector(1, 0, 0)}, z1, p));
+    Line l;
+    EXPECT_EQ(0, intersectPlanes(z1, Plane{position(2, 0, 0), unit_vector(1, 0, 0)}, l));
+    EXPECT_TRUE(parallelVectors(l.direction, vector(0, 1, 0)));
+    EXPECT_NEAR(2, l.root.x(), 1e-12);
+    EXPECT_NEAR(1, l.root.z(), 1e-12);
+    EXPECT_EQ(1, intersectPlanes(z1, Plane{position(5, 5, 1), unit_vector(0, 0, -1)}, l));
+    EXPECT_EQ(2, intersectPlanes(z1, Plane{position(0, 0, 2), unit_vector(0, 0, 1)}, l));
+}
+
+EDGE* lineEdge(const position& a, const position& b)
+{
+    EDGE* e = nullptr;
+    EXPECT_TRUE(api_mk_ed_line(a, b, e).ok());
+    return e;
+}
+
+TEST(CbGeometryTest, TwoEdgesMeetWithinTheirRangesOnly)
+{
+    using namespace Cb;
+    struct Case {
+        position a0, a1, b0, b1;
+        int hits;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, 1, "crossing"},
+        {{-1, 0, 0}, {1, 0, 0}, {0, -1, 1}, {0, 1, 1}, 0, "skew, projections cross"},
+        {{-1, 0, 0}, {1, 0, 0}, {-1, 1, 0}, {1, 1, 0}, 0, "parallel"},
+        {{-1, 0, 0}, {1, 0, 0}, {3, -1, 0}, {3, 1, 0}, 0, "lines meet beyond the first edge"},
+        {{-1, 0, 0}, {1, 0, 0}, {1, -1, 0}, {1, 1, 0}, 1, "at the first edge's end"},
+    };
+    for (const Case& c : cases) {
+        EDGE* a = lineEdge(c.a0, c.a1);
+        EDGE* b = lineEdge(c.b0, c.b1);
+        std::vector<CurveInt> hits;
+        EXPECT_TRUE(intersectTwoEdges(a, b, hits).ok()) << c.what;
+        EXPECT_EQ(c.hits, (int)hits.size()) << c.what;
+        for (const CurveInt& h : hits) {
+            std::unique_ptr<curve> ca(modelCurve(a)), cb(modelCurve(b));
+            EXPECT_NEAR(0, (ca->eval_position(h.param1) - h.point).len(), 1e-9) << c.what;
+            EXPECT_NEAR(0, (cb->eval_position(h.param2) - h.point).len(), 1e-9) << c.what;
+        }
+        api_del_entity(a->body());
+        api_del_entity(b->body());
+    }
+}
+
+TEST(CbGeometryTest, NewtonRefinementConvergesAndLeavesASingularRecord)
+{
+    using namespace Cb;
+    const straight a(position(0, 0, 0), unit_vector(1, 0, 0));
+    const straight b(position(2, -3, 0), unit_vector(0, 1, 0));
+    CurveInt rec;
+    rec.param1 = 1.7;  // rough guesses of the crossing at (2, 0, 0)
+    rec.param2 = 2.6;
+    rec.point = position(9, 9, 9);
+    refineCurveCurveIntersection(b, a, rec);
+    EXPECT_NEAR(2, rec.param1, 1e-9);
+    EXPECT_NEAR(3, rec.param2, 1e-9);
+    EXPECT_NEAR(0, (rec.point - position(2, 0, 0)).len(), 1e-9);
+    // Parallel curves: a singular system, the record stays as it was.
+    const straight c(position(0, 1, 0), unit_vector(1, 0, 0));
+    CurveInt flat;
+    flat.param1 = 0.5;
+    flat.param2 = 0.25;
+    refineCurveCurveIntersection(c, a, flat);
+    EXPECT_EQ(0.5, flat.param1);
+    EXPECT_EQ(0.25, flat.param2);
+}
+
+TEST(CbGeometryTest, PointOnBoundedEdge)
+{
+    EDGE* e = lineEdge(position(0, 0, 0), position(1, 0, 0));
+    EXPECT_TRUE(Cb::locOnBoundedEdge(e, position(0.5, 0, 0)));
+    EXPECT_TRUE(Cb::locOnBoundedEdge(e, position(1, 0, 0)));
+    EXPECT_FALSE(Cb::locOnBoundedEdge(e, position(0.5, 2 * resnor, 0)));
+    EXPECT_FALSE(Cb::locOnBoundedEdge(e, position(1.5, 0, 0)));
+    api_del_entity(e->body());
+}
+
+TEST(CbHuskTest, MessagesRegisterOnceWithTheirTexts)
+{
+    EXPECT_EQ(1, initConstrainedBooleanModule());
+    CbMessageModule* first = cb_husk_errmod;
+    EXPECT_EQ(1, initConstrainedBooleanModule());
+    EXPECT_EQ(first, cb_husk_errmod);
+    ASSERT_NE(nullptr, cb_husk_errmod);
+    EXPECT_STREQ("cb_husk", cb_husk_errmod->name());
+    EXPECT_STREQ("TERM_ON_FACE_COVERING_HOLE", cb_husk_errmod->identifier(TERM_ON_FACE_COVERING_HOLE));
+    for (int i = 0; i < CbMessageModule::kCount; ++i) {
+        const err_mess_type e = cb_husk_errmod->message_code(i);
+        EXPECT_EQ(i, cb_husk_errmod->entryOf(e));
+        EXPECT_STRNE("unknown error", cbHuskErrorText(outcome(e)).c_str());
+        EXPECT_STRNE("unknown error", find_err_mess(e));  // the kernel knows the module
+        for (int k = 0; k < 40; ++k)  // never one of the kernel's own numbers
+            EXPECT_NE(k, e);
+    }
+    EXPECT_EQ(-1, cb_husk_errmod->entryOf(GKR_BOOLEAN_FAILED));
+    ASSERT_NE(nullptr, cbOption("merge"));
+    EXPECT_EQ(1, cbOption("merge")->count());
+    EXPECT_EQ(1, cbOption("trim#_faces")->count());
+    EXPECT_EQ(nullptr, cbOption("nothing"));
+}
+
+TEST_F(CrossingFixture, CrossingsOfAFaceAreOrderedAlongTheTool)
+{
+    std::vector<Cb::CrossingLoop> loops;
+    ASSERT_TRUE(Cb::crossingsOfFace(tool, start, end, blank, side, loops).ok());
+    ASSERT_EQ(2u, loops.size());
+    // The bar runs from z = -30 to 30 over one lateral curve: the crossings near
+    // z = -9.8 and 9.8 lie at fractions of about 20/60 and 40/60.
+    EXPECT_LT(loops[0].lateralValue, loops[1].lateralValue);
+    EXPECT_NEAR(20.2 / 60, loops[0].lateralValue, 0.01);
+    EXPECT_NEAR(39.8 / 60, loops[1].lateralValue, 0.01);
+    for (const position& p : loops[0].samples)
+        EXPECT_LT(p.z(), 0);
+    // Reversed tool (caps swapped): the order turns round.
+    std::vector<Cb::CrossingLoop> back;
+    ASSERT_TRUE(Cb::crossingsOfFace(tool, end, start, blank, side, back).ok());
+    ASSERT_EQ(2u, back.size());
+    for (const position& p : back[0].samples)
+        EXPECT_GT(p.z(), 0);
+    // A face the tool does not reach has no crossings; neither does a loop on a cap.
+    FACE* top = nullptr;
+    for (ENTITY* e : blank->entities(GK_FACE))
+        if (static_cast<FACE*>(e) != side)
+            top = static_cast<FACE*>(e);
+    ASSERT_TRUE(Cb::crossingsOfFace(tool, start, end, blank, top, loops).ok());
+    EXPECT_TRUE(loops.empty());
+}
+
+TEST_F(CrossingFixture, TheChosenStretchIsKept)
+{
+    struct Case {
+        int kind, index;
+        double volume;
+        const char* what;
+    };
+    const Case cases[] = {
+        {2, 0, kCylinder, "cut to the first crossing: outside the part, nothing cut"},
+        {2, 1, kCylinder - kInside, "cut to the second crossing: the part inside is cut"},
+        // The stretch outside the cylinder up to its side: 4 * (120 - the strip's area).
+        {0, 0, kCylinder + 480 - kInside / 2, "join to the first crossing"},
+        {1, 1, kInside, "intersect to the second crossing"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const outcome r = run(c.kind, c.index);
+        ASSERT_TRUE(r.ok()) << c.what << ": " << cbHuskErrorText(r);
+        EXPECT_NEAR(c.volume, volumeOf(blank), 1e-3) << c.what;
+        tool = nullptr;  // consumed
+        TearDown();
+        blank = nullptr;
+    }
+}
+
+TEST_F(CrossingFixture, FailuresLeaveBlankAndToolAsTheyWere)
+{
+    const double before = volumeOf(blank);
+    const int faces = faceCount(blank);
+    const double toolVolume = volumeOf(tool);
+    struct Case {
+        int kind, index, count;
+        err_mess_type error;
+        const char* what;
+    };
+    const Case cases[] = {
+        {3, 0, 2, cbHuskError(INVALID_BOOLEAN), "boolean kind 3"},
+        {-1, 0, 2, cbHuskError(INVALID_BOOLEAN), "boolean kind -1"},
+        {2, 0, 3, cbHuskError(NUMBER_START_INTS_CHANGED), "three crossings recorded, two now"},
+        {2, 2, 2, GKR_BAD_ARGUMENT, "an index beyond the crossings"},
+        {2, -1, 2, GKR_BAD_ARGUMENT, "a negative index"},
+    };
+    for (const Case& c : cases) {
+        const outcome r = run(c.kind, c.index, c.count);
+        EXPECT_EQ(c.error, r.error_number()) << c.what;
+        EXPECT_FALSE(tool->is_deleted()) << c.what;
+        EXPECT_NEAR(before, volumeOf(blank), 1e-9) << c.what;
+        EXPECT_EQ(faces, faceCount(blank)) << c.what;
+        EXPECT_NEAR(toolVolume, volumeOf(tool), 1e-9) << c.what;
+    }
+    // The same crossing chosen as start and termination.
+    const outcome same = constrainedBoolean(2, tool, start, end, blank, side, 1, 2, side, 1, 2);
+    EXPECT_EQ(cbHuskError(SAME_INTERSECTION_WIRE_FROM_TO), same.error_number());
+    // Merging turned off cannot be served: refused before anything changes.
+    ASSERT_TRUE(cbOption("merge")->push(0));
+    EXPECT_EQ(GKR_NOT_SUPPORTED, run(2, 1).error_number());
+    cbOption("merge")->pop();
+    EXPECT_NEAR(before, volumeOf(blank), 1e-9);
+    // A face of another body.
+    BODY* other = cylinderAboutY();
+    EXPECT_EQ(GKR_NOT_IN_BODY, constrainedBoolean(2, tool, start, end, blank, nullptr, -1, 0, sideOf(other), 0, 2)
+                                   .error_number());
+    api_del_entity(other);
+}
+
+TEST(ConstrainedBooleanTest, ACrossingOverTheSideFacesSeam)
+{
+    // The cylinder turned so that its side's seam runs across the bar's way at
+    // z = 10: the second crossing is split by it and still parts the bar.
+    registerConstrainedBooleanMessages();
+    BODY* blank = cylinderAboutY();
+    ASSERT_TRUE(api_apply_transf(blank, rotate_transf(-kPi / 2, vector(0, 1, 0))).ok());
+    BODY* tool = squareBar(2, -30, 30);
+    FACE* side = sideOf(blank);
+    const outcome r =
+        constrainedBoolean(2, tool, capAt(tool, -30), capAt(tool, 30), blank, nullptr, -1, 0, side, 1, 2);
+    ASSERT_TRUE(r.ok()) << cbHuskErrorText(r);
+    EXPECT_NEAR(kCylinder - kInside, volumeOf(blank), 1e-3);
+    api_del_entity(blank);
+}
+
+TEST_F(CrossingFixture, ThePickCountsAndStepsThroughTheCrossings)
+{
+    struct Case {
+        std::vector<std::string> answers;
+        Fw::Status status;
+        int count, index;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{""}, Fw::eOk, 2, 0, "Enter accepts the first crossing"},
+        {{"Next", ""}, Fw::eOk, 2, 1, "Next, Enter: the second"},
+        {{"Next", "Next", ""}, Fw::eOk, 2, 0, "after the last the first again"},
+        {{"Next", "Accept"}, Fw::eOk, 2, 1, "Accept typed"},
+        {{"^C"}, Fw::Status(5014), 0, -1, "a cancel"},
+        {{"nan"}, Fw::Status(5014), 0, -1, "a number where a keyword is asked"},
+        {{"Next"}, Fw::Status(5014), 0, -1, "the answers run out"},
+    };
+    for (const Case& c : cases) {
+        TsRnInput::instance().clear();
+        for (const std::string& a : c.answers)
+            TsRnInput::instance().push(a);
+        int count = 7, index = 7;
+        EXPECT_EQ(c.status, FwLoft::chooseTerminationLoop(blank, side, tool, start, end, count, index)) << c.what;
+        EXPECT_EQ(c.count, count) << c.what;
+        EXPECT_EQ(c.index, index) << c.what;
+        EXPECT_FALSE(tool->is_deleted()) << c.what;
+    }
+    TsRnInput::instance().clear();
+    // The bar's end cap against the cylinder's flat end, which it never crosses:
+    // 5026 without a prompt.
+    FACE* flat = nullptr;
+    for (ENTITY* e : blank->entities(GK_FACE))
+        if (static_cast<FACE*>(e) != side)
+            flat = static_cast<FACE*>(e);
+    int count = 7, index = 7;
+    EXPECT_EQ(Fw::Status(5026), FwLoft::chooseTerminationLoop(blank, flat, tool, start, end, count, index));
+    EXPECT_EQ(0, count);
+    EXPECT_EQ(-1, index);
+}
+
+TEST(ConstrainedBooleanTest, OneCrossingIsTakenWithoutAPrompt)
+{
+    // A block 40 x 40 x 2 at z = 0: the bar crosses its top face once.
+    BODY* plate = block(-20, -20, -1, 20, 20, 1);
+    BODY* tool = squareBar(2, -30, 30);
+    FACE* top = nullptr;
+    for (ENTITY* e : plate->entities(GK_FACE)) {
+        ENTITY_LIST edges;
+        api_get_edges(e, edges);
+        bool all = true;
+        for (ENTITY* x = edges.first(); x && all; x = edges.next())
+            all = std::fabs(edge_mid_pos(static_cast<EDGE*>(x)).z() - 1) < 1e-9;
+        if (all)
+            top = static_cast<FACE*>(e);
+    }
+    ASSERT_NE(nullptr, top);
+    TsRnInput::instance().clear();
+    int count = 0, index = -1;
+    EXPECT_EQ(Fw::eOk, FwLoft::chooseTerminationLoop(plate, top, tool, capAt(tool, -30), capAt(tool, 30), count, index));
+    EXPECT_EQ(1, count);
+    EXPECT_EQ(0, index);
+    // The stretch up to it cut from the plate: the bar's part below the top face, 4 * 4 * 2.
+    const double before = volumeOf(plate);
+    ASSERT_TRUE(
+        constrainedBoolean(2, tool, capAt(tool, -30), capAt(tool, 30), plate, nullptr, -1, 0, top, 0, 1).ok());
+    EXPECT_NEAR(before - 32, volumeOf(plate), 1e-6);
+    api_del_entity(plate);
+}
+
+TEST(ConstrainedBooleanTest, OperationsMapToBooleanKinds)
+{
+    struct Case {
+        int operation;
+        bool toolContext;
+        bool ok;
+        int kind;
+    };
+    const Case cases[] = {
+        {TsFwVolumeFeat::kCut, false, true, 2},       {TsFwVolumeFeat::kCutAlternate, false, true, 2},
+        {TsFwVolumeFeat::kJoin, false, true, 0},      {TsFwVolumeFeat::kIntersect, false, true, 1},
+        {TsFwVolumeFeat::kBase, false, false, -1},    {TsFwVolumeFeat::kNoOperation, false, false, -1},
+        {TsFwVolumeFeat::kCut, true, true, 0},        {TsFwVolumeFeat::kNoOperation, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        int kind = -1;
+        EXPECT_EQ(c.ok, TsFwGenericLoft::constrainedBooleanKind(c.operation, c.toolContext, kind)) << c.operation;
+        EXPECT_EQ(c.kind, kind) << c.operation << (c.toolContext ? " as tool" : "");
+    }
+}
+
+TEST(ConstrainedBooleanTest, TheStretchBetweenTwoCrossings)
+{
+    // From the first crossing of the side to the second: the part inside, cut.
+    registerConstrainedBooleanMessages();
+    BODY* blank = cylinderAboutY();
+    BODY* tool = squareBar(2, -30, 30);
+    FACE* side = sideOf(blank);
+    const outcome r =
+        constrainedBoolean(2, tool, capAt(tool, -30), capAt(tool, 30), blank, side, 0, 2, side, 1, 2);
+    ASSERT_TRUE(r.ok()) << cbHuskErrorText(r);
+    EXPECT_NEAR(kCylinder - kInside, volumeOf(blank), 1e-3);
+    api_del_entity(blank);
+}
+
+TEST(ConstrainedBooleanTest, ACrossingRoundAHoleIsRefused)
+{
+    // A plate 40 x 40 x 2 at z = 0 with a hole of radius 5 through it; a bar of
+    // side 12 passes through: its one crossing with the plate's top face rings
+    // the hole, so the tool below and above the plate stays one piece through
+    // the hole and the crossing ends nothing.
+    registerConstrainedBooleanMessages();
+    BODY* plate = block(-20, -20, -1, 20, 20, 1);
+    BODY* hole = nullptr;
+    ASSERT_TRUE(make_cylinder(10, 5, 5, hole).ok());
+    ASSERT_TRUE(api_subtract(hole, plate).ok());
+    BODY* tool = squareBar(6, -30, 30);
+    FACE* top = nullptr;
+    for (ENTITY* e : plate->entities(GK_FACE)) {
+        ENTITY_LIST edges;
+        api_get_edges(e, edges);
+        if (edges.iteration_count() > 0 &&
+            std::fabs(edge_mid_pos(static_cast<EDGE*>(edges.first())).z() - 1) < 1e-9 &&
+            static_cast<FACE*>(e)->geometry()->equation().type() == plane_type)
+            top = static_cast<FACE*>(e);
+    }
+    ASSERT_NE(nullptr, top);
+    FACE* start = capAt(tool, -30);
+    FACE* end = capAt(tool, 30);
+    std::vector<Cb::CrossingLoop> loops;
+    ASSERT_TRUE(Cb::crossingsOfFace(tool, start, end, plate, top, loops).ok());
+    ASSERT_EQ(1u, loops.size());
+    const double before = volumeOf(plate);
+    const int faces = faceCount(plate);
+    const outcome r = constrainedBoolean(2, tool, start, end, plate, nullptr, -1, 0, top, 0, 1);
+    EXPECT_EQ(cbHuskError(TERM_ON_FACE_COVERING_HOLE), r.error_number());
+    EXPECT_NEAR(before, volumeOf(plate), 1e-9);
+    EXPECT_EQ(faces, faceCount(plate));
+    EXPECT_FALSE(tool->is_deleted());
+    api_del_entity(tool);
+    api_del_entity(plate);
+}
+
+TEST_F(CrossingFixture, TraceAtLevelsZeroTenAndThirty)
+{
+    auto traceAt = [&](int level) {
+        char name[] = "/tmp/cb_trace_XXXXXX";
+        const int fd = mkstemp(name);
+        FILE* f = fdopen(fd, "w+");
+        cb_husk_module_header.level = level;
+        cb_husk_module_header.file = f;
+        const outcome r = run(3, 0);  // refused at once: the kind
+        EXPECT_FALSE(r.ok());
+        cb_husk_module_header.level = 0;
+        cb_husk_module_header.file = nullptr;
+        std::rewind(f);
+        std::string text;
+        for (int ch = std::fgetc(f); ch != EOF; ch = std::fgetc(f))
+            text += (char)ch;
+        std::fclose(f);
+        std::remove(name);
+        return text;
+    };
+    EXPECT_EQ("", traceAt(0));
+    EXPECT_EQ("constrained boolean\n", traceAt(10));
+    EXPECT_EQ("constrained boolean\n", traceAt(30));
+    // A whole run at 30: every step line, in order.
+    char name[] = "/tmp/cb_trace_XXXXXX";
+    FILE* f = fdopen(mkstemp(name), "w+");
+    cb_husk_module_header.level = 30;
+    cb_husk_module_header.file = f;
+    ASSERT_TRUE(run(2, 1).ok());
+    cb_husk_module_header.level = 0;
+    cb_husk_module_header.file = nullptr;
+    tool = nullptr;
+    std::rewind(f);
+    std::string text;
+    for (int ch = std::fgetc(f); ch != EOF; ch = std::fgetc(f))
+        text += (char)ch;
+    std::fclose(f);
+    std::remove(name);
+    size_t at = 0;
+    for (const char* line : {"constrained boolean\n", "select intersection loops based on the termination type \n",
+                             "extract lateral curves\n", "intersection extends around tool body\n",
+                             "get the intersection graph - api_constrained_bool_stage_one \n",
+                             "retain only the loops needed for the termination option \n",
+                             "join the result and sort resulting shells and lumps - stage four \n",
+                             "Form the final result and clean up \n"}) {
+        const size_t p = text.find(line, at);
+        EXPECT_NE(std::string::npos, p) << line;
+        if (p != std::string::npos)
+            at = p;
+    }
+}
+
+} // namespace

@@ -10,11 +10,14 @@ class TsDbDatabase;
 
 // A curve drawn on the sheet besides the layout's entities: points on the paper, an
 // SVG class naming its kind ("visible", "hidden"; dimensions get "dim"), dashed or not.
+// With text, the curve is that text written at its first point.
 struct TsRnSvgCurve {
     std::vector<TsGePoint3d> points;
     bool closed = false;
     std::string cssClass;
     bool dashed = false;
+    std::string text;
+    double textHeight = 2.5;
 };
 
 // The sheet in millimetres, its lower left corner at 0,0 of the paper.

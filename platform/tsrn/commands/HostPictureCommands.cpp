@@ -85,6 +85,8 @@ struct Shape {
     bool closed = false;
     std::string cssClass;
     bool dashed = false;
+    std::string text;
+    double textHeight = 0;
 };
 
 // Whether the display shows the primitive highlighted: its entity, or the space's
@@ -172,7 +174,11 @@ bool writePicture(TsDbDatabase* db, const TsDbObjectId& space, const std::vector
             why = "a curve of the sheet has a coordinate that is not a finite number";
             return false;
         }
-        shapes.push_back({c.points, nullptr, "#000000", c.closed, c.cssClass, c.dashed});
+        if (!std::isfinite(c.textHeight) || c.points.empty()) {
+            why = "a curve of the sheet has no points or a text height that is not a number";
+            return false;
+        }
+        shapes.push_back({c.points, nullptr, "#000000", c.closed, c.cssClass, c.dashed, c.text, c.textHeight});
     }
     if (withScreen) {
         const TsEdDisplay& display = TsEdDisplay::instance();
@@ -223,8 +229,20 @@ bool writePicture(TsDbDatabase* db, const TsDbObjectId& space, const std::vector
         svg << "width=\"800\" height=\"" << number(800 * (maxY - minY) / (maxX - minX)) << "\">\n";
     svg << "<rect x=\"" << number(minX) << "\" y=\"" << number(-maxY) << "\" width=\"" << number(maxX - minX)
         << "\" height=\"" << number(maxY - minY) << "\" fill=\"white\"/>\n";
+    const auto escaped = [](const std::string& text) {
+        std::string out;
+        for (char c : text)
+            out += c == '<' ? std::string("&lt;") : c == '&' ? std::string("&amp;") : std::string(1, c);
+        return out;
+    };
     for (const Shape& shape : shapes) {
         const TsGiPrimitive* p = shape.primitive;
+        if (!shape.text.empty()) {
+            svg << "<text class=\"" << shape.cssClass << "\" x=\"" << number(shape.points[0].x) << "\" y=\""
+                << number(-shape.points[0].y) << "\" font-size=\"" << number(shape.textHeight) << "\" fill=\""
+                << shape.color << "\">" << escaped(shape.text) << "</text>\n";
+            continue;
+        }
         if (p != nullptr && p->kind == TsGiPrimitive::kText) {
             svg << "<text" << (shape.cssClass.empty() ? "" : " class=\"" + shape.cssClass + "\"") << " x=\""
                 << number(p->center.x) << "\" y=\"" << number(-p->center.y) << "\" font-size=\""

@@ -18,7 +18,9 @@
 #include <tsrn/TsRnSvg.h>
 #include <tsrn/TsUtil.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
 #include <cstring>
@@ -129,8 +131,8 @@ void cmdKvDwgOut()
         refuse("PNG pictures of layouts are not offered yet; write an .svg; nothing written.");
         return;
     }
-    // The layout's views, each brought up to date first: one that cannot be is named
-    // and nothing is written.
+    // The layout's views, those marked for update brought up to date first: one that
+    // cannot be is named and nothing is written.
     std::vector<TsDbObjectId> views;
     for (const TsDbObjectId& id : tskdViews(db)) {
         DbRef<TsKdDwgView> v(id, TsDb::kForRead);
@@ -170,13 +172,25 @@ void cmdKvDwgOut()
             drawDimension(v.get(), d, curves);
             dims += curves.size() > before;
         }
+        // The size of what the view draws on the sheet.
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (const TsKdViewEntity* e : entities) {
+            e->points(pts);
+            for (const TsGePoint3d& p : pts) {
+                const TsGePoint3d q = v->modelToPaper(p);
+                x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+            }
+        }
+        char size[96] = "0 x 0";
+        if (x1 >= x0)
+            std::snprintf(size, sizeof size, "%.4f x %.4f", x1 - x0, y1 - y0);
         const TsKdCurveCounts shown = tskdCountCurves(v.get(), false), hidden = tskdCountCurves(v.get(), true);
         allVisible += shown.total();
         allHidden += hidden.total();
         allDims += dims;
         lines.push_back("view " + std::to_string(++n) + " " + viewName(v.get()) + ": visible " + breakdown(shown) +
                         " hidden " + breakdown(hidden) + " dims " + std::to_string(dims) + " hlr " +
-                        (v->hlrMethod() == TsKdDwgView::kHlrPolygonal ? "polygonal" : "exact"));
+                        (v->hlrMethod() == TsKdDwgView::kHlrPolygonal ? "polygonal" : "exact") + " size " + size);
     }
     std::string why;
     if (!tsrnWriteSheetSvg(db, record, curves, {kTsKdSheetWidth, kTsKdSheetHeight}, name, why)) {
@@ -192,5 +206,5 @@ void cmdKvDwgOut()
 
 void registerKvDwgOut(TsEdCommandStack* stack, const char* group)
 {
-    stack->addCommand(group, "KVDWGOUT", "KVDWGOUT", TsRx::kModal, &cmdKvDwgOut);
+    stack->addCommand(group, "KVDWGOUT", "KVDWGOUT", TsRx::kModal | TsRx::kNoUndoMarker, &cmdKvDwgOut);
 }

@@ -13,6 +13,7 @@
 #include "part/TsFwPart.h"
 
 #include <kd/TsKdClientDims.h>
+#include <kd/TsKdViewEntityReactor.h>
 #include <kd/TsKdViews.h>
 #include <tsdb/TdsName.h>
 #include <tsdb/TsDbDatabase.h>
@@ -24,6 +25,7 @@
 #include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdSelection.h>
+#include <tsrn/TsEditorReactor.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnLayouts.h>
 #include <tsrn/TsUtil.h>
@@ -284,10 +286,42 @@ void cmdKvDwgView()
     }
 }
 
+// At the end of a command that changed parts' shapes (KVUPDATE) the views showing
+// them are projected again; a view that cannot be keeps its last curves and says so.
+class ViewUpdater : public TsEditorReactor {
+public:
+    void commandEnded(const char*) override { update(); }
+    void commandFailed(const char*) override { update(); }
+    void commandCancelled(const char*) override { update(); }
+
+private:
+    static void update()
+    {
+        const std::vector<TsDbObjectId> parts = TsKdViewEntityReactor::partsShapeChanged();
+        TsKdViewEntityReactor::clearPartsShapeChanged();
+        TsDbDatabase* db = tsrnCurrentDatabase();
+        if (parts.empty() || db == nullptr)
+            return;
+        std::vector<std::string> failed;
+        tskdUpdateViewsOf(db, parts, failed);
+        for (const std::string& f : failed)
+            tsutPrintf("\nView %s; it keeps its last curves.", f.c_str());
+    }
+};
+
+ViewUpdater gUpdater;
+
 } // namespace
 
 void registerKvDwgView(TsEdCommandStack* stack, const char* group)
 {
     stack->addCommand(group, "KVDWGVIEW", "KVDWGVIEW", TsRx::kModal, &cmdKvDwgView);
     registerKvDwgOut(stack, group);
+    tsedEditor()->addReactor(&gUpdater);
+}
+
+void unregisterKvDwgView()
+{
+    tsedEditor()->removeReactor(&gUpdater);
+    gLastView = TsDbObjectId();
 }

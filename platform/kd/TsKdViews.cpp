@@ -1,11 +1,13 @@
 #include "TsKdViews.h"
 
+#include "TsKdDrawAppXProtocol.h"
 #include "TsKdViewDictionary.h"
 
 #include <gkr/api.h>
 #include <gkr/hlr.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
+#include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDbExtents.h>
 #include <tsdb/entities/TsDbModelerEntity.h>
 #include <tsme/TsMeStatus.h>
@@ -351,6 +353,7 @@ int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
         return fail("the viewed object no longer exists");
     BODY* body = const_cast<BODY*>(bodyOf(object));
     const TsDbObjectId objectId = object->objectId();
+    const auto* protocol = TsKdDrawAppXProtocol::cast(object->isA()->queryX(TsKdDrawAppXProtocol::desc()));
     object->close();
     if (body == nullptr)
         return fail("the viewed object has no body");
@@ -403,6 +406,16 @@ int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
     view->getDisplay()->replaceViewEntities(std::move(fresh));
     view->setNeedsUpdate(false);
     view->setLastUpdateError("");
+    // The object's class adds its annotations: all of them when the view is made,
+    // then those the view's flags ask for.
+    if (protocol != nullptr) {
+        if (view->getLastUpdateSchema() == 0 && protocol->supportsCreateView())
+            protocol->createView(objectId, *view);
+        else if (protocol->supportsUpdateView())
+            protocol->updateView(objectId, *view,
+                                 (view->threadDisplay() ? TsKdDrawAppXProtocol::kThreads : 0) |
+                                     (view->automaticCenterLines() ? TsKdDrawAppXProtocol::kCenterLines : 0));
+    }
     view->noteUpdated();
     view->close();
     return TsMe::eOk;

@@ -30,3 +30,16 @@ TsDbDictionary* tskdOpenViewsDictionary(TsDbDatabase* database)
     nod->close();
     return views;
 }
+
+TsDbObjectId tskdFindViewsDictionary(TsDbDatabase* database)
+{
+    TsDbObjectId id;
+    TsDbDictionary* nod = nullptr;
+    if (database == nullptr ||
+        tsdbOpenObject(nod, database->namedObjectsDictionaryId(), TsDb::kForRead) != Tsrn::eOk)
+        return id;
+    if (nod->getAt(kViewsKey, id) != Tsrn::eOk)
+        id = TsDbObjectId();
+    nod->close();
+    return id;
+}

@@ -424,8 +424,10 @@ int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
 std::vector<TsDbObjectId> tskdViews(TsDbDatabase* database)
 {
     std::vector<TsDbObjectId> out;
-    TsDbDictionary* views = tskdOpenViewsDictionary(database);
-    if (views == nullptr)
+    // A drawing without views gets no dictionary of them from being asked.
+    TsDbDictionary* views = nullptr;
+    const TsDbObjectId id = tskdFindViewsDictionary(database);
+    if (id.isNull() || tsdbOpenObject(views, id, TsDb::kForRead) != Tsrn::eOk)
         return out;
     std::unique_ptr<TsDbDictionaryIterator> it(views->newIterator());
     views->close();

@@ -1,6 +1,7 @@
 // Views of bodies on a sheet: the hidden-line projection counted as the sheet shows
 // it, the sources of the curves, kinds of views placed from a parent, updates that
 // keep the keys of surviving curves, filing, and what a view refuses.
+#include <kd/TsKdViewDictionary.h>
 #include <kd/TsKdViews.h>
 
 #include <gkr/api.h>
@@ -290,6 +291,9 @@ TEST_F(Views, BadInputMakesNoView)
     s->close();
     EXPECT_EQ(tskdCreateBaseView(&db, solid, {0, 0, -1}, 1, {100, 100, 0}, db.paperSpaceId(), {}, v, why), TsMe::eFail);
     EXPECT_TRUE(tskdViews(&db).empty());
+    std::vector<std::string> failed;
+    EXPECT_EQ(tskdUpdateViewsOf(&db, {solid}, failed), 0);
+    EXPECT_TRUE(tskdFindViewsDictionary(&db).isNull()) << "asking for views makes no dictionary of them";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // createView and updateView.
 #include "../feature/PartTestSupport.h"
 
+#include "app/BlockRecordIterator.h"
 #include "app/TsFwGrefModulePrototype.h"
 #include "depmgr/TsFwDepNode.h"
 #include "drawing/FwViewAnnotations.h"
@@ -211,4 +212,26 @@ TEST_F(DatumPlanes, CreateViewIsUpdateViewWithFlagsThreeAndSkipsIsoAndUnannotate
     FwDrawing::setOccurrenceObserver(nullptr);
 }
 
+} // namespace
+
+namespace {
+TEST_F(DatumPlanes, TheBlockRecordIteratorSkipsErasedEntities)
+{
+    const TsDbObjectId kept = add(new TsDbLine(TsGePoint3d(0, 0, 0), TsGePoint3d(1, 0, 0)));
+    const TsDbObjectId gone = add(new TsDbLine(TsGePoint3d(0, 1, 0), TsGePoint3d(1, 1, 0)));
+    {
+        DbRef<TsDbEntity> e(gone, TsDb::kForWrite);
+        ASSERT_EQ(e->erase(), Tsrn::eOk);
+    }
+    DbRef<TsDbBlockTableRecord> ms(db->modelSpaceId(), TsDb::kForRead);
+    BlockRecordIterator it(ms.get());
+    ASSERT_EQ(it.status(), Tsrn::eOk);
+    std::vector<TsDbObjectId> seen;
+    for (TsDbBlockTableRecordIterator* i = it.iterator(); !i->done(); i->step())
+        seen.push_back(i->objectId());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), kept), seen.end());
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), gone), seen.end());
+    EXPECT_EQ(BlockRecordIterator(nullptr).status(), Tsrn::eInvalidInput);
+    EXPECT_EQ(BlockRecordIterator(nullptr).iterator(), nullptr);
+}
 } // namespace

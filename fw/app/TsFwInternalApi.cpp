@@ -1,5 +1,7 @@
 #include "app/TsFwInternalApi.h"
 
+#include "app/BlockRecordIterator.h"
+
 #include "app/FwCommandHandlers.h"
 #include "app/FwModellerInterface.h"
 #include "app/FwSectionLines.h"
@@ -464,8 +466,12 @@ int TsFwInternalApi::countModelSpaceParts(TsDbDatabase* db, int firstOnly)
         TsDbBlockTableRecord* space = nullptr;
         if (tsdbOpenObject(space, db->modelSpaceId(), TsDb::kForRead) != Tsrn::eOk)
             return 0;
-        entities = space->entityIds(false);
+        BlockRecordIterator it(space);
         space->close();
+        if (it.status() != Tsrn::eOk)
+            return 5000;
+        for (TsDbBlockTableRecordIterator* i = it.iterator(); !i->done(); i->step())
+            entities.push_back(i->objectId());
     }
     int count = 0;
     for (const TsDbObjectId& id : entities) {

@@ -1,64 +1,139 @@
-// KVDWGVIEW: a drawing view of a part and the model dimensions it shows. The
-// drawing manager makes the view looking along the direction given and asks the
-// part for its client dimensions; each is built as a host dimension, listed with
-// its handle, type and measurement.
+// KVDWGVIEW: drawing views of a part or host solid on the current layout, with the
+// model dimensions the part offers a base view. A pick makes a base view looking along
+// a direction typed (Enter: the top view) at the sheet's centre, scale 1; the keywords
+// make base, projected, auxiliary and isometric views placed by a point on the sheet,
+// and set how the views made next show hidden curves and tangent edges and which
+// hidden-line method they use. Each view made is listed with its handle and kind.
 #include "fwui_kvdwgview.h"
 
 #include "fwui_gref.h"
 #include "fwui_input.h"
+#include "fwui_kvdwgout.h"
 
 #include "part/TsFwPart.h"
 
 #include <kd/TsKdClientDims.h>
+#include <kd/TsKdViewEntityReactor.h>
+#include <kd/TsKdViews.h>
 #include <tsdb/TdsName.h>
+#include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbDimension.h>
+#include <tsdb/entities/TsDbModelerEntity.h>
 #include <tsme/DbRef.h>
 #include <tsme/TsMeStatus.h>
+#include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdSelection.h>
+#include <tsrn/TsEditorReactor.h>
 #include <tsrn/TsRnCommandRunner.h>
+#include <tsrn/TsRnLayouts.h>
 #include <tsrn/TsUtil.h>
-#include <tsrn/TsApDocManager.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
 #include <string>
 
 namespace {
 
+constexpr const char* kCommand = "KVDWGVIEW";
+
+// What the next views are made with; kept for the session.
+TsKdViewOptions gOptions;
+// The last view made: the parent offered on Enter.
+TsDbObjectId gLastView;
+
 void refuse(const std::string& text)
 {
     tsutPrintf("\n%s\n", text.c_str());
-    TsRnCommandRunner::fail("KVDWGVIEW: " + text);
+    TsRnCommandRunner::fail(std::string(kCommand) + ": " + text);
 }
 
-void cmdKvDwgView()
+// The current layout's paper-space record.
+bool currentLayout(TsDbDatabase* db, TsDbObjectId& record)
+{
+    return tsrnLayoutRecord(db, tsrnCurrentLayout(db), record);
+}
+
+void tellView(const TsDbObjectId& id)
+{
+    DbRef<TsKdDwgView> v(id, TsDb::kForRead);
+    if (!v.isOpen())
+        return;
+    const TsKdCurveCounts shown = tskdCountCurves(v.get(), false), hidden = tskdCountCurves(v.get(), true);
+    tsutPrintf("\nView %s: %s, %d visible and %d hidden curves.", id.handle().toString().c_str(), v->kindName(),
+               shown.total(), hidden.total());
+}
+
+// A part, or a host solid or body with a kernel body; null after a refusal or cancel.
+bool pickViewed(const char* prompt, TsDbObjectId& out)
 {
     tds_name ent{};
-    if (tsedEntSel("\nSelect a part to view: ", ent, nullptr) != TSRT_NORM)
-        return;
-    TsDbObjectId part;
-    if (tsdbGetObjectId(part, ent) != Tsrn::eOk || !DbRef<TsFwPart>(part, TsDb::kForRead).isOpen()) {
-        refuse("The object is not a part.");
+    if (tsedEntSel(prompt, ent, nullptr) != TSRT_NORM)
+        return false;
+    TsDbObjectId id;
+    bool modeler = false;
+    if (tsdbGetObjectId(id, ent) == Tsrn::eOk) {
+        DbRef<TsDbEntity> e(id, TsDb::kForRead);
+        modeler = e.isOpen() && dynamic_cast<TsDbModelerEntity*>(e.get()) != nullptr;
+    }
+    if (!modeler) {
+        refuse("The object is not a part or solid.");
+        return false;
+    }
+    out = id;
+    return true;
+}
+
+// The parent view by its handle (Enter: the last view made); false after a refusal.
+bool askParent(TsDbDatabase* db, TsDbObjectId& out)
+{
+    const std::string last = gLastView.isNull() ? std::string() : gLastView.handle().toString();
+    char text[133] = {};
+    const int rc = tsedGetString(0, ("\nParent view handle" + (last.empty() ? std::string() : " <" + last + ">") + ": ").c_str(),
+                                 text);
+    if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+        return false;
+    if (rc == TSRT_NONE || text[0] == '\0') {
+        if (gLastView.isNull()) {
+            refuse("No view has been made to project from.");
+            return false;
+        }
+        out = gLastView;
+        return true;
+    }
+    char* end = nullptr;
+    const unsigned long long h = std::strtoull(text, &end, 16);
+    TsDbObjectId id;
+    if (end == text || *end != '\0' || db->getTsDbObjectId(id, false, TsDbHandle(h)) != Tsrn::eOk ||
+        !DbRef<TsKdDwgView>(id, TsDb::kForRead).isOpen()) {
+        refuse("There is no view with handle " + std::string(text) + ".");
+        return false;
+    }
+    out = id;
+    return true;
+}
+
+// The place of a view on the sheet; false after a cancel.
+bool askPlace(const char* prompt, TsGePoint3d& at) { return fwui::askPoint(prompt, nullptr, at); }
+
+void made(int rc, const TsDbObjectId& view, const std::string& why)
+{
+    if (rc != TsMe::eOk) {
+        refuse("The view could not be made: " + why + ".");
         return;
     }
-    TsGeVector3d direction(0, 0, -1);
-    if (!fwui::askNormal("\nView direction <0,0,-1>: ", direction))
-        return;
-    // The drawing module keeps the reference module's object in every drawing it shows.
-    if (!fwui::ensureGrefModule(tsrnCurrentDatabase())) {
-        refuse("The drawing's reference module could not be set up.");
-        return;
-    }
-    TsDbObjectId view;
-    if (tskdCreateView(tsrnCurrentDatabase(), part, direction, view) != TsMe::eOk) {
-        refuse("The view could not be made.");
-        return;
-    }
+    gLastView = view;
+    tellView(view);
+    tsutPrintf("\n");
+}
+
+void retrieveDimensions(const TsDbObjectId& view)
+{
     std::vector<std::unique_ptr<TsKdClientDimDef>> defs;
-    if (tskdRetrieveClientDimensions(view, defs) != TsMe::eOk) {
-        refuse("The part offers the view no dimensions.");
+    if (tskdRetrieveClientDimensions(view, defs) != TsMe::eOk)
         return;
-    }
     tsutPrintf("\nThe view shows %d model dimension%s.", static_cast<int>(defs.size()), defs.size() == 1 ? "" : "s");
     for (const auto& def : defs) {
         DbRef<TsDbDimension> d(def->dimension(), TsDb::kForRead);
@@ -67,12 +142,186 @@ void cmdKvDwgView()
         tsutPrintf("\n  %s: type %d, measurement %.4f", d->getDbHandle().toString().c_str(), def->type(),
                    d->measurement());
     }
-    tsutPrintf("\n");
 }
+
+// A base view: the object, a direction, a scale and a place on the current layout.
+void makeBase(TsDbDatabase* db, const TsDbObjectId& object, const TsGeVector3d& direction, double scale,
+              const TsGePoint3d& at)
+{
+    TsDbObjectId layout;
+    if (!currentLayout(db, layout)) {
+        refuse("The current layout does not exist.");
+        return;
+    }
+    // The drawing module keeps the reference module's object in every drawing it shows.
+    if (!fwui::ensureGrefModule(db)) {
+        refuse("The drawing's reference module could not be set up.");
+        return;
+    }
+    TsDbObjectId view;
+    std::string why;
+    const int rc = tskdCreateBaseView(db, object, direction, scale, at, layout, gOptions, view, why);
+    if (rc != TsMe::eOk) {
+        made(rc, view, why);
+        return;
+    }
+    if (DbRef<TsFwPart>(object, TsDb::kForRead).isOpen())
+        retrieveDimensions(view);
+    made(rc, view, why);
+}
+
+bool onOff(const char* what, bool dflt, bool& out)
+{
+    const std::string k = fwui::askKeyword((std::string("\n") + what + " [On/Off] <" + (dflt ? "On" : "Off") + ">: ").c_str(),
+                                           "On Off", dflt ? "On" : "Off");
+    if (k.empty())
+        return false;
+    out = k == "On";
+    return true;
+}
+
+void cmdKvDwgView()
+{
+    TsDbDatabase* db = tsrnCurrentDatabase();
+    for (;;) {
+        tsedInitGet(0, "Base Projected Auxiliary Iso Hidden Tangent Hlr");
+        tds_name ent{};
+        double pt[3] = {0, 0, 0};
+        const int rc = tsedEntSel("\nSelect a part to view or [Base/Projected/Auxiliary/Iso/Hidden/Tangent/Hlr]: ", ent, pt);
+        if (rc == TSRT_CANCEL || rc == TSRT_ERROR || rc == TSRT_NONE)
+            return;
+        if (rc == TSRT_NORM) {
+            TsDbObjectId part;
+            if (tsdbGetObjectId(part, ent) != Tsrn::eOk || !DbRef<TsFwPart>(part, TsDb::kForRead).isOpen()) {
+                refuse("The object is not a part.");
+                return;
+            }
+            TsGeVector3d direction(0, 0, -1);
+            if (!fwui::askNormal("\nView direction <0,0,-1>: ", direction))
+                return;
+            makeBase(db, part, direction, 1, TsGePoint3d(kTsKdSheetWidth / 2, kTsKdSheetHeight / 2, 0));
+            return;
+        }
+        char kw[133] = {};
+        tsedGetInput(kw);
+        const std::string k = kw;
+        if (k == "Hidden") {
+            bool on = gOptions.hiddenLineMode != 0;
+            if (!onOff("Hidden lines", on, on))
+                return;
+            gOptions.hiddenLineMode = on ? 1 : 0;
+            continue;
+        }
+        if (k == "Tangent") {
+            if (!onOff("Tangent edges", gOptions.tangentEdges, gOptions.tangentEdges))
+                return;
+            continue;
+        }
+        if (k == "Hlr") {
+            const bool exact = gOptions.method == TsKdDwgView::kHlrExact;
+            const std::string m = fwui::askKeyword(
+                (std::string("\nHidden-line method [Exact/Polygonal] <") + (exact ? "Exact" : "Polygonal") + ">: ").c_str(),
+                "Exact Polygonal", exact ? "Exact" : "Polygonal");
+            if (m.empty())
+                return;
+            gOptions.method = m == "Polygonal" ? TsKdDwgView::kHlrPolygonal : TsKdDwgView::kHlrExact;
+            continue;
+        }
+        if (k == "Base") {
+            TsDbObjectId object;
+            if (!pickViewed("\nSelect a part or solid: ", object))
+                return;
+            TsGeVector3d direction(0, 0, -1);
+            double scale = 1;
+            TsGePoint3d at;
+            if (!fwui::askNormal("\nView direction <0,0,-1>: ", direction) ||
+                !fwui::askNumber("\nScale <1>: ", 1e-6, 1000, 1, "", 1, scale) ||
+                !askPlace("\nPlace the view on the sheet: ", at))
+                return;
+            makeBase(db, object, direction, scale, at);
+            return;
+        }
+        if (k == "Projected" || k == "Auxiliary" || k == "Iso") {
+            TsDbObjectId parent;
+            if (!askParent(db, parent))
+                return;
+            TsDbObjectId view;
+            std::string why;
+            TsGePoint3d at;
+            int made_rc = TsMe::eFail;
+            if (k == "Projected") {
+                if (!askPlace("\nPlace the projected view: ", at))
+                    return;
+                made_rc = tskdCreateProjectedView(parent, at, view, why);
+            } else if (k == "Auxiliary") {
+                double degrees = 0;
+                if (!fwui::askNumber("\nAngle of the edge on the sheet in degrees <0>: ", -360, 360, 1, "", 0, degrees) ||
+                    !askPlace("\nPlace the auxiliary view: ", at))
+                    return;
+                made_rc = tskdCreateAuxView(parent, degrees * std::numbers::pi / 180, at, view, why);
+            } else {
+                double corner = 1;
+                if (!fwui::askNumber("\nCorner 1-8 <1>: ", 1, 8, 1, "", 1, corner) ||
+                    !askPlace("\nPlace the isometric view: ", at))
+                    return;
+                if (corner != std::floor(corner)) {
+                    refuse("The corner is a whole number from 1 to 8.");
+                    return;
+                }
+                made_rc = tskdCreateIsoView(parent, static_cast<int>(corner), at, view, why);
+            }
+            // A projected view of a part shows the model dimensions it offers that side;
+            // isometric views carry none.
+            if (made_rc == TsMe::eOk && k == "Projected") {
+                DbRef<TsKdDwgView> v(view, TsDb::kForRead);
+                const TsDbObjectId object = v.isOpen() ? v->viewedObject() : TsDbObjectId();
+                v.release();
+                if (DbRef<TsFwPart>(object, TsDb::kForRead).isOpen())
+                    retrieveDimensions(view);
+            }
+            made(made_rc, view, why);
+            return;
+        }
+        return;
+    }
+}
+
+// At the end of a command that changed parts' shapes (KVUPDATE) the views showing
+// them are projected again; a view that cannot be keeps its last curves and says so.
+class ViewUpdater : public TsEditorReactor {
+public:
+    void commandEnded(const char*) override { update(); }
+    void commandFailed(const char*) override { update(); }
+    void commandCancelled(const char*) override { update(); }
+
+private:
+    static void update()
+    {
+        const std::vector<TsDbObjectId> parts = TsKdViewEntityReactor::partsShapeChanged();
+        TsKdViewEntityReactor::clearPartsShapeChanged();
+        TsDbDatabase* db = tsrnCurrentDatabase();
+        if (parts.empty() || db == nullptr)
+            return;
+        std::vector<std::string> failed;
+        tskdUpdateViewsOf(db, parts, failed);
+        for (const std::string& f : failed)
+            tsutPrintf("\nView %s; it keeps its last curves.", f.c_str());
+    }
+};
+
+ViewUpdater gUpdater;
 
 } // namespace
 
 void registerKvDwgView(TsEdCommandStack* stack, const char* group)
 {
     stack->addCommand(group, "KVDWGVIEW", "KVDWGVIEW", TsRx::kModal, &cmdKvDwgView);
+    registerKvDwgOut(stack, group);
+    tsedEditor()->addReactor(&gUpdater);
+}
+
+void unregisterKvDwgView()
+{
+    tsedEditor()->removeReactor(&gUpdater);
+    gLastView = TsDbObjectId();
 }

@@ -367,6 +367,7 @@ void load()
 void unload()
 {
     unregisterKvEditFeat();
+    unregisterKvDwgView();
     tsedRegCmds()->removeGroup(kCommandGroup);
 }
 

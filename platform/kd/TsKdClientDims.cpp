@@ -3,6 +3,8 @@
 #include "TsKdClientDimId.h"
 #include "TsKdDrawAppXProtocol.h"
 #include "TsKdDwgView.h"
+#include "TsKdViewDictionary.h"
+#include "TsKdViews.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
@@ -14,31 +16,7 @@
 #include <string>
 
 namespace {
-constexpr const char* kViewsKey = "TSKD_VIEWS";
-
-// The drawing's dictionary of views, made on first use; open for write.
-TsDbDictionary* openViews(TsDbDatabase* database)
-{
-    TsDbDictionary* nod = nullptr;
-    if (tsdbOpenObject(nod, database->namedObjectsDictionaryId(), TsDb::kForWrite) != Tsrn::eOk)
-        return nullptr;
-    TsDbObject* found = nullptr;
-    TsDbDictionary* views = nullptr;
-    if (nod->getAt(kViewsKey, found, TsDb::kForWrite) == Tsrn::eOk) {
-        views = TsDbDictionary::cast(found);
-        if (views == nullptr)
-            found->close();
-    } else {
-        views = new TsDbDictionary;
-        TsDbObjectId id;
-        if (nod->setAt(kViewsKey, views, id) != Tsrn::eOk) {
-            delete views;
-            views = nullptr;
-        }
-    }
-    nod->close();
-    return views;
-}
+TsDbDictionary* openViews(TsDbDatabase* database) { return tskdOpenViewsDictionary(database); }
 
 bool finite(const TsGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 } // namespace
@@ -58,7 +36,7 @@ int tskdCreateView(TsDbDatabase* database, const TsDbObjectId& object, const TsG
     TsDbDictionary* views = openViews(database);
     if (views == nullptr)
         return TsMe::eFail;
-    auto* v = new TsKdDwgView;
+    auto* v = new TsKdBaseView;
     v->setViewedObject(object);
     v->setViewDirection(direction.normal());
     // Paper z points at the viewer; paper x is that normal's perpendicular.
@@ -74,6 +52,9 @@ int tskdCreateView(TsDbDatabase* database, const TsDbObjectId& object, const TsG
         return TsMe::eFail;
     }
     v->close();
+    // A view of a body shows its projection; other objects give it no curves.
+    std::string why;
+    tskdUpdateView(view, why);
     return TsMe::eOk;
 }
 

@@ -3,8 +3,8 @@
 // of one object looking along a direction (kept in the drawing's dictionary
 // "TSKD_VIEWS"); retrieving its client dimensions asks the object's class for
 // them (TsKdDrawAppXProtocol), builds each in the view's drawing, records it
-// with its parameter and keeps the host dimensions shown in the view. The
-// stand-in projects no body and places nothing on a sheet.
+// with its parameter and keeps the host dimensions shown in the view. Views
+// placed on a sheet are made through TsKdViews.h.
 #include "TsKdClientDimDef.h"
 
 #include <tsdb/TsDbObjectId.h>
@@ -17,7 +17,8 @@ class TsGeVector3d;
 
 // A new view of `object` looking along `direction` (a finite, non-zero
 // vector): its paper x is the direction's perpendicular (TsGeVector3d::perpVector),
-// paper y completes the frame. TsMe::eOk; eFail for a bad direction or no
+// paper y completes the frame; an object with a body is projected into it (a view
+// of another object holds no curves). TsMe::eOk; eFail for a bad direction or no
 // database, eWrongObject for an object that does not open.
 int tskdCreateView(TsDbDatabase* database, const TsDbObjectId& object, const TsGeVector3d& direction,
                    TsDbObjectId& view);

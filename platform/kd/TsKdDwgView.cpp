@@ -4,19 +4,32 @@
 
 #include <tsdb/TsDbDwgFiler.h>
 
+#include <algorithm>
 #include <cmath>
 
 TSRX_DXF_DEFINE_MEMBERS(TsKdDwgView, TsDbObject, 25, 0, 0, "TSKDDWGVIEW", "KD");
+TSRX_DXF_DEFINE_MEMBERS(TsKdBaseView, TsKdDwgView, 25, 0, 0, "TSKDBASEVIEW", "KD");
+TSRX_DXF_DEFINE_MEMBERS(TsKdOrthoView, TsKdDwgView, 25, 0, 0, "TSKDORTHOVIEW", "KD");
+TSRX_DXF_DEFINE_MEMBERS(TsKdAuxView, TsKdDwgView, 25, 0, 0, "TSKDAUXVIEW", "KD");
+TSRX_DXF_DEFINE_MEMBERS(TsKdIsoView, TsKdDwgView, 25, 0, 0, "TSKDISOVIEW", "KD");
 
 namespace {
 enum EntityType : std::int32_t {
     kLineEntity = 1,
-    kCircleEntity = 2
+    kCircleEntity = 2,
+    kArcEntity = 3,
+    kSplineEntity = 4,
+    kEllipseEntity = 5
 };
+// The record's layout; older records are not read.
+constexpr std::int32_t kRecordVersion = 2;
+constexpr std::int32_t kMaxPoints = 1 << 16;
+constexpr std::int32_t kMaxPath = 64;
 // More projected edges than a stand-in view is given: a damaged record.
 constexpr std::int32_t kMaxEntities = 1 << 20;
 
 bool finite(const TsGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool finite(const TsGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 void writeMatrix(TsDbDwgFiler* filer, const TsGeMatrix3d& m)
 {
@@ -47,6 +60,11 @@ bool resolveViewEntity(const TsRfGeom& ref, TsRfGeom::Geometry& out)
         out.start = c->centerPoint();
         out.radius = c->radius();
         out.normal = c->normal();
+        ok = ref.kind() == TsRfGeom::kCircArc || ref.kind() == TsRfGeom::kPoint;
+    } else if (auto* a = dynamic_cast<const TsKdViewEdgeArc*>(e)) {
+        out.start = a->centerPoint();
+        out.radius = a->radius();
+        out.normal = a->normal();
         ok = ref.kind() == TsRfGeom::kCircArc || ref.kind() == TsRfGeom::kPoint;
     } else if (auto* l = dynamic_cast<const TsKdViewEdgeLine*>(e)) {
         const int part = ref.key() % 4;
@@ -84,6 +102,19 @@ std::int32_t TsKdDwgViewDisplay::addViewEntity(std::unique_ptr<TsKdViewEntity> e
     return mEntities.back()->mKey;
 }
 
+void TsKdDwgViewDisplay::replaceViewEntities(
+    std::vector<std::pair<std::int32_t, std::unique_ptr<TsKdViewEntity>>> entities)
+{
+    mView->assertWriteEnabled();
+    mEntities.clear();
+    for (auto& [key, e] : entities) {
+        e->mKey = key > 0 ? key : mNextKey++;
+        mNextKey = std::max(mNextKey, e->mKey + 1);
+        e->mDisplay = this;
+        mEntities.push_back(std::move(e));
+    }
+}
+
 TsKdViewEntity* TsKdDwgViewDisplay::findViewEntity(std::int32_t key) const
 {
     for (const auto& e : mEntities)
@@ -111,6 +142,10 @@ void TsKdDwgView::setViewOrientTransform(const TsGeMatrix3d& m)
 bool TsKdDwgView::setModelToPaper(const TsGeMatrix3d& m)
 {
     TsGeMatrix3d inv;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (!std::isfinite(m.entry[i][j]))
+                return false;
     if (!m.inverse(inv, 1e-12))
         return false;
     assertWriteEnabled();
@@ -126,6 +161,118 @@ void TsKdDwgView::setViewDirection(const TsGeVector3d& d)
 {
     assertWriteEnabled();
     mDirection = d;
+}
+
+void TsKdDwgView::getXZDirections(TsGeVector3d& x, TsGeVector3d& z) const
+{
+    x = mXAxis;
+    z = getZDirection();
+}
+
+bool TsKdDwgView::setPlacement(const TsGeVector3d& direction, const TsGeVector3d& xAxis, double scale,
+                               const TsGePoint3d& modelReference, const TsGePoint3d& paperReference)
+{
+    if (!finite(direction) || !finite(xAxis) || !finite(modelReference) || !finite(paperReference) ||
+        !std::isfinite(scale) || !(scale > 0) || scale > 1e6)
+        return false;
+    const double ld = direction.length(), lx = xAxis.length();
+    if (!(ld > 1e-12) || !(lx > 1e-12) || !std::isfinite(ld) || !std::isfinite(lx) ||
+        std::fabs(direction.dotProduct(xAxis)) > 1e-9 * ld * lx)
+        return false;
+    const TsGeVector3d z = -(direction / ld), x = xAxis / lx, y = z.crossProduct(x);
+    // paper = paperRef + scale (x.(p - ref), y.(p - ref), z.(p - ref))
+    TsGeMatrix3d m;
+    const TsGeVector3d rows[3] = {x, y, z};
+    const double refs[3] = {paperReference.x, paperReference.y, paperReference.z};
+    const TsGeVector3d r = modelReference - TsGePoint3d::kOrigin;
+    for (int i = 0; i < 3; ++i) {
+        m.entry[i][0] = scale * rows[i].x;
+        m.entry[i][1] = scale * rows[i].y;
+        m.entry[i][2] = scale * rows[i].z;
+        m.entry[i][3] = refs[i] - scale * rows[i].dotProduct(r);
+    }
+    m.entry[3][0] = m.entry[3][1] = m.entry[3][2] = 0;
+    m.entry[3][3] = 1;
+    if (!setModelToPaper(m))
+        return false;
+    mDirection = direction / ld;
+    mXAxis = x;
+    mScale = scale;
+    mModelRef = modelReference;
+    mPaperRef = paperReference;
+    return true;
+}
+
+void TsKdDwgView::setLayoutId(const TsDbObjectId& layout)
+{
+    assertWriteEnabled();
+    mLayout = layout;
+}
+
+void TsKdDwgView::setBaseView(const TsDbObjectId& base)
+{
+    assertWriteEnabled();
+    mBase = base;
+}
+
+void TsKdDwgView::setHiddenLineMode(int mode)
+{
+    assertWriteEnabled();
+    mHiddenMode = mode;
+}
+
+void TsKdDwgView::setTangentEdges(bool on)
+{
+    assertWriteEnabled();
+    mTangent = on;
+}
+
+void TsKdDwgView::setHlrMethod(HlrMethod m)
+{
+    assertWriteEnabled();
+    mMethod = m;
+}
+
+void TsKdDwgView::setNoAnnotation(bool on)
+{
+    assertWriteEnabled();
+    mNoAnnotation = on;
+}
+
+void TsKdDwgView::setThreadDisplay(bool on)
+{
+    assertWriteEnabled();
+    mThreads = on;
+}
+
+void TsKdDwgView::setAutomaticCenterLines(bool on)
+{
+    assertWriteEnabled();
+    mAutoCenterLines = on;
+}
+
+void TsKdDwgView::setDisplayKind(int kind)
+{
+    assertWriteEnabled();
+    mDisplayKind = kind;
+}
+
+void TsKdDwgView::setSuppressHiddenLines(bool on)
+{
+    assertWriteEnabled();
+    mSuppressHidden = on;
+}
+
+void TsKdDwgView::setExternalEndLine(std::uint8_t b)
+{
+    assertWriteEnabled();
+    mEndLine = b;
+}
+
+void TsKdDwgView::noteUpdated()
+{
+    assertWriteEnabled();
+    ++mUpdates;
 }
 
 void TsKdDwgView::setViewedObject(const TsDbObjectId& object)
@@ -146,35 +293,181 @@ void TsKdDwgView::setNeedsUpdate(bool on)
     mNeedsUpdate = on;
 }
 
+namespace {
+
+void writeSource(TsDbDwgFiler* filer, const TsKdViewEntity& e)
+{
+    const TsDbFullSubentPath& path = e.sourceSubentPath();
+    filer->writeInt32(static_cast<std::int32_t>(path.objectIds().size()));
+    for (const TsDbObjectId& id : path.objectIds())
+        filer->writeSoftPointerId(id);
+    filer->writeInt32(static_cast<std::int32_t>(path.subentId().type()));
+    filer->writeInt64(static_cast<std::int64_t>(path.subentId().index()));
+    filer->writeInt32(e.flags());
+    filer->writeInt32(e.marker());
+}
+
+void writeEntity(TsDbDwgFiler* filer, const TsKdViewEntity& e)
+{
+    filer->writeInt32(e.key());
+    if (auto* c = dynamic_cast<const TsKdViewEdgeCircle*>(&e)) {
+        filer->writeInt32(kCircleEntity);
+        filer->writePoint3d(c->centerPoint());
+        filer->writeDouble(c->radius());
+        filer->writeVector3d(c->normal());
+    } else if (auto* a = dynamic_cast<const TsKdViewEdgeArc*>(&e)) {
+        filer->writeInt32(kArcEntity);
+        filer->writePoint3d(a->centerPoint());
+        filer->writeDouble(a->radius());
+        filer->writeVector3d(a->normal());
+        filer->writeVector3d(a->referenceVector());
+        filer->writeDouble(a->startAngle());
+        filer->writeDouble(a->endAngle());
+    } else if (auto* sp = dynamic_cast<const TsKdViewEdgeSpline*>(&e)) {
+        if (sp->isEllipse()) {
+            filer->writeInt32(kEllipseEntity);
+            filer->writePoint3d(sp->centerPoint());
+            filer->writeVector3d(sp->majorAxis());
+            filer->writeVector3d(sp->minorAxis());
+            filer->writeDouble(sp->startParam());
+            filer->writeDouble(sp->endParam());
+        } else {
+            filer->writeInt32(kSplineEntity);
+            filer->writeInt32(static_cast<std::int32_t>(sp->fitPoints().size()));
+            for (const TsGePoint3d& p : sp->fitPoints())
+                filer->writePoint3d(p);
+        }
+    } else if (auto* l = dynamic_cast<const TsKdViewEdgeLine*>(&e)) {
+        filer->writeInt32(kLineEntity);
+        filer->writePoint3d(l->startPoint());
+        filer->writePoint3d(l->endPoint());
+    }
+    writeSource(filer, e);
+}
+
+// One entity of a record; null for a damaged one (an unknown kind, numbers not finite).
+std::unique_ptr<TsKdViewEntity> readEntity(TsDbDwgFiler* filer, std::int32_t& key)
+{
+    std::int32_t type = 0;
+    filer->readInt32(&key);
+    filer->readInt32(&type);
+    std::unique_ptr<TsKdViewEntity> e;
+    TsGePoint3d a, b;
+    TsGeVector3d n, r;
+    double x = 0, y = 0, z = 0;
+    switch (type) {
+    case kLineEntity:
+        filer->readPoint3d(&a);
+        filer->readPoint3d(&b);
+        if (finite(a) && finite(b))
+            e = std::make_unique<TsKdViewEdgeLine>(a, b);
+        break;
+    case kCircleEntity:
+        filer->readPoint3d(&a);
+        filer->readDouble(&x);
+        filer->readVector3d(&n);
+        if (finite(a) && std::isfinite(x) && finite(n))
+            e = std::make_unique<TsKdViewEdgeCircle>(a, x, n);
+        break;
+    case kArcEntity:
+        filer->readPoint3d(&a);
+        filer->readDouble(&x);
+        filer->readVector3d(&n);
+        filer->readVector3d(&r);
+        filer->readDouble(&y);
+        filer->readDouble(&z);
+        if (finite(a) && std::isfinite(x) && finite(n) && finite(r) && std::isfinite(y) && std::isfinite(z))
+            e = std::make_unique<TsKdViewEdgeArc>(a, x, n, r, y, z);
+        break;
+    case kEllipseEntity:
+        filer->readPoint3d(&a);
+        filer->readVector3d(&n);
+        filer->readVector3d(&r);
+        filer->readDouble(&y);
+        filer->readDouble(&z);
+        if (finite(a) && finite(n) && finite(r) && std::isfinite(y) && std::isfinite(z) && std::fabs(z - y) < 100)
+            e = std::make_unique<TsKdViewEdgeSpline>(a, n, r, y, z);
+        break;
+    case kSplineEntity: {
+        std::int32_t count = 0;
+        filer->readInt32(&count);
+        if (count < 0 || count > kMaxPoints)
+            return nullptr;
+        std::vector<TsGePoint3d> pts(static_cast<size_t>(count));
+        bool ok = true;
+        for (TsGePoint3d& p : pts) {
+            filer->readPoint3d(&p);
+            ok = ok && finite(p);
+        }
+        if (ok)
+            e = std::make_unique<TsKdViewEdgeSpline>(std::move(pts));
+        break;
+    }
+    default:
+        return nullptr;
+    }
+    std::int32_t pathCount = 0, subType = 0, flags = 0, marker = 0;
+    std::int64_t index = 0;
+    filer->readInt32(&pathCount);
+    if (pathCount < 0 || pathCount > kMaxPath)
+        return nullptr;
+    std::vector<TsDbObjectId> ids;
+    for (std::int32_t i = 0; i < pathCount; ++i) {
+        TsDbSoftPointerId id;
+        filer->readSoftPointerId(&id);
+        ids.push_back(TsDbObjectId(id));
+    }
+    filer->readInt32(&subType);
+    filer->readInt64(&index);
+    filer->readInt32(&flags);
+    filer->readInt32(&marker);
+    if (e == nullptr || filer->filerStatus() != Tsrn::eOk)
+        return nullptr;
+    e->setSourceSubentPath(TsDbFullSubentPath(ids, TsDbSubentId(static_cast<TsDb::SubentType>(subType),
+                                                                static_cast<std::intptr_t>(index))));
+    e->setFlags(flags);
+    e->setMarker(marker);
+    return e;
+}
+
+} // namespace
+
 Tsrn::ErrorStatus TsKdDwgView::dwgOutFields(TsDbDwgFiler* filer) const
 {
     const Tsrn::ErrorStatus es = TsDbObject::dwgOutFields(filer);
     if (es != Tsrn::eOk)
         return es;
+    filer->writeInt32(kRecordVersion);
     filer->writeSoftPointerId(mParent);
+    filer->writeSoftPointerId(mBase);
+    filer->writeSoftPointerId(mLayout);
     writeMatrix(filer, mOrient);
     writeMatrix(filer, mToPaper);
     filer->writeVector3d(mDirection);
+    filer->writeVector3d(mXAxis);
+    filer->writeDouble(mScale);
+    filer->writePoint3d(mModelRef);
+    filer->writePoint3d(mPaperRef);
     filer->writeBool(mNeedsUpdate);
+    filer->writeInt32(mHiddenMode);
+    filer->writeBool(mTangent);
+    filer->writeInt32(mMethod);
+    filer->writeBool(mNoAnnotation);
+    filer->writeBool(mThreads);
+    filer->writeBool(mAutoCenterLines);
+    filer->writeBool(mSuppressHidden);
+    filer->writeInt32(mDisplayKind);
+    filer->writeInt32(mEndLine);
+    filer->writeInt32(mUpdates);
     filer->writeInt32(mDisplay.mNextKey);
     filer->writeInt32(static_cast<std::int32_t>(mDisplay.mEntities.size()));
-    for (const auto& e : mDisplay.mEntities) {
-        filer->writeInt32(e->key());
-        if (auto* c = dynamic_cast<const TsKdViewEdgeCircle*>(e.get())) {
-            filer->writeInt32(kCircleEntity);
-            filer->writePoint3d(c->centerPoint());
-            filer->writeDouble(c->radius());
-            filer->writeVector3d(c->normal());
-        } else if (auto* l = dynamic_cast<const TsKdViewEdgeLine*>(e.get())) {
-            filer->writeInt32(kLineEntity);
-            filer->writePoint3d(l->startPoint());
-            filer->writePoint3d(l->endPoint());
-        }
-    }
+    for (const auto& e : mDisplay.mEntities)
+        writeEntity(filer, *e);
     filer->writeSoftPointerId(mViewed);
     filer->writeInt32(static_cast<std::int32_t>(mClientDims.size()));
     for (const TsDbObjectId& d : mClientDims)
         filer->writeSoftPointerId(d);
+    writeKind(filer);
     return filer->filerStatus();
 }
 
@@ -183,16 +476,43 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
     Tsrn::ErrorStatus es = TsDbObject::dwgInFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    TsDbSoftPointerId parent;
+    std::int32_t version = 0;
+    filer->readInt32(&version);
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    if (version != kRecordVersion)
+        return Tsrn::eInvalidInput;
+    TsDbSoftPointerId parent, base, layout;
     TsGeMatrix3d orient, toPaper;
-    TsGeVector3d dir;
-    bool needsUpdate = false;
+    TsGeVector3d dir, xAxis;
+    double scale = 1;
+    TsGePoint3d modelRef, paperRef;
+    bool needsUpdate = false, tangent = false, noAnno = false, threads = false, autoCl = false, suppress = false;
+    std::int32_t hidden = 0, method = 0, displayKind = 0, endLine = 0, updates = 0;
     std::int32_t nextKey = 0, count = 0;
     filer->readSoftPointerId(&parent);
-    if (!readMatrix(filer, orient) || !readMatrix(filer, toPaper))
-        return filer->filerStatus() != Tsrn::eOk ? filer->filerStatus() : Tsrn::eInvalidInput;
+    filer->readSoftPointerId(&base);
+    filer->readSoftPointerId(&layout);
+    // A matrix that is not finite or singular is damage the view survives: it is
+    // kept for the next update to place again.
+    const bool orientOk = readMatrix(filer, orient);
+    const bool paperOk = readMatrix(filer, toPaper);
     filer->readVector3d(&dir);
+    filer->readVector3d(&xAxis);
+    filer->readDouble(&scale);
+    filer->readPoint3d(&modelRef);
+    filer->readPoint3d(&paperRef);
     filer->readBool(&needsUpdate);
+    filer->readInt32(&hidden);
+    filer->readBool(&tangent);
+    filer->readInt32(&method);
+    filer->readBool(&noAnno);
+    filer->readBool(&threads);
+    filer->readBool(&autoCl);
+    filer->readBool(&suppress);
+    filer->readInt32(&displayKind);
+    filer->readInt32(&endLine);
+    filer->readInt32(&updates);
     filer->readInt32(&nextKey);
     filer->readInt32(&count);
     if (filer->filerStatus() != Tsrn::eOk)
@@ -200,56 +520,121 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
     if (count < 0 || count > kMaxEntities || nextKey < 1)
         return Tsrn::eInvalidInput;
     std::vector<std::unique_ptr<TsKdViewEntity>> entities;
+    bool damaged = !orientOk || !paperOk;
     for (std::int32_t i = 0; i < count; ++i) {
-        std::int32_t key = 0, type = 0;
-        filer->readInt32(&key);
-        filer->readInt32(&type);
-        TsGePoint3d a, b;
-        double r = 0;
-        TsGeVector3d n;
-        filer->readPoint3d(&a);
-        if (type == kCircleEntity) {
-            filer->readDouble(&r);
-            filer->readVector3d(&n);
-        } else if (type == kLineEntity) {
-            filer->readPoint3d(&b);
-        } else {
-            return Tsrn::eInvalidInput;
-        }
+        std::int32_t key = 0;
+        std::unique_ptr<TsKdViewEntity> e = readEntity(filer, key);
         if (filer->filerStatus() != Tsrn::eOk)
             return filer->filerStatus();
-        if (!finite(a) || !finite(b) || !std::isfinite(r) || key < 1 || key >= nextKey)
-            return Tsrn::eInvalidInput;
-        if (type == kCircleEntity)
-            entities.push_back(std::make_unique<TsKdViewEdgeCircle>(a, r, n));
-        else
-            entities.push_back(std::make_unique<TsKdViewEdgeLine>(a, b));
-        entities.back()->mKey = key;
-        entities.back()->mDisplay = &mDisplay;
+        if (e == nullptr || key < 1 || key >= nextKey) {
+            // An entity the record cannot give is left out; what follows it cannot be
+            // told apart either, so the view keeps what came before and updates.
+            damaged = true;
+            break;
+        }
+        e->mKey = key;
+        e->mDisplay = &mDisplay;
+        entities.push_back(std::move(e));
     }
     TsDbSoftPointerId viewed;
-    std::int32_t dimCount = 0;
-    filer->readSoftPointerId(&viewed);
-    filer->readInt32(&dimCount);
-    if (filer->filerStatus() != Tsrn::eOk)
-        return filer->filerStatus();
-    if (dimCount < 0 || dimCount > kMaxEntities)
-        return Tsrn::eInvalidInput;
     std::vector<TsDbObjectId> dims;
-    for (std::int32_t i = 0; i < dimCount; ++i) {
-        TsDbSoftPointerId d;
-        if (filer->readSoftPointerId(&d) != Tsrn::eOk)
+    if (!damaged) {
+        std::int32_t dimCount = 0;
+        filer->readSoftPointerId(&viewed);
+        filer->readInt32(&dimCount);
+        if (filer->filerStatus() != Tsrn::eOk)
             return filer->filerStatus();
-        dims.push_back(TsDbObjectId(d));
+        if (dimCount < 0 || dimCount > kMaxEntities)
+            return Tsrn::eInvalidInput;
+        for (std::int32_t i = 0; i < dimCount; ++i) {
+            TsDbSoftPointerId d;
+            if (filer->readSoftPointerId(&d) != Tsrn::eOk)
+                return filer->filerStatus();
+            dims.push_back(TsDbObjectId(d));
+        }
+        if (readKind(filer) != Tsrn::eOk)
+            damaged = true;
     }
     mParent = TsDbObjectId(parent);
+    mBase = TsDbObjectId(base);
+    mLayout = TsDbObjectId(layout);
     mViewed = TsDbObjectId(viewed);
     mClientDims = std::move(dims);
-    mOrient = orient;
-    mToPaper = toPaper;
-    mDirection = dir;
-    mNeedsUpdate = needsUpdate;
+    mOrient = orientOk ? orient : TsGeMatrix3d();
+    TsGeMatrix3d inv;
+    if (paperOk && toPaper.inverse(inv, 1e-12))
+        mToPaper = toPaper;
+    else
+        damaged = true;
+    mDirection = finite(dir) ? dir : TsGeVector3d(0, 0, -1);
+    mXAxis = finite(xAxis) ? xAxis : TsGeVector3d(1, 0, 0);
+    mScale = std::isfinite(scale) && scale > 0 ? scale : 1;
+    mModelRef = finite(modelRef) ? modelRef : TsGePoint3d();
+    mPaperRef = finite(paperRef) ? paperRef : TsGePoint3d();
+    mHiddenMode = hidden;
+    mTangent = tangent;
+    mMethod = method == kHlrPolygonal ? kHlrPolygonal : kHlrExact;
+    mNoAnnotation = noAnno;
+    mThreads = threads;
+    mAutoCenterLines = autoCl;
+    mSuppressHidden = suppress;
+    mDisplayKind = displayKind;
+    mEndLine = static_cast<std::uint8_t>(endLine);
+    mUpdates = updates;
+    mNeedsUpdate = needsUpdate || damaged;
+    mLastError = damaged ? "the view's record is damaged" : "";
     mDisplay.mNextKey = nextKey;
     mDisplay.mEntities = std::move(entities);
+    return Tsrn::eOk;
+}
+
+void TsKdOrthoView::setSide(Side s)
+{
+    assertWriteEnabled();
+    mSide = s;
+}
+
+void TsKdOrthoView::writeKind(TsDbDwgFiler* filer) const { filer->writeInt32(mSide); }
+
+Tsrn::ErrorStatus TsKdOrthoView::readKind(TsDbDwgFiler* filer)
+{
+    std::int32_t s = 0;
+    if (filer->readInt32(&s) != Tsrn::eOk || s < kRight || s > kBelow)
+        return Tsrn::eInvalidInput;
+    mSide = static_cast<Side>(s);
+    return Tsrn::eOk;
+}
+
+void TsKdAuxView::setAngle(double a)
+{
+    assertWriteEnabled();
+    mAngle = a;
+}
+
+void TsKdAuxView::writeKind(TsDbDwgFiler* filer) const { filer->writeDouble(mAngle); }
+
+Tsrn::ErrorStatus TsKdAuxView::readKind(TsDbDwgFiler* filer)
+{
+    double a = 0;
+    if (filer->readDouble(&a) != Tsrn::eOk || !std::isfinite(a))
+        return Tsrn::eInvalidInput;
+    mAngle = a;
+    return Tsrn::eOk;
+}
+
+void TsKdIsoView::setCorner(int c)
+{
+    assertWriteEnabled();
+    mCorner = c;
+}
+
+void TsKdIsoView::writeKind(TsDbDwgFiler* filer) const { filer->writeInt32(mCorner); }
+
+Tsrn::ErrorStatus TsKdIsoView::readKind(TsDbDwgFiler* filer)
+{
+    std::int32_t c = 0;
+    if (filer->readInt32(&c) != Tsrn::eOk || c < 1 || c > 8)
+        return Tsrn::eInvalidInput;
+    mCorner = c;
     return Tsrn::eOk;
 }

@@ -1,10 +1,10 @@
 #pragma once
-// A drawing view of a part and what it displays. The stand-in projects
-// nothing: the view's projected edges (lines and circles, in the part's model
-// coordinates) are those its maker adds to the display, and they change only
-// when set. A view maps model space to its paper space by one matrix (paper x
-// and y are the first two coordinates, the third is depth); the inverse maps
-// a paper point (x, y, 0) back onto the view's plane in model space.
+// A drawing view of a part and what it displays. The view looks along its
+// direction with its x axis across it; its display holds the curves the hidden-line
+// projection of the viewed object's body gives (TsKdViewUpdate.h fills it, keeping
+// the keys of curves whose source survives). A view maps model space to its paper
+// space by one matrix (paper x and y are the first two coordinates, the third is
+// depth); the inverse maps a paper point (x, y, 0) back onto the view's plane.
 #include <tsdb/TsDbObject.h>
 #include <tsge/TsGeMatrix3d.h>
 #include <tsge/TsGePoint3d.h>
@@ -14,53 +14,9 @@
 #include <memory>
 #include <vector>
 
-class TsKdDwgView;
-class TsKdDwgViewDisplay;
+#include "TsKdViewEntity.h"
 
-// One projected entity of a view's display; its key names it inside the view.
-class TsKdViewEntity {
-public:
-    virtual ~TsKdViewEntity() = default;
-    std::int32_t key() const { return mKey; }
-    const TsKdDwgView* view() const;
-
-protected:
-    TsKdViewEntity() = default;
-
-private:
-    friend class TsKdDwgViewDisplay;
-    friend class TsKdDwgView;
-    std::int32_t mKey = 0;
-    const TsKdDwgViewDisplay* mDisplay = nullptr;
-};
-
-class TsKdViewEdgeLine : public TsKdViewEntity {
-public:
-    TsKdViewEdgeLine(const TsGePoint3d& start, const TsGePoint3d& end) : mStart(start), mEnd(end) {}
-    TsGePoint3d startPoint() const { return mStart; }
-    TsGePoint3d endPoint() const { return mEnd; }
-    TsGePoint3d midPoint() const { return mStart + (mEnd - mStart) * 0.5; }
-    void set(const TsGePoint3d& start, const TsGePoint3d& end) { mStart = start, mEnd = end; }
-
-private:
-    TsGePoint3d mStart, mEnd;
-};
-
-class TsKdViewEdgeCircle : public TsKdViewEntity {
-public:
-    TsKdViewEdgeCircle(const TsGePoint3d& center, double radius, const TsGeVector3d& normal = {0, 0, 1})
-        : mCenter(center), mRadius(radius), mNormal(normal)
-    {}
-    TsGePoint3d centerPoint() const { return mCenter; }
-    double radius() const { return mRadius; }
-    TsGeVector3d normal() const { return mNormal; }
-    void setCenter(const TsGePoint3d& c) { mCenter = c; }
-
-private:
-    TsGePoint3d mCenter;
-    double mRadius;
-    TsGeVector3d mNormal;
-};
+#include <string>
 
 class TsKdDwgViewDisplay {
 public:
@@ -72,6 +28,10 @@ public:
     // Takes the entity and gives it the next key (answered); the view must be open for write.
     std::int32_t addViewEntity(std::unique_ptr<TsKdViewEntity> entity);
     TsKdViewEntity* findViewEntity(std::int32_t key) const;
+    TsKdViewEntity* searchForId(std::int32_t key) const { return findViewEntity(key); }
+    // Replaces the entities: each keeps the key given with it (0: the next key).
+    void replaceViewEntities(std::vector<std::pair<std::int32_t, std::unique_ptr<TsKdViewEntity>>> entities);
+    std::int32_t nextKey() const { return mNextKey; }
     const TsKdDwgView* view() const { return mView; }
 
 private:
@@ -81,11 +41,21 @@ private:
     std::int32_t mNextKey = 1;
 };
 
+class TsKdSection;
+
 class TsKdDwgView : public TsDbObject {
     TSRX_DECLARE_MEMBERS(TsKdDwgView);
 
     TsKdDwgView();
     ~TsKdDwgView() override;
+
+    // How hidden curves are found: the exact method, or the mesh-based one when asked.
+    enum HlrMethod : std::int32_t {
+        kHlrExact = 0,
+        kHlrPolygonal = 1
+    };
+    // A short name of the kind for listings ("base", "projected", "auxiliary", "iso").
+    virtual const char* kindName() const { return "view"; }
 
     TsDbObjectId parentView() const { return mParent; }
     void setParentView(const TsDbObjectId& parent);
@@ -103,8 +73,60 @@ class TsKdDwgView : public TsDbObject {
     // The direction the view looks along, in model space.
     TsGeVector3d viewDirection() const { return mDirection; }
     void setViewDirection(const TsGeVector3d& d);
+    // Toward the viewer (against the view direction), and the view's x axis with it.
+    TsGeVector3d getZDirection() const { return -mDirection; }
+    void getXZDirections(TsGeVector3d& x, TsGeVector3d& z) const;
+    // Places the view: looking along `direction` with `xAxis` across it (square to it),
+    // the model point `modelReference` at `paperReference` on the sheet, at `scale`.
+    // False (nothing changed) for numbers not finite, axes of no length or not square,
+    // a scale not in (0, 1e6]; sets the model-to-paper matrix.
+    bool setPlacement(const TsGeVector3d& direction, const TsGeVector3d& xAxis, double scale,
+                      const TsGePoint3d& modelReference, const TsGePoint3d& paperReference);
+    double scale() const { return mScale; }
+    TsGePoint3d modelReference() const { return mModelRef; }
+    TsGePoint3d referencePoint() const { return mPaperRef; }
+    TsGePoint3d labelPosition() const { return mPaperRef + TsGeVector3d(0, -mLabelOffset, 0); }
+    // The layout (a paper-space record of the drawing) the view lies on.
+    TsDbObjectId getLayoutId() const { return mLayout; }
+    TsDbObjectId getSheet() const { return mLayout; }
+    void setLayoutId(const TsDbObjectId& layout);
+    // The base view this view derives from (itself for a base view).
+    TsDbObjectId baseView() const { return mBase.isNull() ? objectId() : mBase; }
+    void setBaseView(const TsDbObjectId& base);
+
+    // Flags of the view.
+    int hiddenLineMode() const { return mHiddenMode; }
+    void setHiddenLineMode(int mode);
+    bool tangentEdges() const { return mTangent; }
+    void setTangentEdges(bool on);
+    HlrMethod hlrMethod() const { return mMethod; }
+    void setHlrMethod(HlrMethod m);
+    bool noAnnotation() const { return mNoAnnotation; }
+    void setNoAnnotation(bool on);
+    bool threadDisplay() const { return mThreads; }
+    void setThreadDisplay(bool on);
+    bool automaticCenterLines() const { return mAutoCenterLines; }
+    void setAutomaticCenterLines(bool on);
+    int displayKind() const { return mDisplayKind; }
+    void setDisplayKind(int kind);
+    bool suppressHiddenLines() const { return mSuppressHidden; }
+    void setSuppressHiddenLines(bool on);
+    std::uint8_t externalEndLine() const { return mEndLine; }
+    void setExternalEndLine(std::uint8_t b);
+    // Whether the view shows hidden lines: a hidden-line setting, or display kind 1 or 2.
+    bool showsHiddenLines() const { return mHiddenMode != 0 || mDisplayKind == 1 || mDisplayKind == 2; }
+    // Counts the updates the view has had.
+    int getLastUpdateSchema() const { return mUpdates; }
+    void noteUpdated();
+    bool isSectioned() const { return false; }
+    TsKdSection* getSection() const { return nullptr; }
+    // Why the last update failed (empty when it did not); not filed.
+    const std::string& lastUpdateError() const { return mLastError; }
+    void setLastUpdateError(const std::string& why) { mLastError = why; }
+    // Model space to paper space for points and vectors.
+    TsGeVector3d modelToPaper(const TsGeVector3d& v) const { return mToPaper * v; }
     bool needsUpdate() const { return mNeedsUpdate; }
-    void setNeedsUpdate(bool on);
+    void setNeedsUpdate(bool on = true);
     // The model object the view shows (null for a view made from edges alone).
     TsDbObjectId viewedObject() const { return mViewed; }
     void setViewedObject(const TsDbObjectId& object);
@@ -115,12 +137,86 @@ class TsKdDwgView : public TsDbObject {
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
+protected:
+    // A kind's own fields, filed after the view's.
+    virtual void writeKind(TsDbDwgFiler*) const {}
+    virtual Tsrn::ErrorStatus readKind(TsDbDwgFiler*) { return Tsrn::eOk; }
+
 private:
-    TsDbObjectId mParent;
+    TsDbObjectId mParent, mBase, mLayout;
     TsGeMatrix3d mOrient, mToPaper;
-    TsGeVector3d mDirection{0, 0, -1};
+    TsGeVector3d mDirection{0, 0, -1}, mXAxis{1, 0, 0};
+    double mScale = 1, mLabelOffset = 10;
+    TsGePoint3d mModelRef, mPaperRef;
     bool mNeedsUpdate = false;
     TsKdDwgViewDisplay mDisplay;
     TsDbObjectId mViewed;
     std::vector<TsDbObjectId> mClientDims;
+    int mHiddenMode = 1;
+    bool mTangent = false;
+    HlrMethod mMethod = kHlrExact;
+    bool mNoAnnotation = false, mThreads = false, mAutoCenterLines = false, mSuppressHidden = false;
+    int mDisplayKind = 0;
+    std::uint8_t mEndLine = 0;
+    int mUpdates = 0;
+    std::string mLastError;
+};
+
+// A view of model objects placed by the person (direction, scale, place).
+class TsKdBaseView : public TsKdDwgView {
+    TSRX_DECLARE_MEMBERS(TsKdBaseView);
+    const char* kindName() const override { return "base"; }
+};
+
+// A view projected from its parent to one side (drafting's third-angle placing).
+class TsKdOrthoView : public TsKdDwgView {
+    TSRX_DECLARE_MEMBERS(TsKdOrthoView);
+    // The side of the parent the view lies on.
+    enum Side : std::int32_t {
+        kRight = 1,
+        kLeft = 2,
+        kAbove = 3,
+        kBelow = 4
+    };
+    const char* kindName() const override { return "projected"; }
+    Side side() const { return mSide; }
+    void setSide(Side s);
+
+protected:
+    void writeKind(TsDbDwgFiler* filer) const override;
+    Tsrn::ErrorStatus readKind(TsDbDwgFiler* filer) override;
+
+private:
+    Side mSide = kBelow;
+};
+
+// A view looking square to a parent's edge or at a typed angle in the parent's plane.
+class TsKdAuxView : public TsKdDwgView {
+    TSRX_DECLARE_MEMBERS(TsKdAuxView);
+    const char* kindName() const override { return "auxiliary"; }
+    double angle() const { return mAngle; }
+    void setAngle(double a);
+
+protected:
+    void writeKind(TsDbDwgFiler* filer) const override;
+    Tsrn::ErrorStatus readKind(TsDbDwgFiler* filer) override;
+
+private:
+    double mAngle = 0;
+};
+
+// An isometric view from one corner of the parent's model (isometric views carry no
+// annotations).
+class TsKdIsoView : public TsKdDwgView {
+    TSRX_DECLARE_MEMBERS(TsKdIsoView);
+    const char* kindName() const override { return "iso"; }
+    int corner() const { return mCorner; }
+    void setCorner(int c);
+
+protected:
+    void writeKind(TsDbDwgFiler* filer) const override;
+    Tsrn::ErrorStatus readKind(TsDbDwgFiler* filer) override;
+
+private:
+    int mCorner = 1;
 };

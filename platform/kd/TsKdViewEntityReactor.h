@@ -1,7 +1,8 @@
 #pragma once
-// What the drawing manager's view entities hear of the model. The stand-in
-// has no drawing views: it records which parts changed shape, so that a host
-// or a test can ask; nothing is redrawn.
+// What the drawing manager's view entities hear of the model: which parts
+// changed shape (the front end projects the views showing them again at the end
+// of the command, tskdUpdateViewsOf), which were centred, and the switch of
+// block notifications.
 #include <tsdb/TsDbObjectId.h>
 #include <tsge/TsGeMatrix3d.h>
 
@@ -18,7 +19,7 @@ public:
     static const std::vector<TsDbObjectId>& partsShapeChanged();
     static void clearPartsShapeChanged();
     // Whether block references pass redraws of their contents on to views
-    // (recorded only: the stand-in has no views).
+    // (recorded only).
     static void setBlockNotifications(int on);
     static int blockNotifications();
     // The part was centred: its view entities move by the matrix (recorded, in order,

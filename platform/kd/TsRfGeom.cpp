@@ -197,6 +197,9 @@ Tsrn::ErrorStatus TsRfGeom::read(TsDbDwgFiler* filer, std::unique_ptr<TsRfGeom>&
     case kPointLnUBLn:
         ref = std::make_unique<TsRfPointLnUBLn>();
         break;
+    case kPlane:
+        ref = std::make_unique<TsRfPlane>();
+        break;
     default:
         return Tsrn::eInvalidInput;
     }

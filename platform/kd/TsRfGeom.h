@@ -28,7 +28,8 @@ public:
         kCircArc = 3,
         kEllipse = 4,
         kPointLine = 5,
-        kPointLnUBLn = 6
+        kPointLnUBLn = 6,
+        kPlane = 7
     };
     // What a source answers: a point (`start`), a line (`start`, `end`), a
     // circle or ellipse (`start` the centre, `radius` or major radius and
@@ -104,6 +105,15 @@ public:
     TsRfPoint() : TsRfGeom(kPoint) {}
     TsGePoint3d point() const { return geometry().start; }
     std::unique_ptr<TsRfGeom> clone() const override { return std::make_unique<TsRfPoint>(*this); }
+};
+
+// A plane: `start` a point of it, `normal` its normal, `majorAxis` its x direction.
+class TsRfPlane : public TsRfGeom {
+public:
+    TsRfPlane() : TsRfGeom(kPlane) {}
+    TsGePoint3d origin() const { return geometry().start; }
+    TsGeVector3d normal() const { return geometry().normal; }
+    std::unique_ptr<TsRfGeom> clone() const override { return std::make_unique<TsRfPlane>(*this); }
 };
 
 class TsRfLine : public TsRfGeom {

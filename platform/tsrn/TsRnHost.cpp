@@ -176,6 +176,7 @@ void tsrnInitialize()
     HostCmd::registerUndoCommands();
     HostCmd::registerXrefCommands();
     HostCmd::registerPictureCommands();
+    HostCmd::registerLayoutCommands();
     HostCmd::registerTransmittalCommands();
     HostCmd::registerDisplayCommands();
     HostCmd::registerDimensionCommands();

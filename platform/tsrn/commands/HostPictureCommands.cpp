@@ -1,6 +1,11 @@
 // SVGOUT: the model space drawn through the entities' own drawing code and written as
-// an SVG picture (arcs and circles as polylines; y upward as in the drawing).
+// an SVG picture (arcs and circles as polylines; y upward as in the drawing). The same
+// writer draws a layout's paper space on its sheet with curves its caller adds.
 #include "src/HostCommon.h"
+
+#include <tsrn/TsRnSvg.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/entities/TsDbDimension.h>
 
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdCommandStack.h>
@@ -71,12 +76,17 @@ std::string number(double v)
     return buf;
 }
 
-// One shape of the picture: points in world coordinates with its colour.
+// One shape of the picture: points in world coordinates with its colour, and the
+// class and dash of a sheet's curve.
 struct Shape {
     std::vector<TsGePoint3d> points;
     const TsGiPrimitive* primitive = nullptr; // null for temporary graphics
     std::string color;
     bool closed = false;
+    std::string cssClass;
+    bool dashed = false;
+    std::string text;
+    double textHeight = 0;
 };
 
 // Whether the display shows the primitive highlighted: its entity, or the space's
@@ -98,14 +108,37 @@ bool highlighted(const TsGiPrimitive& p, const TsDbObjectId& drawnBy)
     return false;
 }
 
-// The model space of db as an SVG picture; with the screen, also the temporary
-// graphics and vectors of the display, and highlighted items in a second colour.
-bool writePicture(TsDbDatabase* db, const std::string& file, bool withScreen, std::string& why)
+bool isDimension(const TsDbObjectId& id)
+{
+    TsDbObject* o = nullptr;
+    if (id.isNull() || tsdbOpenObject(o, id, TsDb::kForRead) != Tsrn::eOk)
+        return false;
+    const bool dim = TsDbDimension::cast(o) != nullptr;
+    o->close();
+    return dim;
+}
+
+// A space of db as an SVG picture: model space (a null space) fitted to what it shows,
+// or a record's entities and the extra curves on a sheet of the given size; with the
+// screen, also the temporary graphics and vectors of the display, and highlighted
+// items in a second colour.
+bool writePicture(TsDbDatabase* db, const TsDbObjectId& space, const std::vector<TsRnSvgCurve>& extra,
+                  const TsRnSvgSheet* sheet, const std::string& file, bool withScreen, std::string& why)
 {
     std::vector<TsDbObjectId> ids;
-    if (!tsrnSpaceEntities(db, ids)) {
-        why = "cannot open model space";
-        return false;
+    if (space.isNull()) {
+        if (!tsrnSpaceEntities(db, ids)) {
+            why = "cannot open model space";
+            return false;
+        }
+    } else {
+        TsDbBlockTableRecord* record = nullptr;
+        if (tsdbOpenObject(record, space, TsDb::kForRead) != Tsrn::eOk) {
+            why = "cannot open the layout";
+            return false;
+        }
+        ids = record->entityIds(false);
+        record->close();
     }
     TsGiRecordingDraw draw;
     std::vector<TsDbObjectId> drawnBy; // the entity of each primitive
@@ -132,7 +165,20 @@ bool writePicture(TsDbDatabase* db, const std::string& file, bool withScreen, st
             return false;
         }
         shape.color = withScreen && highlighted(p, drawnBy[i]) ? kHighlightColor : colorOf(p.color);
+        if (sheet != nullptr && isDimension(drawnBy[i]))
+            shape.cssClass = "dim";
         shapes.push_back(std::move(shape));
+    }
+    for (const TsRnSvgCurve& c : extra) {
+        if (!std::all_of(c.points.begin(), c.points.end(), finite)) {
+            why = "a curve of the sheet has a coordinate that is not a finite number";
+            return false;
+        }
+        if (!std::isfinite(c.textHeight) || c.points.empty()) {
+            why = "a curve of the sheet has no points or a text height that is not a number";
+            return false;
+        }
+        shapes.push_back({c.points, nullptr, "#000000", c.closed, c.cssClass, c.dashed, c.text, c.textHeight});
     }
     if (withScreen) {
         const TsEdDisplay& display = TsEdDisplay::instance();
@@ -159,29 +205,62 @@ bool writePicture(TsDbDatabase* db, const std::string& file, bool withScreen, st
     minY -= margin;
     maxX += margin;
     maxY += margin;
-    const double stroke = std::max(maxX - minX, maxY - minY) / 500.0;
+    if (sheet != nullptr) {
+        // The sheet as the paper shows it, whatever lies off it.
+        minX = minY = 0;
+        maxX = sheet->width;
+        maxY = sheet->height;
+    }
+    const double stroke = sheet != nullptr ? 0.35 : std::max(maxX - minX, maxY - minY) / 500.0;
     if (!std::isfinite(maxX - minX) || !std::isfinite(maxY - minY) || !std::isfinite(800 * (maxY - minY) / (maxX - minX))) {
         why = "the drawing is too large to draw";
         return false;
     }
     std::ostringstream svg;
+    if (sheet != nullptr)
+        svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" << number(minX) << " " << number(-maxY) << " "
-        << number(maxX - minX) << " " << number(maxY - minY) << "\" width=\"800\" height=\""
-        << number(800 * (maxY - minY) / (maxX - minX)) << "\">\n"
-        << "<rect x=\"" << number(minX) << "\" y=\"" << number(-maxY) << "\" width=\"" << number(maxX - minX)
+        << number(maxX - minX) << " " << number(maxY - minY) << "\" ";
+    if (sheet != nullptr)
+        svg << "width=\"" << number(sheet->width) << "mm\" height=\"" << number(sheet->height) << "mm\">\n"
+            << "<style>.visible{stroke-width:0.5}.hidden{stroke-width:0.35;stroke-dasharray:3,1.5}"
+               ".dim{stroke-width:0.25}</style>\n";
+    else
+        svg << "width=\"800\" height=\"" << number(800 * (maxY - minY) / (maxX - minX)) << "\">\n";
+    svg << "<rect x=\"" << number(minX) << "\" y=\"" << number(-maxY) << "\" width=\"" << number(maxX - minX)
         << "\" height=\"" << number(maxY - minY) << "\" fill=\"white\"/>\n";
+    const auto escaped = [](const std::string& text) {
+        std::string out;
+        for (char c : text)
+            out += c == '<' ? std::string("&lt;") : c == '&' ? std::string("&amp;") : std::string(1, c);
+        return out;
+    };
     for (const Shape& shape : shapes) {
         const TsGiPrimitive* p = shape.primitive;
+        if (!shape.text.empty()) {
+            svg << "<text class=\"" << shape.cssClass << "\" x=\"" << number(shape.points[0].x) << "\" y=\""
+                << number(-shape.points[0].y) << "\" font-size=\"" << number(shape.textHeight) << "\" fill=\""
+                << shape.color << "\">" << escaped(shape.text) << "</text>\n";
+            continue;
+        }
         if (p != nullptr && p->kind == TsGiPrimitive::kText) {
-            svg << "<text x=\"" << number(p->center.x) << "\" y=\"" << number(-p->center.y) << "\" font-size=\""
+            svg << "<text" << (shape.cssClass.empty() ? "" : " class=\"" + shape.cssClass + "\"") << " x=\""
+                << number(p->center.x) << "\" y=\"" << number(-p->center.y) << "\" font-size=\""
                 << number(p->height) << "\" fill=\"" << shape.color << "\">";
             for (char c : p->text)
                 svg << (c == '<' ? std::string("&lt;") : c == '&' ? std::string("&amp;") : std::string(1, c));
             svg << "</text>\n";
             continue;
         }
-        svg << "<" << (shape.closed ? "polygon" : "polyline") << " fill=\"none\" stroke=\"" << shape.color
-            << "\" stroke-width=\"" << number(stroke) << "\" points=\"";
+        svg << "<" << (shape.closed ? "polygon" : "polyline");
+        if (!shape.cssClass.empty())
+            svg << " class=\"" << shape.cssClass << "\"";
+        svg << " fill=\"none\" stroke=\"" << shape.color << "\"";
+        if (shape.cssClass.empty())
+            svg << " stroke-width=\"" << number(stroke) << "\"";
+        if (shape.dashed)
+            svg << " stroke-dasharray=\"3,1.5\"";
+        svg << " points=\"";
         for (size_t i = 0; i < shape.points.size(); ++i)
             svg << (i ? " " : "") << number(shape.points[i].x) << "," << number(-shape.points[i].y);
         svg << "\"/>\n";
@@ -204,7 +283,7 @@ void cmdSvgOut()
         return;
     const std::string file = rc == TSRT_NONE ? def : std::string(buf);
     std::string why;
-    if (!writePicture(doc->database(), file, false, why))
+    if (!writePicture(doc->database(), TsDbObjectId(), {}, nullptr, file, false, why))
         fail("cannot write " + file + ": " + why);
 }
 
@@ -219,8 +298,22 @@ void registerPictureCommands()
             why = "no drawing is open";
             return false;
         }
-        return writePicture(db, file, true, why);
+        return writePicture(db, TsDbObjectId(), {}, nullptr, file, true, why);
     });
 }
 
 } // namespace HostCmd
+
+bool tsrnWriteSheetSvg(TsDbDatabase* db, const TsDbObjectId& space, const std::vector<TsRnSvgCurve>& curves,
+                       const TsRnSvgSheet& sheet, const std::string& file, std::string& why)
+{
+    if (db == nullptr || space.isNull()) {
+        why = "no layout";
+        return false;
+    }
+    if (!std::isfinite(sheet.width) || !std::isfinite(sheet.height) || !(sheet.width > 0) || !(sheet.height > 0)) {
+        why = "the sheet has no size";
+        return false;
+    }
+    return HostCmd::writePicture(db, space, curves, &sheet, file, false, why);
+}

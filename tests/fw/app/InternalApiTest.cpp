@@ -130,6 +130,8 @@ TEST_F(InternalApi, PartQueriesOnABoxPart)
     EXPECT_EQ(api->outermostInstanceReference(part.id(), out), 0);
     EXPECT_EQ(out, part.id());
     EXPECT_EQ(api->countModelSpaceParts(db(), 1), 1);
+    // Without first-only a part counts with more than one feature and a body, or a sketch.
+    EXPECT_EQ(api->countModelSpaceParts(db(), 0), features > 1 ? 1 : 0);
     TsDbObjectIdArray parts;
     EXPECT_EQ(api->getAllParts(parts, db(), 0, 0), 0);
     EXPECT_EQ(parts, TsDbObjectIdArray{part.id()});

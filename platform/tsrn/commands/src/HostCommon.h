@@ -42,6 +42,7 @@ void registerFileCommands();
 void registerUndoCommands();
 void registerXrefCommands();
 void registerPictureCommands();
+void registerLayoutCommands();
 void registerTransmittalCommands();
 void registerDisplayCommands();
 void registerDimensionCommands();

@@ -1,0 +1,210 @@
+// KVDWGOUT: a layout's sheet written as an SVG picture (through the host's writer),
+// with the layout's views as the paper shows them (visible curves solid, hidden ones
+// dashed, the model dimensions of each view with their text, placed through the
+// view's model-to-paper mapping), and the count lines of each view and the total.
+#include "fwui_kvdwgout.h"
+
+#include <kd/TsKdViews.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDbEntity.h>
+#include <tsdb/entities/TsGiRecordingDraw.h>
+#include <tsme/DbRef.h>
+#include <tsme/TsMeStatus.h>
+#include <tsrn/TsApDocManager.h>
+#include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsEdInput.h>
+#include <tsrn/TsRnCommandRunner.h>
+#include <tsrn/TsRnLayouts.h>
+#include <tsrn/TsRnSvg.h>
+#include <tsrn/TsUtil.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+constexpr const char* kCommand = "KVDWGOUT";
+
+void refuse(const std::string& text)
+{
+    tsutPrintf("\n%s\n", text.c_str());
+    TsRnCommandRunner::fail(std::string(kCommand) + ": " + text);
+}
+
+bool endsWith(const std::string& s, const char* ext)
+{
+    const size_t n = std::strlen(ext);
+    return s.size() > n && strcasecmp(s.c_str() + s.size() - n, ext) == 0;
+}
+
+// The view's name in the count line: the side it shows, else its kind.
+std::string viewName(const TsKdDwgView* v)
+{
+    struct Side {
+        double x, y, z;
+        const char* name;
+    };
+    static const Side kSides[] = {{0, 0, -1, "top"}, {0, 1, 0, "front"},  {-1, 0, 0, "right"},
+                                  {1, 0, 0, "left"}, {0, -1, 0, "back"}, {0, 0, 1, "bottom"}};
+    const TsGeVector3d d = v->viewDirection();
+    if (!TsKdIsoView::cast(v) && !TsKdAuxView::cast(v))
+        for (const Side& s : kSides)
+            if (std::fabs(d.x - s.x) < 1e-9 && std::fabs(d.y - s.y) < 1e-9 && std::fabs(d.z - s.z) < 1e-9)
+                return s.name;
+    return v->kindName();
+}
+
+std::string breakdown(const TsKdCurveCounts& c)
+{
+    std::string parts;
+    const auto add = [&](int n, const char* what) {
+        if (n > 0)
+            parts += (parts.empty() ? "" : ", ") + std::string(what) + " " + std::to_string(n);
+    };
+    add(c.lines, "lines");
+    add(c.circles, "circles");
+    add(c.arcs, "arcs");
+    add(c.ellipses, "ellipses");
+    add(c.splines, "splines");
+    return std::to_string(c.total()) + (parts.empty() ? "" : " (" + parts + ")");
+}
+
+// The host dimension drawn and carried onto the sheet by the view's mapping.
+void drawDimension(const TsKdDwgView* v, const TsDbObjectId& id, std::vector<TsRnSvgCurve>& out)
+{
+    DbRef<TsDbEntity> dim(id, TsDb::kForRead);
+    if (!dim.isOpen())
+        return;
+    TsGiRecordingDraw draw;
+    draw.drawEntity(dim.get());
+    for (const TsGiPrimitive& p : draw.primitives()) {
+        TsRnSvgCurve c;
+        c.cssClass = "dim";
+        if (p.kind == TsGiPrimitive::kText) {
+            c.points = {v->modelToPaper(p.center)};
+            c.text = p.text;
+            c.textHeight = std::isfinite(p.height) && p.height > 0 ? p.height * v->scale() : 2.5;
+        } else if (p.kind == TsGiPrimitive::kPolyline || p.kind == TsGiPrimitive::kPolygon) {
+            for (const TsGePoint3d& q : p.points)
+                c.points.push_back(v->modelToPaper(q));
+            c.closed = p.kind == TsGiPrimitive::kPolygon;
+        } else {
+            continue;
+        }
+        out.push_back(std::move(c));
+    }
+}
+
+void cmdKvDwgOut()
+{
+    TsDbDatabase* db = tsrnCurrentDatabase();
+    if (db == nullptr) {
+        refuse("No drawing is open.");
+        return;
+    }
+    const std::string current = tsrnCurrentLayout(db);
+    char text[512] = {};
+    int rc = tsedGetStringB(0, ("\nLayout <" + current + ">: ").c_str(), text, sizeof text);
+    if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
+        return;
+    const std::string layout = rc == TSRT_NONE || text[0] == '\0' ? current : std::string(text);
+    TsDbObjectId record;
+    if (!tsrnLayoutRecord(db, layout, record)) {
+        refuse("There is no layout named " + layout + "; nothing written.");
+        return;
+    }
+    char file[4096] = {};
+    rc = tsedGetStringB(1, "\nFile name (.svg or .png): ", file, sizeof file);
+    if (rc != TSRT_NORM || file[0] == '\0')
+        return;
+    const std::string name = file;
+    if (!endsWith(name, ".svg") && !endsWith(name, ".png")) {
+        refuse("The file name must end in .svg or .png; nothing written.");
+        return;
+    }
+    if (endsWith(name, ".png")) {
+        refuse("PNG pictures of layouts are not offered yet; write an .svg; nothing written.");
+        return;
+    }
+    // The layout's views, those marked for update brought up to date first: one that
+    // cannot be is named and nothing is written.
+    std::vector<TsDbObjectId> views;
+    for (const TsDbObjectId& id : tskdViews(db)) {
+        DbRef<TsKdDwgView> v(id, TsDb::kForRead);
+        if (!v.isOpen() || v->getLayoutId() != record)
+            continue;
+        const bool stale = v->needsUpdate();
+        v.release();
+        std::string why;
+        if (stale && tskdUpdateView(id, why) != TsMe::eOk) {
+            refuse("View " + id.handle().toString() + " failed to update: " + why + "; nothing written.");
+            return;
+        }
+        views.push_back(id);
+    }
+    std::vector<TsRnSvgCurve> curves;
+    std::vector<std::string> lines;
+    int n = 0, allVisible = 0, allHidden = 0, allDims = 0;
+    for (const TsDbObjectId& id : views) {
+        DbRef<TsKdDwgView> v(id, TsDb::kForRead);
+        if (!v.isOpen())
+            continue;
+        std::vector<TsKdViewEntity*> entities;
+        v->getDisplay()->getViewEntities(entities);
+        std::vector<TsGePoint3d> pts;
+        for (const TsKdViewEntity* e : entities) {
+            e->points(pts);
+            TsRnSvgCurve c;
+            for (const TsGePoint3d& p : pts)
+                c.points.push_back(v->modelToPaper(p));
+            c.cssClass = e->isHidden() ? "hidden" : "visible";
+            c.dashed = e->isHidden();
+            curves.push_back(std::move(c));
+        }
+        int dims = 0;
+        for (const TsDbObjectId& d : v->clientDimensions()) {
+            const size_t before = curves.size();
+            drawDimension(v.get(), d, curves);
+            dims += curves.size() > before;
+        }
+        // The size of what the view draws on the sheet.
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (const TsKdViewEntity* e : entities) {
+            e->points(pts);
+            for (const TsGePoint3d& p : pts) {
+                const TsGePoint3d q = v->modelToPaper(p);
+                x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+            }
+        }
+        char size[96] = "0 x 0";
+        if (x1 >= x0)
+            std::snprintf(size, sizeof size, "%.4f x %.4f", x1 - x0, y1 - y0);
+        const TsKdCurveCounts shown = tskdCountCurves(v.get(), false), hidden = tskdCountCurves(v.get(), true);
+        allVisible += shown.total();
+        allHidden += hidden.total();
+        allDims += dims;
+        lines.push_back("view " + std::to_string(++n) + " " + viewName(v.get()) + ": visible " + breakdown(shown) +
+                        " hidden " + breakdown(hidden) + " dims " + std::to_string(dims) + " hlr " +
+                        (v->hlrMethod() == TsKdDwgView::kHlrPolygonal ? "polygonal" : "exact") + " size " + size);
+    }
+    std::string why;
+    if (!tsrnWriteSheetSvg(db, record, curves, {kTsKdSheetWidth, kTsKdSheetHeight}, name, why)) {
+        refuse("Cannot write " + name + ": " + why + "; nothing written.");
+        return;
+    }
+    for (const std::string& l : lines)
+        tsutPrintf("\n%s", l.c_str());
+    tsutPrintf("\ntotal: views %d visible %d hidden %d dims %d\n", n, allVisible, allHidden, allDims);
+}
+
+} // namespace
+
+void registerKvDwgOut(TsEdCommandStack* stack, const char* group)
+{
+    stack->addCommand(group, "KVDWGOUT", "KVDWGOUT", TsRx::kModal | TsRx::kNoUndoMarker, &cmdKvDwgOut);
+}

@@ -1,0 +1,524 @@
+#include "TsKdViews.h"
+
+#include "TsKdDrawAppXProtocol.h"
+#include "TsKdViewDictionary.h"
+
+#include <gkr/api.h>
+#include <gkr/hlr.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbDictionary.h>
+#include <tsdb/TsRxClass.h>
+#include <tsdb/entities/TsDbExtents.h>
+#include <tsdb/entities/TsDbModelerEntity.h>
+#include <tsme/TsMeStatus.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <tuple>
+
+namespace {
+
+// Directions and coordinates beyond this are no model's.
+constexpr double kMaxCoordinate = 1e6;
+constexpr double kMaxScale = 1000;
+
+bool finite(const TsGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const TsGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+bool onSheet(const TsGePoint3d& p)
+{
+    return finite(p) && p.x >= 0 && p.x <= kTsKdSheetWidth && p.y >= 0 && p.y <= kTsKdSheetHeight;
+}
+
+int refuse(std::string& why, const std::string& text)
+{
+    why = text;
+    return TsMe::eFail;
+}
+
+// The x axis drafting gives a view looking along d: level (square to model z) with z
+// up on the sheet, or model x when looking straight up or down.
+TsGeVector3d levelXAxis(const TsGeVector3d& d)
+{
+    const TsGeVector3d z = -d.normal();
+    const TsGeVector3d x = TsGeVector3d(0, 0, 1).crossProduct(z);
+    return x.length() > 1e-9 ? x.normal() : TsGeVector3d(1, 0, 0);
+}
+
+// The object's body, when it has one.
+const BODY* bodyOf(const TsDbObject* object)
+{
+    const auto* modeler = dynamic_cast<const TsDbModelerEntity*>(object);
+    return modeler != nullptr ? dynamic_cast<const BODY*>(modeler->body()) : nullptr;
+}
+
+// Adds the view to the drawing's dictionary; the view is closed on success.
+int addView(TsDbDatabase* database, TsKdDwgView* v, TsDbObjectId& id, std::string& why)
+{
+    TsDbDictionary* views = tskdOpenViewsDictionary(database);
+    if (views == nullptr) {
+        delete v;
+        return refuse(why, "the drawing's views cannot be opened");
+    }
+    std::string key;
+    for (std::size_t i = views->numEntries() + 1; key.empty() || views->has(key.c_str()); ++i)
+        key = "VIEW" + std::to_string(i);
+    const Tsrn::ErrorStatus es = views->setAt(key.c_str(), v, id);
+    views->close();
+    if (es != Tsrn::eOk) {
+        delete v;
+        id = TsDbObjectId();
+        return refuse(why, "the view cannot be added to the drawing");
+    }
+    v->close();
+    return TsMe::eOk;
+}
+
+// Makes the view's first curves; a view that cannot be projected is taken out again.
+int firstUpdate(TsDbObjectId& id, std::string& why)
+{
+    if (tskdUpdateView(id, why) == TsMe::eOk)
+        return TsMe::eOk;
+    TsDbObject* v = nullptr;
+    if (tsdbOpenObject(v, id, TsDb::kForWrite) == Tsrn::eOk) {
+        v->erase();
+        v->close();
+    }
+    id = TsDbObjectId();
+    return TsMe::eFail;
+}
+
+// What a child view takes from its parent.
+struct Parent {
+    TsDbDatabase* database = nullptr;
+    TsDbObjectId viewed, layout, base;
+    TsGeVector3d x, y, z;
+    double scale = 1;
+    TsGePoint3d modelRef, paperRef;
+    TsKdViewOptions options;
+};
+
+int openParent(const TsDbObjectId& id, Parent& p, std::string& why)
+{
+    TsDbObject* object = nullptr;
+    if (id.isNull() || tsdbOpenObject(object, id, TsDb::kForRead) != Tsrn::eOk)
+        return refuse(why, "the parent view does not exist");
+    auto* view = TsKdDwgView::cast(object);
+    if (view == nullptr) {
+        object->close();
+        return refuse(why, "the parent is not a view");
+    }
+    p.database = view->database();
+    p.viewed = view->viewedObject();
+    p.layout = view->getLayoutId();
+    p.base = view->baseView();
+    view->getXZDirections(p.x, p.z);
+    p.y = p.z.crossProduct(p.x);
+    p.scale = view->scale();
+    p.modelRef = view->modelReference();
+    p.paperRef = view->referencePoint();
+    p.options.hiddenLineMode = view->hiddenLineMode();
+    p.options.tangentEdges = view->tangentEdges();
+    p.options.method = view->hlrMethod();
+    view->close();
+    return TsMe::eOk;
+}
+
+// A child view of the parent: the paper vector u points from the parent to the child.
+// The child looks back across the fold square to u: its viewer stands on the parent's
+// side u, and the sheet direction back to the parent shows the parent's viewer side.
+int makeChild(const TsDbObjectId& parentId, TsKdDwgView* v, double ux, double uy, const TsGePoint3d& paperPoint,
+              bool aligned, TsDbObjectId& id, std::string& why)
+{
+    std::unique_ptr<TsKdDwgView> owned(v);
+    Parent p;
+    if (openParent(parentId, p, why) != TsMe::eOk)
+        return TsMe::eFail;
+    if (!onSheet(paperPoint))
+        return refuse(why, "the point lies off the sheet");
+    const TsGeVector3d along = p.x * ux + p.y * uy;     // model vector of u
+    const TsGeVector3d fold = p.x * -uy + p.y * ux;     // model vector of u turned a quarter
+    const TsGeVector3d x = p.z * -ux + fold * -uy;      // child's sheet x: (1,0) = -ux (-u) + -uy (v)
+    TsGePoint3d place = paperPoint;
+    if (aligned) {
+        // Kept in line with the parent across the fold.
+        const double across = (paperPoint - p.paperRef).dotProduct(TsGeVector3d(ux, uy, 0));
+        place = p.paperRef + TsGeVector3d(ux, uy, 0) * across;
+    }
+    if (!v->setPlacement(-along, x, p.scale, p.modelRef, place))
+        return refuse(why, "the view cannot be placed there");
+    v->setParentView(parentId);
+    v->setBaseView(p.base);
+    v->setViewedObject(p.viewed);
+    v->setLayoutId(p.layout);
+    v->setHiddenLineMode(p.options.hiddenLineMode);
+    v->setTangentEdges(p.options.tangentEdges);
+    v->setHlrMethod(p.options.method);
+    if (addView(p.database, owned.release(), id, why) != TsMe::eOk)
+        return TsMe::eFail;
+    return firstUpdate(id, why);
+}
+
+// The key a curve keeps across updates: its source, visibility and place among the
+// curves of that source.
+using SourceKey = std::tuple<std::vector<TsDbObjectId>, int, std::intptr_t, bool, int>;
+
+SourceKey keyOf(const TsKdViewEntity& e, int ordinal)
+{
+    const TsDbFullSubentPath& s = e.sourceSubentPath();
+    return {s.objectIds(), static_cast<int>(s.subentId().type()), s.subentId().index(), e.isHidden(), ordinal};
+}
+
+std::intptr_t indexIn(const BODY* body, gkr_kind kind, const ENTITY* e)
+{
+    const std::vector<ENTITY*>& all = body->entities(kind);
+    const auto it = std::find(all.begin(), all.end(), e);
+    return it == all.end() ? 0 : static_cast<std::intptr_t>(it - all.begin()) + 1;
+}
+
+// A projected curve as a view entity on the view's plane in model space.
+std::unique_ptr<TsKdViewEntity> entityOf(const hlr_curve& c, const TsGeVector3d& x, const TsGeVector3d& y,
+                                         const TsGeVector3d& z, const TsGePoint3d& ref)
+{
+    const TsGeVector3d r = ref - TsGePoint3d::kOrigin;
+    const double rx = x.dotProduct(r), ry = y.dotProduct(r);
+    const auto at = [&](const hlr_point2& p) { return ref + x * (p.x - rx) + y * (p.y - ry); };
+    const auto vec = [&](const hlr_point2& v) { return x * v.x + y * v.y; };
+    switch (c.kind) {
+    case HLR_LINE:
+        return std::make_unique<TsKdViewEdgeLine>(at(c.start), at(c.end));
+    case HLR_CIRCLE:
+        return std::make_unique<TsKdViewEdgeCircle>(at(c.centre), c.radius, z);
+    case HLR_ARC:
+        return std::make_unique<TsKdViewEdgeArc>(at(c.centre), c.radius, z, x, c.start_angle, c.end_angle);
+    case HLR_ELLIPSE:
+        return std::make_unique<TsKdViewEdgeSpline>(at(c.centre), vec(c.a), vec(c.b), c.t0, c.t1);
+    case HLR_SPLINE: {
+        std::vector<TsGePoint3d> pts;
+        for (const hlr_point2& p : c.points)
+            pts.push_back(at(p));
+        return std::make_unique<TsKdViewEdgeSpline>(std::move(pts));
+    }
+    }
+    return nullptr;
+}
+
+hlr_point2 paper2(const TsKdDwgView* v, const TsGePoint3d& p)
+{
+    const TsGePoint3d q = v->modelToPaper(p);
+    return {q.x, q.y};
+}
+
+} // namespace
+
+int tskdCreateBaseView(TsDbDatabase* database, const TsDbObjectId& object, const TsGeVector3d& direction, double scale,
+                       const TsGePoint3d& paperPoint, const TsDbObjectId& layout, const TsKdViewOptions& options,
+                       TsDbObjectId& view, std::string& why)
+{
+    view = TsDbObjectId();
+    if (database == nullptr)
+        return refuse(why, "no drawing");
+    if (!finite(direction) || direction.length() < 1e-9 || std::fabs(direction.x) > kMaxCoordinate ||
+        std::fabs(direction.y) > kMaxCoordinate || std::fabs(direction.z) > kMaxCoordinate)
+        return refuse(why, "the direction must be a finite vector of some length");
+    if (!std::isfinite(scale) || !(scale > 0) || scale > kMaxScale)
+        return refuse(why, "the scale must be above 0 and at most 1000");
+    if (!onSheet(paperPoint))
+        return refuse(why, "the point lies off the sheet");
+    TsDbObject* obj = nullptr;
+    if (object.isNull() || tsdbOpenObject(obj, object, TsDb::kForRead) != Tsrn::eOk)
+        return refuse(why, "the object does not exist");
+    const BODY* body = bodyOf(obj);
+    TsDbExtents ext;
+    const bool extOk = body != nullptr && static_cast<TsDbEntity*>(obj)->getGeomExtents(ext) == Tsrn::eOk;
+    obj->close();
+    if (body == nullptr)
+        return refuse(why, "the object is not a part or solid with a body");
+    const TsGePoint3d centre =
+        extOk ? ext.minPoint() + (ext.maxPoint() - ext.minPoint()) * 0.5 : TsGePoint3d::kOrigin;
+    auto* v = new TsKdBaseView;
+    if (!finite(centre) || !v->setPlacement(direction, levelXAxis(direction), scale, centre, paperPoint)) {
+        delete v;
+        return refuse(why, "the view cannot be placed there");
+    }
+    v->setViewedObject(object);
+    v->setLayoutId(layout);
+    v->setHiddenLineMode(options.hiddenLineMode);
+    v->setTangentEdges(options.tangentEdges);
+    v->setHlrMethod(options.method);
+    if (addView(database, v, view, why) != TsMe::eOk)
+        return TsMe::eFail;
+    return firstUpdate(view, why);
+}
+
+int tskdCreateProjectedView(const TsDbObjectId& parent, const TsGePoint3d& paperPoint, TsDbObjectId& view,
+                            std::string& why)
+{
+    view = TsDbObjectId();
+    Parent p;
+    if (openParent(parent, p, why) != TsMe::eOk)
+        return TsMe::eFail;
+    if (!finite(paperPoint))
+        return refuse(why, "the point lies off the sheet");
+    const TsGeVector3d d = paperPoint - p.paperRef;
+    if (std::hypot(d.x, d.y) < 1e-9)
+        return refuse(why, "the point lies on the parent view's centre: no side");
+    auto* v = new TsKdOrthoView;
+    double ux = 0, uy = 0;
+    if (std::fabs(d.x) >= std::fabs(d.y)) {
+        ux = d.x > 0 ? 1 : -1;
+        v->setSide(d.x > 0 ? TsKdOrthoView::kRight : TsKdOrthoView::kLeft);
+    } else {
+        uy = d.y > 0 ? 1 : -1;
+        v->setSide(d.y > 0 ? TsKdOrthoView::kAbove : TsKdOrthoView::kBelow);
+    }
+    return makeChild(parent, v, ux, uy, paperPoint, true, view, why);
+}
+
+int tskdCreateAuxView(const TsDbObjectId& parent, double angle, const TsGePoint3d& paperPoint, TsDbObjectId& view,
+                      std::string& why)
+{
+    view = TsDbObjectId();
+    if (!std::isfinite(angle) || std::fabs(angle) > 1e3)
+        return refuse(why, "the angle must be a finite number");
+    Parent p;
+    if (openParent(parent, p, why) != TsMe::eOk)
+        return TsMe::eFail;
+    if (!finite(paperPoint))
+        return refuse(why, "the point lies off the sheet");
+    // Square to the edge, toward the point.
+    double ux = -std::sin(angle), uy = std::cos(angle);
+    const TsGeVector3d d = paperPoint - p.paperRef;
+    const double side = d.x * ux + d.y * uy;
+    if (std::fabs(side) < 1e-9)
+        return refuse(why, "the point lies along the edge: no side");
+    if (side < 0)
+        ux = -ux, uy = -uy;
+    auto* v = new TsKdAuxView;
+    v->setAngle(angle);
+    return makeChild(parent, v, ux, uy, paperPoint, true, view, why);
+}
+
+int tskdCreateIsoView(const TsDbObjectId& parent, int corner, const TsGePoint3d& paperPoint, TsDbObjectId& view,
+                      std::string& why)
+{
+    view = TsDbObjectId();
+    if (corner < 1 || corner > 8)
+        return refuse(why, "the corner must be 1 to 8");
+    Parent p;
+    if (openParent(parent, p, why) != TsMe::eOk)
+        return TsMe::eFail;
+    if (!onSheet(paperPoint))
+        return refuse(why, "the point lies off the sheet");
+    const double sx = corner % 2 == 1 ? 1 : -1;
+    const double sy = (corner - 1) % 4 < 2 ? 1 : -1;
+    const double sz = corner <= 4 ? 1 : -1;
+    const TsGeVector3d eye = p.x * sx + p.y * sy + p.z * sz;
+    // Level with the parent's up on the sheet.
+    TsGeVector3d x = p.y.crossProduct(eye.normal());
+    x = x.length() > 1e-9 ? x.normal() : p.x;
+    auto* v = new TsKdIsoView;
+    v->setCorner(corner);
+    std::unique_ptr<TsKdDwgView> owned(v);
+    if (!v->setPlacement(-eye, x, p.scale, p.modelRef, paperPoint))
+        return refuse(why, "the view cannot be placed there");
+    v->setParentView(parent);
+    v->setBaseView(p.base);
+    v->setViewedObject(p.viewed);
+    v->setLayoutId(p.layout);
+    v->setHiddenLineMode(p.options.hiddenLineMode);
+    v->setTangentEdges(p.options.tangentEdges);
+    v->setHlrMethod(p.options.method);
+    if (addView(p.database, owned.release(), view, why) != TsMe::eOk)
+        return TsMe::eFail;
+    return firstUpdate(view, why);
+}
+
+int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
+{
+    TsKdDwgView* view = nullptr;
+    if (viewId.isNull() || tsdbOpenObject(view, viewId, TsDb::kForWrite) != Tsrn::eOk)
+        return refuse(why, "the view does not open");
+    const auto fail = [&](const std::string& text) {
+        view->setNeedsUpdate(true);
+        view->setLastUpdateError(text);
+        view->close();
+        return refuse(why, text);
+    };
+    TsDbObject* object = nullptr;
+    if (view->viewedObject().isNull() || tsdbOpenObject(object, view->viewedObject(), TsDb::kForRead) != Tsrn::eOk)
+        return fail("the viewed object no longer exists");
+    BODY* body = const_cast<BODY*>(bodyOf(object));
+    const TsDbObjectId objectId = object->objectId();
+    const auto* protocol = TsKdDrawAppXProtocol::cast(object->isA()->queryX(TsKdDrawAppXProtocol::desc()));
+    object->close();
+    if (body == nullptr)
+        return fail("the viewed object has no body");
+    if (body->entities(GK_FACE).size() > kTsKdMaxViewFaces)
+        return fail("the body has more than " + std::to_string(kTsKdMaxViewFaces) + " faces");
+    TsGeVector3d x, z;
+    view->getXZDirections(x, z);
+    const TsGeVector3d y = z.crossProduct(x);
+    const TsGeVector3d d = view->viewDirection();
+    hlr_options options;
+    options.hidden = view->showsHiddenLines() && !view->suppressHiddenLines();
+    options.tangent = view->tangentEdges();
+    options.polygonal = view->hlrMethod() == TsKdDwgView::kHlrPolygonal;
+    std::vector<hlr_curve> curves;
+    const outcome r = api_hidden_lines({body}, hlr_view{vector(d.x, d.y, d.z), vector(x.x, x.y, x.z)}, options, curves);
+    if (!r.ok())
+        return fail(options.polygonal && r.error_number() == GKR_NOT_SUPPORTED
+                        ? "the polygonal hidden-line method is not available"
+                        : "the hidden-line computation failed (kernel error " + std::to_string(r.error_number()) +
+                              "); the view keeps its last curves");
+    // Keys of the curves there were, by source.
+    std::map<SourceKey, std::int32_t> oldKeys;
+    {
+        std::vector<TsKdViewEntity*> old;
+        view->getDisplay()->getViewEntities(old);
+        std::map<std::tuple<std::vector<TsDbObjectId>, int, std::intptr_t, bool>, int> seen;
+        for (const TsKdViewEntity* e : old) {
+            const TsDbFullSubentPath& s = e->sourceSubentPath();
+            const int n = seen[{s.objectIds(), static_cast<int>(s.subentId().type()), s.subentId().index(),
+                                e->isHidden()}]++;
+            oldKeys[keyOf(*e, n)] = e->key();
+        }
+    }
+    std::vector<std::pair<std::int32_t, std::unique_ptr<TsKdViewEntity>>> fresh;
+    std::map<std::tuple<std::vector<TsDbObjectId>, int, std::intptr_t, bool>, int> seen;
+    for (const hlr_curve& c : curves) {
+        std::unique_ptr<TsKdViewEntity> e = entityOf(c, x, y, z, view->modelReference());
+        if (e == nullptr)
+            continue;
+        const TsDbSubentId sub = c.edge != nullptr ? TsDbSubentId(TsDb::kEdgeSubentType, indexIn(body, GK_EDGE, c.edge))
+                                                   : TsDbSubentId(TsDb::kFaceSubentType, indexIn(body, GK_FACE, c.face));
+        e->setSourceSubentPath(TsDbFullSubentPath(std::vector<TsDbObjectId>{objectId}, sub));
+        e->setFlags(c.visible ? 0 : TsKdViewEntity::kHidden);
+        e->setMarker(static_cast<std::int32_t>(sub.index()));
+        const int n = seen[{std::vector<TsDbObjectId>{objectId}, static_cast<int>(sub.type()), sub.index(),
+                            !c.visible}]++;
+        const auto it = oldKeys.find(keyOf(*e, n));
+        fresh.emplace_back(it != oldKeys.end() ? it->second : 0, std::move(e));
+    }
+    view->getDisplay()->replaceViewEntities(std::move(fresh));
+    view->setNeedsUpdate(false);
+    view->setLastUpdateError("");
+    // The object's class adds its annotations: all of them when the view is made,
+    // then those the view's flags ask for.
+    if (protocol != nullptr) {
+        if (view->getLastUpdateSchema() == 0 && protocol->supportsCreateView())
+            protocol->createView(objectId, *view);
+        else if (protocol->supportsUpdateView())
+            protocol->updateView(objectId, *view,
+                                 (view->threadDisplay() ? TsKdDrawAppXProtocol::kThreads : 0) |
+                                     (view->automaticCenterLines() ? TsKdDrawAppXProtocol::kCenterLines : 0));
+    }
+    view->noteUpdated();
+    view->close();
+    return TsMe::eOk;
+}
+
+std::vector<TsDbObjectId> tskdViews(TsDbDatabase* database)
+{
+    std::vector<TsDbObjectId> out;
+    // A drawing without views gets no dictionary of them from being asked.
+    TsDbDictionary* views = nullptr;
+    const TsDbObjectId id = tskdFindViewsDictionary(database);
+    if (id.isNull() || tsdbOpenObject(views, id, TsDb::kForRead) != Tsrn::eOk)
+        return out;
+    std::unique_ptr<TsDbDictionaryIterator> it(views->newIterator());
+    views->close();
+    for (; !it->done(); it->next())
+        out.push_back(it->objectId());
+    // In the order they were made.
+    std::sort(out.begin(), out.end(), [](const TsDbObjectId& a, const TsDbObjectId& b) {
+        return a.handle().value() < b.handle().value();
+    });
+    return out;
+}
+
+int tskdUpdateViewsOf(TsDbDatabase* database, const std::vector<TsDbObjectId>& objects,
+                      std::vector<std::string>& failed)
+{
+    int updated = 0;
+    for (const TsDbObjectId& id : tskdViews(database)) {
+        TsKdDwgView* v = nullptr;
+        if (tsdbOpenObject(v, id, TsDb::kForRead) != Tsrn::eOk)
+            continue;
+        const bool shows =
+            std::find(objects.begin(), objects.end(), v->viewedObject()) != objects.end() || v->needsUpdate();
+        v->close();
+        if (!shows)
+            continue;
+        std::string why;
+        if (tskdUpdateView(id, why) == TsMe::eOk)
+            ++updated;
+        else
+            failed.push_back(id.handle().toString() + ": " + why);
+    }
+    return updated;
+}
+
+TsKdCurveCounts tskdCountCurves(const TsKdDwgView* view, bool hidden)
+{
+    std::vector<hlr_curve> curves;
+    std::vector<TsKdViewEntity*> entities;
+    view->getDisplay()->getViewEntities(entities);
+    for (const TsKdViewEntity* e : entities) {
+        if (e->isHidden() != hidden)
+            continue;
+        hlr_curve c;
+        c.visible = true;
+        if (auto* l = dynamic_cast<const TsKdViewEdgeLine*>(e)) {
+            c.kind = HLR_LINE;
+            c.start = paper2(view, l->startPoint());
+            c.end = paper2(view, l->endPoint());
+        } else if (auto* ci = dynamic_cast<const TsKdViewEdgeCircle*>(e)) {
+            c.kind = HLR_CIRCLE;
+            c.centre = paper2(view, ci->centerPoint());
+            c.radius = ci->radius() * view->scale();
+        } else if (auto* a = dynamic_cast<const TsKdViewEdgeArc*>(e)) {
+            // Angles on the sheet, counter-clockwise through the arc's middle.
+            c.kind = HLR_ARC;
+            c.centre = paper2(view, a->centerPoint());
+            c.radius = a->radius() * view->scale();
+            const auto angle = [&](double t) {
+                const hlr_point2 p = paper2(view, a->pointAt(t));
+                return std::atan2(p.y - c.centre.y, p.x - c.centre.x);
+            };
+            double a0 = angle(a->startAngle()), a1 = angle(a->endAngle());
+            const double mid = angle((a->startAngle() + a->endAngle()) / 2);
+            const auto ccw = [](double from, double to) {
+                while (to < from)
+                    to += 2 * std::numbers::pi;
+                return to - from;
+            };
+            if (ccw(a0, mid) > ccw(a0, a1))
+                std::swap(a0, a1);
+            while (a1 <= a0)
+                a1 += 2 * std::numbers::pi;
+            c.start_angle = a0;
+            c.end_angle = a1;
+        } else if (auto* s = dynamic_cast<const TsKdViewEdgeSpline*>(e)) {
+            if (s->isEllipse()) {
+                c.kind = HLR_ELLIPSE;
+                c.centre = paper2(view, s->centerPoint());
+                const TsGeVector3d ma = view->modelToPaper(s->majorAxis()), mi = view->modelToPaper(s->minorAxis());
+                c.a = {ma.x, ma.y};
+                c.b = {mi.x, mi.y};
+                c.t0 = s->startParam();
+                c.t1 = s->endParam();
+            } else {
+                c.kind = HLR_SPLINE;
+            }
+        } else {
+            continue;
+        }
+        curves.push_back(std::move(c));
+    }
+    const hlr_counts n = hlr_count_joined(curves, true);
+    return {n.lines, n.circles, n.arcs, n.ellipses, n.splines};
+}

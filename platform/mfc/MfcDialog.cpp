@@ -243,9 +243,9 @@ bool CComboBox::scriptSelect(int index, std::string& why)
     return true;
 }
 
-std::string CComboBox::scriptShow() const
+std::string CComboBox::scriptShowItems() const
 {
-    std::string out = quoted(GetWindowText());
+    std::string out;
     for (int i = 0; i < GetCount(); ++i) {
         out += "\n  ";
         out += std::to_string(i);
@@ -387,8 +387,8 @@ bool CDialog::takeDirective(const std::string& verb, const std::string& rest, st
         return false;
     }
     if (verb == "show") {
-        tsutPrintf("\n[dialog] %d %s %s", id, control->scriptShow().c_str(),
-                   control->IsWindowEnabled() ? "enabled" : "disabled");
+        tsutPrintf("\n[dialog] %d %s %s%s", id, control->scriptShow().c_str(),
+                   control->IsWindowEnabled() ? "enabled" : "disabled", control->scriptShowItems().c_str());
         return true;
     }
     if (!control->IsWindowEnabled() || !control->IsWindowVisible()) {

@@ -54,8 +54,10 @@ public:
     virtual bool scriptClick(std::string& why);
     virtual bool scriptSelect(int index, std::string& why);
     virtual bool scriptDblClick(int pos, std::string& why);
-    // What "show" prints after the id: the text in quotes.
+    // What "show" prints after the id: the text in quotes; then, on lines of their own,
+    // the items of a list (none for other controls).
     virtual std::string scriptShow() const;
+    virtual std::string scriptShowItems() const { return {}; }
 
 protected:
     void notify(int code);
@@ -146,7 +148,7 @@ public:
     void setWidth(int w) { m_width = w; }
 
     bool scriptSelect(int index, std::string& why) override;
-    std::string scriptShow() const override;
+    std::string scriptShowItems() const override;
 
 private:
     struct Item {

@@ -14,7 +14,7 @@ class CTsUiTabMainDialog;
 
 // One page of a tabbed dialog: its template and caption. Its OnInitDialog runs when it
 // is added to the dialog.
-class CAppTabPage : public CDialog {
+class CAppTabPage : public CDialog, public DialogCommon {
 public:
     explicit CAppTabPage(UINT templateId) : CDialog(templateId) {}
     const std::string& caption() const { return m_caption; }

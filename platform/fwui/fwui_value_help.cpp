@@ -72,8 +72,9 @@ bool evaluateInActivePart(const std::string& text, double& value)
     }
     const auto* p = dynamic_cast<const TsMeXParam*>(TsMeXParam::desc()->queryX(TsMeXParam::desc()));
     double v = 0;
-    if (p == nullptr || p->evaluate(v, TsMeService::currentDoc().workingDatabase(), text.c_str(),
-                                    TsMeXParam::kActivePart, 1) != 0 ||
+    // Without an active part the global parameters are the only names.
+    const int type = activePart().isNull() ? TsMeXParam::kGlobal : TsMeXParam::kActivePart;
+    if (p == nullptr || p->evaluate(v, TsMeService::currentDoc().workingDatabase(), text.c_str(), type, 1) != 0 ||
         !std::isfinite(v))
         return false;
     value = v;
@@ -102,6 +103,38 @@ bool runValueHelp(const std::string& keyword, InputField& field, std::string& te
         return false;
     text = assistant->equation();
     return !text.empty();
+}
+
+bool askExpression(const char* prompt, std::string& out)
+{
+    CI_Distance field(prompt, -1e300, 1e300, true, ASSOC_TYPE_LINEAR | ASSOC_TYPE_ANGULAR, InputField::kLocalAndGlobal);
+    field.setEvaluator(&evaluateInActivePart);
+    std::string offered;
+    for (;;) {
+        std::string shown = prompt;
+        if (!offered.empty()) {
+            const std::size_t colon = shown.rfind(':');
+            shown = shown.substr(0, colon) + " <" + offered + ">" + (colon == std::string::npos ? "" : shown.substr(colon));
+        }
+        char buf[1024] = {};
+        const int rc = tsedGetStringB(1, shown.c_str(), buf, sizeof buf);
+        if (rc == TSRT_NONE)
+            buf[0] = '\0';
+        else if (rc != TSRT_NORM)
+            return false;
+        if (buf[0] == '\0' && !offered.empty()) {
+            out = offered;
+            return true;
+        }
+        if (const std::string keyword = valueHelpKeyword(buf); !keyword.empty()) {
+            std::string given;
+            if (runValueHelp(keyword, field, given))
+                offered = given;
+            continue;
+        }
+        out = buf;
+        return true;
+    }
 }
 
 namespace {

@@ -18,8 +18,12 @@ std::string valueHelpKeyword(const std::string& answer);
 // parameter's name, an expression or a number) that the field has validated; false
 // when the user ended it without one (Enter, Escape, Cancel), nothing changed.
 bool runValueHelp(const std::string& keyword, InputField& field, std::string& text);
-// A text evaluated in the active part's scope (a plain number without a part); false
+// A text evaluated in the active part's scope (without one, the global scope); false
 // when it reads as no finite number.
 bool evaluateInActivePart(const std::string& text, double& value);
+// An expression typed at the prompt, or given by Assoc or EQuation (then offered as
+// the prompt's default, taken with Enter). The text is kept as it stands. False when
+// the user gave up.
+bool askExpression(const char* prompt, std::string& out);
 void registerKvEqAssist(TsEdCommandStack* stack, const char* group);
 } // namespace fwui

@@ -9,6 +9,7 @@
 #include "params/TsFwParamScope.h"
 #include "part/TsFwPart.h"
 #include "select/FwAssociateToPrompt.h"
+#include "select/TsFwRadiusDisplay.h"
 #include "sketch/FwSketchDimXdata.h"
 
 #include <tsdb/entities/TsDb2LineAngularDimension.h>
@@ -233,4 +234,32 @@ TEST(AssociationPrompt, NeitherLinearNorAngularAnswersAtOnce)
     std::string out = "kept";
     EXPECT_FALSE(FwAssociateToPromptObj::doPrompt(ALLOW_VARS_LOCAL, CI_Bitfield(), out, nullptr));
     EXPECT_EQ(out, "kept");
+}
+
+TEST(AssociationPrompt, ARadiusDisplayGivesItsParameter)
+{
+    AssocFixture f;
+    const DbRef<TsFwParam> r = f.partParam("d7", "3");
+    const TsDbObjectId display =
+        f.add(new TsFwRadiusDisplay(r.id(), TsDbObjectId(), f.part, TsGePoint3d(1, 2, 3), "R=3", "3", 0, 0));
+    std::string text;
+    double value = 0;
+    ASSERT_TRUE(getAssociationText(AssocFixture::pick(display), text, value, ALLOW_VARS_LOCAL));
+    EXPECT_EQ(text, "d7");
+    EXPECT_DOUBLE_EQ(value, 3);
+    const TsDbObjectId orphan =
+        f.add(new TsFwRadiusDisplay(TsDbObjectId(), TsDbObjectId(), f.part, TsGePoint3d(1, 2, 3), "R=3", "3", 0, 0));
+    EXPECT_FALSE(getAssociationText(AssocFixture::pick(orphan), text, value, ALLOW_VARS_LOCAL)) << "no parameter";
+    // A radius is a length: an angular field refuses it.
+    for (const CI_Bitfield assoc : {ASSOC_TYPE_LINEAR, ASSOC_TYPE_ANGULAR}) {
+        FwAssociateToSelectionSet set("first", "second", nullptr, ALLOW_VARS_LOCAL, assoc);
+        FwAssociateToSelection s;
+        s.entity = s.subEntity = display;
+        s.entityType = FW_RADIUS_DISPLAY;
+        set.resetFilterStats();
+        int keep = -1;
+        EXPECT_EQ(s.verifyCB(&set, keep), assoc.has(ASSOC_TYPE_LINEAR) ? 1 : 0);
+        if (keep != 0)
+            EXPECT_EQ(s.tooltip, "d7=3.0000");
+    }
 }

@@ -280,3 +280,39 @@ TEST(EquationAssistant, MessagesFromOtherModules)
     d.SendMessage(CEQAssistant::kAddVariable, 0, reinterpret_cast<LPARAM>("g1"));
     EXPECT_EQ(d.edit().GetWindowText(), "g1");
 }
+
+TEST(EquationAssistant, APickedValueIsInsertedAndEvaluateClosesOnSuccess)
+{
+    ValueHelpersFixture f;
+    // A value picked before the dialog opened joins the initial equation.
+    f.queue({"show 4349", "type 4363 len*", "click 4348", "show 4349", "type 4363 len+1", "click 4348"});
+    CEQAssistant d(ALLOW_VARS_LOCAL, "2*", nullptr);
+    d.menuObject().setValue("len");
+    EXPECT_EQ(d.DoModal(), IDOK) << "Evaluate closes as OK once the equation evaluates";
+    EXPECT_TRUE(d.menuObject().value().empty()) << "the pending value is taken once";
+    const std::string out = f.printed();
+    EXPECT_NE(out.find("[dialog] 4349 \"24.0000\""), std::string::npos) << out;
+    EXPECT_NE(out.find("[dialog] 4349 \"" + msg(CEQAssistant::kEvaluationFailed) + "\""), std::string::npos);
+    EXPECT_EQ(d.equation(), "len+1");
+    EXPECT_EQ(d.result(), "13.0000");
+}
+
+TEST(EquationAssistant, MoreAndLessNarrowsTheHistoryAndIsKept)
+{
+    ValueHelpersFixture f;
+    int width = 0;
+    f.queue({"show 4361", "click 4358", "ok"});
+    {
+        CEQAssistant d(ALLOW_VARS_GLOBAL, "", nullptr);
+        d.DoModal();
+        width = d.combo().width();
+        EXPECT_NE(f.printed().find("[dialog] 4361 \"1 parameters\" enabled\n  g1 = 7"), std::string::npos)
+            << f.printed();
+    }
+    // Opened collapsed: narrowed once, the grid behind the hidden tabs out of reach.
+    f.queue({"show 4361", "cancel"});
+    CEQAssistant d(ALLOW_VARS_GLOBAL, "", nullptr);
+    d.DoModal();
+    EXPECT_EQ(d.combo().width(), width);
+    EXPECT_NE(f.printed().find("refused: show 4361 (no control 4361)"), std::string::npos) << f.printed();
+}

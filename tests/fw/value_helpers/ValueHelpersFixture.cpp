@@ -34,6 +34,10 @@ ValueHelpersFixture::ValueHelpersFixture()
     const DbRef<TsFwParamScope> global(mgr->globalScope().id());
     mgr.release();
     EXPECT_EQ(TsFwParam::make(g1, "g1", global, "7"), Fw::eOk);
+    // A global parameter as the user makes it (the global grid lists only those).
+    DbRef<TsFwParam> g(g1.id(), TsDb::kForWrite);
+    g->setUserDefined(true);
+    g.release();
     setActive(true);
     TsRnInput::instance().clear();
     TsRnOutput::instance().clear();

@@ -258,12 +258,17 @@ void FwAssociateToSelection::selectedCB(CI_SelectionSet* set)
         s->setResultText(mText);
         return;
     }
+    showDimensions(s, *this);
+}
+
+void FwAssociateToSelection::showDimensions(FwAssociateToSelectionSet* set, const FwSelection& selection)
+{
     DbRef<TsFwFeature> f;
     TsFwPartInstance instance;
-    if (feature(f) == 0 || partInstance(instance) == 0)
+    if (set == nullptr || selection.feature(f) == 0 || selection.partInstance(instance) == 0)
         return;
     DbRef<TsFwFeature> open(f.id(), TsDb::kForWrite);
-    if (!open.isOpen())
+    if (!open.isOpen() || open->isEditable() == 0)
         return;
     TsGePoint3d point;
     FACE* face = nullptr;
@@ -272,11 +277,35 @@ void FwAssociateToSelection::selectedCB(CI_SelectionSet* set)
     TsGeMatrix3d xform;
     instance.transform(xform);
     // The headless host has no cursor to snap: the feature's default pick point stands.
-    s->featureShown(f);
+    set->featureShown(f);
     if (open->displayDimensions(face, point, xform) == Fw::eOk) {
         open->unblank(xform);
         FwSelect::FwFlushGraphics();
     }
+}
+
+// The selections a face pick adds are the modeller's own: each one's feature is shown here.
+int FwAssociateToSelection::pickFaces(CI_SelectionSet* set, const double point[3],
+                                      std::vector<TsDbFullSubentPath>& paths)
+{
+    const std::size_t before = set != nullptr ? set->selections().size() : 0;
+    const int handled = FwSelection::pickFaces(set, point, paths);
+    if (auto* s = dynamic_cast<FwAssociateToSelectionSet*>(set))
+        for (std::size_t i = before; i < set->selections().size(); ++i)
+            if (const auto* picked = dynamic_cast<const FwSelection*>(set->selections()[i].get()))
+                showDimensions(s, *picked);
+    return handled;
+}
+
+int FwAssociateToSelection::pickFacesFromEdge(CI_SelectionSet* set, std::vector<TsDbFullSubentPath>& paths)
+{
+    const std::size_t before = set != nullptr ? set->selections().size() : 0;
+    const int handled = FwSelection::pickFacesFromEdge(set, paths);
+    if (auto* s = dynamic_cast<FwAssociateToSelectionSet*>(set))
+        for (std::size_t i = before; i < set->selections().size(); ++i)
+            if (const auto* picked = dynamic_cast<const FwSelection*>(set->selections()[i].get()))
+                showDimensions(s, *picked);
+    return handled;
 }
 
 // ---- the set ---------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class FwAssociateToSelectionSet;
+
 class FwAssociateToSelection : public FwSelection {
 public:
     CI_Selection* copy() const override { return new FwAssociateToSelection(*this); }
@@ -21,6 +23,11 @@ public:
     int verifyCB(CI_SelectionSet* set, int& keep) override;
     // A dimension ends the prompt with its text; a feature shows its dimensions.
     void selectedCB(CI_SelectionSet* set) override;
+    // A pick on a part's faces: the features found show their dimensions.
+    int pickFaces(CI_SelectionSet* set, const double point[3], std::vector<TsDbFullSubentPath>& paths) override;
+    int pickFacesFromEdge(CI_SelectionSet* set, std::vector<TsDbFullSubentPath>& paths) override;
+    // The feature of the selection shows its dimensions at its default pick.
+    static void showDimensions(FwAssociateToSelectionSet* set, const FwSelection& selection);
     const std::string& associationText() const { return mText; }
     // Whether the pick is a host dimension or a radius display.
     bool isDimensionPick() const;

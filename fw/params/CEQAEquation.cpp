@@ -28,8 +28,9 @@ int CEQAEquation::evaluate(int type)
     // An overflow such as 1e308*10 is no result.
     if (!std::isfinite(value))
         return 1000;
+    // A value too long for decimals is written in scientific units.
     char text[128] = {};
-    if (tsutRToS(value, 2, -1, text) != TSRT_NORM)
+    if (tsutRToS(value, 2, -1, text) != TSRT_NORM && tsutRToS(value, 1, -1, text) != TSRT_NORM)
         return 1000;
     mResult = text;
     mSucceeded = true;

@@ -8,7 +8,6 @@
 #include "part/TsFwPart.h"
 #include "select/FwFeedbackGraphics.h"
 #include "select/TsFwRadiusDisplay.h"
-#include "sketch/FwSketchDimXdata.h"
 
 #include <qit/CI_Util.h>
 #include <tsdb/entities/TsDb2LineAngularDimension.h>
@@ -28,6 +27,8 @@
 #include <cmath>
 
 namespace {
+SketchDimensionOwner gSketchDimensionOwner = nullptr;
+
 // The picked object: the entity hit (a dimension inside a block is its own pick).
 TsDbObjectId pickedId(const CI_Selection& s) { return s.subEntity.isNull() ? s.entity : s.subEntity; }
 
@@ -65,6 +66,8 @@ bool isActivePart(const TsDbObjectId& part)
 
 // ---- value sources ---------------------------------------------------------------------
 
+void setSketchDimensionOwner(SketchDimensionOwner owner) { gSketchDimensionOwner = owner; }
+
 bool getAssociationText(const CI_Selection& selection, std::string& text, double& value, CI_Bitfield allowedVars)
 {
     const bool local = allowedVars.has(ALLOW_VARS_LOCAL), global = allowedVars.has(ALLOW_VARS_GLOBAL);
@@ -85,12 +88,9 @@ bool getAssociationText(const CI_Selection& selection, std::string& text, double
                 return false;
             name = p->name();
         } else {
-            DbRef<TsFwPart> part;
-            name = sketchDimParamName(picked.get());
-            if (name.empty() ||
-                getPartFromXData(picked->xData(kSketchDimApp), part, picked->database()) != Fw::eOk)
+            if (gSketchDimensionOwner == nullptr || !gSketchDimensionOwner(picked.get(), name, partId) ||
+                name.empty())
                 return false;
-            partId = part.id();
             angular = isAngular(picked.get());
         }
     }

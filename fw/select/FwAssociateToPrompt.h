@@ -87,6 +87,12 @@ public:
     static bool doPrompt(CI_Bitfield allowedVars, CI_Bitfield assocTypes, std::string& out, InputField* field);
 };
 
+// How a host dimension names the parameter it shows and the part that owns it (the
+// sketch dimensions' extended data, installed when the sketch subsystem loads): false
+// when it names none.
+using SketchDimensionOwner = bool (*)(const TsDbObject* dimension, std::string& name, TsDbObjectId& part);
+void setSketchDimensionOwner(SketchDimensionOwner owner);
+
 // The text (a parameter's name or expression) and value of a picked dimension or
 // radius display; false when it names no parameter the allowed variables reach.
 bool getAssociationText(const CI_Selection& selection, std::string& text, double& value, CI_Bitfield allowedVars);

@@ -68,6 +68,7 @@ TEST(EquationAssistant, NamesAreLookedUpWhereTheVariablesAllow)
              Case{"empty", ALLOW_VARS_LOCAL, "", ""},
              Case{"no such name", ALLOW_VARS_LOCAL, "nosuch*2", ""},
              Case{"overflow", ALLOW_VARS_NONE, "1e308*10", ""},
+             Case{"too long for decimals", ALLOW_VARS_NONE, "1e300", "1.0000E+300"},
              Case{"no real root", ALLOW_VARS_NONE, "sqrt(-1)", ""},
              Case{"a very long text", ALLOW_VARS_NONE, std::string(5000, '1').append("+").append(4994, '1'), ""},
          }) {

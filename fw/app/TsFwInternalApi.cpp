@@ -4,6 +4,8 @@
 
 #include "app/FwCommandHandlers.h"
 #include "app/FwModellerInterface.h"
+#include "params/CEQAssistant.h"
+#include "select/FwAssociateToPrompt.h"
 #include "app/FwSectionLines.h"
 #include "app/FwPartCreation.h"
 #include "app/TsFwAppl.h"
@@ -809,11 +811,24 @@ int TsFwInternalApi::updateActivePart()
     return TsMe::eOk;
 }
 
-CEQAssistant* TsFwInternalApi::makeEquationAssistant(CWnd*, const char*, CWnd*) { return nullptr; }
+CEQAssistant* TsFwInternalApi::makeEquationAssistant(InputField* field, const char* text, CWnd* window)
+{
+    return field != nullptr ? new CEQAssistant(field, text != nullptr ? text : "", window) : nullptr;
+}
 
-CEQAssistant* TsFwInternalApi::makeEquationAssistantFor(unsigned long, CWnd*, const char*, CWnd*) { return nullptr; }
+CEQAssistant* TsFwInternalApi::makeEquationAssistantFor(unsigned long allowedVariables, const char* text,
+                                                        CWnd* window)
+{
+    return new CEQAssistant(CI_Bitfield(static_cast<unsigned>(allowedVariables)), text != nullptr ? text : "",
+                            window);
+}
 
-bool TsFwInternalApi::associateToPrompt(unsigned long, unsigned long, const char*, CWnd*) { return false; }
+bool TsFwInternalApi::associateToPrompt(unsigned long allowedVariables, unsigned long assocTypes, std::string& text,
+                                        InputField* field)
+{
+    return FwAssociateToPromptObj::doPrompt(CI_Bitfield(static_cast<unsigned>(allowedVariables)),
+                                            CI_Bitfield(static_cast<unsigned>(assocTypes)), text, field);
+}
 
 bool TsFwInternalApi::hatchPatternDialog(CWnd*) { return false; }
 

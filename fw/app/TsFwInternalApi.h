@@ -20,6 +20,7 @@
 class BODY;
 class CEQAssistant;
 class CWnd;
+class InputField;
 class TsDbDatabase;
 class TsDbExtents;
 class TsDbIdMapping;
@@ -115,10 +116,15 @@ public:
     virtual int updateActivePart();
 
     // Dialogs and prompts.
-    virtual CEQAssistant* makeEquationAssistant(CWnd* field, const char* text, CWnd* window);
-    virtual CEQAssistant* makeEquationAssistantFor(unsigned long selectionBits, CWnd* field, const char* text,
-                                                   CWnd* window);
-    virtual bool associateToPrompt(unsigned long filter1, unsigned long filter2, const char* text, CWnd* field);
+    // A new equation assistant (the caller runs it modally and deletes it) for the
+    // field (its variables and association kinds; the field must not be null), or for
+    // the allowed variables (ALLOW_VARS_* bits), opening on the text.
+    virtual CEQAssistant* makeEquationAssistant(InputField* field, const char* text, CWnd* window);
+    virtual CEQAssistant* makeEquationAssistantFor(unsigned long allowedVariables, const char* text, CWnd* window);
+    // The dimension-association prompt: true with the text of the dimension picked
+    // (ALLOW_VARS_* and ASSOC_TYPE_* bits; the field validates the value, may be null).
+    virtual bool associateToPrompt(unsigned long allowedVariables, unsigned long assocTypes, std::string& text,
+                                   InputField* field);
     virtual bool hatchPatternDialog(CWnd* window);
 
     // Parts, bodies and threads.

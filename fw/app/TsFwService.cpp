@@ -13,6 +13,8 @@
 #include <tsme/TsMeServiceRegistry.h>
 #include <tsme/TsMeStatus.h>
 
+#include <qit/CI_EQAssistant.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -28,6 +30,8 @@ TsFwService::TsFwService()
 {
     gService = this;
     mInternalApi = FwLoadSteps::createInternalApi();
+    // The toolkit's equation assistant reaches the modeller through it.
+    CI_EQAssistant::m_pFormwellAPI = mInternalApi;
     FwLoadSteps::registerServiceReactorsAndFactories(this);
     AllowFormwellCmd::registerAllowableCommands();
     TsFwVersion::initCorrespondenceArrays();
@@ -54,8 +58,11 @@ TsFwService& TsFwService::operator=(const TsFwService& other)
 
 TsFwService::~TsFwService()
 {
-    if (mOwnsMembers)
+    if (mOwnsMembers) {
+        if (CI_EQAssistant::m_pFormwellAPI == mInternalApi)
+            CI_EQAssistant::m_pFormwellAPI = nullptr;
         FwLoadSteps::deleteInternalApi(mInternalApi);
+    }
     mInternalApi = nullptr;
     if (gService == this)
         gService = nullptr;

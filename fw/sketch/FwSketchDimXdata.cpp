@@ -5,6 +5,7 @@
 #include "params/TsFwParamMgr.h"
 #include "params/TsFwParamScope.h"
 #include "part/TsFwPart.h"
+#include "select/FwAssociateToPrompt.h"
 
 #include <tsme/TsMePardimService.h>
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -173,3 +174,20 @@ void notifyPardimServiceOfDimension(const TsDbObjectId& dimension, const TsDbObj
     if (ptrPardimService != nullptr)
         ptrPardimService->dimensionCreated(dimension, owningConstraint);
 }
+
+namespace {
+// The association prompt of the selections reads sketch dimensions through this.
+bool sketchDimensionOwner(const TsDbObject* dimension, std::string& name, TsDbObjectId& part)
+{
+    if (dimension == nullptr || dimension->database() == nullptr)
+        return false;
+    DbRef<TsFwPart> found;
+    name = sketchDimParamName(dimension);
+    if (name.empty() || getPartFromXData(dimension->xData(kSketchDimApp), found, dimension->database()) != Fw::eOk)
+        return false;
+    part = found.id();
+    return true;
+}
+
+const bool gOwnerInstalled = (setSketchDimensionOwner(&sketchDimensionOwner), true);
+} // namespace

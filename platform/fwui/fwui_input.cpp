@@ -1,4 +1,5 @@
 #include "fwui_input.h"
+#include "fwui_value_help.h"
 
 #include "app/FwCommandBracket.h"
 #include "app/TsFwAppl.h"
@@ -8,6 +9,7 @@
 #include "feature/work/TsFwDatumPlaneAbs.h"
 #include "feature/localmod/FwEdgeSel.h"
 #include "feature/localmod/FwEdgeSelSet.h"
+#include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
 #include "part/TsFwPartInstance.h"
 #include "select/FwTopologyPick.h"
@@ -21,6 +23,7 @@
 #include "profile/TsFwProfileDescriptor.h"
 
 #include <gkr/entity_list.h>
+#include <qit/InputField.h>
 #include <gkr/geometry.h>
 #include <gkr/topology.h>
 #include <tsme/SelectionSet.h>
@@ -36,6 +39,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
 namespace fwui {
@@ -248,15 +252,34 @@ std::string askKeyword(const char* prompt, const char* keywords, const char* dfl
     return rc == TSRT_NORM ? std::string(answer) : std::string();
 }
 
+namespace {
+// The prompt with the default between its last "<" and ">" replaced by the number.
+std::string withDefault(const std::string& prompt, double value)
+{
+    const std::size_t a = prompt.rfind('<');
+    const std::size_t b = a == std::string::npos ? a : prompt.find('>', a);
+    if (b == std::string::npos)
+        return prompt;
+    return prompt.substr(0, a + 1) + TsFwParam::printNumber(value) + prompt.substr(b);
+}
+} // namespace
+
 bool askNumber(const char* prompt, double lo, double hi, double factor, const char* unit, double dflt, double& out)
 {
+    // The field the value helpers fill: a length, or an angle where the unit says so.
+    const bool angle = unit != nullptr && std::strstr(unit, "degree") != nullptr;
+    CI_Distance field(prompt, lo, hi, false, angle ? ASSOC_TYPE_ANGULAR : ASSOC_TYPE_LINEAR,
+                      InputField::kLocalAndGlobal);
+    field.setEvaluator(&evaluateInActivePart);
+    std::string shown = prompt;
+    double current = dflt;
     for (;;) {
         char text[133] = {};
-        const int rc = tsedGetString(0, prompt, text);
+        const int rc = tsedGetString(0, shown.c_str(), text);
         if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
             return false;
         if (rc == TSRT_NONE || text[0] == '\0') {
-            out = dflt;
+            out = current;
             return true;
         }
         char* end = nullptr;
@@ -264,6 +287,16 @@ bool askNumber(const char* prompt, double lo, double hi, double factor, const ch
         if (end != text && *end == '\0' && std::isfinite(v) && v >= lo && v <= hi) {
             out = v;
             return true;
+        }
+        // Assoc or EQuation: the value they give becomes the prompt's default.
+        if (const std::string keyword = valueHelpKeyword(text); !keyword.empty()) {
+            std::string given;
+            double value = 0;
+            if (runValueHelp(keyword, field, given) && field.valueOf(given, value) && value >= lo && value <= hi) {
+                current = value;
+                shown = withDefault(prompt, value);
+            }
+            continue;
         }
         tsutPrintf("\nThe value must be a number from %g to %g%s.", lo / factor, hi / factor, unit);
     }

@@ -3,6 +3,7 @@
 // called through its public header.
 #include "fwui_kvparam.h"
 #include "fwui_input.h"
+#include "fwui_value_help.h"
 
 #include "params/FwParamCommands.h"
 
@@ -73,10 +74,10 @@ void cmdKvParam()
     if (option == "List") {
         run("List", [&] { return kvParamList(local); });
     } else if (option == "New") {
-        if (ask("\nName of the new parameter: ", a) && ask("\nExpression: ", b, true))
+        if (ask("\nName of the new parameter: ", a) && fwui::askExpression("\nExpression: ", b))
             run("New", [&] { return kvParamNew(a.c_str(), b.c_str(), "", local); });
     } else if (option == "Edit") {
-        if (ask("\nParameter to edit: ", a) && ask("\nNew expression: ", b, true)) {
+        if (ask("\nParameter to edit: ", a) && fwui::askExpression("\nNew expression: ", b)) {
             const std::int32_t st = noPart ? 5033 : kvParamEdit(a.c_str(), b.c_str(), local);
             // A cycle is named by the parameters it runs through.
             const std::string cycle = st == 5007 ? kvParamCycle(a.c_str(), b.c_str(), local) : std::string();

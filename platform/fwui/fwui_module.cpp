@@ -37,6 +37,7 @@
 #include "app/FwPartCreation.h"
 #include "app/TsFwAppl.h"
 #include "app/TsFwInternalApi.h"
+#include "fwui_value_help.h"
 #include "part/TsFwPart.h"
 #include "select/FwEntityPick.h"
 #include "sketch/FwDimDisplayCommand.h"
@@ -82,16 +83,7 @@ int pickObject(const char* prompt, TsDbObjectId& id)
     return rc;
 }
 
-// The modeller's internal programming interface, from its service.
-TsFwInternalApi* modellerApi()
-{
-    TsRxDictionary* services = tsrxServiceDictionary();
-    TsImService* service = services ? TsImService::cast(services->at(kModellerService)) : nullptr;
-    TsImInternalApi* api = nullptr;
-    if (service == nullptr || service->internalApi(api) != 0)
-        return nullptr;
-    return dynamic_cast<TsFwInternalApi*>(api);
-}
+using fwui::modellerApi;
 
 // KVNEW: a host 3D solid, or nothing (Enter), becomes a new part, handed to the
 // assembly service and made active. A failure undoes whatever the attempt did, so
@@ -338,6 +330,7 @@ void load()
     registerKvSketch(stack, kCommandGroup);
     registerKvExtrude(stack, kCommandGroup);
     stack->addCommand(kCommandGroup, "KVDIMDSP", "KVDIMDSP", TsRx::kModal, &onKVDIMDSP);
+    fwui::registerKvEqAssist(stack, kCommandGroup);
     registerKvPreview(stack, kCommandGroup);
     registerKvParDim(stack, kCommandGroup);
     registerKvRevolve(stack, kCommandGroup);

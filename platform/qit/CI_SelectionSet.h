@@ -18,6 +18,8 @@ inline constexpr CI_Bitfield CI_BLOCKED_ENT{0x20000};
 inline constexpr CI_Bitfield CI_EDGE_SUBENT{0x40000};
 // Allowed types of a set that takes any object, typed or not.
 inline constexpr CI_Bitfield CI_NO_FILTERING{0xFFFFFFFFu};
+// The entity type of the host's dimensions (beside the product family's types).
+inline constexpr int CI_DIMENSION = 0x10000000;
 
 // A set's filter for one entity type: the bits a pick of the type must offer
 // (positive), the bits that refuse it (negative) and the kinds of entity
@@ -114,6 +116,8 @@ public:
     int input();
     const std::string& prompt() const { return mPrompt; }
     const std::string& name() const { return mName; }
+    // The prompt of the next pick while the set holds none.
+    void setPrompt(const char* prompt) { mPrompt = prompt != nullptr ? prompt : ""; }
     // The prompt of every pick after the first (the first prompt when none).
     void setSecondPrompt(const char* prompt) { mSecondPrompt = prompt != nullptr ? prompt : ""; }
     CI_Bitfield types() const { return mTypes; }

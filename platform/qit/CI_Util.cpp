@@ -5,7 +5,10 @@
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsUtil.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -42,3 +45,31 @@ CI_Util::Answer CI_Util::labelAcceptPrompt(const char* label, const char* prompt
 }
 
 const std::string& CI_Util::lastLabel() { return gLastLabel; }
+
+bool CI_Util::convertDoubleToString(double value, std::string& out, int unit, int, int prec, int)
+{
+    out.clear();
+    char text[128] = {};
+    if (!std::isfinite(value) || tsutRToS(value, unit <= 0 ? -1 : unit, prec, text) != TSRT_NORM)
+        return false;
+    out = text;
+    return true;
+}
+
+bool CI_Util::ConvertRadiansToString(double value, std::string& out, int prec, int unit)
+{
+    out.clear();
+    if (!std::isfinite(value))
+        return false;
+    // Written as the angle's size: the base angle and direction of the drawing do not apply.
+    char text[128] = {};
+    const int u = unit < 0 ? 0 : unit;
+    if (u == 0) {
+        const int p = prec < 0 ? 4 : std::min(prec, 8);
+        std::snprintf(text, sizeof text, "%.*f", p, value * 180.0 / M_PI);
+    } else if (tsutAngToS(value, u, prec, text) != TSRT_NORM) {
+        return false;
+    }
+    out = text;
+    return true;
+}

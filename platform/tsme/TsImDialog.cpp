@@ -40,8 +40,17 @@ void scriptRunner(TsImDialog& dialog)
             continue;
         }
         if (verb != "set") {
-            refuse(line, "unknown verb");
-            return;
+            std::string rest = line.substr(verb.size());
+            const std::size_t a = rest.find_first_not_of(" \t");
+            rest = a == std::string::npos ? std::string() : rest.substr(a);
+            while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back())))
+                rest.pop_back();
+            std::string why;
+            if (!dialog.onDirective(verb, rest, why)) {
+                refuse(line, why);
+                return;
+            }
+            continue;
         }
         std::string tile, value;
         {
@@ -74,6 +83,23 @@ TsImDialog::Runner gRunner = &scriptRunner;
 } // namespace
 
 void TsImDialog::setRunner(Runner runner) { gRunner = runner; }
+
+int TsImDialog::messageBox(const std::string& text)
+{
+    tsutPrintf("\n[dialog] message: %s", text.c_str());
+    std::string line;
+    if (!TsRnInput::instance().takeDialogLine(line)) {
+        tsutPrintf("\n[dialog] message answered Cancel: no directive");
+        return 0;
+    }
+    std::string verb = line.substr(0, line.find_first_of(" \t"));
+    for (char& c : verb)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (verb == "ok" || verb == "cancel")
+        return verb == "ok" ? 1 : 0;
+    tsutPrintf("\n[dialog] refused: %s (a message box is open)", line.c_str());
+    return 0;
+}
 
 int TsImDialog::doModal()
 {

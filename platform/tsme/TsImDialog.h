@@ -21,6 +21,15 @@ public:
     virtual bool onInitDialog() { return true; }
     virtual void onOk() { endDialog(1); }
     virtual void onCancel() { endDialog(0); }
+    // A script line whose verb is neither "ok", "cancel" nor "set" (verb in lower
+    // case, the rest of the line with blanks trimmed): false with the reason refuses it.
+    virtual bool onDirective(const std::string& verb, const std::string& rest, std::string& why)
+    {
+        (void)verb;
+        (void)rest;
+        why = "unknown verb";
+        return false;
+    }
 
     // Runs the dialog until it closes: 1 OK, 0 Cancel.
     int doModal();
@@ -42,6 +51,11 @@ public:
     // The control bound to a tile key; null when none is.
     TsImControl* controlFor(const std::string& key) const;
     void bindControl(TsImControl* control);
+
+    // A message box the open dialog shows: told as "[dialog] message: TEXT" and
+    // answered by the next script line, "ok" (1) or "cancel" (0). Any other line is
+    // refused and answers 0; so does a script without a line left.
+    static int messageBox(const std::string& text);
 
     // The host's runner: drives an open dialog until it closes.
     using Runner = void (*)(TsImDialog& dialog);

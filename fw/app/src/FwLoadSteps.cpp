@@ -120,6 +120,7 @@ void registerSelectionEntityTypes()
         {FW_SKETCH_SPLINE, "TsFwSpline"},
         {FW_SKETCH_ELLIPSE, "TsFwEllipse"},
         {FW_FEATURE_DISPLAY, "TsImFeatureDisplay"},
+        {CI_DIMENSION, "TsDbDimension"},
     };
     CI_SelectionSet::SelectionFactory factory = selectionFactory();
     if (!factory)

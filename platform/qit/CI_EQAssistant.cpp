@@ -1,0 +1,3 @@
+#include <qit/CI_EQAssistant.h>
+
+TsImInternalApi* CI_EQAssistant::m_pFormwellAPI = nullptr;

@@ -531,3 +531,35 @@ TEST(ThreadPitch, ReadsConvertsAndChecksPitchTexts)
         EXPECT_EQ(CIPitch::validate(c.text, c.inch), c.validation) << c.text;
     }
 }
+
+TEST(ThreadFeat, TheActivePartsAnnotationsListTheThreadWithItsHiddenState)
+{
+    ThreadShaft g;
+    DbRef<KlvxExternalThreadFeat> thread;
+    ASSERT_EQ(KlvxExternalThreadFeat::make(g.traits("0", "15"), thread), Fw::eOk);
+    FormwellComApi* api = FormwellComApi::mpFwComApi;
+    ASSERT_NE(api, nullptr);
+    const auto stateOf = [&](int flags) {
+        TsDbObjectIdArray objects;
+        std::vector<int> visibility;
+        EXPECT_EQ(api->listActivePartAnnotations(objects, visibility, flags), 0);
+        EXPECT_EQ(objects.size(), visibility.size());
+        std::map<TsDbObjectId, int> out;
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            out[objects[i]] = visibility[i];
+        EXPECT_FALSE(out.count(g.shaft)) << "an extrusion is listed by its display entities, not itself";
+        return out;
+    };
+    std::map<TsDbObjectId, int> listed = stateOf(1);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[thread.id()], 0);
+    ASSERT_EQ(api->setThreadDisplayed(thread.id(), 1), 0);
+    listed = stateOf(0);
+    ASSERT_TRUE(listed.count(thread.id()));
+    EXPECT_EQ(listed[thread.id()], 1);
+    {
+        DbRef<KlvxExternalThreadFeat> t(thread.id(), TsDb::kForWrite);
+        t->setSuppressedVisibility();
+    }
+    EXPECT_FALSE(stateOf(0).count(thread.id())) << "a feature suppressed from view is left out";
+}

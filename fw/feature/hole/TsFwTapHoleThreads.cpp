@@ -130,13 +130,16 @@ private:
     bool mOpened = false;
 };
 
+// The host's editor outlives the module: the reactor leaves it when the module unloads.
 struct RegisterTapHolePass {
+    TapHoleThreadsReactor reactor;
     RegisterTapHolePass()
     {
-        static TapHoleThreadsReactor reactor;
-        FwPartUpdatedWork::add([](const TsDbObjectId& part) { TsFwHoleFeat::displayTapHoleThreads(DbRef<TsFwPart>(part)); });
+        FwPartUpdatedWork::add(
+            [](const TsDbObjectId& part) { TsFwHoleFeat::displayTapHoleThreads(DbRef<TsFwPart>(part)); });
         TsEditor::instance().addReactor(&reactor);
     }
+    ~RegisterTapHolePass() { TsEditor::instance().removeReactor(&reactor); }
 } gRegisterTapHolePass;
 } // namespace
 

@@ -107,7 +107,8 @@ TEST(TapHoleThreads, HiddenThreadsABadPitchOrAnUntappedHoleShowNoLines)
     g.withHole([](TsFwHoleFeat* h) { h->setDisplayThreads(true); });
     g.pass();
     ASSERT_EQ(g.lines(), 10);
-    for (double pitch : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    for (double pitch :
+         {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         g.withHole([&](TsFwHoleFeat* h) { h->setPitch(pitch); });
         g.pass();
         EXPECT_EQ(g.lines(), 0) << pitch;

@@ -229,6 +229,28 @@ void TsFwFeatureTraits::setToDefault()
     mFlags = 0;
 }
 
+TsFwPartInstance TsFwFeatureTraits::editInstanceFor(const TsFwFeatureId& id, const TsDbObjectId& part)
+{
+    const TsFwPartInstance active = activePartInstance();
+    TsFwPartInstance editInstance = active;
+    const TsDbObjectId shown = active.part().id();
+    // A feature of a part used as a tool body is edited where the last combine
+    // of its chain shows that part.
+    if (shown.isNull() || shown == part)
+        return editInstance;
+    TsDbObjectId combine;
+    const TsGeMatrix3d m = chainTransform(id, &combine);
+    if (!combine.isNull()) {
+        if (DbRef__TsFwFeature c(combine, TsDb::kForWrite); c.isOpen())
+            c->unblank(m);
+        if (toolBodyInst(combine, editInstance))
+            editInstance.drawInstance();
+    }
+    if (DbRef<TsFwPart> p(shown, TsDb::kForWrite); p.isOpen())
+        p->resetBody(true);
+    return editInstance;
+}
+
 Fw::Status TsFwFeatureTraits::rollback(int mode)
 {
     if (mFeature.isNull() || isRollbackMode())
@@ -243,23 +265,7 @@ Fw::Status TsFwFeatureTraits::rollPartBack(const DbRef__TsFwFeature& before)
 {
     if (mFeature.isNull() || before.isNull())
         return Fw::eGenericError;
-    const TsFwPartInstance active = activePartInstance();
-    TsFwPartInstance editInstance = active;
-    const TsDbObjectId shown = active.part().id();
-
-    // A feature of a part used as a tool body is edited where the last combine
-    // of its chain shows that part.
-    if (shown != mPart.id()) {
-        TsDbObjectId combine;
-        const TsGeMatrix3d m = chainTransform(mFeatureId, &combine);
-        if (!combine.isNull()) {
-            if (DbRef__TsFwFeature c(combine, TsDb::kForWrite); c.isOpen())
-                c->unblank(m);
-            toolBodyInst(combine, editInstance);
-        }
-        if (DbRef<TsFwPart> p(shown, TsDb::kForWrite); p.isOpen())
-            p->resetBody(true);
-    }
+    editInstanceFor(mFeatureId, mPart.id());
 
     // The edited feature is often held open for write by its own edit: it is
     // reached through write access, never opened a second time.

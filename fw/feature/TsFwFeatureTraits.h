@@ -39,6 +39,10 @@ class TsFwFeatureTraits : public TsRxObject {
     // already rolled back; the first failing step's status otherwise (the traits
     // then stay out of roll-back mode).
     virtual Fw::Status rollback(int mode);
+    // Where a feature of the part is edited: the active part instance, or, when the
+    // part is not the active one, the tool-body instance of the last combine in the
+    // id's chain (unblanked, drawn); the active part's display body is dropped then.
+    static TsFwPartInstance editInstanceFor(const TsFwFeatureId& id, const TsDbObjectId& part);
     virtual void reset() = 0;
     virtual Fw::Status apply() const = 0;
     // Highlights (flag non-zero) or unhighlights the entities where the part shows.

@@ -315,6 +315,11 @@ void cmdKvHole()
     }
     FwCommandBracket::end();
     tsutPrintf("\nHole made: %s.", names.c_str());
+    if (record.tapped() != 0) {
+        DbRef<TsFwHoleFeat> made(id, TsDb::kForRead);
+        if (made.isOpen())
+            tsutPrintf("\nThread lines: %d.", made->threadLineEntities());
+    }
     last = record;
 }
 } // namespace

@@ -386,3 +386,44 @@ int FwComApi::setThreadDisplayed(const TsDbObjectId& thread, int hide)
         return es;
     return isThread && h->show != nullptr ? h->show(thread, hide) : kNotThatKind;
 }
+
+int FwComApi::listActivePartAnnotations(TsDbObjectIdArray& objects, std::vector<int>& visibility, int flags)
+{
+    objects.clear();
+    visibility.clear();
+    const TsDbObjectId partId = activeInstance().part().id();
+    TsFwFeatureTsMeDbRefArray features;
+    {
+        DbRef<TsFwPart> part(partId, TsDb::kForRead);
+        if (!part.isOpen())
+            return Tsrn::eNotApplicable;
+        part->getFeature(TsFwFeature::desc(), features);
+    }
+    for (int i = 0; i < features.length(); ++i) {
+        const TsDbObjectId id = features[i].id();
+        DbRefTsMeValSet<TsDbEntity> displays;
+        {
+            DbRef<TsFwFeature> f(id, TsDb::kForRead);
+            if (!f.isOpen() || f->visibilitySuppressed())
+                continue;
+            if ((flags & kAnnotationsOnly) == 0)
+                f->collectDisplayEntities(displays);
+        }
+        // A cut line, break line or thread answers with its own hidden state.
+        int hidden = 0;
+        if (cutLineVisibility(id, hidden) == Tsrn::eOk || breakLineVisibility(id, hidden) == Tsrn::eOk ||
+            threadDisplayed(id, hidden) == Tsrn::eOk) {
+            objects.push_back(id);
+            visibility.push_back(hidden);
+            continue;
+        }
+        for (int k = 0; k < displays.length(); ++k) {
+            DbRef<TsDbEntity> e(displays[k].id(), TsDb::kForRead);
+            if (!e.isOpen())
+                continue;
+            objects.push_back(displays[k].id());
+            visibility.push_back(e->visibility() == TsDb::kInvisible ? 1 : 0);
+        }
+    }
+    return Tsrn::eOk;
+}

@@ -30,6 +30,12 @@ public:
     int highlightCutLine(const TsDbObjectId& cutLine, int highlight) override;
     int highlightBreakLine(const TsDbObjectId& breakLine, int highlight) override;
     int transformMirroredPart(TsDbObject* object, const TsGeMatrix3d& transform) override;
+    // The active part's features not suppressed from view: each cut line, break line
+    // and cosmetic thread with its hidden state (1 hidden), then, unless flags holds
+    // kAnnotationsOnly, each display entity of the other features with its host
+    // visibility (1 invisible). 0, or eNotApplicable without an active part.
+    static constexpr int kAnnotationsOnly = 1;
+    int listActivePartAnnotations(TsDbObjectIdArray& objects, std::vector<int>& visibility, int flags) override;
     // A thread answers itself; a thread display its thread.
     int threadOf(const TsDbObjectId& object, TsDbObjectId& thread, int activePartOnly) override;
     // 1 when the thread's lines are hidden; 34 for an object that is no thread.

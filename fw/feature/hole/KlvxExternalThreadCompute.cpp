@@ -27,6 +27,7 @@
 #include <vmekcom/FwCustomFilters.h>
 #include <gkr/api.h>
 #include <gkr/edge_faces.h>
+#include <gkr/no_merge.h>
 #include <gkr/face_split.h>
 #include <qit/MPreciseDbl.h>
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -323,18 +324,37 @@ Fw::Status KlvxExternalThreadFeat::tagSurfaces(FACE* threaded, FACE* before, FAC
             t->lose();
         new ATTRIB_STAG(s, TsFwDepMgr::currentParentFeatureIdList(), self, id);
     }
+    // The thread's ends stay where they are split: later merges of faces on one surface
+    // (a boolean's clean-up, a merge of faces) would take them away with the thread's face.
+    if (threaded != nullptr && (before != nullptr || after != nullptr)) {
+        ENTITY_LIST edges;
+        api_get_edges(threaded, edges);
+        for (int i = 0; i < edges.count(); ++i) {
+            auto* e = static_cast<EDGE*>(edges[i]);
+            ENTITY_LIST faces;
+            api_edge_faces(e, faces);
+            for (int k = 0; k < faces.count(); ++k)
+                if (faces[k] != threaded && (faces[k] == before || faces[k] == after))
+                    api_set_no_merge(e);
+        }
+    }
     return Fw::eOk;
+}
+
+double KlvxExternalThreadFeat::threadTurns(double length, double pitch, int threadUnits, bool metricDrawing)
+{
+    if (!std::isfinite(length) || !std::isfinite(pitch) || pitch <= 0 || length <= 0)
+        return std::nan("");
+    if (threadUnits == 0)
+        return metricDrawing ? length * 0.03937007874015748 * pitch : length * pitch;
+    return metricDrawing ? length / pitch : length * 25.4 / pitch;
 }
 
 int KlvxExternalThreadFeat::threadLineCount(double length, double pitch, int threadUnits, bool metricDrawing)
 {
     if (!std::isfinite(length) || !std::isfinite(pitch) || pitch <= 0 || length <= 0)
         return 0;
-    double count = 0;
-    if (threadUnits == 0)
-        count = metricDrawing ? length * 0.03937007874015748 * pitch : length * pitch;
-    else
-        count = metricDrawing ? length / pitch : length * 25.4 / pitch;
+    const double count = threadTurns(length, pitch, threadUnits, metricDrawing);
     if (!std::isfinite(count) || count > kMaxThreadLines)
         return -1;
     return static_cast<int>(std::floor(count + 0.5));

@@ -13,6 +13,7 @@
 #include "feature/FwFeatureFaces.h"
 #include "feature/FwObjectRead.h"
 #include "feature/FwPartRead.h"
+#include "feature/TsFwFeatureTraits.h"
 #include "feature/hole/FwHoleFaceQueries.h"
 #include "feature/hole/TsFwHoleFeat.h"
 #include "feature/hole/TsFwThreadDisplay.h"
@@ -20,6 +21,7 @@
 #include "params/TsFwParam.h"
 #include "params/TsFwParamScope.h"
 #include "part/TsFwPart.h"
+#include "part/TsFwPartInstance.h"
 
 #include <vmekcom/FwCustomFilters.h>
 #include <gkr/api.h>
@@ -308,6 +310,9 @@ Fw::Status KlvxExternalThreadFeat::edit(TsFwFeatureId& id)
     Klvx::Fw::TrxApi* api = Klvx::Fw::TrxApi::get();
     if (api == nullptr)
         return kFailed;
+    // A thread of a part the active part uses as a tool body is edited where its
+    // combine shows that part.
+    const TsFwPartInstance editInstance = TsFwFeatureTraits::editInstanceFor(id, partId());
     // The part is shown as it was before the thread while the thread is edited; the
     // caller's update brings it forward again (or its undo, when the edit is left).
     {
@@ -329,6 +334,7 @@ Fw::Status KlvxExternalThreadFeat::edit(TsFwFeatureId& id)
         part->resetBody(true);
     }
     setFeatureEdited(true);
+    editInstance.drawInstance();
     tsedUpdateDisplay();
     // The module applies what the user changed (applyTraits); the update is the caller's.
     return static_cast<Fw::Status>(api->editExternalThread(objectId(), id, 1));

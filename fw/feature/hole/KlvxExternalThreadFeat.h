@@ -77,6 +77,10 @@ class KlvxExternalThreadFeat : public TsFwCosmeticFeat {
     // pitch that is not a positive number or a count above kMaxThreadLines.
     int computeThreads(double length) const;
     static int threadLineCount(double length, double pitch, int threadUnits, bool metricDrawing);
+    // Turns of a thread over the length in the drawing's units (threads per inch for
+    // inch threads, the pitch in millimetres otherwise); NaN for a length or pitch
+    // that is not a positive number.
+    static double threadTurns(double length, double pitch, int threadUnits, bool metricDrawing);
     // Metric when the drawing says so, or, for the drawing being edited, when the
     // host's MEASUREMENT says so (the host keeps it apart from the drawing).
     static bool metricDrawing(const TsDbDatabase* db);

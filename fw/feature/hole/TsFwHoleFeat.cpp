@@ -594,6 +594,8 @@ void TsFwHoleFeat::list() const
     // An untapped hole has no thread sizes: 0 is shown for them.
     tsutPrintf(messageOrDefault("\nMajorDia:\t%f", kMsgModule, 20), heldValue(mMajorDia));
     tsutPrintf(messageOrDefault("\nTapDepth:\t%f", kMsgModule, 21), heldValue(mTapDepth));
+    if (mTapped != 0)
+        tsutPrintf("\nThread lines:\t%d%s", threadLineEntities(), mDisplayThreads ? "" : " (hidden)");
     const char* placement = "";
     if (!mWorkPoint.isNull()) {
         placement = messageOrDefault("On Point", kMsgModule, 7);
@@ -709,6 +711,9 @@ Tsrn::ErrorStatus TsFwHoleFeat::subErase(bool erasing)
                 w->unconsume();
         }
     }
+    // The hole's thread lines go with it; an undo that brings it back draws them again.
+    if (erasing && !isUndoing() && !mDisplayCurves.empty())
+        removeDisplayCurves();
     return TsFwVolumeFeat::subErase(erasing);
 }
 

@@ -26,6 +26,8 @@ class TsFwDatumPoint;
 class TsFwFaceId;
 class TsFwHoleInput;
 class TsFwParam;
+class TsFwPart;
+class TsDbDatabase;
 class TsFwWorkPointSketch;
 class TsMeAuditContext;
 
@@ -122,6 +124,24 @@ class TsFwHoleFeat : public TsFwVolumeFeat {
     const std::vector<TsDbObjectId>& getDisplayCurves() const { return mDisplayCurves; }
     // Erases every display curve and empties the list.
     void removeDisplayCurves();
+    // Thread lines of the part's tapped holes (TsFwTapHoleThreads.cpp): host circles and
+    // arcs in the part's block, kept for the session only and made again from the body
+    // after each update, after a drawing is opened and after undo and redo. Nothing
+    // unless the part has tapped holes.
+    static void displayTapHoleThreads(const DbRef<TsFwPart>& part);
+    // Every part of the drawing.
+    static void displayTapHoleThreads(TsDbDatabase* db);
+    // One face's lines (count, at most 100, off the surface outward or inward) into the
+    // list from slot `used` on, which moves past them; 5000 when the kernel or the part's
+    // block fails, the list unchanged.
+    static Fw::Status drawTappedHoleThreads(const DbRef<TsFwPart>& part, FACE* face, int count, bool outward,
+                                            int colour, int& used, std::vector<TsDbObjectId>& curves,
+                                            double& maxDiameter);
+    // The number of lines for a cylinder of that length (a length that is not
+    // positive counts as 1): whole turns of the pitch in the hole's units, at most 100.
+    static int tapLineCount(double length, double pitch, int units, bool metricDrawing);
+    // Thread line entities the hole shows now.
+    int threadLineEntities() const;
     // The thread size name of the major diameter in the thread tables of the
     // hole's units (the diameter as "%g" when no size matches); the major
     // diameter's evaluation status, the name unchanged, when it has no value.

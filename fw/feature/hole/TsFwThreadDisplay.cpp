@@ -56,6 +56,7 @@ Tsrn::ErrorStatus readLines(TsDbDwgFiler* filer, std::vector<TsFwThreadDisplay::
         return Tsrn::eInvalidInput;
     for (std::int32_t i = 0; i < n; ++i) {
         TsFwThreadDisplay::Isoline l;
+        l.full = !arcs;
         filer->readPoint3d(&l.centre);
         filer->readDouble(&l.radius);
         filer->readVector3d(&l.normal);
@@ -156,6 +157,38 @@ void TsFwThreadDisplay::setModified(bool on)
     mModified = on;
 }
 
+bool TsFwThreadDisplay::faceIsolines(FACE* face, int count, const TsFwPart* part, std::vector<Isoline>& out)
+{
+    out.clear();
+    std::vector<gkr_isoline> lines;
+    if (face == nullptr || !api_face_nu_nv_isolines(face, 0, count, nullptr, lines).ok())
+        return false;
+    for (gkr_isoline& l : lines) {
+        if (part != nullptr)
+            part->mirrorConvert(l.curve);
+        const double s = l.range.start_pt();
+        const double e = l.range.end_pt();
+        Isoline line;
+        line.centre = point(l.curve.centre);
+        line.normal = vec3(l.curve.normal).normal();
+        line.radius = l.curve.major_axis.len();
+        line.full = std::fabs(e - s) < resabs || std::fabs(s + 2 * M_PI - e) < resabs;
+        if (!line.full) {
+            // The kernel measures from the curve's major axis, the host from the normal's
+            // reference direction: add the angle between the two.
+            const TsGeVector3d ref = line.normal.perpVector().normal();
+            const TsGeVector3d major = vec3(l.curve.major_axis).normal();
+            double offset = std::acos(std::clamp(ref.dotProduct(major), -1.0, 1.0));
+            if (ref.crossProduct(major).dotProduct(line.normal) < 0)
+                offset = -offset;
+            line.start = offset + s;
+            line.end = offset + e;
+        }
+        out.push_back(line);
+    }
+    return true;
+}
+
 bool TsFwThreadDisplay::makeDisplay() const
 {
     if (!mModified || mFace == nullptr)
@@ -174,36 +207,13 @@ bool TsFwThreadDisplay::makeDisplay() const
         mFace = nullptr;
         return true;
     }
-    std::vector<gkr_isoline> lines;
-    if (mIsolineCount > 0 && !api_face_nu_nv_isolines(mFace, 0, mIsolineCount, nullptr, lines).ok())
+    std::vector<Isoline> lines;
+    if (mIsolineCount > 0 && !faceIsolines(mFace, mIsolineCount, part.get(), lines))
         return false;
     mCircles.clear();
     mArcs.clear();
-    for (gkr_isoline& l : lines) {
-        if (part)
-            part->mirrorConvert(l.curve);
-        const double s = l.range.start_pt();
-        const double e = l.range.end_pt();
-        Isoline out;
-        out.centre = point(l.curve.centre);
-        out.normal = vec3(l.curve.normal).normal();
-        out.radius = l.curve.major_axis.len();
-        const bool full = std::fabs(e - s) < resabs || std::fabs(s + 2 * M_PI - e) < resabs;
-        if (full) {
-            mCircles.push_back(out);
-            continue;
-        }
-        // The kernel measures from the curve's major axis, the host from the normal's
-        // reference direction: add the angle between the two.
-        const TsGeVector3d ref = out.normal.perpVector().normal();
-        const TsGeVector3d major = vec3(l.curve.major_axis).normal();
-        double offset = std::acos(std::clamp(ref.dotProduct(major), -1.0, 1.0));
-        if (ref.crossProduct(major).dotProduct(out.normal) < 0)
-            offset = -offset;
-        out.start = offset + s;
-        out.end = offset + e;
-        mArcs.push_back(out);
-    }
+    for (const Isoline& l : lines)
+        (l.full ? mCircles : mArcs).push_back(l);
     mModified = false;
     return true;
 }

@@ -12,6 +12,7 @@
 
 class FACE;
 class TsFwConstructionFeat;
+class TsFwPart;
 
 class TsFwThreadDisplay : public TsFwFeatureDisplay {
     FW_DECLARE_DATABASE_MEMBERS(TsFwThreadDisplay);
@@ -24,6 +25,7 @@ class TsFwThreadDisplay : public TsFwFeatureDisplay {
         TsGeVector3d normal;
         double start = 0.0;
         double end = 0.0;
+        bool full = false;
     };
 
     TsFwThreadDisplay() = default;
@@ -53,6 +55,9 @@ class TsFwThreadDisplay : public TsFwFeatureDisplay {
     // Rebuilds the lines from the face when they are out of date; false when the
     // kernel fails (the display stays out of date and draws nothing new).
     bool makeDisplay() const;
+    // The face's isolines (count of them square to the axis, in the kernel's order),
+    // mirror-converted by the part when one is given; false when the kernel fails.
+    static bool faceIsolines(FACE* face, int count, const TsFwPart* part, std::vector<Isoline>& out);
     // The radius factor of a draw: inside the surface for a shaft in wireframe, the
     // other way round for shaded displays and silhouettes.
     static double drawScale(bool external, bool shadedOrSilhouette);

@@ -175,8 +175,10 @@ const void* gkr_surface_key(const surface& s);
 // neighbours were merged already (the merge then runs only where the boolean made or
 // changed a face or edge that could join a neighbour).
 class BRepAlgoAPI_BuilderAlgo;
+// sources: the bodies whose NO_MERGE_ATTRIB edges the merge keeps.
 TopoDS_Shape gkr_simplify_result(BRepAlgoAPI_BuilderAlgo& op, opencascade::handle<BRepTools_History>& hist,
-                                 const TopoDS_Shape* merged_blank = nullptr);
+                                 const TopoDS_Shape* merged_blank = nullptr,
+                                 const std::vector<const BODY*>& sources = {});
 // Whether a body's present shapes came out of a boolean with their neighbours merged.
 bool gkr_merged(const BODY* b);
 void gkr_note_merged(const BODY* b);

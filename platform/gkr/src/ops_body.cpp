@@ -279,7 +279,7 @@ outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type) {
                 return;
             }
             // Coplanar and co-axial neighbours merge, as the kernel's booleans do.
-            result = gkr_simplify_result(*op, hist, gkr_merged(blank) ? &a : nullptr);
+            result = gkr_simplify_result(*op, hist, gkr_merged(blank) ? &a : nullptr, {blank, tool});
             gkr_store_plane_pcurves(result);
         });
         if (gkr_interrupted()) return outcome(GKR_INTERRUPT);

@@ -8,6 +8,8 @@
 #include <TopoDS_Iterator.hxx>
 #include <BRep_Builder.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
+
+#include "no_merge_keep.h"
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -46,10 +48,12 @@ outcome unify(BODY* body, int surface_type, bool any_kind) {
         Handle(BRepTools_History) hist;
         int e = gkr_guard([&] {
             ShapeUpgrade_UnifySameDomain usd(root, Standard_True, Standard_True, Standard_False);
+            // Edges split on purpose stay.
+            TopTools_MapOfShape keep;
+            gkr_no_merge_edges(body, keep);
             if (!any_kind) {
                 TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
                 TopExp::MapShapesAndAncestors(root, TopAbs_EDGE, TopAbs_FACE, edge_faces);
-                TopTools_MapOfShape keep;
                 for (int i = 1; i <= edge_faces.Extent(); ++i)
                     for (const TopoDS_Shape& f : edge_faces(i)) {
                         GeomAbs_SurfaceType t = BRepAdaptor_Surface(TopoDS::Face(f)).GetType();
@@ -59,8 +63,8 @@ outcome unify(BODY* body, int surface_type, bool any_kind) {
                             break;
                         }
                     }
-                usd.KeepShapes(keep);
             }
+            usd.KeepShapes(keep);
             usd.Build();
             result = usd.Shape();
             hist = usd.History();

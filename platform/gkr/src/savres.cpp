@@ -148,6 +148,7 @@ ENTITY* gkr_restore_sys();
 ENTITY* gkr_restore_tag();
 ENTITY* gkr_restore_intcoed();
 ENTITY* gkr_restore_silhouette();
+ENTITY* gkr_restore_no_merge();
 ENTITY* gkr_restore_body();
 ENTITY* gkr_restore_topology(const char* kind);
 ENTITY* gkr_restore_coedge();
@@ -168,6 +169,8 @@ restore_def d_sys(ATTRIB_subclasses, "sys", nullptr, gkr_restore_sys, ATTRIB_SYS
 restore_def d_tag(ATTRIB_SYS_subclasses, "tag", nullptr, gkr_restore_tag, ATTRIB_TAG_subclasses);
 restore_list ATTRIB_INTCOED_subclasses;
 restore_def d_intcoed(ATTRIB_SYS_subclasses, "intcoed", nullptr, gkr_restore_intcoed, ATTRIB_INTCOED_subclasses);
+restore_list NO_MERGE_ATTRIB_subclasses;
+restore_def d_no_merge(ATTRIB_SYS_subclasses, "no_merge", nullptr, gkr_restore_no_merge, NO_MERGE_ATTRIB_subclasses);
 restore_list ATTRIB_SILHOUETTE_subclasses;
 restore_def d_silhouette(ATTRIB_SYS_subclasses, "silhouette", nullptr, gkr_restore_silhouette,
                          ATTRIB_SILHOUETTE_subclasses);

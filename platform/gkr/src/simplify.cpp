@@ -16,6 +16,8 @@
 #include <Geom_ToroidalSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
+
+#include "no_merge_keep.h"
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
@@ -161,7 +163,7 @@ bool may_merge(const TopoDS_Shape& result, const TopoDS_Shape& blank)
 // tags), and the merged spline's faces integrate badly, so a swept sheet with such a
 // hole came out with the wrong volume. Free-form edges therefore stay as they are.
 TopoDS_Shape gkr_simplify_result(BRepAlgoAPI_BuilderAlgo& op, Handle(BRepTools_History) & hist,
-                                 const TopoDS_Shape* merged_blank)
+                                 const TopoDS_Shape* merged_blank, const std::vector<const BODY*>& sources)
 {
     // A blank whose neighbours were merged keeps none to merge: only what the boolean made
     // or changed can be, and where nothing can, the result stands as the boolean made it.
@@ -175,6 +177,10 @@ TopoDS_Shape gkr_simplify_result(BRepAlgoAPI_BuilderAlgo& op, Handle(BRepTools_H
     if (op.FuzzyValue() > 0) usd.SetLinearTolerance(op.FuzzyValue());
     usd.SetSafeInputMode(op.NonDestructive());
     usd.AllowInternalEdges(Standard_False);
+    TopTools_MapOfShape keep;
+    gkr_no_merge_results(op, sources, keep);
+    if (!keep.IsEmpty())
+        usd.KeepShapes(keep);
     usd.Build();
     hist = op.History();
     if (hist.IsNull()) hist = new BRepTools_History;

@@ -12,7 +12,9 @@
 #include "feature/hole/KlvxExternalThreadTraits.h"
 #include "feature/hole/TsFwThreadDisplay.h"
 
+#include <gkr/no_merge.h>
 #include <gkr/primitives.h>
+#include <gkr/sheets.h>
 #include <gkr/transf.h>
 #include <tsdb/TsDbAuditInfo.h>
 #include <vmekcom/FormwellComApi.h>
@@ -155,6 +157,26 @@ TEST(ThreadFeat, SplitsTheWallAtOffsetAndLengthAndKeepsTheShape)
     // Named after what it is: a shaft's thread is external.
     EXPECT_TRUE(t->isExternal());
     EXPECT_EQ(std::string(t->name()).rfind("External Thread", 0), 0u) << t->name();
+}
+
+TEST(ThreadFeat, TheThreadsEndsAreNeverMergedAway)
+{
+    ThreadShaft g;
+    DbRef<KlvxExternalThreadFeat> thread;
+    ASSERT_EQ(KlvxExternalThreadFeat::make(g.traits("2", "10"), thread), Fw::eOk);
+    ASSERT_EQ(g.faces(false).size(), 5u);
+    // The two circles between the wall's pieces are marked; the rims are not.
+    int marked = 0;
+    for (ENTITY* e : g.body()->entities(GK_EDGE))
+        marked += is_no_merge(static_cast<EDGE*>(e)) ? 1 : 0;
+    EXPECT_EQ(marked, 2);
+    BODY* copy = nullptr;
+    ASSERT_TRUE(api_copy_body(g.body(), copy).ok());
+    ASSERT_TRUE(api_merge_faces(copy, cone_type).ok());
+    ENTITY_LIST faces;
+    api_get_faces(copy, faces);
+    EXPECT_EQ(faces.count(), 5) << "a merge of faces on one surface keeps the thread's ends";
+    api_del_entity(copy);
 }
 
 TEST(ThreadFeat, LengthRulesAtTheFaceEnds)
@@ -508,4 +530,36 @@ TEST(ThreadPitch, ReadsConvertsAndChecksPitchTexts)
         EXPECT_EQ(text, c.converted != nullptr ? c.converted : c.text);
         EXPECT_EQ(CIPitch::validate(c.text, c.inch), c.validation) << c.text;
     }
+}
+
+TEST(ThreadFeat, TheActivePartsAnnotationsListTheThreadWithItsHiddenState)
+{
+    ThreadShaft g;
+    DbRef<KlvxExternalThreadFeat> thread;
+    ASSERT_EQ(KlvxExternalThreadFeat::make(g.traits("0", "15"), thread), Fw::eOk);
+    FormwellComApi* api = FormwellComApi::mpFwComApi;
+    ASSERT_NE(api, nullptr);
+    const auto stateOf = [&](int flags) {
+        TsDbObjectIdArray objects;
+        std::vector<int> visibility;
+        EXPECT_EQ(api->listActivePartAnnotations(objects, visibility, flags), 0);
+        EXPECT_EQ(objects.size(), visibility.size());
+        std::map<TsDbObjectId, int> out;
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            out[objects[i]] = visibility[i];
+        EXPECT_FALSE(out.count(g.shaft)) << "an extrusion is listed by its display entities, not itself";
+        return out;
+    };
+    std::map<TsDbObjectId, int> listed = stateOf(1);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[thread.id()], 0);
+    ASSERT_EQ(api->setThreadDisplayed(thread.id(), 1), 0);
+    listed = stateOf(0);
+    ASSERT_TRUE(listed.count(thread.id()));
+    EXPECT_EQ(listed[thread.id()], 1);
+    {
+        DbRef<KlvxExternalThreadFeat> t(thread.id(), TsDb::kForWrite);
+        t->setSuppressedVisibility();
+    }
+    EXPECT_FALSE(stateOf(0).count(thread.id())) << "a feature suppressed from view is left out";
 }

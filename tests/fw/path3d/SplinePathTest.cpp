@@ -459,6 +459,85 @@ TEST(SplineFloatPoint, FollowsItsReferences)
     EXPECT_NEAR(r.z(), 0, 1e-12);
 }
 
+namespace {
+// A point tied elsewhere (to a work point or a row): its evaluation puts it at `to`.
+struct MovedTie : TsFwConstrainedPositionGNode {
+    explicit MovedTie(const TsGePoint3d& p) : TsFwConstrainedPositionGNode(p), to(p) {}
+    Fw::Status evaluate(const TsFwPointListDAG&) override
+    {
+        setPosition(to);
+        return Fw::eOk;
+    }
+    TsGePoint3d to;
+};
+
+// The fit point at index i becomes a tie, keeping its place, tangent and parameter.
+MovedTie* tieAt(TsFwEditableSplineDAG& g, int i)
+{
+    TsFwPositionGraphNode* old = g.nodeList().at(i);
+    auto* tie = new MovedTie(old->position());
+    EXPECT_EQ(g.addNode(tie), 0);
+    std::vector<TsMeDirectedGraphNodeAttrib*> attribs;
+    g.getAttribsFrom(old, attribs);
+    for (TsMeDirectedGraphNodeAttrib* a : attribs) {
+        EXPECT_EQ(g.detachAttribFrom(old, a), 0);
+        EXPECT_EQ(g.addAttributeFor(tie, a), 0);
+    }
+    EXPECT_EQ(g.replaceTableGraphNode(old, tie), Fw::eOk);
+    EXPECT_EQ(g.removeNode(old, true), 0);
+    return tie;
+}
+} // namespace
+
+TEST_F(SplineFixture, ASplineHeldByASingleTieFollowsItRigidly)
+{
+    const std::vector<TsGePoint3d> points{P(0, 0, 0), P(10, 5, 0), P(20, 0, 0), P(30, 5, 0)};
+    TsFwEditableSplineDAG g;
+    ASSERT_EQ(g.setFitPoints(points, false, V(), V()), Fw::eOk);
+    double before = 0;
+    ASSERT_EQ(g.curveLength(before), Fw::eOk);
+    MovedTie* tie = tieAt(g, 1);
+    const V moved(5, 7, 1);
+    tie->to = points[1] + moved;
+    ASSERT_EQ(g.evaluate(), Fw::eOk);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(g.nodeList()[i]->position().isEqualTo(points[i] + moved)) << i;
+    double after = 0;
+    ASSERT_EQ(g.curveLength(after), Fw::eOk);
+    EXPECT_NEAR(after, before, 1e-9 * before) << "moved, not reshaped";
+    TsGePoint3d start;
+    ASSERT_TRUE(g.curve().hasStartPoint(start));
+    EXPECT_TRUE(start.isEqualTo(points[0] + moved));
+    // A second evaluation where the tie stays moves nothing more.
+    ASSERT_EQ(g.evaluate(), Fw::eOk);
+    EXPECT_TRUE(g.nodeList()[0]->position().isEqualTo(points[0] + moved));
+}
+
+TEST_F(SplineFixture, WithTwoTiesTheFreePointsStayAndAControlPointSplineIsNotMoved)
+{
+    const std::vector<TsGePoint3d> points{P(0, 0, 0), P(10, 5, 0), P(20, 0, 0), P(30, 5, 0)};
+    TsFwEditableSplineDAG two;
+    ASSERT_EQ(two.setFitPoints(points, false, V(), V()), Fw::eOk);
+    MovedTie* first = tieAt(two, 0);
+    tieAt(two, 3);
+    first->to = P(-5, 0, 0);
+    ASSERT_EQ(two.evaluate(), Fw::eOk);
+    EXPECT_TRUE(two.nodeList()[0]->position().isEqualTo(P(-5, 0, 0)));
+    for (int i = 1; i < 4; ++i)
+        EXPECT_TRUE(two.nodeList()[i]->position().isEqualTo(points[i])) << i;
+
+    TsFwEditableSplineDAG control;
+    ASSERT_EQ(control.setFitPoints(points, false, V(), V()), Fw::eOk);
+    ASSERT_EQ(control.convertToControlPoints(), Fw::eOk);
+    std::vector<TsGePoint3d> polygon;
+    control.getNodePositions(polygon);
+    MovedTie* tie = tieAt(control, 0);
+    tie->to = polygon[0] + V(0, 0, 3);
+    ASSERT_EQ(control.evaluate(), Fw::eOk);
+    for (std::size_t i = 1; i < polygon.size(); ++i)
+        EXPECT_TRUE(control.nodeList()[i]->position().isEqualTo(polygon[i])) << "control points stay: " << i;
+}
+
 TEST_F(SplineFixture, AnInputThatCannotBeCopiedLeavesThePathAsItWas)
 {
     DbRef<TsFwPath3dFeat> f = make(traits({P(0, 0, 0), P(10, 5, 0), P(20, 0, 0)}));

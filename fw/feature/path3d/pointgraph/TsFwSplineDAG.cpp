@@ -295,9 +295,24 @@ Fw::Status TsFwSplineDAG::evaluate()
 {
     if (numNodes() < 2)
         return Fw::eGenericError;
+    // Where the tied points (to a row or a work point) stood before they are evaluated.
+    std::vector<std::pair<TsFwPositionGraphNode*, TsGePoint3d>> tied;
+    for (TsFwPositionGraphNode* n : mList)
+        if (n->isKindOf(TsFwConstrainedPositionGNode::desc()))
+            tied.emplace_back(n, n->position());
     if (Fw::Status st = TsFwPointListDAG::evaluate(); st != Fw::eOk)
         return st;
-    return isControlPts() ? buildCurveFromControlPoints() : fitCurve();
+    if (isControlPts())
+        return buildCurveFromControlPoints();
+    // A fit spline held by a single tie follows it rigidly: its free points move with it.
+    if (tied.size() == 1) {
+        const TsGeVector3d moved = tied.front().first->position() - tied.front().second;
+        if (!moved.isZeroLength(TsGeContext::gTol))
+            for (TsFwPositionGraphNode* n : mList)
+                if (n != tied.front().first)
+                    n->setPosition(n->position() + moved);
+    }
+    return fitCurve();
 }
 
 Fw::Status TsFwSplineDAG::transformBy(const TsGeMatrix3d& m)
@@ -340,7 +355,7 @@ int TsFwSplineDAG::readFrom(TsDbDwgFiler* filer, Op& op)
     if (static_cast<int>(mList.size()) != TsMeDirectedGraph::numNodes() || mList.size() < 2)
         return TsMeDGr::eBadRecord;
     for (const TsFwPositionGraphNode* n : mList) {
-        if (!n->isKindOf(TsFwFloatSplineGNode::desc()))
+        if (!n->isKindOf(TsFwFloatSplineGNode::desc()) && !n->isKindOf(TsFwConstrainedPositionGNode::desc()))
             return TsMeDGr::eBadRecord;
         if (isControlPts() ? attribOf<TsFwWeightGNodeAttrib>(n) == nullptr
                            : attribOf<TsFwSplineUValGNodeAttrib>(n) == nullptr)

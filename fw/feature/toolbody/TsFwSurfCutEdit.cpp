@@ -5,7 +5,7 @@
 
 #include "app/TrxApi.h"
 #include "depmgr/TsFwDepMgrStateSurfCutEdited.h"
-#include "feature/src/FwPartRollback.h"
+#include "feature/FwEditRollback.h"
 
 Fw::Status TsFwSurfCut::edit(TsFwFeatureId&)
 {

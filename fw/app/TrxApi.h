@@ -88,6 +88,9 @@ public:
     virtual int editSplitFaces(TsFwSplitFeatTraits&) { return 5000; }
     // The bend's edit: the traits filled from the feature, changed in place.
     virtual int editBend(TsFwBendTraits&) { return 5000; }
+    // The surface cut's edit: its operation (1 cut, 2 unite) and whether the other side
+    // is kept, changed in place; 0 when accepted (the base has none: 5000).
+    virtual int editSurfCut(int& /*operation*/, int& /*reversed*/) { return 5000; }
     // The shell edit: the user's choices recorded in the input (dialogs allowed when
     // `doDialog`); 0 when confirmed (the base has none: 5000).
     virtual int editShell(TsFwShellInput&, int /*doDialog*/, const TsFwFeatureId&) { return 5000; }

@@ -24,6 +24,8 @@ public:
     // Field of a drawing of the older single-state layout.
     void setOldLayoutFields(const TsDbObjectId& feature) { mFeature = feature; }
     const TsDbObjectId& editedFeatureId() const { return mFeature; }
+    // The surface cut whose edit the state stands for.
+    void setEditedFeature(const TsDbObjectId& feature) { mFeature = feature; }
     // The edit rolled the edited feature's part back to it.
     Fw::Status listOfRolledBackParts(TsFwPartTsMeDbRefSet& parts, TsFwFeatureTsMeDbRefArray& features) const override
     {

@@ -5,6 +5,7 @@
 #include "feature/FwPartRead.h"
 #include "feature/TsFwParentFeatureId.h"
 #include "src/FwCurrentDoc.h"
+#include "src/FwPartRollback.h"
 
 #include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwDepMgrStateShellEdited.h"
@@ -267,49 +268,12 @@ Fw::Status TsFwFeatureTraits::rollPartBack(const DbRef__TsFwFeature& before)
         return Fw::eGenericError;
     editInstanceFor(mFeatureId, mPart.id());
 
-    // The edited feature is often held open for write by its own edit: it is
-    // reached through write access, never opened a second time.
-    TsDbObjectId mgrId;
-    {
-        TsMeWriteAccess f(mFeature.id());
-        auto* feature = TsFwFeature::cast(f.object());
-        if (feature == nullptr)
-            return Fw::eGenericError;
-        mgrId = feature->getDepMgr().id();
-    }
-    {
-        DbRef<TsFwDepMgr> mgr(mgrId, TsDb::kForWrite);
-        if (!mgr.isOpen())
-            return Fw::eGenericError;
-        auto* state = new TsFwDepMgrStateShellEdited(DbRef__TsFwDepMgr(mgrId));
-        if (const Fw::Status st = mgr->changeState(state); st != Fw::eOk) {
-            delete state;
-            return st;
-        }
-    }
-    {
-        TsDbObjectId partId;
-        {
-            TsMeWriteAccess f(before.id());
-            auto* feature = TsFwFeature::cast(f.object());
-            if (feature == nullptr)
-                return Fw::eGenericError;
-            partId = feature->partId();
-        }
-        DbRef<TsFwPart> part(partId, TsDb::kForWrite);
-        if (!part.isOpen())
-            return Fw::eGenericError;
-        if (const Fw::Status st = part->rollback(before, 1); st != Fw::eOk)
-            return st;
-    }
-
-    if (DbRef<TsFwPart> p(mPart.id(), TsDb::kForWrite); p.isOpen())
-        p->resetBody(true);
-    {
-        TsMeWriteAccess f(mFeature.id());
-        if (auto* feature = TsFwFeature::cast(f.object()))
-            feature->setFeatureEdited(true);
-    }
+    const auto shellEdited = [](const DbRef<TsFwDepMgr>& mgr) {
+        return new TsFwDepMgrStateShellEdited(DbRef__TsFwDepMgr(mgr.id()));
+    };
+    if (const Fw::Status st = FwFeatureRollback::rollBackForEdit(mFeature.id(), before, shellEdited, mPart.id());
+        st != Fw::eOk)
+        return st;
     tsedUpdateDisplay();
     setPartIsRolledBack(1);
     return Fw::eOk;

@@ -13,6 +13,7 @@
 #include "fwui_kvbend.h"
 #include "fwui_kvshell.h"
 #include "fwui_kvsplit.h"
+#include "fwui_kvsurfcut.h"
 #include "feature/TsFwFeature.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/hole/TsFwHoleFeat.h"
@@ -133,6 +134,8 @@ public:
 
     // A split faces' faces and splitting object asked as KVSPLIT asks them, Keep for each.
     int editSplitFaces(TsFwSplitFeatTraits& traits) override { return askSplitFacesEdit(traits); }
+    // A surface cut's operation and side asked as KVSURFCUT asks them.
+    int editSurfCut(int& operation, int& reversed) override { return askSurfCutEdit(operation, reversed); }
     // A bend's combination, values and options asked as KVBEND asks them.
     int editBend(TsFwBendTraits& traits) override { return askBendSettings(traits); }
     // A shell's settings asked as KVSHELL asks them, on the part rolled back to the shell.

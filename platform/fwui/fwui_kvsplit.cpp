@@ -84,17 +84,9 @@ bool askSplitingObject(const DbRef<TsFwPart>& part, TsFwSplitFeatTraits& traits,
     }
 }
 
-// The faces to split: every face (All), or faces of the part picked one by one until
-// Enter. False when cancelled.
-bool askFaces(const DbRef<TsFwPart>& part, TsFwSplitFeatTraits& traits)
+// Faces of the part picked one by one until Enter (one at least). False when cancelled.
+bool pickFaces(const DbRef<TsFwPart>& part, TsFwSplitFeatTraits& traits)
 {
-    const std::string which = fwui::askKeyword("\nFaces to split [All/Pick] <All>: ", "All Pick", "All");
-    if (which.empty())
-        return false;
-    if (is(which, "All")) {
-        traits.setSplitAllFaces();
-        return true;
-    }
     for (;;) {
         FACE* face = nullptr;
         TsFwPartInstance instance;
@@ -113,6 +105,20 @@ bool askFaces(const DbRef<TsFwPart>& part, TsFwSplitFeatTraits& traits)
         }
         traits.addFaceToSplit(face);
     }
+}
+
+// The faces to split: every face (All), or faces of the part picked one by one until
+// Enter. False when cancelled.
+bool askFaces(const DbRef<TsFwPart>& part, TsFwSplitFeatTraits& traits)
+{
+    const std::string which = fwui::askKeyword("\nFaces to split [All/Pick] <All>: ", "All Pick", "All");
+    if (which.empty())
+        return false;
+    if (is(which, "All")) {
+        traits.setSplitAllFaces();
+        return true;
+    }
+    return pickFaces(part, traits);
 }
 
 // KVSPLIT: Faces imprints the splitting object on chosen faces (or all) of the active
@@ -166,13 +172,18 @@ void cmdKvSplit()
 int askSplitFacesEdit(TsFwSplitFeatTraits& traits)
 {
     const DbRef<TsFwPart> part(traits.getPart().id());
-    // Faces are not picked again here: the part shows the split's own result, whose
-    // faces cannot be chosen for it.
-    const std::string faces = fwui::askKeyword("\nFaces to split [All/Keep] <Keep>: ", "All Keep", "Keep");
+    // The part shows the body before the split: its faces are picked anew there.
+    const std::string faces =
+        fwui::askKeyword("\nFaces to split [All/Pick/Keep] <Keep>: ", "All Pick Keep", "Keep");
     if (faces.empty())
         return 5014;
     if (is(faces, "All"))
         traits.setSplitAllFaces();
+    if (is(faces, "Pick")) {
+        traits.clearFacesToSplit();
+        if (!pickFaces(part, traits))
+            return 5014;
+    }
     const std::string by = fwui::askKeyword("\nSplit by [Plane/Line/Keep] <Keep>: ", "Plane Line Keep", "Keep");
     if (by.empty())
         return 5014;

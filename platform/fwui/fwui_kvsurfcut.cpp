@@ -71,6 +71,23 @@ void cmdKvSurfCut()
 
 } // namespace
 
+int askSurfCutEdit(int& operation, int& reversed)
+{
+    const char* was = operation == TsFwSurfCut::kUnite ? "Unite" : "Cut";
+    const std::string op = fwui::askKeyword(("\nOperation [Cut/Unite] <" + std::string(was) + ">: ").c_str(),
+                                            "Cut Unite", was);
+    if (op.empty())
+        return 5014;
+    const char* side = reversed != 0 ? "Yes" : "No";
+    const std::string answer = fwui::askKeyword(
+        ("\nReverse the side kept [Yes/No] <" + std::string(side) + ">: ").c_str(), "Yes No", side);
+    if (answer.empty())
+        return 5014;
+    operation = strcasecmp(op.c_str(), "Unite") == 0 ? TsFwSurfCut::kUnite : TsFwSurfCut::kCut;
+    reversed = strcasecmp(answer.c_str(), "Yes") == 0 ? 1 : 0;
+    return 0;
+}
+
 void registerKvSurfCut(TsEdCommandStack* stack, const char* group)
 {
     stack->addCommand(group, kCommand, kCommand, TsRx::kModal, &cmdKvSurfCut);

@@ -2,6 +2,7 @@
 // Rolling the part that owns a feature id back for an edit: the owner feature's
 // part goes back to just before it.
 #include "depmgr/FwStatus.h"
+#include "feature/FwEditRollback.h"
 #include "feature/TsFwFeature.h"
 
 class TsFwFeatureId;
@@ -12,4 +13,5 @@ namespace FwFeatureRollback {
 Fw::Status rollPartBackBefore(const DbRef__TsFwFeature& feature, int suppress);
 // The part of the id's owner feature back to just before the owner.
 Fw::Status rollPartBackBefore(const TsFwFeatureId& id, int suppress);
+
 } // namespace FwFeatureRollback

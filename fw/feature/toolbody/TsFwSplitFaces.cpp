@@ -182,6 +182,9 @@ Fw::Status TsFwSplitFaces::edit(TsFwFeatureId& featureId)
     TsFwSplitFeatTraits traits(DbRef__TsFwPart(partId()), 0);
     traits.setFeatureId(featureId);
     traits.setFeature(DbRef__TsFwFeature(objectId()));
+    // The faces it lists are named in the body before it, never in its own result.
+    if (const Fw::Status st = traits.rollbackEdit(); st != kOk)
+        return st;
     if (const Fw::Status st = getTraits(traits, 0); st != kOk)
         return st;
     if (const int st = api->editSplitFaces(traits); st != 0)

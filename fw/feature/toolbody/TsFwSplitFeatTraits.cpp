@@ -221,6 +221,15 @@ Fw::Status TsFwSplitFeatTraits::apply() const
     return split->applyTraits(*this);
 }
 
+Fw::Status TsFwSplitFeatTraits::rollbackEdit()
+{
+    if (isRollbackMode())
+        return Fw::eOk;
+    DbRef__TsFwFeature feature;
+    getFeature(feature);
+    return feature.isNull() ? kFailed : rollPartBack(feature);
+}
+
 Fw::Status TsFwSplitFeatTraits::makeCopy(TsFwFeatureTraits& copy) const
 {
     if (const Fw::Status st = TsFwFeatureTraits::makeCopy(copy); st != Fw::eOk)

@@ -67,6 +67,11 @@ class TsFwSplitFeatTraits : public TsFwFeatureTraits {
     void reset() override;
     // The edited split feature takes the traits; 5000 without one.
     Fw::Status apply() const override;
+    // The part back to just before the edited split (the traits' shared roll-back,
+    // as a shell edit's), so that the faces it splits, faces of the body before it,
+    // are read and chosen there; the update after the edit brings the part forward.
+    // 0 when rolled back already; 5000 without a split; the roll-back's failure.
+    Fw::Status rollbackEdit();
     Fw::Status validatePart() override { return Fw::eOk; }
     using TsFwFeatureTraits::makeCopy;
     Fw::Status makeCopy(TsFwFeatureTraits& copy) const override;

@@ -77,6 +77,11 @@ class TsFwSurfCut : public TsFwLocalModFeat {
     BODY* surfaceKernelBody() const;
 
     // --- feature slots -----------------------------------------------------------------
+    // The part back to just before the cut (model state SurfCutEdited with this cut,
+    // the surface shown), then the user-interface module's operation and side: 0 when
+    // taken (the update that follows brings the part forward), 5000 without the module
+    // or for an operation that is neither, else the module's answer.
+    Fw::Status edit(TsFwFeatureId& id) override;
     Fw::Status compute(const TsFwComputeContext& context) override;
     Fw::Status transformBy(const TsGeMatrix3d& xform) override;
     void blank() override;

@@ -4,9 +4,13 @@
 #include "OlderVolumeRecord.h"
 #include "SplitTestSupport.h"
 
+#include "app/TrxApi.h"
+
 #include <gkr/sheets.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsrn/TsRnOutput.h>
+
+#include <functional>
 
 namespace {
 
@@ -321,6 +325,61 @@ TEST(SplitFaces, OnlyTheChosenFacesAreSplitAndEditsKeepUnchangedIds)
     FwObjectRead<TsFwSplitFaces> s(split);
     ASSERT_EQ(s->faceIdCount(), 1);
     EXPECT_EQ(s->faceIds()[0].id(), frontId);
+}
+
+struct ScriptedSplitEdit : Klvx::Fw::TrxApi {
+    std::function<int(TsFwSplitFeatTraits&)> change;
+    ScriptedSplitEdit() { Klvx::Fw::TrxApi::set(this); }
+    ~ScriptedSplitEdit() override { Klvx::Fw::TrxApi::set(nullptr); }
+    int editSplitFaces(TsFwSplitFeatTraits& traits) override { return change(traits); }
+};
+
+TEST(SplitFaces, AnEditOfListedFacesChoosesThemInThePartBeforeTheSplit)
+{
+    SplitBox b;
+    TsFwSplitFeatTraits t = b.traits(false);
+    t.addFaceToSplit(b.faceFacing(unit_vector(0, -1, 0)));
+    t.setSplitingPlane(b.workPlane(position(0, 0, 5), unit_vector(0, 0, 1)));
+    TsDbObjectId split;
+    ASSERT_EQ(b.splitFaces(t, split), Fw::eOk);
+    ASSERT_EQ(b.update(), Fw::eOk);
+    ASSERT_EQ(b.faceCount(), 7);
+    ScriptedSplitEdit dialog;
+    dialog.change = [&](TsFwSplitFeatTraits& in) {
+        // The box as it was before the split, its front face listed; the back joins it.
+        EXPECT_TRUE(in.isRollbackMode());
+        EXPECT_EQ(b.faceCount(), 6);
+        ENTITY_LIST listed;
+        EXPECT_EQ(in.getFacesToSplit(listed), 1);
+        EXPECT_EQ(listed.count() == 1 ? listed[0] : nullptr, b.faceFacing(unit_vector(0, -1, 0)));
+        EXPECT_EQ(in.addFaceToSplit(b.faceFacing(unit_vector(0, 1, 0))), 1);
+        return 0;
+    };
+    {
+        DbRef<TsFwSplitFaces> w(split, TsDb::kForWrite);
+        TsFwFeatureId id;
+        ASSERT_EQ(w->edit(id), Fw::eOk);
+    }
+    ASSERT_EQ(b.update(), Fw::eOk);
+    EXPECT_EQ(b.faceCount(), 8);
+    EXPECT_EQ(b.facesModifiedBy(split), 4);
+    EXPECT_NEAR(b.volume(), kBox, 1e-6);
+    {
+        FwObjectRead<TsFwSplitFaces> s(split);
+        EXPECT_EQ(s->faceIdCount(), 2);
+    }
+    // A cancelled edit changes nothing once the model is brought forward.
+    dialog.change = [](TsFwSplitFeatTraits& in) {
+        in.setSplitAllFaces();
+        return 5014;
+    };
+    {
+        DbRef<TsFwSplitFaces> w(split, TsDb::kForWrite);
+        TsFwFeatureId id;
+        EXPECT_EQ(w->edit(id), Fw::Status(5014));
+    }
+    ASSERT_EQ(b.update(), Fw::eOk);
+    EXPECT_EQ(b.faceCount(), 8);
 }
 
 TEST(SplitFaces, ASheetThatCrossesNoChosenFaceSplitsNothingAndSaysSo)

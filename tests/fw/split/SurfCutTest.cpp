@@ -3,7 +3,10 @@
 // release and erase of the surface, and the record.
 #include "SplitTestSupport.h"
 
+#include "app/TrxApi.h"
 #include "depmgr/TsFwComputeAsInstanceContext.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "depmgr/TsFwDepMgrStateSurfCutEdited.h"
 #include "feature/toolbody/TsFwSurfCut.h"
 #include "feature/toolbody/TsFwSurfCutReactor.h"
 
@@ -11,6 +14,8 @@
 #include <gkr/sheets.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/entities/TsDbBody.h>
+
+#include <functional>
 
 namespace {
 
@@ -103,6 +108,59 @@ TEST(SurfCut, AnOpenSheetAcrossTheBoxKeepsTheSideItFacesUnlessReversed)
         EXPECT_NE(f->getBody(), nullptr);
         EXPECT_EQ(f->maskBit(), 0x40u);
     }
+}
+
+struct ScriptedSurfCutEdit : Klvx::Fw::TrxApi {
+    std::function<int(int&, int&)> change;
+    ScriptedSurfCutEdit() { Klvx::Fw::TrxApi::set(this); }
+    ~ScriptedSurfCutEdit() override { Klvx::Fw::TrxApi::set(nullptr); }
+    int editSurfCut(int& operation, int& reversed) override { return change(operation, reversed); }
+};
+
+TEST(SurfCut, AnEditShowsTheSurfaceOnThePartBeforeTheCutInItsOwnModelState)
+{
+    SurfCutBox b;
+    const TsDbObjectId s = b.surface(sheetAtY(10));
+    TsDbObjectId cut;
+    ASSERT_EQ(b.surfCut(s, cut), Fw::eOk);
+    ASSERT_EQ(b.update(), Fw::eOk);
+    ASSERT_NEAR(b.volume(), 40 * 20 * 20, 1e-6);
+    ScriptedSurfCutEdit dialog;
+    const auto edit = [&] {
+        DbRef<TsFwSurfCut> w(cut, TsDb::kForWrite);
+        TsFwFeatureId id;
+        return w->edit(id);
+    };
+    dialog.change = [&](int& operation, int& reversed) {
+        // The whole box, the surface shown, the model editing this cut.
+        EXPECT_NEAR(b.volume(), kBox, 1e-6);
+        EXPECT_TRUE(b.visible(s));
+        b.withMgr([&](TsFwDepMgr* m) {
+            EXPECT_EQ(m->modelState(), FwModelState::SurfCutEdited);
+            const auto* state = dynamic_cast<const TsFwDepMgrStateSurfCutEdited*>(m->currentState());
+            EXPECT_EQ(state != nullptr ? state->editedFeatureId() : TsDbObjectId(), cut);
+        });
+        EXPECT_EQ(operation, TsFwSurfCut::kCut);
+        EXPECT_EQ(reversed, 0);
+        reversed = 1;
+        return 0;
+    };
+    ASSERT_EQ(edit(), Fw::eOk);
+    ASSERT_EQ(b.update(), Fw::eOk);
+    EXPECT_NEAR(b.volume(), 40 * 10 * 20, 1e-6);
+    EXPECT_FALSE(b.visible(s)) << "the surface is hidden again by the cut";
+    b.withMgr([](TsFwDepMgr* m) { EXPECT_NE(m->modelState(), FwModelState::SurfCutEdited); });
+
+    // An answer that is no operation changes nothing.
+    dialog.change = [](int& operation, int&) {
+        operation = 7;
+        return 0;
+    };
+    EXPECT_EQ(edit(), TsFwSurfCut::kFailed);
+    ASSERT_EQ(b.update(), Fw::eOk);
+    EXPECT_NEAR(b.volume(), 40 * 10 * 20, 1e-6);
+    FwObjectRead<TsFwSurfCut> f(cut);
+    EXPECT_EQ(f->operationType(), TsFwSurfCut::kCut);
 }
 
 TEST(SurfCut, UniteAddsTheRegionAClosedSurfaceBoundsAndAnOpenSheetIsRefused)

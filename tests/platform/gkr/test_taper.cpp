@@ -179,9 +179,6 @@ TEST(TaperFaces, RefusedTapersLeaveTheBodyAsItWas)
     EXPECT_NEAR(box.volume(), 24000, 1e-6);
 }
 
-// The box cut by an imprint at x = 0: the two halves of the side y = -15 lie on one
-// surface. One half alone would need a vent face between them, which this build does
-// not make: not supported, about the plane or its taper edge, the body as it was.
 // The box with its front face (y = -15) split at x = 0 into two faces of one plane.
 struct SplitFrontBox : Box {
     SplitFrontBox()
@@ -269,6 +266,13 @@ TEST(TaperFaces, AVentHookAnsweringNoRollsTheTaperBack)
     EXPECT_NEAR(box.volume(), 24000, 1e-6);
     EXPECT_EQ(box.body->entities(GK_FACE), facesBefore);
     EXPECT_TRUE(api_check_entity(box.body).ok());
+    // Both halves together need no vent face, but the engine does not join the tilted
+    // halves across the split edge: a failure, the body as it was.
+    FACE* both[] = {right, box.face({-10, -15, 0})};
+    ASSERT_NE(both[1], nullptr);
+    EXPECT_FALSE(api_taper_faces(2, both, kBottom, kUp, 5 * kDeg, kZero, kZero).ok());
+    EXPECT_NEAR(box.volume(), 24000, 1e-6);
+    EXPECT_EQ(box.body->entities(GK_FACE), facesBefore);
 }
 
 TEST(TaperFaces, CompletionHookSeesTheBodyAndCanRefuseTheTaper)

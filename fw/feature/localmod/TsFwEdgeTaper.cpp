@@ -309,8 +309,9 @@ Fw::Status TsFwEdgeTaper::tweakTheBody(BODY*, const ENTITY_LIST&, const TsFwComp
     const Fw::Status st = kernelStatus(result, polled);
     if (st == Fw::eAcisError) {
         if (result.error_number() == GKR_NOT_SUPPORTED && needsVentFace(faces))
-            tsutPrintf("\nA draft face meets a face of the same surface that is not drafted: the vent face "
-                       "between them is not made in this build.");
+            tsutPrintf("\nA draft face meets a face of the same surface that is not drafted, and the face is "
+                       "not planar or the edge between them is not straight: the vent face between them is "
+                       "not made in this build.");
         else if (result.error_number() == GKR_NOT_SUPPORTED)
             tsutPrintf("\nThe taper edges of a face do not lie in one plane: the face cannot be drafted.");
         else

@@ -884,8 +884,9 @@ Fw::Status TsFwSpecificTaper::runTaper(BODY* body, const TsFwComputeContext& ctx
         if (shadow && result.error_number() == GKR_NOT_SUPPORTED && gkr_last_shadow_refusal().face >= 0)
             sayShadowRefusal(gkr_last_shadow_refusal());
         else if (result.error_number() == GKR_NOT_SUPPORTED && needsVentFace(array))
-            tsutPrintf("\nA draft face meets a face of the same surface that is not drafted: the vent face "
-                       "between them is not made in this build.");
+            tsutPrintf("\nA draft face meets a face of the same surface that is not drafted, and the face is "
+                       "not planar or the edge between them is not straight: the vent face between them is "
+                       "not made in this build.");
         else
             tsutPrintf("\nThe faces cannot be drafted: %s", find_err_mess(result.error_number()));
     }

@@ -221,7 +221,8 @@ protected:
     // outcome turned into 0, 5014 (break) or 5001 (its error registered).
     static Fw::Status kernelStatus(const outcome& result, const outcome& polled);
     // Whether a face to draft meets a face not drafted on the same surface: the draft
-    // would need a vent face there, which the kernel of this build does not make.
+    // needs a vent face there, which the kernel makes only for planar faces across
+    // straight edges.
     static bool needsVentFace(const std::vector<FACE*>& faces);
     void copyTaperFields(const TsFwSpecificTaper& other);
     // Connects an input to the feature; 5000 without a feature.

@@ -6,6 +6,7 @@
 
 #include "engine.h"
 #include "shadow_taper.h"
+#include "taper_vent.h"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -69,58 +70,22 @@ transf to_body(const BODY* body)
     return t ? t->inverse() : transf();
 }
 
-// Whether two faces lie on one surface: the same surface, or two planes that coincide.
-bool same_surface(const TopoDS_Face& a, const TopoDS_Face& b)
-{
-    TopLoc_Location la, lb;
-    const Handle(Geom_Surface) sa = BRep_Tool::Surface(a, la), sb = BRep_Tool::Surface(b, lb);
-    if (!sa.IsNull() && sa == sb && la.IsEqual(lb))
-        return true;
-    const BRepAdaptor_Surface pa(a, false), pb(b, false);
-    if (pa.GetType() != GeomAbs_Plane || pb.GetType() != GeomAbs_Plane)
-        return false;
-    const gp_Pln qa = pa.Plane(), qb = pb.Plane();
-    return qa.Axis().Direction().IsParallel(qb.Axis().Direction(), resnor) && qa.Distance(qb.Location()) < resabs;
-}
-
-// Whether a face to taper meets a face left untapered on the same surface: the taper
-// would need a vent face between them, which this build does not make.
-bool needs_vent_face(const TopoDS_Shape& root, int n, FACE* faces[])
-{
-    TopTools_IndexedMapOfShape tapered;
-    for (int i = 0; i < n; ++i)
-        tapered.Add(gkr_shape(faces[i]));
-    TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
-    TopExp::MapShapesAndAncestors(root, TopAbs_EDGE, TopAbs_FACE, facesOfEdge);
-    for (int i = 1; i <= tapered.Extent(); ++i) {
-        const TopoDS_Face f = TopoDS::Face(tapered(i));
-        TopTools_IndexedMapOfShape edges;
-        TopExp::MapShapes(f, TopAbs_EDGE, edges);
-        for (int j = 1; j <= edges.Extent(); ++j) {
-            const int at = facesOfEdge.FindIndex(edges(j));
-            if (at == 0)
-                continue;
-            for (const TopoDS_Shape& g : facesOfEdge(at))
-                if (!g.IsSame(f) && !tapered.Contains(g) && same_surface(f, TopoDS::Face(g)))
-                    return true;
-        }
-    }
-    return false;
-}
-
 // Tapers faces[i] about planes[i] (body coordinates) along pull (body coordinates).
 outcome taper(BODY* body, int n, FACE* faces[], const std::vector<gp_Pln>& planes, const gp_Dir& pull, double angle)
 {
+    bool vent = false;
+    if (int err = gkr_guard([&] { vent = gkr_taper_needs_vent(gkr_body_root(body), n, faces); }))
+        return outcome(err == GKR_SIGNAL ? err : GKR_GEOMETRY_FAILED);
+    if (vent)
+        return gkr_vented_taper(body, n, faces, planes, pull, angle);
     return gkr_api_block([&]() -> outcome {
         const TopoDS_Shape& root = gkr_body_root(body);
         if (root.IsNull())
             return outcome(GKR_NULL_ARGUMENT);
         TopoDS_Shape result;
         Handle(BRepTools_History) hist = new BRepTools_History;
-        bool refused = false, vent = false;
+        bool refused = false;
         const int err = gkr_guard([&] {
-            if ((vent = needs_vent_face(root, n, faces)))
-                return;
             BRepOffsetAPI_DraftAngle op(root);
             for (int i = 0; i < n; ++i) {
                 const TopoDS_Face f = TopoDS::Face(gkr_shape(faces[i]));
@@ -157,8 +122,6 @@ outcome taper(BODY* body, int n, FACE* faces[], const std::vector<gp_Pln>& plane
             return outcome(GKR_INTERRUPT);
         if (err)
             return outcome(err == GKR_SIGNAL ? err : GKR_GEOMETRY_FAILED);
-        if (vent)
-            return outcome(GKR_NOT_SUPPORTED);
         if (refused || result.IsNull())
             return outcome(GKR_GEOMETRY_FAILED);
         // A taper that makes the body cut itself is a failure, never a broken body.

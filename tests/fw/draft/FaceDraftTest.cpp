@@ -103,9 +103,11 @@ TEST(FaceDraft, FailedDraftsLeaveTheBodyAndNoHookBehind)
 }
 
 // The plate's faces split at x = 10: the front face's halves lie on one surface. The
-// half from x 10 to 40 drafted alone needs a vent face, which this build does not make:
-// the compute fails with a message saying so and the body stays as it was.
-TEST(FaceDraft, AHalfOfASplitFaceNeedsAVentFaceAndFailsWithAMessage)
+// half from x 10 to 40 drafted alone leaves a vent face at x = 10, the triangle between
+// the split edge and its tilted image, named from the split edge's record as the first
+// segment of that edge: (1 << 16 | g, 2 << 16 | g). A wedge 30 long of section h^2 t / 2
+// leaves the body. The plate made 30 high keeps the names.
+TEST(FaceDraft, AHalfOfASplitFaceIsDraftedWithANamedVentFace)
 {
     DraftPlate g;
     static const bool registered =
@@ -130,12 +132,63 @@ TEST(FaceDraft, AHalfOfASplitFaceNeedsAVentFaceAndFailsWithAMessage)
     ENTITY_LIST one;
     one.add(half);
     ASSERT_EQ(t.addDraftFaces(one, 0), Fw::eOk);
-    DbRef<TsFwFaceTaperFeat> draft;
-    ASSERT_EQ(TsFwFaceTaperFeat::make(t, draft), Fw::eOk);
+    TsDbObjectId f;
+    {
+        DbRef<TsFwFaceTaperFeat> draft;
+        ASSERT_EQ(TsFwFaceTaperFeat::make(t, draft), Fw::eOk);
+        f = draft.id();
+    }
+    // The vent face: the one face of the body on x = 10; its SURFACE_ID's vertex names.
+    const auto ventNames = [&](double h) {
+        std::vector<std::pair<int, int>> out;
+        for (ENTITY* e : g.body()->entities(GK_FACE)) {
+            auto* face = static_cast<FACE*>(e);
+            const box b = face->bound();
+            if (std::fabs(b.low().x() - 10) > 1e-6 || std::fabs(b.high().x() - 10) > 1e-6)
+                continue;
+            EXPECT_NEAR(b.high().y(), h * kT5, 1e-6);
+            EXPECT_NEAR(b.high().z(), h, 1e-6);
+            for (StagCursor c(face->geometry()); !c.attribIteratorAtEnd(); c.next()) {
+                const TsFwFeatureId id = c.featureId();
+                const auto& v = id.vertexNames();
+                EXPECT_EQ(c.leafFeature().id(), f);
+                out.emplace_back(v.length() > 0 ? v[0] : -1, v.length() > 1 ? v[1] : -1);
+            }
+        }
+        return out;
+    };
+    const auto edgeName = [&] {
+        FwObjectRead<TsFwFaceTaperFeat> feature(f);
+        std::uint16_t name = 0;
+        EXPECT_EQ(feature->taper()->mergeableEdges().size(), 1u);
+        if (!feature->taper()->mergeableEdges().empty()) {
+            EXPECT_TRUE(feature->taper()->mergeableEdges()[0].edge.getName(name));
+        }
+        return static_cast<int>(name);
+    };
     DraftPlate::printed();
-    EXPECT_NE(g.update(), Fw::eOk);
-    EXPECT_NE(DraftPlate::printed().find("the vent face between them is not made"), std::string::npos);
-    EXPECT_NEAR(g.volume(), 24000, 1e-6);
+    ASSERT_EQ(g.update(), Fw::eOk) << DraftPlate::printed();
+    EXPECT_NEAR(g.volume(), 24000 - 30 * 400 * kT5 / 2, 1e-3);  // 23475.0680
+    EXPECT_TRUE(g.named());
+    DraftPlate::expectNothingLeftSet();
+    const int name = edgeName();
+    const std::vector<std::pair<int, int>> first = ventNames(20);
+    ASSERT_EQ(first, (std::vector<std::pair<int, int>>{{(1 << 16) | name, (2 << 16) | name}}));
+
+    DbRef<TsFwParam> depth;
+    {
+        FwObjectRead<TsFwVolFeatWithTrim> plate(g.plate);
+        ASSERT_EQ(plate->getDepth(depth), Fw::eOk);
+    }
+    {
+        DbRef<TsFwParam> w(depth.id(), TsDb::kForWrite);
+        ASSERT_EQ(w->setNewValue("30", 1), Fw::eOk);
+    }
+    ASSERT_EQ(g.update(), Fw::eOk) << DraftPlate::printed();
+    EXPECT_NEAR(g.volume(), 36000 - 30 * 900 * kT5 / 2, 1e-3);  // 34818.9030
+    EXPECT_TRUE(g.named());
+    EXPECT_EQ(edgeName(), name);
+    EXPECT_EQ(ventNames(30), first);
     DraftPlate::expectNothingLeftSet();
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -178,36 +179,100 @@ TEST(TaperFaces, RefusedTapersLeaveTheBodyAsItWas)
     EXPECT_NEAR(box.volume(), 24000, 1e-6);
 }
 
-// The box cut by an imprint at x = 0: the two halves of the side y = -15 lie on one
-// surface. One half alone would need a vent face between them, which this build does
-// not make: not supported, about the plane or its taper edge, the body as it was.
-TEST(TaperFaces, AHalfOfASplitFaceAloneIsNotSupported)
+// The box with its front face (y = -15) split at x = 0 into two faces of one plane.
+struct SplitFrontBox : Box {
+    SplitFrontBox()
+    {
+        FACE* sheet = nullptr;
+        EXPECT_TRUE(api_make_plface(position(0, -20, -15), position(0, 20, -15), position(0, -20, 15), sheet).ok());
+        EXPECT_TRUE(api_imprint(sheet->body(), body).ok());
+        api_del_entity(sheet->body());
+    }
+};
+
+std::vector<std::pair<EDGE*, FACE*>> g_vents;
+int ventWith(EDGE* e, FACE* f, int answer)
 {
-    Box box;
-    FACE* sheet = nullptr;
-    ASSERT_TRUE(api_make_plface(position(0, -20, -15), position(0, 20, -15), position(0, -20, 15), sheet).ok());
-    ASSERT_TRUE(api_imprint(sheet->body(), box.body).ok());
-    api_del_entity(sheet->body());
+    g_vents.emplace_back(e, f);
+    return answer;
+}
+
+// The right half tilted 5 degrees about the bottom: a 20-long wedge of section h^2 t / 2
+// leaves the body, and the gap at x = 0 is closed by a triangle (0,-15,-10), (0,-15,10),
+// (0,-15 + 20 t,10) on the cut plane.
+TEST(TaperFaces, AHalfOfASplitFaceIsTaperedWithAVentFace)
+{
+    const double t = std::tan(5 * kDeg);
+    const double expected = 24000 - 20 * 400 * t / 2;  // 23650.0453
+    struct Case {
+        const char* name;
+        bool edgeTaper;
+    };
+    for (const Case c : {Case{"plane", false}, Case{"edge", true}}) {
+        SCOPED_TRACE(c.name);
+        SplitFrontBox box;
+        FACE* right = box.face({10, -15, 0});
+        FACE* left = box.face({-10, -15, 0});
+        EDGE* split = box.edge({0, -15, 0});
+        ASSERT_NE(right, nullptr);
+        ASSERT_NE(left, nullptr);
+        ASSERT_NE(split, nullptr);
+        ASSERT_EQ(right->geometry(), left->geometry());
+        const std::vector<ENTITY*> facesBefore = box.body->entities(GK_FACE);
+        g_vents.clear();
+        AcisSetVentFaceFromEdgeHandler([](EDGE* e, FACE* f) { return ventWith(e, f, 1); });
+        if (c.edgeTaper) {
+            ENTITY_LIST hinge;
+            hinge.add(box.edge({10, -15, -10}));
+            ASSERT_NE(hinge[0], nullptr);
+            ASSERT_TRUE(api_edge_taper_faces(1, &right, &hinge, kUp, 5 * kDeg, kZero, kZero, 0).ok());
+        } else {
+            ASSERT_TRUE(api_taper_faces(1, &right, kBottom, kUp, 5 * kDeg, kZero, kZero).ok());
+        }
+        AcisResetVentFaceFromEdgeHandler();
+        EXPECT_NEAR(box.volume(), expected, 1e-3);
+        EXPECT_TRUE(api_check_entity(box.body).ok());
+        // Every face keeps its entity (the cut pieces merged again) and one face is new.
+        const std::vector<ENTITY*> after = box.body->entities(GK_FACE);
+        ASSERT_EQ(after.size(), facesBefore.size() + 1);
+        for (ENTITY* f : facesBefore)
+            EXPECT_FALSE(f->is_deleted());
+        EXPECT_FALSE(left->is_deleted());
+        EXPECT_EQ(left->body(), box.body);
+        // The hook saw the split edge, still between the untapered half and the vent face,
+        // and the vent triangle.
+        ASSERT_EQ(g_vents.size(), 1u);
+        EXPECT_EQ(g_vents[0].first, split);
+        EXPECT_FALSE(split->is_deleted());
+        FACE* vent = g_vents[0].second;
+        EXPECT_EQ(std::count(facesBefore.begin(), facesBefore.end(), vent), 0);
+        EXPECT_TRUE(same_point(vent->bound().low(), position(0, -15, -10), 1e-6));
+        EXPECT_TRUE(same_point(vent->bound().high(), position(0, -15 + 20 * t, 10), 1e-6));
+        EXPECT_TRUE(same_point(split->mid_pos(), position(0, -15, 0), 1e-6));
+    }
+}
+
+TEST(TaperFaces, AVentHookAnsweringNoRollsTheTaperBack)
+{
+    SplitFrontBox box;
     FACE* right = box.face({10, -15, 0});
-    FACE* left = box.face({-10, -15, 0});
     ASSERT_NE(right, nullptr);
-    ASSERT_NE(left, nullptr);
-    ASSERT_EQ(right->geometry(), left->geometry());
     const std::vector<ENTITY*> facesBefore = box.body->entities(GK_FACE);
-    EXPECT_EQ(api_taper_faces(1, &right, kBottom, kUp, 5 * kDeg, kZero, kZero).error_number(), GKR_NOT_SUPPORTED);
-    ENTITY_LIST hinge;
-    hinge.add(box.edge({10, -15, -10}));
-    ASSERT_NE(hinge[0], nullptr);
-    EXPECT_EQ(api_edge_taper_faces(1, &right, &hinge, kUp, 5 * kDeg, kZero, kZero, 0).error_number(),
-              GKR_NOT_SUPPORTED);
+    g_vents.clear();
+    AcisSetVentFaceFromEdgeHandler([](EDGE* e, FACE* f) { return ventWith(e, f, 0); });
+    EXPECT_FALSE(api_taper_faces(1, &right, kBottom, kUp, 5 * kDeg, kZero, kZero).ok());
+    AcisResetVentFaceFromEdgeHandler();
+    EXPECT_EQ(g_vents.size(), 1u);
     EXPECT_NEAR(box.volume(), 24000, 1e-6);
     EXPECT_EQ(box.body->entities(GK_FACE), facesBefore);
-    // Both halves together the engine refuses too (it does not join the tilted halves
-    // across the split edge); the body stays as it was.
-    FACE* both[] = {right, left};
+    EXPECT_TRUE(api_check_entity(box.body).ok());
+    // Both halves together need no vent face, but the engine does not join the tilted
+    // halves across the split edge: a failure, the body as it was.
+    FACE* both[] = {right, box.face({-10, -15, 0})};
+    ASSERT_NE(both[1], nullptr);
     EXPECT_FALSE(api_taper_faces(2, both, kBottom, kUp, 5 * kDeg, kZero, kZero).ok());
     EXPECT_NEAR(box.volume(), 24000, 1e-6);
-    EXPECT_TRUE(api_check_entity(box.body).ok());
+    EXPECT_EQ(box.body->entities(GK_FACE), facesBefore);
 }
 
 TEST(TaperFaces, CompletionHookSeesTheBodyAndCanRefuseTheTaper)

@@ -65,15 +65,6 @@ class TsMeDGraph : public TsMeObject {
     // typed one with a replica of its edge; an input outside the set stays the
     // input. The resolver gets the pairs.
     int replicateNodes(const TsMeDGrNodeTsMeDbRefArray& nodes, DGrNodeResolveDb& resolver, TsMeDGraph* target) const;
-    // Replicates the `start` nodes into `newGraph` (open for write by the
-    // call) in dependency order, `select` picking among nodes ready together
-    // and `walkFilter` saying which typed connections order the walk. A node
-    // of `stop` is never replicated, even when listed in `start`: replicas
-    // keep reading it. A typed connection `edgeFilter` refuses is not
-    // replicated (null refuses none). The resolver gets the pairs.
-    int replicateGraph(TsMeDGrSelectFcn select, TsMeDGrEdgeFilter walkFilter, TsMeDGrEdgeFilter edgeFilter,
-                       const TsMeDGrNodeTsMeDbRefArray& start, const TsMeDGrNodeTsMeDbRefArray& stop,
-                       DGrNodeResolveDb& resolver, const DbRef<TsMeDGraph>& newGraph) const;
 
     // Checks the node set and every node's connections and looks for cycles;
     // with fix, drops what is missing or of the wrong class and breaks cycles.

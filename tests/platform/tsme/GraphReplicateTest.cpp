@@ -175,7 +175,7 @@ TEST(GraphReplicate, ReplicateGraphLeavesStopNodesAndFilteredEdgesOut)
         TsMeDGrNodeTsMeDbRefArray stop;
         stop.append(DbRef<TsMeDGrNode>(f.x));
         DbRef<TsMeDGraph> g(f.graph, TsDb::kForRead);
-        ASSERT_EQ(g->replicateGraph(TsMeDGraph::rFIFOSelectNode, TsMeDGraph::bExcludeEdgeNodes,
+        ASSERT_EQ(tsmeReplicateGraph(*g.operator->(), TsMeDGraph::rFIFOSelectNode, TsMeDGraph::bExcludeEdgeNodes,
                                     keepEdges ? TsMeDGraph::bIncludeEdgeNodes : TsMeDGraph::bExcludeEdgeNodes, start,
                                     stop, r, DbRef<TsMeDGraph>(f.target)),
                   TsMe::eOk);
@@ -198,7 +198,7 @@ TEST(GraphReplicate, ReplicateGraphRefusesANodeOutsideTheGraph)
     TsMeDGrNodeTsMeDbRefArray start, stop;
     start.append(DbRef<TsMeDGrNode>(f.y));
     DbRef<TsMeDGraph> g(f.graph, TsDb::kForRead);
-    EXPECT_EQ(g->replicateGraph(TsMeDGraph::rFIFOSelectNode, nullptr, nullptr, start, stop, r,
+    EXPECT_EQ(tsmeReplicateGraph(*g.operator->(), TsMeDGraph::rFIFOSelectNode, nullptr, nullptr, start, stop, r,
                                 DbRef<TsMeDGraph>(f.target)),
               TsMe::eNotInGraph);
     EXPECT_EQ(DbRef<TsMeDGraph>(f.target, TsDb::kForRead)->nbrGraphNodes(), 0);

@@ -519,6 +519,33 @@ int TsMeDGraph::replicateNodes(const TsMeDGrNodeTsMeDbRefArray& nodes, DGrNodeRe
     return tsmeReplicateNodes(*this, nodes, resolver, target, nullptr);
 }
 
+int tsmeReplicateGraph(const TsMeDGraph& source, TsMeDGrSelectFcn select, TsMeDGrEdgeFilter walkFilter, TsMeDGrEdgeFilter edgeFilter,
+                       const TsMeDGrNodeTsMeDbRefArray& start, const TsMeDGrNodeTsMeDbRefArray& stop,
+                       DGrNodeResolveDb& resolver, const DbRef<TsMeDGraph>& newGraph)
+{
+    std::unordered_set<TsDbObjectId> stopped;
+    for (int i = 0; i < stop.length(); ++i)
+        stopped.insert(stop[i].id());
+    TsMeDGrNodeTsMeDbRefArray chosen;
+    std::unordered_set<TsDbObjectId> taken;
+    for (int i = 0; i < start.length(); ++i) {
+        const TsDbObjectId& id = start[i].id();
+        if (id.isNull() || !source.isGraphNode(id))
+            return TsMe::eNotInGraph;
+        if (stopped.count(id) == 0 && taken.insert(id).second)
+            chosen.append(start[i]);
+    }
+    TsMeDGrNodeTsMeDbRefArray ordered;
+    int st = source.topologicallySortNodes(chosen, &ordered, select, walkFilter);
+    if (st != TsMe::eOk)
+        return st;
+    TsMeWriteAccess access(newGraph.id());
+    auto* target = TsMeDGraph::cast(access.object());
+    if (target == nullptr)
+        return TsMe::eWrongObject;
+    return tsmeReplicateNodes(source, ordered, resolver, target, edgeFilter);
+}
+
 int TsMeDGraph::audit(TsMeAuditReport& report, bool fix)
 {
     int found = 0;

@@ -58,6 +58,17 @@ int tsmeReplicateNodes(const TsMeDGraph& source, const TsMeDGrNodeTsMeDbRefArray
 int tsmeReplicateGraph(const TsMeDGraph& source, TsMeDGrSelectFcn select, TsMeDGrEdgeFilter filter,
                        const TsMeDGrNodeTsMeDbRefArray& start, DGrNodeResolveDb& resolver,
                        const DbRef<TsMeDGraph>& newGraph);
+// The graph's replication with stop nodes: the `start` nodes of `source`
+// (each once) into `newGraph` in dependency order, `select` picking among nodes
+// ready together and `walkFilter` saying which typed connections order the walk.
+// A node of `stop` is never replicated, even when listed in `start`: replicas
+// keep reading it. A typed connection `edgeFilter` refuses is not replicated
+// (null refuses none). eNotInGraph, nothing replicated, for a start node that
+// is no member of `source`.
+int tsmeReplicateGraph(const TsMeDGraph& source, TsMeDGrSelectFcn select, TsMeDGrEdgeFilter walkFilter,
+                       TsMeDGrEdgeFilter edgeFilter, const TsMeDGrNodeTsMeDbRefArray& start,
+                       const TsMeDGrNodeTsMeDbRefArray& stop, DGrNodeResolveDb& resolver,
+                       const DbRef<TsMeDGraph>& newGraph);
 // Hands over the inputs: placeholders[i], a member of `graph`, stands for
 // inputs[i]. Each placeholder leaves the member set (its connections stay for
 // the caller to move; the caller erases it) and each input becomes an input

@@ -150,3 +150,56 @@ TEST(GraphReplicate, InputPairsAndFiltersDecideWhatTheReplicasRead)
 }
 
 } // namespace
+
+namespace {
+bool readsNode(const DbRef<TsMeDGrNode>& n, const TsDbObjectId& input)
+{
+    for (const TsMeDGrConnection& c : inputsOf(n))
+        if (c.node == input)
+            return true;
+    return false;
+}
+} // namespace
+
+// The graph's own replication: stop nodes stay inputs even when listed to
+// start from; the edge filter drops typed connections; the walk filter orders.
+TEST(GraphReplicate, ReplicateGraphLeavesStopNodesAndFilteredEdgesOut)
+{
+    for (const bool keepEdges : {true, false}) {
+        SCOPED_TRACE(keepEdges);
+        Fixture f;
+        DGrNodeResolveDb r{DbRef<TsMeDGraph>(f.graph)};
+        TsMeDGrNodeTsMeDbRefArray start = f.group();
+        start.append(DbRef<TsMeDGrNode>(f.x));
+        start.append(DbRef<TsMeDGrNode>(f.a)); // twice: replicated once
+        TsMeDGrNodeTsMeDbRefArray stop;
+        stop.append(DbRef<TsMeDGrNode>(f.x));
+        DbRef<TsMeDGraph> g(f.graph, TsDb::kForRead);
+        ASSERT_EQ(tsmeReplicateGraph(*g.operator->(), TsMeDGraph::rFIFOSelectNode, TsMeDGraph::bExcludeEdgeNodes,
+                                    keepEdges ? TsMeDGraph::bIncludeEdgeNodes : TsMeDGraph::bExcludeEdgeNodes, start,
+                                    stop, r, DbRef<TsMeDGraph>(f.target)),
+                  TsMe::eOk);
+        EXPECT_TRUE(r.refNewNode(DbRef<TsMeDGrNode>(f.x), 1).isNull());
+        const DbRef<TsMeDGrNode> a2 = r.refNewNode(DbRef<TsMeDGrNode>(f.a), 1);
+        const DbRef<TsMeDGrNode> b2 = r.refNewNode(DbRef<TsMeDGrNode>(f.b), 1);
+        ASSERT_FALSE(a2.isNull());
+        ASSERT_FALSE(b2.isNull());
+        EXPECT_EQ(DbRef<TsMeDGraph>(f.target, TsDb::kForRead)->nbrGraphNodes(), 2);
+        EXPECT_TRUE(readsNode(b2, f.x)); // plain: always kept
+        EXPECT_TRUE(readsNode(b2, a2.id()));
+        EXPECT_EQ(readsNode(a2, f.x), keepEdges); // typed: as the filter says
+    }
+}
+
+TEST(GraphReplicate, ReplicateGraphRefusesANodeOutsideTheGraph)
+{
+    Fixture f;
+    DGrNodeResolveDb r{DbRef<TsMeDGraph>(f.graph)};
+    TsMeDGrNodeTsMeDbRefArray start, stop;
+    start.append(DbRef<TsMeDGrNode>(f.y));
+    DbRef<TsMeDGraph> g(f.graph, TsDb::kForRead);
+    EXPECT_EQ(tsmeReplicateGraph(*g.operator->(), TsMeDGraph::rFIFOSelectNode, nullptr, nullptr, start, stop, r,
+                                DbRef<TsMeDGraph>(f.target)),
+              TsMe::eNotInGraph);
+    EXPECT_EQ(DbRef<TsMeDGraph>(f.target, TsDb::kForRead)->nbrGraphNodes(), 0);
+}

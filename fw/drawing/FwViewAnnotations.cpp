@@ -1,9 +1,13 @@
 #include "drawing/FwViewAnnotations.h"
 
 #include "app/BlockRecordIterator.h"
+#include "drawing/annotations/FwViewCenterLines.h"
+#include "drawing/annotations/TsFwCtrline.h"
 #include "part/TsFwPart.h"
 
+#include <kd/TsKdClDflts.h>
 #include <kd/TsKdDwgView.h>
+#include <kd/TsKdViewAnnotation.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/entities/TsDb3dSolid.h>
 #include <tsdb/entities/TsDbBlockReference.h>
@@ -68,8 +72,20 @@ Tsrn::ErrorStatus updateViewAnnotations(const TsDbObjectId& object, TsKdDwgView&
     }
     if (view.noAnnotation() || TsKdIsoView::cast(&view) != nullptr)
         return Tsrn::eOk;
-    // Centre lines (flag 2) are a later step's; threads (flag 1) only when the view
-    // displays them.
+    // Automatic centre lines (flag 2): made for the view's feature kinds, or all of
+    // the view's centre lines erased when it shows none.
+    if ((flags & 2) != 0) {
+        if (view.automaticCenterLines()) {
+            createViewCenterLines(view, TsKdClDflts::forView(&view).getAutoClFeatTypes());
+        } else {
+            for (const TsDbObjectId& id : tskdGetAllAnnotations(view.objectId(), TsFwCtrline::desc())) {
+                DbRef<TsDbObject> cl(id, TsDb::kForWrite);
+                if (cl.isOpen())
+                    cl->erase();
+            }
+        }
+    }
+    // Threads (flag 1) only when the view displays them.
     if ((flags & 1) == 0 || !view.threadDisplay())
         return Tsrn::eOk;
     // The walk over the base view's source objects.

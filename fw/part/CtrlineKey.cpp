@@ -51,6 +51,15 @@ interval CtrlineKey::faceAngularRange(FACE* face)
     return interval(low, high);
 }
 
+bool CtrlineKey::isCylinder(FACE* face)
+{
+    const SURFACE* s = face != nullptr ? face->geometry() : nullptr;
+    if (s == nullptr || s->equation().type() != cone_type)
+        return false;
+    const auto& c = static_cast<const cone&>(s->equation());
+    return c.cylinder() && c.circular();
+}
+
 bool CtrlineFaceKey::skipFace(int, FACE* face) const { return faceAngularRange(face).length() < kMinimumSpan; }
 
 TsDbObjectId CtrlineFeatureKey::keyId() const { return mId.leafFeature().id(); }

@@ -36,6 +36,8 @@ public:
     // a face whose points share one angle (or without loops) spans a full
     // turn from its low end.
     static interval faceAngularRange(FACE* face);
+    // Whether the face lies on a circular cylinder.
+    static bool isCylinder(FACE* face);
 };
 
 class CtrlineFaceKey : public CtrlineKey {

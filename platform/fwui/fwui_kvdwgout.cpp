@@ -4,7 +4,11 @@
 // view's model-to-paper mapping), and the count lines of each view and the total.
 #include "fwui_kvdwgout.h"
 
+#include "drawing/annotations/TsFwCtrline.h"
+
+#include <kd/TsKdViewAnnotation.h>
 #include <kd/TsKdViews.h>
+#include <tsdb/entities/TsDbLine.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsdb/entities/TsGiRecordingDraw.h>
@@ -100,6 +104,44 @@ void drawDimension(const TsKdDwgView* v, const TsDbObjectId& id, std::vector<TsR
     }
 }
 
+// The view's centre marks and centre lines as the sheet shows them (hidden and
+// clipped ones left out), drawn in their own class; their count line.
+std::string drawCenterLines(const TsKdDwgView* v, std::vector<TsRnSvgCurve>& out)
+{
+    int marks = 0, lines = 0;
+    std::string details;
+    char text[160];
+    for (const TsDbObjectId& id : tskdGetAllAnnotations(v->objectId(), TsKdCtrline::desc())) {
+        DbRef<TsKdCtrline> cl(id, TsDb::kForRead);
+        if (!cl.isOpen() || cl->isHideSuppressed() || !cl->isVisible() || cl->isClipped())
+            continue;
+        double longest = 0;
+        for (const TsDbObjectId& e : cl->entities()) {
+            DbRef<TsDbLine> line(e, TsDb::kForRead);
+            if (!line.isOpen() || line->visibility() != TsDb::kVisible)
+                continue;
+            TsRnSvgCurve c;
+            c.points = {line->startPoint(), line->endPoint()};
+            c.cssClass = "centre";
+            c.dashed = true;
+            out.push_back(std::move(c));
+            longest = std::max(longest, line->startPoint().distanceTo(line->endPoint()));
+        }
+        if (const auto* mark = TsFwBullsEyeCl::cast(cl.get())) {
+            ++marks;
+            const TsGePoint3d c = v->modelToPaper(mark->circle().center());
+            std::snprintf(text, sizeof text, "\n  centre mark at %.4f,%.4f radius %.4f", c.x, c.y,
+                          mark->circle().radius());
+            details += text;
+        } else if (TsFwLineCl::cast(cl.get()) != nullptr) {
+            ++lines;
+            std::snprintf(text, sizeof text, "\n  centre line length %.4f", longest);
+            details += text;
+        }
+    }
+    return " centre marks " + std::to_string(marks) + " centre lines " + std::to_string(lines) + details;
+}
+
 void cmdKvDwgOut()
 {
     TsDbDatabase* db = tsrnCurrentDatabase();
@@ -166,6 +208,7 @@ void cmdKvDwgOut()
             c.dashed = e->isHidden();
             curves.push_back(std::move(c));
         }
+        const std::string centres = drawCenterLines(v.get(), curves);
         int dims = 0;
         for (const TsDbObjectId& d : v->clientDimensions()) {
             const size_t before = curves.size();
@@ -188,9 +231,11 @@ void cmdKvDwgOut()
         allVisible += shown.total();
         allHidden += hidden.total();
         allDims += dims;
-        lines.push_back("view " + std::to_string(++n) + " " + viewName(v.get()) + ": visible " + breakdown(shown) +
+        const std::string number = std::to_string(++n);
+        lines.push_back("view " + number + " " + viewName(v.get()) + ": visible " + breakdown(shown) +
                         " hidden " + breakdown(hidden) + " dims " + std::to_string(dims) + " hlr " +
-                        (v->hlrMethod() == TsKdDwgView::kHlrPolygonal ? "polygonal" : "exact") + " size " + size);
+                        (v->hlrMethod() == TsKdDwgView::kHlrPolygonal ? "polygonal" : "exact") + " size " + size +
+                        "\nview " + number + centres);
     }
     std::string why;
     if (!tsrnWriteSheetSvg(db, record, curves, {kTsKdSheetWidth, kTsKdSheetHeight}, name, why)) {

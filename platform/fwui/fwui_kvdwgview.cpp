@@ -39,8 +39,15 @@ namespace {
 
 constexpr const char* kCommand = "KVDWGVIEW";
 
-// What the next views are made with; kept for the session.
-TsKdViewOptions gOptions;
+// What the next views are made with; kept for the session (automatic centre
+// lines on unless turned off).
+TsKdViewOptions makeOptions()
+{
+    TsKdViewOptions o;
+    o.centerLines = true;
+    return o;
+}
+TsKdViewOptions gOptions = makeOptions();
 // The last view made: the parent offered on Enter.
 TsDbObjectId gLastView;
 
@@ -184,10 +191,10 @@ void cmdKvDwgView()
 {
     TsDbDatabase* db = tsrnCurrentDatabase();
     for (;;) {
-        tsedInitGet(0, "Base Projected Auxiliary Iso Hidden Tangent Hlr");
+        tsedInitGet(0, "Base Projected Auxiliary Iso Hidden Tangent Hlr Centerlines");
         tds_name ent{};
         double pt[3] = {0, 0, 0};
-        const int rc = tsedEntSel("\nSelect a part to view or [Base/Projected/Auxiliary/Iso/Hidden/Tangent/Hlr]: ", ent, pt);
+        const int rc = tsedEntSel("\nSelect a part to view or [Base/Projected/Auxiliary/Iso/Hidden/Tangent/Hlr/Centerlines]: ", ent, pt);
         if (rc == TSRT_CANCEL || rc == TSRT_ERROR || rc == TSRT_NONE)
             return;
         if (rc == TSRT_NORM) {
@@ -210,6 +217,11 @@ void cmdKvDwgView()
             if (!onOff("Hidden lines", on, on))
                 return;
             gOptions.hiddenLineMode = on ? 1 : 0;
+            continue;
+        }
+        if (k == "Centerlines") {
+            if (!onOff("Automatic centre lines", gOptions.centerLines, gOptions.centerLines))
+                return;
             continue;
         }
         if (k == "Tangent") {
@@ -324,4 +336,5 @@ void unregisterKvDwgView()
 {
     tsedEditor()->removeReactor(&gUpdater);
     gLastView = TsDbObjectId();
+    gOptions = makeOptions();
 }

@@ -1,5 +1,7 @@
 #include "TsKdDwgView.h"
 
+#include "TsKdViewAnnotation.h"
+
 #include "TsRfGeom.h"
 
 #include <tsdb/TsDbDwgFiler.h>
@@ -637,4 +639,12 @@ Tsrn::ErrorStatus TsKdIsoView::readKind(TsDbDwgFiler* filer)
         return Tsrn::eInvalidInput;
     mCorner = c;
     return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsKdDwgView::subErase(bool erasing)
+{
+    const Tsrn::ErrorStatus es = TsDbObject::subErase(erasing);
+    if (es == Tsrn::eOk && !isUndoing())
+        tskdEraseViewAnnotations(objectId(), erasing);
+    return es;
 }

@@ -138,6 +138,8 @@ class TsKdDwgView : public TsDbObject {
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 protected:
+    // The view's annotations go (and come back) with it.
+    Tsrn::ErrorStatus subErase(bool erasing) override;
     // A kind's own fields, filed after the view's.
     virtual void writeKind(TsDbDwgFiler*) const {}
     virtual Tsrn::ErrorStatus readKind(TsDbDwgFiler*) { return Tsrn::eOk; }

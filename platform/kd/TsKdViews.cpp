@@ -123,6 +123,7 @@ int openParent(const TsDbObjectId& id, Parent& p, std::string& why)
     p.options.hiddenLineMode = view->hiddenLineMode();
     p.options.tangentEdges = view->tangentEdges();
     p.options.method = view->hlrMethod();
+    p.options.centerLines = view->automaticCenterLines();
     view->close();
     return TsMe::eOk;
 }
@@ -157,6 +158,7 @@ int makeChild(const TsDbObjectId& parentId, TsKdDwgView* v, double ux, double uy
     v->setHiddenLineMode(p.options.hiddenLineMode);
     v->setTangentEdges(p.options.tangentEdges);
     v->setHlrMethod(p.options.method);
+    v->setAutomaticCenterLines(p.options.centerLines);
     if (addView(p.database, owned.release(), id, why) != TsMe::eOk)
         return TsMe::eFail;
     return firstUpdate(id, why);
@@ -249,6 +251,7 @@ int tskdCreateBaseView(TsDbDatabase* database, const TsDbObjectId& object, const
     v->setHiddenLineMode(options.hiddenLineMode);
     v->setTangentEdges(options.tangentEdges);
     v->setHlrMethod(options.method);
+    v->setAutomaticCenterLines(options.centerLines);
     if (addView(database, v, view, why) != TsMe::eOk)
         return TsMe::eFail;
     return firstUpdate(view, why);
@@ -332,6 +335,7 @@ int tskdCreateIsoView(const TsDbObjectId& parent, int corner, const TsGePoint3d&
     v->setHiddenLineMode(p.options.hiddenLineMode);
     v->setTangentEdges(p.options.tangentEdges);
     v->setHlrMethod(p.options.method);
+    v->setAutomaticCenterLines(p.options.centerLines);
     if (addView(p.database, owned.release(), view, why) != TsMe::eOk)
         return TsMe::eFail;
     return firstUpdate(view, why);

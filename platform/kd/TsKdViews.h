@@ -24,6 +24,8 @@ struct TsKdViewOptions {
     int hiddenLineMode = 1; // 0: hidden curves not drawn
     bool tangentEdges = false;
     TsKdDwgView::HlrMethod method = TsKdDwgView::kHlrExact;
+    // The view's automatic centre lines (views made from a parent take the parent's).
+    bool centerLines = false;
 };
 
 // Statuses are the engine's (TsMe): eOk; eFail with `why` for what the caller gave

@@ -115,7 +115,9 @@ std::string drawCenterLines(const TsKdDwgView* v, std::vector<TsRnSvgCurve>& out
         DbRef<TsKdCtrline> cl(id, TsDb::kForRead);
         if (!cl.isOpen() || cl->isHideSuppressed() || !cl->isVisible() || cl->isClipped())
             continue;
-        double longest = 0;
+        const auto* mark = TsFwBullsEyeCl::cast(cl.get());
+        const TsGePoint3d centre = mark != nullptr ? v->modelToPaper(mark->circle().center()) : TsGePoint3d();
+        double longest = 0, reach = 0;
         for (const TsDbObjectId& e : cl->entities()) {
             DbRef<TsDbLine> line(e, TsDb::kForRead);
             if (!line.isOpen() || line->visibility() != TsDb::kVisible)
@@ -126,12 +128,13 @@ std::string drawCenterLines(const TsKdDwgView* v, std::vector<TsRnSvgCurve>& out
             c.dashed = true;
             out.push_back(std::move(c));
             longest = std::max(longest, line->startPoint().distanceTo(line->endPoint()));
+            reach = std::max({reach, line->startPoint().distanceTo(centre), line->endPoint().distanceTo(centre)});
         }
-        if (const auto* mark = TsFwBullsEyeCl::cast(cl.get())) {
+        if (mark != nullptr) {
+            // How far its lines reach from the centre on the sheet.
             ++marks;
-            const TsGePoint3d c = v->modelToPaper(mark->circle().center());
-            std::snprintf(text, sizeof text, "\n  centre mark at %.4f,%.4f radius %.4f", c.x, c.y,
-                          mark->circle().radius());
+            std::snprintf(text, sizeof text, "\n  centre mark at %.4f,%.4f radius %.4f reach %.4f", centre.x,
+                          centre.y, mark->circle().radius(), reach);
             details += text;
         } else if (TsFwLineCl::cast(cl.get()) != nullptr) {
             ++lines;

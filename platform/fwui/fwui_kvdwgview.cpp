@@ -40,7 +40,7 @@ namespace {
 constexpr const char* kCommand = "KVDWGVIEW";
 
 // What the next views are made with; kept for the session (automatic centre
-// lines on unless turned off).
+// lines on).
 TsKdViewOptions makeOptions()
 {
     TsKdViewOptions o;
@@ -94,11 +94,11 @@ bool pickViewed(const char* prompt, TsDbObjectId& out)
 }
 
 // The parent view by its handle (Enter: the last view made); false after a refusal.
-bool askParent(TsDbDatabase* db, TsDbObjectId& out)
+bool askParent(TsDbDatabase* db, TsDbObjectId& out, const char* what = "Parent view handle")
 {
     const std::string last = gLastView.isNull() ? std::string() : gLastView.handle().toString();
     char text[133] = {};
-    const int rc = tsedGetString(0, ("\nParent view handle" + (last.empty() ? std::string() : " <" + last + ">") + ": ").c_str(),
+    const int rc = tsedGetString(0, ("\n" + std::string(what) + (last.empty() ? std::string() : " <" + last + ">") + ": ").c_str(),
                                  text);
     if (rc == TSRT_CANCEL || rc == TSRT_ERROR)
         return false;
@@ -220,9 +220,33 @@ void cmdKvDwgView()
             continue;
         }
         if (k == "Centerlines") {
-            if (!onOff("Automatic centre lines", gOptions.centerLines, gOptions.centerLines))
+            // For a view there is (its centre lines made or erased at once).
+            TsDbObjectId id;
+            if (!askParent(db, id, "View handle"))
                 return;
-            continue;
+            bool on = false;
+            {
+                DbRef<TsKdDwgView> v(id, TsDb::kForRead);
+                on = v.isOpen() && v->automaticCenterLines();
+            }
+            if (!onOff("Automatic centre lines", on, on))
+                return;
+            {
+                DbRef<TsKdDwgView> v(id, TsDb::kForWrite);
+                if (!v.isOpen()) {
+                    refuse("The view cannot be changed.");
+                    return;
+                }
+                v->setAutomaticCenterLines(on);
+            }
+            std::string why;
+            if (tskdUpdateView(id, why) != TsMe::eOk) {
+                refuse("The view could not be updated: " + why + ".");
+                return;
+            }
+            tellView(id);
+            tsutPrintf("\n");
+            return;
         }
         if (k == "Tangent") {
             if (!onOff("Tangent edges", gOptions.tangentEdges, gOptions.tangentEdges))

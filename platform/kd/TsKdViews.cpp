@@ -416,9 +416,11 @@ int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
         if (view->getLastUpdateSchema() == 0 && protocol->supportsCreateView())
             protocol->createView(objectId, *view);
         else if (protocol->supportsUpdateView())
+            // The centre-line step always runs: it erases a view's centre lines once
+            // the view shows none.
             protocol->updateView(objectId, *view,
                                  (view->threadDisplay() ? TsKdDrawAppXProtocol::kThreads : 0) |
-                                     (view->automaticCenterLines() ? TsKdDrawAppXProtocol::kCenterLines : 0));
+                                     TsKdDrawAppXProtocol::kCenterLines);
     }
     view->noteUpdated();
     view->close();

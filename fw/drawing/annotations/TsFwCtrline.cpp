@@ -217,7 +217,9 @@ int TsFwBullsEyeCl::buildGeometry(int mode, int subView, const KlvxKdObjPropData
     }
     if (!finite(mCircle.center()) || !std::isfinite(radius) || radius < 0)
         return Tsrn::eInvalidInput;
-    const TsGePoint3d c = view->modelToPaper(mCircle.center());
+    // On the sheet: the depth the view's mapping gives is dropped.
+    TsGePoint3d c = view->modelToPaper(mCircle.center());
+    c.z = 0;
     TsGeVector3d x(1, 0, 0), y(0, 1, 0);
     if (const auto* aux = TsKdAuxView::cast(view)) {
         const double a = aux->angle();
@@ -327,7 +329,8 @@ int TsFwLineCl::buildGeometry(int mode, int subView, const KlvxKdObjPropData& pr
     const double L = v.length();
     if (!(L > 0))
         return Tsrn::eInvalidInput;
-    const TsGePoint3d M = view->modelToPaper(mStart + v * 0.5);
+    TsGePoint3d M = view->modelToPaper(mStart + v * 0.5);
+    M.z = 0;
     TsGeVector3d dir = view->modelToPaper(v.normal());
     dir.z = 0;
     if (dir.length() < 1e-12)

@@ -116,7 +116,8 @@ std::string drawCenterLines(const TsKdDwgView* v, std::vector<TsRnSvgCurve>& out
         if (!cl.isOpen() || cl->isHideSuppressed() || !cl->isVisible() || cl->isClipped())
             continue;
         const auto* mark = TsFwBullsEyeCl::cast(cl.get());
-        const TsGePoint3d centre = mark != nullptr ? v->modelToPaper(mark->circle().center()) : TsGePoint3d();
+        TsGePoint3d centre = mark != nullptr ? v->modelToPaper(mark->circle().center()) : TsGePoint3d();
+        centre.z = 0; // on the sheet
         double longest = 0, reach = 0;
         for (const TsDbObjectId& e : cl->entities()) {
             DbRef<TsDbLine> line(e, TsDb::kForRead);

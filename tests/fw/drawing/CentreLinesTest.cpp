@@ -167,6 +167,24 @@ TEST_F(CentreLines, UpdatesKeepOrMoveTheMarkAndItsLinesGoWithTheView)
         EXPECT_TRUE(e.isErased());
 }
 
+// A mark made invisible (its feature was suppressed) is shown again once its face
+// is back, clipped or not.
+TEST_F(CentreLines, AMarkHiddenWhileItsFeatureWasAwayIsShownAgain)
+{
+    const TsDbObjectId top = view({0, 0, -1});
+    const TsDbObjectId mark = of(top, TsFwBullsEyeCl::desc()).at(0);
+    {
+        DbRef<TsFwBullsEyeCl> m(mark, TsDb::kForWrite);
+        m->setVisibility(false);
+    }
+    update(top);
+    DbRef<TsFwBullsEyeCl> m(mark, TsDb::kForRead);
+    ASSERT_TRUE(m.isOpen());
+    EXPECT_TRUE(m->isVisible());
+    DbRef<TsDbLine> line(m->entities().at(0), TsDb::kForRead);
+    EXPECT_EQ(line->visibility(), TsDb::kVisible);
+}
+
 // Turned off, the view's centre lines are erased at its next update; a centre line
 // of a feature that is gone is erased too.
 TEST_F(CentreLines, OffOrOrphanedCentreLinesAreErased)
@@ -382,6 +400,27 @@ TEST_F(Collectors, CoaxialAxesMergeWithinTheOvershoot)
         EXPECT_NEAR(f1->end, 30 + 4 * g, 1e-9);
         EXPECT_TRUE(f1->extended);
     }
+}
+
+// An existing host-solid axis hands its annotation to the first new axis on its line
+// and takes no other: a later axis overlapping it joins the new one.
+TEST_F(Collectors, AnExistingAxisHandsOverItsAnnotationAndStops)
+{
+    CenterLineAxisCollector c(view);
+    sources.push_back(std::make_unique<CtrlineFaceSource>(nullptr));
+    helpers.push_back(std::make_unique<LineClHelper>(sources.back().get(), TsDbObjectId(), false, false, false,
+                                                     TsGePoint3d(0, 0, 0), TsGeVector3d(1, 0, 0), 0.0, 10.0));
+    auto* stale = static_cast<LineClHelper*>(helpers.back().get());
+    stale->centerLine = addNode();
+    LineClHelper *q1 = axis(0, 10), *q2 = axis(5, 15);
+    for (LineClHelper* h : {stale, q1, q2})
+        c.addAxis(h);
+    c.run();
+    EXPECT_TRUE(stale->merged);
+    EXPECT_EQ(q1->centerLine, stale->centerLine);
+    EXPECT_FALSE(q1->merged);
+    EXPECT_TRUE(q2->merged);
+    EXPECT_NEAR(q1->end, 15, 1e-9); // q2 joined the axis that is drawn
 }
 
 // Ten thousand holes, each a pair of concentric circles on a grid, make ten

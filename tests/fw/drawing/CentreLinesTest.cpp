@@ -5,6 +5,7 @@
 #include "../depmgr/GraphTestSupport.h"
 
 #include "drawing/annotations/CenterLineCollector.h"
+#include "drawing/annotations/FwViewCenterLines.h"
 #include "drawing/annotations/TsFwCtrline.h"
 
 #include <gkr/api.h>
@@ -22,7 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <limits>
 #include <numbers>
 
@@ -532,3 +536,68 @@ TEST(Clipper, LinesAndCirclesAgainstARectangleAndACircle)
 }
 
 } // namespace
+
+namespace {
+
+// The 200 x 100 x 20 plate with n holes of radius 2 on a grid.
+BODY* holedPlate(int n, double width)
+{
+    BODY* b = nullptr;
+    EXPECT_TRUE(api_make_cuboid(width, 100, 20, b).ok());
+    EXPECT_TRUE(api_apply_transf(b, translate_transf(vector(width / 2, 50, 10))).ok());
+    EXPECT_TRUE(api_change_body_trans(b, nullptr).ok());
+    const int across = static_cast<int>(std::ceil(std::sqrt(n * 2.0)));
+    for (int i = 0; i < n; ++i) {
+        BODY* hole = nullptr;
+        EXPECT_TRUE(make_cylinder(40, 2, 2, hole).ok());
+        const double x = 10 + (i % across) * (180.0 / across), y = 10 + (i / across) * (80.0 / across * 2);
+        EXPECT_TRUE(api_apply_transf(hole, translate_transf(vector(x, y, 10))).ok());
+        EXPECT_TRUE(api_change_body_trans(hole, nullptr).ok());
+        EXPECT_TRUE(api_subtract(hole, b).ok());
+    }
+    return b;
+}
+
+double seconds(const std::function<void()>& fn)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+} // namespace
+
+// Not a timed test: the centre-line pass of a top view beside the view's projection
+// (the best of three), the marks made and then updated after the plate's width
+// changed (run with --gtest_also_run_disabled_tests).
+TEST_F(CentreLines, DISABLED_BenchmarkPlateWithHoles)
+{
+    for (int n : {10, 50, 100}) {
+        setBody(holedPlate(n, 200));
+        TsKdViewOptions o;
+        TsDbObjectId v, plain; // the view with centre lines, and one without
+        std::string why;
+        ASSERT_EQ(tskdCreateBaseView(db, solid, {0, 0, -1}, 1, {210, 150, 0}, db->paperSpaceId(), o, v, why),
+                  TsMe::eOk);
+        ASSERT_EQ(tskdCreateBaseView(db, solid, {0, 0, -1}, 1, {210, 150, 0}, db->paperSpaceId(), o, plain, why),
+                  TsMe::eOk);
+        const auto pass = [&] {
+            DbRef<TsKdDwgView> view(v, TsDb::kForWrite);
+            view->setAutomaticCenterLines(true);
+            FwDrawing::createViewCenterLines(*view.get(), 7);
+        };
+        const double made = seconds(pass);
+        const std::vector<TsDbObjectId> marks = of(v, TsFwBullsEyeCl::desc());
+        setBody(holedPlate(n, 210));
+        update(v); // the view's curves follow the body; its centre lines are updated
+        double projection = 1e9, updated = 1e9;
+        for (int k = 0; k < 3; ++k) {
+            projection = std::min(projection, seconds([&] { update(plain); }));
+            updated = std::min(updated, seconds(pass));
+        }
+        EXPECT_EQ(of(v, TsFwBullsEyeCl::desc()), marks); // reused, not made again
+        EXPECT_EQ(of(v, TsFwBullsEyeCl::desc()).size(), static_cast<std::size_t>(n));
+        std::printf("holes %4d: projection %.4f s, centre lines made %.4f s, updated %.4f s (%.2f of the projection)\n",
+                    n, projection, made, updated, updated / projection);
+    }
+}

@@ -2,6 +2,7 @@
 // upkeep, the hole's annotation source, and a note on a real view of a plate that
 // follows its hole.
 #include "HoleTestSupport.h"
+#include "OlderVolumeRecord.h"
 
 #include "feature/FwObjectRead.h"
 #include "feature/hole/FeaturePointSource.h"
@@ -504,4 +505,195 @@ TEST(HoleNote, AnIndexBeyondTheTemplatesMakesNoNoteAndAnEditedTextNoLongerFollow
     ASSERT_EQ(g.update(), Fw::eOk);
     ASSERT_EQ(tskdUpdateView(g.view, why), TsMe::eOk) << why;
     EXPECT_EQ(g.text(good), "{%%c 10 THRU}\\P{CBORE %%c 18 X 5 DEEP}");
+}
+
+namespace {
+
+// A note's record as a drawing of version `v` filed it, after the view note's fields.
+struct NoteRecord {
+    TsDbObjectId hole;
+    std::int32_t index = 2;
+    std::string name = "THRU_CBORE";
+    TsGePoint3d textPoint{1, 2, 0}, landing{3, 4, 0};
+    std::uint8_t kind = 2, termination = 2, alignment = 1, flags = 3;
+    std::int32_t follows = 1;
+
+    void write(TsDbDwgFiler& f, const TsFwVersion& v) const
+    {
+        f.writeSoftPointerId(hole);
+        if (v < TsFwVersion(1, 0, 0, 10))
+            f.writeString(name);
+        else
+            f.writeInt32(index);
+        f.writeSoftPointerId(TsDbObjectId());
+        f.writePoint3d(textPoint);
+        if (v < TsFwVersion(3, 0, 0, 3))
+            f.writeBoolean(follows);
+        f.writeSoftPointerId(TsDbObjectId());
+        f.writePoint3d(landing);
+        f.writeHardPointerId(TsDbObjectId());
+        if (!(v < TsFwVersion(1, 0, 0, 12))) {
+            f.writeUInt8(kind);
+            f.writeUInt8(termination);
+        }
+        if (!(v < TsFwVersion(3, 0, 0, 3))) {
+            f.writeUInt8(alignment);
+            f.writeUInt8(flags);
+        }
+    }
+};
+
+bool readNote(TsDbDatabase* db, const TsDbObjectId& view, const NoteRecord& r, TsFwHoleNote& into)
+{
+    TsDbDwgFiler f(TsDb::kFileFiler, db);
+    TsKdViewNote base(view);
+    EXPECT_EQ(base.dwgOutFields(&f), Tsrn::eOk);
+    r.write(f, TsFwAppl::getDatabaseVersion(db));
+    f.seek(0);
+    const Tsrn::ErrorStatus es = into.dwgInFields(&f);
+    EXPECT_TRUE(f.atEnd()) << "the reader took the record's fields exactly";
+    return es == Tsrn::eOk;
+}
+
+} // namespace
+
+TEST(HoleNoteRecord, EachVersionGateReadsTheLayoutOfItsVersion)
+{
+    NotePlate g;
+    struct Row {
+        TsFwVersion v;
+        long index;
+        std::uint8_t flags;
+        std::uint32_t alignment;
+    };
+    const Row rows[] = {
+        {TsFwVersion(1, 0, 0, 9), -1, TsFwHoleNote::kTextFollows | TsFwHoleNote::kPlainFormat, 1},
+        {TsFwVersion(1, 0, 0, 11), 2, TsFwHoleNote::kTextFollows | TsFwHoleNote::kPlainFormat, 1},
+        {TsFwVersion(3, 0, 0, 3), 2, 3, 1},
+        {TsFwAppl::getImageVersion(), 2, 3, 1},
+    };
+    for (const Row& r : rows) {
+        const TsMeVersion& mv = r.v.version();
+        SCOPED_TRACE(testing::Message() << int(mv.major()) << "." << int(mv.minor()) << "." << mv.build());
+        setDrawingVersion(g.db, r.v);
+        NoteRecord rec;
+        rec.hole = g.hole;
+        TsFwHoleNote back;
+        ASSERT_TRUE(readNote(g.db, g.view, rec, back));
+        EXPECT_EQ(back.getIndex(), r.index);
+        EXPECT_EQ(back.flags(), r.flags);
+        EXPECT_EQ(back.holeId(), g.hole);
+        EXPECT_EQ(back.landingPoint(), TsGePoint3d(3, 4, 0));
+        EXPECT_EQ(back.getView(), g.view);
+    }
+    setDrawingVersion(g.db, TsFwAppl::getImageVersion());
+}
+
+TEST(HoleNoteRecord, ADamagedRecordOpensWithDefaultsAndSaysSo)
+{
+    NotePlate g;
+    struct Case {
+        const char* name;
+        NoteRecord rec;
+    };
+    NoteRecord kind;
+    kind.kind = 9;
+    NoteRecord alignment;
+    alignment.alignment = 7;
+    NoteRecord points;
+    points.landing = TsGePoint3d(std::nan(""), 0, 0);
+    NoteRecord index;
+    index.index = -5;
+    const Case cases[] = {{"unknown hole kind", kind}, {"unknown alignment", alignment}, {"NaN point", points},
+                          {"index below -1", index}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TsRnOutput::instance().clear();
+        TsFwHoleNote back;
+        ASSERT_TRUE(readNote(g.db, g.view, c.rec, back));
+        EXPECT_NE(g.output().find("record is damaged"), std::string::npos) << g.output();
+        EXPECT_LE(back.alignment(), TsFwHoleNote::kLastLine);
+        EXPECT_TRUE(std::isfinite(back.landingPoint().x));
+        EXPECT_GE(back.getIndex(), -1);
+    }
+}
+
+TEST(HoleNoteRecord, AMegabyteTemplateInTheManagersRecordLeavesTheNoteAsItWas)
+{
+    NotePlate g;
+    const TsDbObjectId id = g.note(g.holeOnPaper() + TsGeVector3d(30, 20, 0));
+    const TsDbObjectId mgrId = FwHoleNote::findTemplateMgr(g.db);
+    {
+        DbRef<FwHoleNoteTemplateMgr> mgr(mgrId, TsDb::kForWrite);
+        TsDbDwgFiler f(TsDb::kFileFiler, g.db);
+        ASSERT_EQ(mgr->TsMeObject::dwgOutFields(&f), Tsrn::eOk);
+        std::vector<std::string> names = mgr->names();
+        f.writeUInt32(static_cast<std::uint32_t>(names.size()));
+        for (const std::string& n : names)
+            f.writeString(n);
+        f.writeUInt32(static_cast<std::uint32_t>(names.size()));
+        for (std::size_t i = 0; i < names.size(); ++i)
+            f.writeString(i == 2 ? std::string(1 << 20, '<') : std::string("x"));
+        f.seek(0);
+        ASSERT_EQ(mgr->dwgInFields(&f), Tsrn::eOk);
+    }
+    TsRnOutput::instance().clear();
+    std::string why;
+    ASSERT_EQ(tskdUpdateView(g.view, why), TsMe::eOk) << why;
+    EXPECT_NE(g.output().find("cannot be used: the template is 1048576 characters long"), std::string::npos)
+        << g.output().substr(0, 300);
+    EXPECT_EQ(g.text(id), "{%%c 10 THRU}\\P{CBORE %%c 18 X 5 DEEP}");
+    // A count of templates no drawing holds is damage: the record is refused whole.
+    DbRef<FwHoleNoteTemplateMgr> mgr(mgrId, TsDb::kForWrite);
+    TsDbDwgFiler f(TsDb::kFileFiler, g.db);
+    ASSERT_EQ(mgr->TsMeObject::dwgOutFields(&f), Tsrn::eOk);
+    f.writeUInt32(FwHoleNoteTemplateMgr::kMaxTemplates + 1);
+    f.seek(0);
+    EXPECT_NE(mgr->dwgInFields(&f), Tsrn::eOk);
+    EXPECT_EQ(mgr->numTemplates(), 6);
+}
+
+TEST(HoleNoteMigration, AnOlderDrawingQueuesItsTemplatesForTheEndOfTheCommandUnlessSwitchedOff)
+{
+    GraphFixture g;
+    const TsDbObjectId mgrId = FwHoleNote::findOrCreateTemplateMgr(g.db);
+    {
+        DbRef<FwHoleNoteTemplateMgr> mgr(mgrId, TsDb::kForWrite);
+        mgr->addTemplate("MINE", "<Hole:DIA> THRU");
+        mgr->addTemplate("KV_EDITED_3", "<Hole:DIA>");
+    }
+    TsMeRegistry config = TsMeRegistry::config("Annotations");
+    struct Row {
+        TsFwVersion v;
+        int config; // -1: no value
+        int queued;
+    };
+    const Row rows[] = {{TsFwVersion(6, 0, 0, 14), -1, 1},
+                        {TsFwVersion(6, 0, 0, 14), 0, 0},
+                        {TsFwVersion(5, 0, 0, 0), 1, 1},
+                        {TsFwVersion(6, 0, 0, 15), -1, 0}};
+    for (const Row& r : rows) {
+        const TsMeVersion& mv = r.v.version();
+        SCOPED_TRACE(testing::Message() << int(mv.major()) << "." << mv.build() << " config " << r.config);
+        setDrawingVersion(g.db, r.v);
+        if (r.config < 0)
+            config.remove("MigrateHolenoteTemplates");
+        else
+            config.set("MigrateHolenoteTemplates", r.config);
+        getTsmStdMgr()->forget(g.db);
+        {
+            DbRef<FwHoleNoteTemplateMgr> mgr(mgrId, TsDb::kForWrite);
+            mgr->postRestore();
+        }
+        EXPECT_EQ(FwHoleNote::queuedMigrations(), r.queued);
+        FwHoleNote::runQueuedMigrations();
+        EXPECT_EQ(FwHoleNote::queuedMigrations(), 0);
+        std::string text;
+        KlvxNoteStd* notes = getTsmStdMgr()->getStandard(g.db)->getCurrentSymbolStd("KlvxNoteStd");
+        EXPECT_EQ(notes->getTemplate({1}, "MINE", text), r.queued == 1);
+        EXPECT_FALSE(notes->getTemplate({1}, "KV_EDITED_3", text));
+    }
+    config.remove("MigrateHolenoteTemplates");
+    getTsmStdMgr()->forget(g.db);
+    setDrawingVersion(g.db, TsFwAppl::getImageVersion());
 }

@@ -3,6 +3,7 @@
 #include "FwHoleNoteFragment.h"
 #include "FwHoleNoteTemplateMgr.h"
 #include "TsFwHoleFeat.h"
+#include "TsFwHoleNoteReactor.h"
 
 #include "app/FwHoleNoteMove.h"
 #include "app/TsFwAppl.h"
@@ -210,7 +211,46 @@ Fw::Status TsFwHoleNote::makeEnts(const TsGePoint3d& point, long index)
     if (mIndex < 0 || mIndex >= mgr->numTemplates())
         return Fw::eGenericError;
     const int st = update(nullptr);
-    return st == TsMe::eOk ? Fw::eOk : static_cast<Fw::Status>(st);
+    if (st != TsMe::eOk)
+        return static_cast<Fw::Status>(st);
+    attachReactors();
+    return Fw::eOk;
+}
+
+void TsFwHoleNote::attachReactors()
+{
+    if (!validMText() || database() == nullptr)
+        return;
+    if (mReactor.isNull()) {
+        auto* reactor = new TsFwHoleNoteReactor(objectId());
+        TsDbObjectId id;
+        if (database()->addTsDbObject(id, reactor) != Tsrn::eOk) {
+            delete reactor;
+            return;
+        }
+        reactor->close();
+        assertWriteEnabled();
+        mReactor = id;
+    }
+    DbRef<TsFwHoleNoteReactor> reactor(mReactor, TsDb::kForRead);
+    if (!reactor.isOpen())
+        return;
+    reactor->attach(mText);
+    if (validLeader())
+        reactor->attach(mLeader);
+}
+
+void TsFwHoleNote::dropReactor()
+{
+    if (mReactor.isNull())
+        return;
+    DbRef<TsFwHoleNoteReactor> reactor(mReactor, TsDb::kForWrite);
+    if (!reactor.isOpen())
+        return;
+    for (const TsDbObjectId& id : {mText, mLeader})
+        if (!id.isNull())
+            reactor->detach(id);
+    reactor->erase();
 }
 
 int TsFwHoleNote::update(const TsGeMatrix3d*)
@@ -723,6 +763,8 @@ Tsrn::ErrorStatus TsFwHoleNote::subErase(bool erasing)
     const Tsrn::ErrorStatus es = TsKdViewNote::subErase(erasing);
     if (es != Tsrn::eOk || !erasing || isUndoing())
         return es;
+    // The reactor goes first, so that erasing the note's own entities does not reach back.
+    dropReactor();
     for (const TsDbObjectId& id : {mLeader, mText}) {
         if (id.isNull() || id.isErased())
             continue;

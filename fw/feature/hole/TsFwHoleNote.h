@@ -100,9 +100,14 @@ private:
     Fw::Status updateText();
     Fw::Status updateLeader();
     Fw::Status setMTextJustification(const TsGePoint3d& hole, const TsGePoint3d& landing);
+    // Attaches the note's reactor (made on first use) to the text and the leader.
+    void attachReactors();
+    void dropReactor();
     DbRef<TsKdDwgView> openView() const;
     double styleTextHeight() const;
 
+    // The reactor watching the text and leader; not filed (the reactor knows its note).
+    TsDbObjectId mReactor;
     TsGePoint3d mHolePoint;
     bool mDrawEnabled = true;
     TsDbObjectId mHole;

@@ -604,7 +604,9 @@ TEST(HoleNoteRecord, ADamagedRecordOpensWithDefaultsAndSaysSo)
     points.landing = TsGePoint3d(std::nan(""), 0, 0);
     NoteRecord index;
     index.index = -5;
-    const Case cases[] = {{"unknown hole kind", kind}, {"unknown alignment", alignment}, {"NaN point", points},
+    const Case cases[] = {{"unknown hole kind", kind},
+                          {"unknown alignment", alignment},
+                          {"NaN point", points},
                           {"index below -1", index}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -696,4 +698,35 @@ TEST(HoleNoteMigration, AnOlderDrawingQueuesItsTemplatesForTheEndOfTheCommandUnl
     config.remove("MigrateHolenoteTemplates");
     getTsmStdMgr()->forget(g.db);
     setDrawingVersion(g.db, TsFwAppl::getImageVersion());
+}
+
+TEST(HoleNote, ErasingTheLeaderStopsItAndErasingTheTextErasesTheNote)
+{
+    NotePlate g;
+    const TsDbObjectId id = g.note(g.holeOnPaper() + TsGeVector3d(30, 20, 0));
+    TsDbObjectId text, leader;
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+        text = n->mtextId();
+        leader = n->leaderId();
+    }
+    {
+        DbRef<TsDbEntity> e(leader, TsDb::kForWrite);
+        ASSERT_EQ(e->erase(), Tsrn::eOk);
+    }
+    std::string why;
+    ASSERT_EQ(tskdUpdateView(g.view, why), TsMe::eOk) << why;
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+        ASSERT_TRUE(n.isOpen());
+        EXPECT_EQ(n->flags() & TsFwHoleNote::kLeaderWanted, 0);
+        EXPECT_EQ(n->leaderId(), leader) << "no new leader is made";
+        EXPECT_EQ(n->readableText(), "{%%c 10 THRU}\\P{CBORE %%c 18 X 5 DEEP}");
+    }
+    {
+        DbRef<TsDbEntity> e(text, TsDb::kForWrite);
+        ASSERT_EQ(e->erase(), Tsrn::eOk);
+    }
+    EXPECT_TRUE(id.isErased());
+    EXPECT_TRUE(tskdViewNotes(g.db, g.view).empty());
 }

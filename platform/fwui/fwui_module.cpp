@@ -22,6 +22,7 @@
 #include "fwui_kvloft.h"
 #include "fwui_kvwork.h"
 #include "fwui_kvhole.h"
+#include "fwui_kvholenote.h"
 #include "fwui_kvthread.h"
 #include "fwui_kvdraft.h"
 #include "fwui_kvfillet.h"
@@ -348,6 +349,7 @@ void load()
     registerKvPattern(stack, kCommandGroup);
     registerKvArray(stack, kCommandGroup);
     registerKvHole(stack, kCommandGroup);
+    registerKvHoleNote(stack, kCommandGroup);
     registerKvThread(stack, kCommandGroup);
     registerKvFillet(stack, kCommandGroup);
     registerKvShell(stack, kCommandGroup);

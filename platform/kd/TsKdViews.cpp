@@ -1,4 +1,5 @@
 #include "TsKdViews.h"
+#include "TsKdViewNote.h"
 
 #include "TsKdDrawAppXProtocol.h"
 #include "TsKdViewDictionary.h"
@@ -423,7 +424,11 @@ int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
                                      TsKdDrawAppXProtocol::kCenterLines);
     }
     view->noteUpdated();
+    TsDbDatabase* database = view->database();
     view->close();
+    // The view's notes follow what it shows now.
+    std::vector<std::string> notesFailed;
+    tskdUpdateViewNotes(database, viewId, notesFailed);
     return TsMe::eOk;
 }
 

@@ -1,0 +1,58 @@
+#include "TsFwHoleNoteReactor.h"
+
+#include "TsFwHoleNote.h"
+
+#include "app/FwHoleNoteMove.h"
+#include "feature/TsFwFeature.h"
+
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsme/DbRef.h>
+#include <strings.h>
+
+FW_DEFINE_CONSTRUCTIBLE(TsFwHoleNoteReactor, KlvxReactor)
+
+TsFwHoleNoteReactor::~TsFwHoleNoteReactor() = default;
+
+void TsFwHoleNoteReactor::erased(const TsDbObject* obj, bool erasing)
+{
+    if (obj == nullptr || !erasing || obj->isUndoing() || mNote.isNull())
+        return;
+    DbRef<TsFwHoleNote> note(mNote, TsDb::kForWrite);
+    if (note.isOpen() && !note->isErased())
+        note->entityErased(obj->objectId());
+}
+
+void TsFwHoleNoteReactor::modified(const TsDbObject* obj)
+{
+    if (obj == nullptr || obj->isUndoing() || obj->isErased() || mNote.isNull() || holeNoteMoveInProgress() != 0)
+        return;
+    // Only the person's own edit of the text breaks the link; the note's updates do not.
+    if (strcasecmp(currentCommandName().c_str(), "DDEDIT") != 0)
+        return;
+    DbRef<TsFwHoleNote> note(mNote, TsDb::kForWrite);
+    if (note.isOpen() && !note->isErased() && note->mtextId() == obj->objectId())
+        note->disableTextUpdates();
+}
+
+Tsrn::ErrorStatus TsFwHoleNoteReactor::dwgOutFields(TsDbDwgFiler* filer) const
+{
+    const Tsrn::ErrorStatus es = KlvxReactor::dwgOutFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    // Filed with the drawing too, so that the reactor knows its note after the drawing is opened.
+    filer->writeSoftPointerId(mNote);
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwHoleNoteReactor::dwgInFields(TsDbDwgFiler* filer)
+{
+    const Tsrn::ErrorStatus es = KlvxReactor::dwgInFields(filer);
+    if (es != Tsrn::eOk)
+        return es;
+    TsDbSoftPointerId note;
+    filer->readSoftPointerId(&note);
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    mNote = TsDbObjectId(note);
+    return Tsrn::eOk;
+}

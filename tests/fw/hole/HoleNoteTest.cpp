@@ -1,0 +1,732 @@
+// Hole notes: the template language, the text helpers, the template manager and its
+// upkeep, the hole's annotation source, and a note on a real view of a plate that
+// follows its hole.
+#include "HoleTestSupport.h"
+#include "OlderVolumeRecord.h"
+
+#include "feature/FwObjectRead.h"
+#include "feature/hole/FeaturePointSource.h"
+#include "feature/hole/FwHoleNoteFragment.h"
+#include "feature/hole/FwHoleNoteMigration.h"
+#include "feature/hole/FwHoleNoteTemplateMgr.h"
+#include "feature/hole/TsFwHoleNote.h"
+
+#include <kd/TsKdDwgView.h>
+#include <kd/TsKdViewNote.h>
+#include <kd/TsKdViews.h>
+#include <tsdb/TsDbDictionary.h>
+#include <tsdb/TsDbSymbolTable.h>
+#include <tsdb/entities/TsDbLeader.h>
+#include <tsdb/entities/TsDbMText.h>
+#include <tsme/TsMeQueues.h>
+#include <tsme/TsMeRegistry.h>
+#include <tsmsymbb/KlvxNoteStd.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using Frag = FwHoleNoteFragment;
+
+std::string describe(const std::vector<Frag>& frags)
+{
+    std::string out;
+    for (const Frag& f : frags) {
+        if (!out.empty())
+            out += " ";
+        if (f.kind == Frag::kLiteral)
+            out += "'" + f.text + "'";
+        else
+            out += std::to_string(f.kind) + "(" + f.name + " p" + std::to_string(f.precision) + " d" +
+                   std::to_string(f.dimFormat) + " a" + std::to_string(f.angular) + " g" + std::to_string(f.given) +
+                   ")";
+    }
+    return out;
+}
+
+FwHoleNote::ParseDefaults defaults()
+{
+    FwHoleNote::ParseDefaults d;
+    d.linearPrecision = 2;
+    d.diameterPrecision = 3;
+    d.angularPrecision = 1;
+    d.dimFormat = false;
+    return d;
+}
+
+} // namespace
+
+TEST(HoleNoteTemplate, ParsesCodesExpressionsSuffixesAndLiterals)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"standard", "{%%c %%KVDIA THRU}", "'{%%c ' 2(Hole:DIA p3 d0 a0 g0) ' THRU}'"},
+        {"precision and dimstyle flag", "%%KVDIA.3|1", "2(Hole:DIA p3 d1 a0 g3)"},
+        {"plain at the default precision", "%%KVDEP|0 deep", "1(Hole:DEPTH p2 d0 a0 g2) ' deep'"},
+        {"angle and degree", "X %%KVCSANG%%d", "'X ' 5(Hole:CTANGLE p1 d0 a1 g0) 8(%%d p0 d0 a0 g0)"},
+        {"degree in any case", "%%D", "8(%%d p0 d0 a0 g0)"},
+        {"expression with precision", "<Hole:DIA*2>.1 wide", "100(Hole:DIA*2 p1 d0 a0 g1) ' wide'"},
+        {"whole suffix", "%%KVCDIA.0|1|0|ISO|", "4(Hole:CTDIA p0 d1 a0 g15)"},
+        {"skipped flags", "%%KVTAPDEP||1", "7(Hole:TAPDEPTH p2 d0 a1 g4)"},
+        {"bar at the end", "%%KVDIA|", "2(Hole:DIA p3 d0 a0 g0)"},
+        {"bar then text", "%%KVDIA|x", "2(Hole:DIA p3 d0 a0 g0) 'x'"},
+        {"unknown code stays text", "%%KVXYZ end", "'%%KVXYZ end'"},
+        {"unbalanced bracket stays text", "a < b %%KVDIA", "'a < b %%KVDIA'"},
+        {"codes are compared in order", "%%KVTAPDIA%%KVCBDEP",
+         "6(Hole:TAPMAJDIA p3 d0 a0 g0) 3(Hole:CTDEPTH p2 d0 a0 g0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FwHoleNote::ParseDefaults d = defaults();
+        d.styleByName = [](const std::string& n) { return n == "ISO" ? TsDbObjectId() : TsDbObjectId(); };
+        std::vector<Frag> frags;
+        ASSERT_EQ(FwHoleNote::parseTemplate(c.text, d, frags), Fw::eOk);
+        EXPECT_EQ(describe(frags), c.expected);
+    }
+}
+
+TEST(HoleNoteTemplate, AStyleNamedInTheSuffixIsLookedUpAndAnEmptyNameChangesNothing)
+{
+    FwHoleNote::ParseDefaults d = defaults();
+    std::vector<std::string> asked;
+    d.styleByName = [&](const std::string& n) {
+        asked.push_back(n);
+        return TsDbObjectId();
+    };
+    std::vector<Frag> frags;
+    ASSERT_EQ(FwHoleNote::parseTemplate("%%KVDIA|1|0|Metric| %%KVDEP|1|0||", d, frags), Fw::eOk);
+    EXPECT_EQ(asked, std::vector<std::string>{"Metric"});
+    EXPECT_EQ(frags[0].given, 14u);
+    EXPECT_EQ(frags[2].given, 6u);
+}
+
+TEST(HoleNoteTemplate, ATemplateOfAMegabyteIsRefusedAndTheFragmentsStay)
+{
+    std::vector<Frag> frags(1);
+    frags[0].text = "kept";
+    std::string why;
+    const std::string huge(1 << 20, 'x');
+    EXPECT_EQ(FwHoleNote::parseTemplate(huge, defaults(), frags, &why), Fw::eGenericError);
+    EXPECT_NE(why.find("4096"), std::string::npos) << why;
+    ASSERT_EQ(frags.size(), 1u);
+    EXPECT_EQ(frags[0].text, "kept");
+    // A long expression is no longer cut at 255 characters.
+    const std::string expr(1000, '1');
+    ASSERT_EQ(FwHoleNote::parseTemplate("<" + expr + ">", defaults(), frags), Fw::eOk);
+    EXPECT_EQ(frags[0].text, expr);
+}
+
+TEST(HoleNoteText, NumbersArePrintedWholeAndZerosSuppressedBySetting)
+{
+    struct Case {
+        double value;
+        int precision;
+        int zin;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0.5, 3, 0, "0.500"}, {0.5, 3, 4, ".500"}, {0.5, 3, 8, "0.5"}, {0.5, 3, 12, ".5"},
+        {2.0, 2, 8, "2"},     {0.0, 1, 12, ""},    {10, 0, 8, "10"},   {10, 0, 4, "10"},
+    };
+    for (const Case& c : cases) {
+        std::string s;
+        ASSERT_TRUE(FwHoleNote::printPlain(c.value, c.precision, s));
+        EXPECT_EQ(FwHoleNote::suppressZeros(s, c.zin), c.expected) << c.value << " zin " << c.zin;
+    }
+    std::string big;
+    ASSERT_TRUE(FwHoleNote::printPlain(1e300, 8, big));
+    EXPECT_EQ(big.size(), 310u);
+    EXPECT_EQ(big.substr(big.size() - 9), ".00000000");
+    std::string untouched = "keep";
+    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()})
+        EXPECT_FALSE(FwHoleNote::printPlain(bad, 2, untouched));
+    EXPECT_FALSE(FwHoleNote::printPlain(1.0, -1, untouched));
+    EXPECT_FALSE(FwHoleNote::printPlain(1.0, 9, untouched));
+    EXPECT_EQ(untouched, "keep");
+}
+
+TEST(HoleNoteText, LinesOfAMultiLineTextAreCountedToTheFirstEmptyLine)
+{
+    struct Case {
+        const char* text;
+        int lines;
+    };
+    const Case cases[] = {
+        {"one", 1},
+        {"a\\Pb", 2},
+        {"a\\Pb\\P\\Pc", 3},
+        {"a\\Pb\\P", 3},
+        {"\\Pa\\Pb", 1},
+        {"a\\\\Pb", 1},
+        {"", 1},
+        {"{%%c 10 THRU}\\P{CBORE}", 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FwHoleNote::countMTextLines(c.text), c.lines) << c.text;
+    EXPECT_EQ(FwHoleNote::countMTextLines(nullptr), 0);
+    EXPECT_EQ(FwHoleNote::stripColourAndAlignment("\\C256;\\A1;\\C256;{%%c 10\\P}"), "{%%c 10\\P}");
+    EXPECT_TRUE(FwHoleNote::validPrecisionOverride(".3"));
+    EXPECT_FALSE(FwHoleNote::validPrecisionOverride("."));
+    EXPECT_FALSE(FwHoleNote::validPrecisionOverride(".x"));
+}
+
+TEST(HoleNoteTemplates, EditedNamesAreTheExactPrefixCaseSensitive)
+{
+    struct Case {
+        const char* name;
+        int edited;
+    };
+    const Case cases[] = {{"KV_EDITED_", 1}, {"KV_EDITED_7", 1}, {"kv_edited_7", 0}, {"KV_EDITED", 0},
+                          {"", 0},           {"XKV_EDITED_", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(FwHoleNoteTemplateMgr::isEditedTemplateName(c.name), c.edited) << c.name;
+}
+
+TEST(HoleNoteTemplates, TheManagerKeepsStandardTemplatesAndSlotsOfRemovedOnes)
+{
+    GraphFixture g;
+    const TsDbObjectId mgrId = FwHoleNote::findOrCreateTemplateMgr(g.db);
+    ASSERT_FALSE(mgrId.isNull());
+    EXPECT_EQ(FwHoleNote::findOrCreateTemplateMgr(g.db), mgrId);
+    EXPECT_EQ(FwHoleNote::findTemplateMgr(g.db), mgrId);
+    DbRef<FwHoleNoteTemplateMgr> mgr(mgrId, TsDb::kForWrite);
+    ASSERT_TRUE(mgr.isOpen());
+    EXPECT_EQ(mgr->numTemplates(), 6);
+    EXPECT_EQ(mgr->findTemplate("THRU_CBORE", false), 2);
+    EXPECT_EQ(mgr->findTemplate(FwHoleNoteTemplateMgr::standardName(2, 2), false), 2);
+    EXPECT_EQ(mgr->findTemplate(FwHoleNoteTemplateMgr::standardName(3, 0), false), 5);
+    EXPECT_EQ(FwHoleNoteTemplateMgr::standardName(1, 1), "");
+    EXPECT_EQ(FwHoleNoteTemplateMgr::standardName(4, 0), "");
+    std::string text;
+    EXPECT_EQ(mgr->getTemplateText(6, text), Fw::eGenericError);
+    EXPECT_EQ(mgr->getTemplateText(-1, text), Fw::eGenericError);
+    EXPECT_EQ(mgr->removeTemplate("THRU_DRILL"), Fw::eGenericError);
+    EXPECT_EQ(mgr->removeTemplate("NOPE"), Fw::eGenericError);
+    EXPECT_EQ(mgr->addTemplate("MINE", "<Hole:DIA>"), 6);
+    EXPECT_EQ(mgr->addTemplate("OTHER", "x"), 7);
+    EXPECT_EQ(mgr->addTemplate("TOO_LONG", std::string(5000, 'x')), -1);
+    EXPECT_EQ(mgr->removeTemplate("MINE"), Fw::eOk);
+    EXPECT_EQ(mgr->findTemplate("OTHER", false), 7);
+    EXPECT_EQ(mgr->numTemplates(), 8);
+    EXPECT_EQ(mgr->addTemplate("AGAIN", "y"), 6);
+}
+
+TEST(HoleNoteMigration, EachKindTakesTheTemplatesItsCodesAllow)
+{
+    struct Case {
+        const char* text;
+        bool drilled, counterbore, countersink;
+    };
+    const Case cases[] = {
+        {"<Hole:DIA> THRU", true, true, true},
+        {"%%KVDIA X %%KVCBDEP", false, true, false},
+        {"%%KVCSANG%%d", false, false, true},
+        {"%%KVCBDEP %%KVCSANG", false, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FwHoleNote::migratesForKind(c.text, 1), c.drilled) << c.text;
+        EXPECT_EQ(FwHoleNote::migratesForKind(c.text, 2), c.counterbore) << c.text;
+        EXPECT_EQ(FwHoleNote::migratesForKind(c.text, 3), c.countersink) << c.text;
+    }
+    EXPECT_EQ(FwHoleNote::buildHoleNoteDimstyleText("{%%c %%KVDIA THRU}", ""), "={%%c <Hole:DIA> THRU}");
+    EXPECT_EQ(FwHoleNote::buildHoleNoteDimstyleText("%%KVCSANG%%d <d1*2>", "ISO"),
+              "=<DIMSTYLEANG(Hole:CTANGLE,\"ISO\")>%%d <d1*2>");
+    EXPECT_EQ(FwHoleNote::buildHoleNoteDimstyleText("PLAIN", ""), "PLAIN");
+}
+
+TEST(HoleNoteMigration, TheRepositoryEntryIsFollowedToItsManagerAndOtherClassesAreLeftAlone)
+{
+    GraphFixture g;
+    // Through the name object.
+    const TsDbObjectId mgrId = FwHoleNote::findOrCreateTemplateMgr(g.db);
+    {
+        DbRef<FwHoleNoteTemplateMgr> mgr(mgrId, TsDb::kForWrite);
+        mgr->addTemplate("CB_ONLY", "%%KVDIA X %%KVCBDEP");
+        mgr->addTemplate("ALL", "<Hole:DIA>");
+        mgr->addTemplate("KV_EDITED_1", "<Hole:DIA>");
+    }
+    TsmStandard* standard = getTsmStdMgr()->getStandard(g.db);
+    ASSERT_NE(standard, nullptr);
+    KlvxNoteStd* notes = standard->getCurrentSymbolStd("KlvxNoteStd");
+    EXPECT_EQ(onMigrateHoleNoteTemplates(g.db), 0);
+    std::string text;
+    EXPECT_TRUE(notes->getTemplate({2}, "CB_ONLY", text));
+    EXPECT_EQ(text, "=<Hole:DIA> X <Hole:CTDEPTH>");
+    EXPECT_FALSE(notes->getTemplate({1}, "CB_ONLY", text));
+    for (int kind : {1, 2, 3})
+        EXPECT_TRUE(notes->getTemplate({kind}, "ALL", text)) << kind;
+    EXPECT_FALSE(notes->getTemplate({1}, "KV_EDITED_1", text));
+    EXPECT_EQ(notes->numTemplates(), 4u);
+
+    // The older layout: the manager itself under the key.
+    GraphFixture old;
+    {
+        TsDbDictionary* nod = nullptr;
+        ASSERT_EQ(tsdbOpenObject(nod, old.db->namedObjectsDictionaryId(), TsDb::kForWrite), Tsrn::eOk);
+        auto* mgr = new FwHoleNoteTemplateMgr;
+        mgr->addTemplate("CS", "%%KVCSANG");
+        TsDbObjectId id;
+        ASSERT_EQ(nod->setAt(FwHoleNote::kRepositoryKey, mgr, id), Tsrn::eOk);
+        mgr->close();
+        nod->close();
+    }
+    EXPECT_FALSE(FwHoleNote::findTemplateMgr(old.db).isNull());
+    EXPECT_EQ(onMigrateHoleNoteTemplates(old.db), 0);
+    KlvxNoteStd* oldNotes = getTsmStdMgr()->getStandard(old.db)->getCurrentSymbolStd("KlvxNoteStd");
+    EXPECT_TRUE(oldNotes->getTemplate({3}, "CS", text));
+
+    // Another class under the key: nothing happens.
+    GraphFixture other;
+    {
+        TsDbDictionary* nod = nullptr;
+        ASSERT_EQ(tsdbOpenObject(nod, other.db->namedObjectsDictionaryId(), TsDb::kForWrite), Tsrn::eOk);
+        auto* dict = new TsDbDictionary;
+        TsDbObjectId id;
+        ASSERT_EQ(nod->setAt(FwHoleNote::kRepositoryKey, dict, id), Tsrn::eOk);
+        dict->close();
+        nod->close();
+    }
+    EXPECT_TRUE(FwHoleNote::findTemplateMgr(other.db, true).isNull());
+    EXPECT_EQ(onMigrateHoleNoteTemplates(other.db), 0);
+    EXPECT_EQ(getTsmStdMgr()->getStandard(other.db)->getCurrentSymbolStd("KlvxNoteStd")->numTemplates(), 0u);
+    EXPECT_TRUE(FwHoleNote::findOrCreateTemplateMgr(other.db).isNull());
+
+    // Without a drafting standard the callback still answers 0 and says what failed.
+    getTsmStdMgr()->setAvailable(g.db, false);
+    TsRnOutput::instance().clear();
+    EXPECT_EQ(onMigrateHoleNoteTemplates(g.db), 0);
+    EXPECT_NE(TsRnOutput::instance().text().find("could not be moved"), std::string::npos);
+    getTsmStdMgr()->forget(g.db);
+    getTsmStdMgr()->forget(old.db);
+    getTsmStdMgr()->forget(other.db);
+}
+
+TEST(HoleNoteMigration, TheConfigurationValueSwitchesTheMigrationOff)
+{
+    TsMeRegistry config = TsMeRegistry::config("Annotations");
+    config.remove("MigrateHolenoteTemplates");
+    EXPECT_TRUE(FwHoleNote::migrationWanted());
+    config.set("MigrateHolenoteTemplates", 0);
+    EXPECT_FALSE(FwHoleNote::migrationWanted());
+    config.set("MigrateHolenoteTemplates", 1);
+    EXPECT_TRUE(FwHoleNote::migrationWanted());
+    config.remove("MigrateHolenoteTemplates");
+}
+
+TEST(FeaturePointSource, ThreadKindIsOneForAnyTappedValueAndTapFullReportsTheFlag)
+{
+    HolePlate g;
+    const TsDbObjectId point = g.workPoint(25, 25);
+    struct Case {
+        int tapped, tapFull, kind;
+        bool full;
+    };
+    const Case cases[] = {{0, 0, 0, false}, {0, 1, 0, true}, {1, 0, 1, false}, {5, 1, 1, true}};
+    for (const Case& c : cases) {
+        TsFwHoleFeat hole(DbRef__TsFwPart(g.part), TsFwHoleFeat::kDrilled, TsFwHoleFeat::kBlind,
+                          DbRef<TsFwWorkPointSketch>(point), 1, TsFwHoleFeat::Sizes{}, c.tapped, c.tapFull);
+        const std::unique_ptr<FeaturePointSource> s = makeFeaturePointSource(&hole);
+        ASSERT_TRUE(s != nullptr);
+        EXPECT_EQ(s->threadKind(), c.kind) << c.tapped;
+        EXPECT_EQ(s->isTapFull(), c.full) << c.tapFull;
+        EXPECT_TRUE(s->isBlind());
+    }
+    DbRef<TsFwPart> part(g.part, TsDb::kForRead);
+    EXPECT_TRUE(makeFeaturePointSource(part.get()) == nullptr);
+    EXPECT_TRUE(makeFeaturePointSource(nullptr) == nullptr);
+}
+
+namespace {
+
+// The plate with a counterbore through hole at (75, 25) (10 across, 18 and 5 deep
+// counterbore), a top view of it on paper space and the dimension style's precision 0.
+struct NotePlate : HolePlate {
+    TsDbObjectId hole, view;
+    DbRef<TsFwParam> diameter;
+
+    NotePlate()
+    {
+        HoleSizes s;
+        s.dia = "10";
+        hole = this->HolePlate::hole(TsFwHoleFeat::kCounterbore, TsFwHoleFeat::kThrough, workPoint(75, 25), s);
+        EXPECT_EQ(update(), Fw::eOk);
+        {
+            DbRef<TsFwHoleFeat> h(hole, TsDb::kForRead);
+            diameter = h->rHoleDia();
+        }
+        setPrecision(0);
+        std::string why;
+        EXPECT_EQ(tskdCreateBaseView(db, part, {0, 0, -1}, 1, {200, 150, 0}, db->paperSpaceId(), {}, view, why),
+                  TsMe::eOk)
+            << why;
+    }
+    void setPrecision(int p)
+    {
+        DbRef<TsDbDimStyleTableRecord> style(db->dimstyle(), TsDb::kForWrite);
+        style->setDimdec(p);
+    }
+    TsGePoint3d holeOnPaper() const
+    {
+        DbRef<TsKdDwgView> v(view, TsDb::kForRead);
+        TsGePoint3d p = v->modelToPaper(TsGePoint3d(75, 25, 20));
+        p.z = 0;
+        return p;
+    }
+    TsDbObjectId note(const TsGePoint3d& at, long index = -1, Fw::Status* status = nullptr)
+    {
+        auto* n = new TsFwHoleNote(view, hole, TsFwHoleNote::kMiddle, 0);
+        TsDbObjectId id;
+        std::string why;
+        EXPECT_EQ(tskdAddViewNote(db, n, id, why), TsMe::eOk) << why;
+        const Fw::Status st = n->makeEnts(at, index);
+        if (status != nullptr)
+            *status = st;
+        n->close();
+        return id;
+    }
+    std::string text(const TsDbObjectId& id) const
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+        return n.isOpen() ? n->readableText() : std::string("(no note)");
+    }
+};
+
+} // namespace
+
+TEST(HoleNote, ACounterboreNoteReadsItsTemplateAndFollowsTheHoleDiameter)
+{
+    NotePlate g;
+    const TsGePoint3d hole = g.holeOnPaper();
+    const TsDbObjectId id = g.note(hole + TsGeVector3d(30, 20, 0));
+    EXPECT_EQ(g.text(id), "{%%c 10 THRU}\\P{CBORE %%c 18 X 5 DEEP}");
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+        ASSERT_TRUE(n.isOpen());
+        EXPECT_EQ(n->countMTextLines(), 2);
+        DbRef<TsDbLeader> leader(n->leaderId(), TsDb::kForRead);
+        ASSERT_TRUE(leader.isOpen());
+        ASSERT_EQ(leader->numVertices(), 3);
+        // Seen end-on, the arrow touches the counterbore's rim (radius 9) towards the text.
+        EXPECT_NEAR((leader->vertexAt(0) - hole).length(), 9.0, 1e-9);
+        EXPECT_GT(leader->vertexAt(0).x, hole.x);
+        // The landing point, then the hook along +x (the text lies right of the hole).
+        EXPECT_NEAR(leader->vertexAt(2).x - leader->vertexAt(1).x, 0.18, 1e-9);
+        DbRef<TsDbMText> text(n->mtextId(), TsDb::kForRead);
+        EXPECT_EQ(text->attachment(), TsDbMText::kMiddleLeft);
+        EXPECT_EQ(text->ownerId(), g.db->paperSpaceId());
+    }
+    // The hole's diameter 10 -> 12 and the view updated: the note follows.
+    ASSERT_EQ(g.diameter.open(TsDb::kForWrite), Tsrn::eOk);
+    ASSERT_EQ(g.diameter->setNewValue("12", 1), Fw::eOk);
+    g.diameter.release();
+    ASSERT_EQ(g.update(), Fw::eOk);
+    std::string why;
+    ASSERT_EQ(tskdUpdateView(g.view, why), TsMe::eOk) << why;
+    EXPECT_EQ(g.text(id), "{%%c 12 THRU}\\P{CBORE %%c 18 X 5 DEEP}");
+}
+
+TEST(HoleNote, ALeftLandingHooksLeftAndPlainFormattingUsesTheStylesZeroSuppression)
+{
+    NotePlate g;
+    const TsGePoint3d hole = g.holeOnPaper();
+    const TsDbObjectId id = g.note(hole + TsGeVector3d(-30, 5, 0));
+    DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+    DbRef<TsDbLeader> leader(n->leaderId(), TsDb::kForRead);
+    EXPECT_LT(leader->vertexAt(2).x, leader->vertexAt(1).x);
+    DbRef<TsDbMText> text(n->mtextId(), TsDb::kForRead);
+    EXPECT_EQ(text->attachment(), TsDbMText::kMiddleRight);
+}
+
+TEST(HoleNote, ADamagedStylePrecisionIsToldAndTheDefaultUsedAndAMissingTemplateKeepsTheText)
+{
+    NotePlate g;
+    const TsDbObjectId id = g.note(g.holeOnPaper() + TsGeVector3d(30, 20, 0));
+    for (int bad : {-1, 1000000}) {
+        g.setPrecision(bad);
+        TsRnOutput::instance().clear();
+        std::string why;
+        ASSERT_EQ(tskdUpdateView(g.view, why), TsMe::eOk) << why;
+        EXPECT_NE(g.output().find("precision " + std::to_string(bad) + " is out of range"), std::string::npos)
+            << g.output();
+        EXPECT_EQ(g.text(id), "{%%c 10.0000 THRU}\\P{CBORE %%c 18.0000 X 5.0000 DEEP}");
+    }
+    g.setPrecision(0);
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForWrite);
+        n->setIndex(99);
+        TsRnOutput::instance().clear();
+        n->update(nullptr);
+    }
+    EXPECT_NE(g.output().find("template 99 does not exist"), std::string::npos) << g.output();
+    EXPECT_EQ(g.text(id), "{%%c 10.0000 THRU}\\P{CBORE %%c 18.0000 X 5.0000 DEEP}");
+}
+
+TEST(HoleNote, ANoteWhoseHoleIsErasedStaysMarkedWithItsText)
+{
+    NotePlate g;
+    const TsDbObjectId id = g.note(g.holeOnPaper() + TsGeVector3d(30, 20, 0));
+    {
+        DbRef<TsFwHoleFeat> h(g.hole, TsDb::kForWrite);
+        ASSERT_EQ(h->erase(), Tsrn::eOk);
+    }
+    DbRef<TsFwHoleNote> n(id, TsDb::kForWrite);
+    EXPECT_EQ(n->update(nullptr), TsFwHoleNote::kNoHole);
+    EXPECT_TRUE(n->holeLost());
+    EXPECT_FALSE(n->isErased());
+    EXPECT_EQ(n->readableText(), "{%%c 10 THRU}\\P{CBORE %%c 18 X 5 DEEP}");
+}
+
+TEST(HoleNote, AnIndexBeyondTheTemplatesMakesNoNoteAndAnEditedTextNoLongerFollows)
+{
+    NotePlate g;
+    Fw::Status st = Fw::eOk;
+    auto* n = new TsFwHoleNote(g.view, g.hole, TsFwHoleNote::kMiddle, 0);
+    TsDbObjectId id;
+    std::string why;
+    ASSERT_EQ(tskdAddViewNote(g.db, n, id, why), TsMe::eOk);
+    st = n->makeEnts(g.holeOnPaper(), 42);
+    EXPECT_EQ(st, Fw::eGenericError);
+    n->erase();
+    n->close();
+
+    const TsDbObjectId good = g.note(g.holeOnPaper() + TsGeVector3d(30, 20, 0));
+    {
+        DbRef<TsFwHoleNote> note(good, TsDb::kForWrite);
+        note->disableTextUpdates();
+    }
+    ASSERT_EQ(g.diameter.open(TsDb::kForWrite), Tsrn::eOk);
+    ASSERT_EQ(g.diameter->setNewValue("12", 1), Fw::eOk);
+    g.diameter.release();
+    ASSERT_EQ(g.update(), Fw::eOk);
+    ASSERT_EQ(tskdUpdateView(g.view, why), TsMe::eOk) << why;
+    EXPECT_EQ(g.text(good), "{%%c 10 THRU}\\P{CBORE %%c 18 X 5 DEEP}");
+}
+
+namespace {
+
+// A note's record as a drawing of version `v` filed it, after the view note's fields.
+struct NoteRecord {
+    TsDbObjectId hole;
+    std::int32_t index = 2;
+    std::string name = "THRU_CBORE";
+    TsGePoint3d textPoint{1, 2, 0}, landing{3, 4, 0};
+    std::uint8_t kind = 2, termination = 2, alignment = 1, flags = 3;
+    std::int32_t follows = 1;
+
+    void write(TsDbDwgFiler& f, const TsFwVersion& v) const
+    {
+        f.writeSoftPointerId(hole);
+        if (v < TsFwVersion(1, 0, 0, 10))
+            f.writeString(name);
+        else
+            f.writeInt32(index);
+        f.writeSoftPointerId(TsDbObjectId());
+        f.writePoint3d(textPoint);
+        if (v < TsFwVersion(3, 0, 0, 3))
+            f.writeBoolean(follows);
+        f.writeSoftPointerId(TsDbObjectId());
+        f.writePoint3d(landing);
+        f.writeHardPointerId(TsDbObjectId());
+        if (!(v < TsFwVersion(1, 0, 0, 12))) {
+            f.writeUInt8(kind);
+            f.writeUInt8(termination);
+        }
+        if (!(v < TsFwVersion(3, 0, 0, 3))) {
+            f.writeUInt8(alignment);
+            f.writeUInt8(flags);
+        }
+    }
+};
+
+bool readNote(TsDbDatabase* db, const TsDbObjectId& view, const NoteRecord& r, TsFwHoleNote& into)
+{
+    TsDbDwgFiler f(TsDb::kFileFiler, db);
+    TsKdViewNote base(view);
+    EXPECT_EQ(base.dwgOutFields(&f), Tsrn::eOk);
+    r.write(f, TsFwAppl::getDatabaseVersion(db));
+    f.seek(0);
+    const Tsrn::ErrorStatus es = into.dwgInFields(&f);
+    EXPECT_TRUE(f.atEnd()) << "the reader took the record's fields exactly";
+    return es == Tsrn::eOk;
+}
+
+} // namespace
+
+TEST(HoleNoteRecord, EachVersionGateReadsTheLayoutOfItsVersion)
+{
+    NotePlate g;
+    struct Row {
+        TsFwVersion v;
+        long index;
+        std::uint8_t flags;
+        std::uint32_t alignment;
+    };
+    const Row rows[] = {
+        {TsFwVersion(1, 0, 0, 9), -1, TsFwHoleNote::kTextFollows | TsFwHoleNote::kPlainFormat, 1},
+        {TsFwVersion(1, 0, 0, 11), 2, TsFwHoleNote::kTextFollows | TsFwHoleNote::kPlainFormat, 1},
+        {TsFwVersion(3, 0, 0, 3), 2, 3, 1},
+        {TsFwAppl::getImageVersion(), 2, 3, 1},
+    };
+    for (const Row& r : rows) {
+        const TsMeVersion& mv = r.v.version();
+        SCOPED_TRACE(testing::Message() << int(mv.major()) << "." << int(mv.minor()) << "." << mv.build());
+        setDrawingVersion(g.db, r.v);
+        NoteRecord rec;
+        rec.hole = g.hole;
+        TsFwHoleNote back;
+        ASSERT_TRUE(readNote(g.db, g.view, rec, back));
+        EXPECT_EQ(back.getIndex(), r.index);
+        EXPECT_EQ(back.flags(), r.flags);
+        EXPECT_EQ(back.holeId(), g.hole);
+        EXPECT_EQ(back.landingPoint(), TsGePoint3d(3, 4, 0));
+        EXPECT_EQ(back.getView(), g.view);
+    }
+    setDrawingVersion(g.db, TsFwAppl::getImageVersion());
+}
+
+TEST(HoleNoteRecord, ADamagedRecordOpensWithDefaultsAndSaysSo)
+{
+    NotePlate g;
+    struct Case {
+        const char* name;
+        NoteRecord rec;
+    };
+    NoteRecord kind;
+    kind.kind = 9;
+    NoteRecord alignment;
+    alignment.alignment = 7;
+    NoteRecord points;
+    points.landing = TsGePoint3d(std::nan(""), 0, 0);
+    NoteRecord index;
+    index.index = -5;
+    const Case cases[] = {{"unknown hole kind", kind},
+                          {"unknown alignment", alignment},
+                          {"NaN point", points},
+                          {"index below -1", index}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TsRnOutput::instance().clear();
+        TsFwHoleNote back;
+        ASSERT_TRUE(readNote(g.db, g.view, c.rec, back));
+        EXPECT_NE(g.output().find("record is damaged"), std::string::npos) << g.output();
+        EXPECT_LE(back.alignment(), TsFwHoleNote::kLastLine);
+        EXPECT_TRUE(std::isfinite(back.landingPoint().x));
+        EXPECT_GE(back.getIndex(), -1);
+    }
+}
+
+TEST(HoleNoteRecord, AMegabyteTemplateInTheManagersRecordLeavesTheNoteAsItWas)
+{
+    NotePlate g;
+    const TsDbObjectId id = g.note(g.holeOnPaper() + TsGeVector3d(30, 20, 0));
+    const TsDbObjectId mgrId = FwHoleNote::findTemplateMgr(g.db);
+    {
+        DbRef<FwHoleNoteTemplateMgr> mgr(mgrId, TsDb::kForWrite);
+        TsDbDwgFiler f(TsDb::kFileFiler, g.db);
+        ASSERT_EQ(mgr->TsMeObject::dwgOutFields(&f), Tsrn::eOk);
+        std::vector<std::string> names = mgr->names();
+        f.writeUInt32(static_cast<std::uint32_t>(names.size()));
+        for (const std::string& n : names)
+            f.writeString(n);
+        f.writeUInt32(static_cast<std::uint32_t>(names.size()));
+        for (std::size_t i = 0; i < names.size(); ++i)
+            f.writeString(i == 2 ? std::string(1 << 20, '<') : std::string("x"));
+        f.seek(0);
+        ASSERT_EQ(mgr->dwgInFields(&f), Tsrn::eOk);
+    }
+    TsRnOutput::instance().clear();
+    std::string why;
+    ASSERT_EQ(tskdUpdateView(g.view, why), TsMe::eOk) << why;
+    EXPECT_NE(g.output().find("cannot be used: the template is 1048576 characters long"), std::string::npos)
+        << g.output().substr(0, 300);
+    EXPECT_EQ(g.text(id), "{%%c 10 THRU}\\P{CBORE %%c 18 X 5 DEEP}");
+    // A count of templates no drawing holds is damage: the record is refused whole.
+    DbRef<FwHoleNoteTemplateMgr> mgr(mgrId, TsDb::kForWrite);
+    TsDbDwgFiler f(TsDb::kFileFiler, g.db);
+    ASSERT_EQ(mgr->TsMeObject::dwgOutFields(&f), Tsrn::eOk);
+    f.writeUInt32(FwHoleNoteTemplateMgr::kMaxTemplates + 1);
+    f.seek(0);
+    EXPECT_NE(mgr->dwgInFields(&f), Tsrn::eOk);
+    EXPECT_EQ(mgr->numTemplates(), 6);
+}
+
+TEST(HoleNoteMigration, AnOlderDrawingQueuesItsTemplatesForTheEndOfTheCommandUnlessSwitchedOff)
+{
+    GraphFixture g;
+    const TsDbObjectId mgrId = FwHoleNote::findOrCreateTemplateMgr(g.db);
+    {
+        DbRef<FwHoleNoteTemplateMgr> mgr(mgrId, TsDb::kForWrite);
+        mgr->addTemplate("MINE", "<Hole:DIA> THRU");
+        mgr->addTemplate("KV_EDITED_3", "<Hole:DIA>");
+    }
+    TsMeRegistry config = TsMeRegistry::config("Annotations");
+    struct Row {
+        TsFwVersion v;
+        int config; // -1: no value
+        int queued;
+    };
+    const Row rows[] = {{TsFwVersion(6, 0, 0, 14), -1, 1},
+                        {TsFwVersion(6, 0, 0, 14), 0, 0},
+                        {TsFwVersion(5, 0, 0, 0), 1, 1},
+                        {TsFwVersion(6, 0, 0, 15), -1, 0}};
+    for (const Row& r : rows) {
+        const TsMeVersion& mv = r.v.version();
+        SCOPED_TRACE(testing::Message() << int(mv.major()) << "." << mv.build() << " config " << r.config);
+        setDrawingVersion(g.db, r.v);
+        if (r.config < 0)
+            config.remove("MigrateHolenoteTemplates");
+        else
+            config.set("MigrateHolenoteTemplates", r.config);
+        getTsmStdMgr()->forget(g.db);
+        {
+            DbRef<FwHoleNoteTemplateMgr> mgr(mgrId, TsDb::kForWrite);
+            mgr->postRestore();
+        }
+        EXPECT_EQ(FwHoleNote::queuedMigrations(), r.queued);
+        FwHoleNote::runQueuedMigrations();
+        EXPECT_EQ(FwHoleNote::queuedMigrations(), 0);
+        std::string text;
+        KlvxNoteStd* notes = getTsmStdMgr()->getStandard(g.db)->getCurrentSymbolStd("KlvxNoteStd");
+        EXPECT_EQ(notes->getTemplate({1}, "MINE", text), r.queued == 1);
+        EXPECT_FALSE(notes->getTemplate({1}, "KV_EDITED_3", text));
+    }
+    config.remove("MigrateHolenoteTemplates");
+    getTsmStdMgr()->forget(g.db);
+    setDrawingVersion(g.db, TsFwAppl::getImageVersion());
+}
+
+TEST(HoleNote, ErasingTheLeaderStopsItAndErasingTheTextErasesTheNote)
+{
+    NotePlate g;
+    const TsDbObjectId id = g.note(g.holeOnPaper() + TsGeVector3d(30, 20, 0));
+    TsDbObjectId text, leader;
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+        text = n->mtextId();
+        leader = n->leaderId();
+    }
+    {
+        DbRef<TsDbEntity> e(leader, TsDb::kForWrite);
+        ASSERT_EQ(e->erase(), Tsrn::eOk);
+    }
+    std::string why;
+    ASSERT_EQ(tskdUpdateView(g.view, why), TsMe::eOk) << why;
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+        ASSERT_TRUE(n.isOpen());
+        EXPECT_EQ(n->flags() & TsFwHoleNote::kLeaderWanted, 0);
+        EXPECT_EQ(n->leaderId(), leader) << "no new leader is made";
+        EXPECT_EQ(n->readableText(), "{%%c 10 THRU}\\P{CBORE %%c 18 X 5 DEEP}");
+    }
+    {
+        DbRef<TsDbEntity> e(text, TsDb::kForWrite);
+        ASSERT_EQ(e->erase(), Tsrn::eOk);
+    }
+    EXPECT_TRUE(id.isErased());
+    EXPECT_TRUE(tskdViewNotes(g.db, g.view).empty());
+}

@@ -15,4 +15,7 @@ public:
                       const TsFwPartInstance& instance)
         : FwLinkedSection(view, psCutline, flag, instance)
     {}
+
+    int sectionType() const override { return kOffset; }
+    bool hasValidCutline() const override { return link().cutlineValid(); }
 };

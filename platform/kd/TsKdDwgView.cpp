@@ -22,7 +22,9 @@ enum EntityType : std::int32_t {
     kEllipseEntity = 5
 };
 // The record's layout; older records are not read.
-constexpr std::int32_t kRecordVersion = 2;
+constexpr std::int32_t kRecordVersion = 3;
+// Records before sections were filed with the view.
+constexpr std::int32_t kUnsectionedVersion = 2;
 constexpr std::int32_t kMaxPoints = 1 << 16;
 constexpr std::int32_t kMaxPath = 64;
 // More projected edges than a stand-in view is given: a damaged record.
@@ -468,6 +470,10 @@ Tsrn::ErrorStatus TsKdDwgView::dwgOutFields(TsDbDwgFiler* filer) const
     for (const TsDbObjectId& d : mClientDims)
         filer->writeSoftPointerId(d);
     writeKind(filer);
+    filer->writeSoftPointerId(mSection);
+    filer->writeInt32(mHatchRegions);
+    filer->writeDouble(mHatchArea);
+    filer->writeString(mSectionNote);
     return filer->filerStatus();
 }
 
@@ -480,7 +486,7 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
     filer->readInt32(&version);
     if (filer->filerStatus() != Tsrn::eOk)
         return filer->filerStatus();
-    if (version != kRecordVersion)
+    if (version != kRecordVersion && version != kUnsectionedVersion)
         return Tsrn::eInvalidInput;
     TsDbSoftPointerId parent, base, layout;
     TsGeMatrix3d orient, toPaper;
@@ -555,6 +561,23 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
         if (readKind(filer) != Tsrn::eOk)
             damaged = true;
     }
+    TsDbSoftPointerId section;
+    std::int32_t hatchRegions = 0;
+    double hatchArea = 0;
+    std::string note;
+    if (!damaged && version == kRecordVersion) {
+        filer->readSoftPointerId(&section);
+        filer->readInt32(&hatchRegions);
+        filer->readDouble(&hatchArea);
+        filer->readString(&note);
+        if (filer->filerStatus() != Tsrn::eOk)
+            return filer->filerStatus();
+        // Numbers that cannot be a hatch's are damage: the next update counts again.
+        if (hatchRegions < 0 || !std::isfinite(hatchArea) || hatchArea < 0 || note.size() > 4096) {
+            hatchRegions = 0, hatchArea = 0, note.clear();
+            damaged = true;
+        }
+    }
     mParent = TsDbObjectId(parent);
     mBase = TsDbObjectId(base);
     mLayout = TsDbObjectId(layout);
@@ -585,7 +608,25 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
     mLastError = damaged ? "the view's record is damaged" : "";
     mDisplay.mNextKey = nextKey;
     mDisplay.mEntities = std::move(entities);
+    mSection = TsDbObjectId(section);
+    mHatchRegions = hatchRegions;
+    mHatchArea = hatchArea;
+    mSectionNote = note;
     return Tsrn::eOk;
+}
+
+void TsKdDwgView::setSection(const TsDbObjectId& section)
+{
+    assertWriteEnabled();
+    mSection = section;
+}
+
+void TsKdDwgView::setHatch(int regions, double area, const std::string& note)
+{
+    assertWriteEnabled();
+    mHatchRegions = regions;
+    mHatchArea = area;
+    mSectionNote = note;
 }
 
 void TsKdOrthoView::setSide(Side s)

@@ -4,6 +4,7 @@
 // view's model-to-paper mapping), and the count lines of each view and the total.
 #include "fwui_kvdwgout.h"
 
+#include <kd/TsKdSection.h>
 #include <kd/TsKdViews.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbEntity.h>
@@ -100,6 +101,30 @@ void drawDimension(const TsKdDwgView* v, const TsDbObjectId& id, std::vector<TsR
     }
 }
 
+// The section line of a sectioned view: its type, label, hatch and what the cut
+// said; a symbol on the layout is listed by its label.
+std::string sectionLine(const TsKdDwgView* v, const TsDbObjectId& layout, std::vector<std::string>& symbols)
+{
+    DbRef<TsKdSection> s(v->getSection(), TsDb::kForRead);
+    char area[64];
+    std::snprintf(area, sizeof area, "%.4f", v->hatchArea());
+    std::string line = "  section ";
+    if (s.isOpen()) {
+        line += "type " + std::to_string(s->sectionType()) + (s->isHalfCut() ? " half" : "") +
+                (s->label().empty() ? "" : " label " + s->label());
+        DbRef<TsDbEntity> symbol(s->sectionSymbol(), TsDb::kForRead);
+        DbRef<TsKdDwgView> parent(v->parentView(), TsDb::kForRead);
+        if (symbol.isOpen() && parent.isOpen() && parent->getLayoutId() == layout)
+            symbols.push_back(s->label().empty() ? "?" : s->label());
+    } else {
+        line += "missing";
+    }
+    line += std::string(": hatch regions ") + std::to_string(v->hatchRegions()) + " area " + area;
+    if (!v->sectionNote().empty())
+        line += " (" + v->sectionNote() + ")";
+    return line;
+}
+
 void cmdKvDwgOut()
 {
     TsDbDatabase* db = tsrnCurrentDatabase();
@@ -149,6 +174,7 @@ void cmdKvDwgOut()
     }
     std::vector<TsRnSvgCurve> curves;
     std::vector<std::string> lines;
+    std::vector<std::string> symbols;
     int n = 0, allVisible = 0, allHidden = 0, allDims = 0;
     for (const TsDbObjectId& id : views) {
         DbRef<TsKdDwgView> v(id, TsDb::kForRead);
@@ -191,6 +217,8 @@ void cmdKvDwgOut()
         lines.push_back("view " + std::to_string(++n) + " " + viewName(v.get()) + ": visible " + breakdown(shown) +
                         " hidden " + breakdown(hidden) + " dims " + std::to_string(dims) + " hlr " +
                         (v->hlrMethod() == TsKdDwgView::kHlrPolygonal ? "polygonal" : "exact") + " size " + size);
+        if (v->isSectioned())
+            lines.push_back(sectionLine(v.get(), record, symbols));
     }
     std::string why;
     if (!tsrnWriteSheetSvg(db, record, curves, {kTsKdSheetWidth, kTsKdSheetHeight}, name, why)) {
@@ -199,6 +227,12 @@ void cmdKvDwgOut()
     }
     for (const std::string& l : lines)
         tsutPrintf("\n%s", l.c_str());
+    if (!symbols.empty()) {
+        std::string labels;
+        for (const std::string& s : symbols)
+            labels += (labels.empty() ? "" : " ") + s;
+        tsutPrintf("\nsection symbols %d (%s)", static_cast<int>(symbols.size()), labels.c_str());
+    }
     tsutPrintf("\ntotal: views %d visible %d hidden %d dims %d\n", n, allVisible, allHidden, allDims);
 }
 

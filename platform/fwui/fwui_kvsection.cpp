@@ -44,8 +44,16 @@ void refuse(const std::string& text)
     TsRnCommandRunner::fail(std::string(kCommand) + ": " + text);
 }
 
-void cmdKvCutLine() { onSectionLineTDS(false); }
-void cmdKvBreakLine() { onSectionLineTDS(true); }
+void cmdKvCutLine()
+{
+    onSectionLineTDS(false);
+    fwui::failIfRefused("KVCUTLINE");
+}
+void cmdKvBreakLine()
+{
+    onSectionLineTDS(true);
+    fwui::failIfRefused("KVBREAKLINE");
+}
 
 // The profile of a picked curve (or the profile picked itself); null after a cancel.
 // `cancelled` tells a cancel from a pick of no profile.
@@ -64,9 +72,18 @@ TsDbObjectId pickProfile(const char* prompt, bool& cancelled)
     if (DbRef<TsFwProfile2d>(id, TsDb::kForRead).isOpen())
         return id;
     DbRef<TsFwProfile2d> profile;
-    if (FwProfilePick::getAnyProfileFromEntity(id, profile) != Fw::eOk || profile.isNull())
-        return TsDbObjectId();
-    return profile.id();
+    if (FwProfilePick::getAnyProfileFromEntity(id, profile) == Fw::eOk && !profile.isNull())
+        return profile.id();
+    // A cut line a section uses is consumed: found among those, so that it is told
+    // apart from a pick of no cut line.
+    std::vector<TsDbObjectId> used;
+    FwProfilePick::getProfiles(TsDbObjectId(), TsFwProfile2d::desc(), true, used, id.database());
+    for (const TsDbObjectId& p : used) {
+        DbRef<TsFwProfile2d> sketch(p, TsDb::kForRead);
+        if (sketch.isOpen() && FwProfilePick::isObjectInSketch(sketch->refConstraintGroup(), id, 0, 0))
+            return p;
+    }
+    return TsDbObjectId();
 }
 
 struct ViewFrame {

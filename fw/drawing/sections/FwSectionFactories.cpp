@@ -123,7 +123,7 @@ TsDbObjectId TsFwOffsetSectionFactory::makeSectionInteractively(const TsDbObject
     const ViewKind kind = kindOf(view);
     if (kind != ViewKind::kBase && kind != ViewKind::kAux && kind != ViewKind::kOrtho) {
         // Such a view has no way to a cut line.
-        tsutPrintf("\nAn offset section is made from a base, auxiliary or projected view.");
+        tsutPrintf("\n%s", FwSections::pickMessage(2312));
         return TsDbObjectId();
     }
     return TsDbObjectId();

@@ -196,6 +196,7 @@ unsigned checkBreakLine(const TsDbObjectId& breakLine, const TsFwPartInstance& i
 const char* pickMessage(unsigned message)
 {
     switch (message) {
+    case 2312: return "A section is made of a base, auxiliary or projected view.";
     case 2316: return "Select a cut line";
     case 2317: return "Nothing was picked, or the pick is not an entity.";
     case 2318: return "The pick failed.";

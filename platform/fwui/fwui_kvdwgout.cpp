@@ -119,7 +119,8 @@ std::string sectionLine(const TsKdDwgView* v, const TsDbObjectId& layout, std::v
     } else {
         line += "missing";
     }
-    line += std::string(": hatch regions ") + std::to_string(v->hatchRegions()) + " area " + area;
+    line += std::string(": hatch regions ") + std::to_string(v->hatchRegions()) + " area " + area + " lines " +
+            std::to_string(v->hatchLines().size());
     if (!v->sectionNote().empty())
         line += " (" + v->sectionNote() + ")";
     return line;
@@ -190,6 +191,13 @@ void cmdKvDwgOut()
                 c.points.push_back(v->modelToPaper(p));
             c.cssClass = e->isHidden() ? "hidden" : "visible";
             c.dashed = e->isHidden();
+            curves.push_back(std::move(c));
+        }
+        // The hatch of a sectioned view's cut faces.
+        for (const auto& [a, b] : v->hatchLines()) {
+            TsRnSvgCurve c;
+            c.points = {v->modelToPaper(a), v->modelToPaper(b)};
+            c.cssClass = "hatch";
             curves.push_back(std::move(c));
         }
         int dims = 0;

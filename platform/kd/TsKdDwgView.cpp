@@ -474,6 +474,11 @@ Tsrn::ErrorStatus TsKdDwgView::dwgOutFields(TsDbDwgFiler* filer) const
     filer->writeInt32(mHatchRegions);
     filer->writeDouble(mHatchArea);
     filer->writeString(mSectionNote);
+    filer->writeInt32(static_cast<std::int32_t>(mHatchLines.size()));
+    for (const auto& [p, q] : mHatchLines) {
+        filer->writePoint3d(p);
+        filer->writePoint3d(q);
+    }
     return filer->filerStatus();
 }
 
@@ -562,6 +567,7 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
             damaged = true;
     }
     TsDbSoftPointerId section;
+    std::vector<std::pair<TsGePoint3d, TsGePoint3d>> hatchLines;
     std::int32_t hatchRegions = 0;
     double hatchArea = 0;
     std::string note;
@@ -570,8 +576,23 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
         filer->readInt32(&hatchRegions);
         filer->readDouble(&hatchArea);
         filer->readString(&note);
+        std::int32_t lineCount = 0;
+        filer->readInt32(&lineCount);
         if (filer->filerStatus() != Tsrn::eOk)
             return filer->filerStatus();
+        if (lineCount < 0 || lineCount > kMaxEntities)
+            return Tsrn::eInvalidInput;
+        for (std::int32_t i = 0; i < lineCount; ++i) {
+            TsGePoint3d p, q;
+            filer->readPoint3d(&p);
+            filer->readPoint3d(&q);
+            if (filer->filerStatus() != Tsrn::eOk)
+                return filer->filerStatus();
+            if (finite(p) && finite(q))
+                hatchLines.emplace_back(p, q);
+            else
+                damaged = true;
+        }
         // Numbers that cannot be a hatch's are damage: the next update counts again.
         if (hatchRegions < 0 || !std::isfinite(hatchArea) || hatchArea < 0 || note.size() > 4096) {
             hatchRegions = 0, hatchArea = 0, note.clear();
@@ -612,7 +633,14 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
     mHatchRegions = hatchRegions;
     mHatchArea = hatchArea;
     mSectionNote = note;
+    mHatchLines = std::move(hatchLines);
     return Tsrn::eOk;
+}
+
+void TsKdDwgView::setHatchLines(std::vector<std::pair<TsGePoint3d, TsGePoint3d>> lines)
+{
+    assertWriteEnabled();
+    mHatchLines = std::move(lines);
 }
 
 void TsKdDwgView::setSection(const TsDbObjectId& section)

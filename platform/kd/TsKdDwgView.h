@@ -129,6 +129,9 @@ class TsKdDwgView : public TsDbObject {
     double hatchArea() const { return mHatchArea; }
     const std::string& sectionNote() const { return mSectionNote; }
     void setHatch(int regions, double area, const std::string& note);
+    // The hatch lines the sheet draws over the hatched faces (model space, on them).
+    const std::vector<std::pair<TsGePoint3d, TsGePoint3d>>& hatchLines() const { return mHatchLines; }
+    void setHatchLines(std::vector<std::pair<TsGePoint3d, TsGePoint3d>> lines);
     // Why the last update failed (empty when it did not); not filed.
     const std::string& lastUpdateError() const { return mLastError; }
     void setLastUpdateError(const std::string& why) { mLastError = why; }
@@ -173,6 +176,7 @@ private:
     int mHatchRegions = 0;
     double mHatchArea = 0;
     std::string mSectionNote;
+    std::vector<std::pair<TsGePoint3d, TsGePoint3d>> mHatchLines;
 };
 
 // A view of model objects placed by the person (direction, scale, place).

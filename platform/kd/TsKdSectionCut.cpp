@@ -4,10 +4,12 @@
 #include "TsKdSection.h"
 
 #include <gkr/api.h>
+#include <gkr/edge_samples.h>
 #include <gkr/geom_queries.h>
 #include <gkr/stages.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <numeric>
@@ -269,4 +271,82 @@ TsKdHatch tskdHatchOf(BODY* body, const TsGeVector3d& viewDir, std::vector<FACE*
     if (hatched != nullptr)
         *hatched = faces;
     return h;
+}
+
+namespace {
+double gHatchSpacing = 3.0;
+double gHatchAngle = 0.78539816339744831; // 45 degrees
+} // namespace
+
+bool tskdSetHatchPattern(double spacing, double angle)
+{
+    if (!std::isfinite(spacing) || !std::isfinite(angle) || !(spacing > 0) || spacing > 1000 || std::fabs(angle) > 1e3)
+        return false;
+    gHatchSpacing = spacing;
+    gHatchAngle = angle;
+    return true;
+}
+
+double tskdHatchSpacing() { return gHatchSpacing; }
+double tskdHatchAngle() { return gHatchAngle; }
+
+bool tskdHatchLines(const std::vector<FACE*>& faces, const TsGeVector3d& x, const TsGeVector3d& y, double scale,
+                    std::vector<TsKdSegment>& out)
+{
+    if (!(scale > 0) || !std::isfinite(scale))
+        return false;
+    const TsGeVector3d z = x.crossProduct(y);
+    // Along the lines and across them, on the sheet's plane.
+    const TsGeVector3d a = x * std::cos(gHatchAngle) + y * std::sin(gHatchAngle);
+    const TsGeVector3d b = z.crossProduct(a);
+    const double step = gHatchSpacing / scale;
+    bool all = true;
+    for (FACE* f : faces) {
+        // The boundary as pieces (s, t) along and across the lines; its depth.
+        std::vector<std::array<double, 4>> pieces;
+        double depth = 0, t0 = 1e300, t1 = -1e300;
+        bool first = true;
+        for (LOOP* l = f->loop(); l != nullptr; l = l->next())
+            for (COEDGE* c : l->coedges()) {
+                std::vector<position> pts;
+                if (!api_edge_sample_points(c->edge(), pts).ok() || pts.size() < 2)
+                    continue;
+                for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+                    const TsGeVector3d p(pts[i].x(), pts[i].y(), pts[i].z()), q(pts[i + 1].x(), pts[i + 1].y(),
+                                                                               pts[i + 1].z());
+                    if (first)
+                        depth = p.dotProduct(z), first = false;
+                    pieces.push_back({p.dotProduct(a), p.dotProduct(b), q.dotProduct(a), q.dotProduct(b)});
+                    t0 = std::min({t0, p.dotProduct(b), q.dotProduct(b)});
+                    t1 = std::max({t1, p.dotProduct(b), q.dotProduct(b)});
+                }
+            }
+        if (pieces.empty())
+            continue;
+        const double k0 = std::ceil(t0 / step), k1 = std::floor(t1 / step);
+        if (k1 - k0 + 1 > kTsKdMaxHatchLines) {
+            all = false;
+            continue;
+        }
+        std::vector<double> at;
+        for (double k = k0; k <= k1; ++k) {
+            const double t = k * step;
+            at.clear();
+            for (const auto& pc : pieces) {
+                const double ta = pc[1], tb = pc[3];
+                if ((ta <= t && t < tb) || (tb <= t && t < ta))
+                    at.push_back(pc[0] + (pc[2] - pc[0]) * (t - ta) / (tb - ta));
+            }
+            std::sort(at.begin(), at.end());
+            for (std::size_t i = 0; i + 1 < at.size(); i += 2) {
+                if (at[i + 1] - at[i] < 1e-9)
+                    continue;
+                const auto point = [&](double s) {
+                    return TsGePoint3d::kOrigin + a * s + b * t + z * depth;
+                };
+                out.emplace_back(point(at[i]), point(at[i + 1]));
+            }
+        }
+    }
+    return all;
 }

@@ -9,6 +9,7 @@
 #include <tsge/TsGeVector3d.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class BODY;
@@ -54,3 +55,20 @@ struct TsKdHatch {
     int cutFaces = 0; // every face the cut made, hatched or seen edge-on
 };
 TsKdHatch tskdHatchOf(BODY* body, const TsGeVector3d& viewDir, std::vector<FACE*>* hatched = nullptr);
+
+// The hatch pattern of section views: lines at `angle` (radians, to the sheet's x
+// axis) `spacing` apart on the sheet (millimetres). False (the last pattern kept) for
+// a spacing not above 0 or above 1000, or numbers that are not finite.
+bool tskdSetHatchPattern(double spacing, double angle);
+double tskdHatchSpacing();
+double tskdHatchAngle();
+// No face gets more hatch lines than this; one that would is left unhatched.
+constexpr int kTsKdMaxHatchLines = 100000;
+
+// The hatch lines of the faces (planar, facing the viewer) seen with the sheet axes x
+// and y at `scale`: segments in model space on the faces, clipped to each face's
+// boundary (even-odd, holes left out). False when a face would need more than
+// kTsKdMaxHatchLines lines (that face gets none).
+using TsKdSegment = std::pair<TsGePoint3d, TsGePoint3d>;
+bool tskdHatchLines(const std::vector<FACE*>& faces, const TsGeVector3d& x, const TsGeVector3d& y, double scale,
+                    std::vector<TsKdSegment>& out);

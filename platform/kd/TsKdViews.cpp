@@ -210,7 +210,8 @@ std::unique_ptr<TsKdViewEntity> entityOf(const hlr_curve& c, const TsGeVector3d&
 
 // A copy of the body cut by the view's section, with what it hatches; null (the view
 // shows the body uncut) with `note` saying why when the section cannot cut.
-BODY* sectionedCopy(const TsKdDwgView& view, BODY* body, TsKdHatch& hatch, std::string& note)
+BODY* sectionedCopy(const TsKdDwgView& view, BODY* body, TsKdHatch& hatch, std::string& note,
+                    std::vector<TsKdSegment>& lines)
 {
     TsKdSection* section = nullptr;
     if (tsdbOpenObject(section, view.getSection(), TsDb::kForRead) != Tsrn::eOk) {
@@ -235,9 +236,15 @@ BODY* sectionedCopy(const TsKdDwgView& view, BODY* body, TsKdHatch& hatch, std::
                "); the view shows the part uncut";
         return nullptr;
     }
-    hatch = tskdHatchOf(copy, view.viewDirection());
+    std::vector<FACE*> hatched;
+    hatch = tskdHatchOf(copy, view.viewDirection(), &hatched);
     if (hatch.cutFaces == 0)
         note = "the cut misses the part: nothing is cut";
+    TsGeVector3d x, z;
+    view.getXZDirections(x, z);
+    if (!tskdHatchLines(hatched, x, z.crossProduct(x), view.scale(), lines))
+        note = "a face would take more than " + std::to_string(kTsKdMaxHatchLines) +
+               " hatch lines at this spacing: it is left unhatched";
     return copy;
 }
 
@@ -450,11 +457,13 @@ int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
     if (view->isSectioned()) {
         std::string note;
         TsKdHatch hatch;
-        BODY* copy = sectionedCopy(*view, body, hatch, note);
+        std::vector<TsKdSegment> lines;
+        BODY* copy = sectionedCopy(*view, body, hatch, note, lines);
         cut.reset(copy);
         if (copy != nullptr)
             body = copy;
         view->setHatch(hatch.regions, hatch.area, note);
+        view->setHatchLines(std::move(lines));
     }
     hlr_options options;
     options.hidden = view->showsHiddenLines() && !view->suppressHiddenLines();

@@ -155,6 +155,40 @@ TEST_F(Sections, FullHalfAndSteppedCutsHatchWhatTheyCut)
     }
 }
 
+TEST_F(Sections, TheHatchCoversTheCutFacesAndRefusesPatternsItCannotDraw)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (const double bad : {0.0, -1.0, nan, inf, 1e4})
+        EXPECT_FALSE(tskdSetHatchPattern(bad, 0.5)) << bad;
+    EXPECT_FALSE(tskdSetHatchPattern(1, nan));
+    EXPECT_DOUBLE_EQ(tskdHatchSpacing(), 3.0) << "the last pattern is kept";
+    // Dense lines: their length times the spacing is the hatched area (300) within
+    // what the lines' ends lose at the boundary.
+    ASSERT_TRUE(tskdSetHatchPattern(0.25, 0.78539816339744831));
+    const TsDbObjectId view = section({{-5, 10, 0}, {45, 10, 0}});
+    {
+        TsKdDwgView* v = nullptr;
+        ASSERT_EQ(tsdbOpenObject(v, view, TsDb::kForRead), Tsrn::eOk);
+        double length = 0;
+        for (const auto& [a, b] : v->hatchLines()) {
+            length += a.distanceTo(b);
+            for (const TsGePoint3d& p : {a, b}) {
+                EXPECT_NEAR(p.y, 10, 1e-9) << "on the cut face";
+                EXPECT_TRUE(p.x > -1e-9 && p.x < 40 + 1e-9 && p.z > -1e-9 && p.z < 10 + 1e-9);
+                EXPECT_FALSE(p.x > 15 + 1e-9 && p.x < 25 - 1e-9) << "nothing over the hole";
+            }
+        }
+        v->close();
+        EXPECT_NEAR(length * 0.25, 300, 300 * 0.02);
+    }
+    // So fine that a face would take more than 10^5 lines: it is left unhatched, and said.
+    ASSERT_TRUE(tskdSetHatchPattern(1e-4, 0.5));
+    const Seen s = seen(section({{-5, 10, 0}, {45, 10, 0}}));
+    EXPECT_EQ(s.note, "a face would take more than 100000 hatch lines at this spacing: it is left unhatched");
+    EXPECT_EQ(s.regions, 2) << "the regions are counted all the same";
+    ASSERT_TRUE(tskdSetHatchPattern(3.0, 0.78539816339744831));
+}
+
 TEST_F(Sections, ACutThatMissesOrFailsShowsThePartUncutAndSaysSo)
 {
     // Beyond the plate: nothing cut, nothing hatched.

@@ -8,6 +8,7 @@
 #include <kd/TsKdViews.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbEntity.h>
+#include <tsdb/entities/TsDbPolyline.h>
 #include <tsdb/entities/TsGiRecordingDraw.h>
 #include <tsme/DbRef.h>
 #include <tsme/TsMeStatus.h>
@@ -114,8 +115,21 @@ std::string sectionLine(const TsKdDwgView* v, const TsDbObjectId& layout, std::v
                 (s->label().empty() ? "" : " label " + s->label());
         DbRef<TsDbEntity> symbol(s->sectionSymbol(), TsDb::kForRead);
         DbRef<TsKdDwgView> parent(v->parentView(), TsDb::kForRead);
-        if (symbol.isOpen() && parent.isOpen() && parent->getLayoutId() == layout)
-            symbols.push_back(s->label().empty() ? "?" : s->label());
+        if (symbol.isOpen() && parent.isOpen() && parent->getLayoutId() == layout) {
+            std::string name = s->label().empty() ? "?" : s->label();
+            // Its length on the sheet, end to end along its points.
+            if (const auto* pl = TsDbPolyline::cast(symbol.get())) {
+                double length = 0;
+                TsGePoint3d a, b;
+                for (unsigned i = 0; i + 1 < pl->numVerts(); ++i)
+                    if (pl->getPointAt(i, a) == Tsrn::eOk && pl->getPointAt(i + 1, b) == Tsrn::eOk)
+                        length += a.distanceTo(b);
+                char text[64];
+                std::snprintf(text, sizeof text, " %u points %.4f long", pl->numVerts(), length);
+                name += text;
+            }
+            symbols.push_back(name);
+        }
     } else {
         line += "missing";
     }
@@ -238,7 +252,7 @@ void cmdKvDwgOut()
     if (!symbols.empty()) {
         std::string labels;
         for (const std::string& s : symbols)
-            labels += (labels.empty() ? "" : " ") + s;
+            labels += (labels.empty() ? "" : ", ") + s;
         tsutPrintf("\nsection symbols %d (%s)", static_cast<int>(symbols.size()), labels.c_str());
     }
     tsutPrintf("\ntotal: views %d visible %d hidden %d dims %d\n", n, allVisible, allHidden, allDims);

@@ -139,41 +139,6 @@ std::string nextLabel(TsDbDatabase* db)
     return std::string(1, static_cast<char>('A' + used % 26)) + (used >= 26 ? std::to_string(used / 26) : "");
 }
 
-// The symbol in the parent view: the cut line on the parent's sheet with an arrow
-// at each end toward the viewer's side... as a paper-space polyline of the layout.
-TsDbObjectId makeSymbol(TsDbDatabase* db, const TsDbObjectId& parent, const FwSections::CutLineFrame& cut,
-                        const TsGeVector3d& viewer)
-{
-    DbRef<TsKdDwgView> v(parent, TsDb::kForRead);
-    if (!v.isOpen())
-        return TsDbObjectId();
-    const TsGePoint3d a = v->modelToPaper(cut.start), b = v->modelToPaper(cut.end);
-    const TsGeVector3d arrow = v->modelToPaper(-viewer);
-    TsGeVector3d tip(arrow.x, arrow.y, 0);
-    if (tip.length() < 1e-9)
-        return TsDbObjectId();
-    tip = tip.normal() * 5;
-    v.release();
-    auto* pl = new TsDbPolyline;
-    const TsGePoint3d pts[] = {a - tip, a, b, b - tip};
-    for (unsigned i = 0; i < 4; ++i)
-        pl->addVertexAt(i, TsGePoint2d(pts[i].x, pts[i].y));
-    TsDbBlockTableRecord* ps = nullptr;
-    TsDbObjectId id;
-    if (tsdbOpenObject(ps, db->paperSpaceId(), TsDb::kForWrite) != Tsrn::eOk) {
-        delete pl;
-        return TsDbObjectId();
-    }
-    if (ps->appendEntityObject(id, pl) != Tsrn::eOk) {
-        ps->close();
-        delete pl;
-        return TsDbObjectId();
-    }
-    ps->close();
-    pl->close();
-    return id;
-}
-
 void tellSection(const TsDbObjectId& section, const TsDbObjectId& view)
 {
     DbRef<TsKdSection> s(section, TsDb::kForRead);
@@ -259,12 +224,15 @@ bool offsetSection(TsDbDatabase* db, const TsDbObjectId& parent, bool half, TsDb
         s->setHalfCut(half);
         s->setLabel(nextLabel(db));
         s->setSideVector(-d);
-        const TsDbObjectId symbol = makeSymbol(db, parent, frame, -d);
-        s->setSectionSymbol(symbol);
     }
     if (tskdSectionView(view, section, why) != TsMe::eOk) {
         refuse("The section view could not be projected: " + why + ".");
         return false;
+    }
+    {
+        DbRef<TsKdSection> s(section, TsDb::kForWrite);
+        if (s.isOpen() && s->createSectionSymbol() != Tsrn::eOk)
+            tsutPrintf("\nThe section has no symbol in its parent view.");
     }
     made = view;
     tellSection(section, view);

@@ -519,7 +519,14 @@ int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
                                      (view->automaticCenterLines() ? TsKdDrawAppXProtocol::kCenterLines : 0));
     }
     view->noteUpdated();
+    const TsDbObjectId sectionId = view->getSection();
     view->close();
+    // The symbol in the parent view follows the cut line.
+    TsKdSection* section = nullptr;
+    if (!sectionId.isNull() && tsdbOpenObject(section, sectionId, TsDb::kForRead) == Tsrn::eOk) {
+        section->updateSectionSymbol();
+        section->close();
+    }
     return TsMe::eOk;
 }
 

@@ -1,5 +1,6 @@
 #include "drawing/sections/FwSectionFactories.h"
 
+#include "drawing/sections/FwOffsetSymbol.h"
 #include "drawing/sections/FwSectionPicks.h"
 #include "part/TsFwBase.h"
 #include "part/TsFwPart.h"
@@ -91,7 +92,7 @@ void installFactories()
 {
     static TsFwOffsetSectionFactory offset;
     static TsFwBreakoutSectionFactory breakout;
-    static const bool installed = (offset.registerMe(), breakout.registerMe(), true);
+    static const bool installed = (offset.registerMe(), breakout.registerMe(), installSymbolHooks(), true);
     (void)installed;
 }
 

@@ -4,6 +4,7 @@
 // tool of two loops, side faces tagged by their edge, a loop that cannot be covered).
 #include "ProfileTestSupport.h"
 
+#include "drawing/sections/FwOffsetSymbol.h"
 #include "drawing/sections/FwSectionFactories.h"
 #include "drawing/sections/FwSectionPicks.h"
 #include "profile/FwSectionUses.h"
@@ -132,6 +133,62 @@ TEST(SectionPicks, TheCentroidOfAWire)
     // A closed square: the starts of its first three sides.
     EXPECT_TRUE(at(wire({{0, 0, 0}, {9, 0, 0}, {9, 9, 0}, {0, 9, 0}, {0, 0, 0}})).isEqualTo({6, 3, 0}));
     EXPECT_TRUE(FwSections::wireCentroid(nullptr).isEqualTo({0, 0, 0}));
+}
+
+TEST(OffsetSymbol, EndsRunOutToTheParentsBoxAcrossTheSectionsDirection)
+{
+    using FwSections::sideCode;
+    EXPECT_EQ(sideCode({1, 0.5, 0}), 0);
+    EXPECT_EQ(sideCode({-1, 0.5, 0}), 1);
+    EXPECT_EQ(sideCode({0.5, 1, 0}), 2);
+    EXPECT_EQ(sideCode({0.5, -1, 0}), 3);
+    EXPECT_EQ(sideCode({1, 1, 0}), 2) << "a tie goes to y";
+
+    const TsGePoint3d lo(0, 0, 0), hi(100, 50, 0);
+    // A staircase drawn left to right and upward: (20,10) (40,10) (40,30) (60,30).
+    const std::vector<TsGePoint3d> stairs{{20, 10, 0}, {40, 10, 0}, {40, 30, 0}, {60, 30, 0}};
+    struct Case {
+        int code;
+        std::vector<TsGePoint3d> points;
+    };
+    const Case cases[] = {
+        // Views above or below: the ends run out left and right.
+        {2, {{0, 10, 0}, {40, 10, 0}, {40, 30, 0}, {100, 30, 0}}},
+        {3, {{0, 10, 0}, {40, 10, 0}, {40, 30, 0}, {100, 30, 0}}},
+        // Views beside: the lower end to the bottom, the upper to the top.
+        {0, {{20, 0, 0}, {40, 10, 0}, {40, 30, 0}, {60, 50, 0}}},
+        {1, {{20, 0, 0}, {40, 10, 0}, {40, 30, 0}, {60, 50, 0}}},
+        {7, stairs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::vector<TsGePoint3d> got = FwSections::offsetSymbolPoints(stairs, c.code, lo, hi);
+        ASSERT_EQ(got.size(), c.points.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_TRUE(got[i].isEqualTo(c.points[i])) << i;
+    }
+    // Drawn right to left, the end on the right still goes right.
+    const std::vector<TsGePoint3d> back{{60, 30, 0}, {20, 30, 0}};
+    const std::vector<TsGePoint3d> got = FwSections::offsetSymbolPoints(back, 3, lo, hi);
+    EXPECT_TRUE(got.front().isEqualTo({100, 30, 0}));
+    EXPECT_TRUE(got.back().isEqualTo({0, 30, 0}));
+    EXPECT_TRUE(FwSections::offsetSymbolPoints({{1, 1, 0}}, 0, lo, hi).empty());
+
+    struct Clamp {
+        int code;
+        TsGePoint3d q, want;
+    };
+    const TsGePoint3d s(10, 20, 0), e(30, 40, 0);
+    const Clamp clamps[] = {
+        {0, {0, 5, 0}, {0, 20, 0}},   {1, {0, 50, 0}, {0, 40, 0}},  {0, {0, 25, 0}, {0, 25, 0}},
+        {2, {5, 0, 0}, {10, 0, 0}},   {3, {35, 0, 0}, {30, 0, 0}},  {3, {15, 99, 0}, {15, 99, 0}},
+        {5, {99, 99, 0}, {99, 99, 0}},
+    };
+    for (const Clamp& c : clamps) {
+        TsGePoint3d q = c.q;
+        FwSections::clampToEnds(c.code, s, e, q);
+        EXPECT_TRUE(q.isEqualTo(c.want)) << c.code << " " << c.q.x << "," << c.q.y;
+    }
 }
 
 TEST(SectionFactories, RequestsThatCannotMakeASectionMakeNothing)

@@ -1,6 +1,8 @@
 #include "profile/FwLinkedSection.h"
 
+#include <gkr/api.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/TsMeSilhouette.h>
 
 FwLinkedSection::FwLinkedSection(const TsDbObjectId& view, const TsDbObjectId& psCutline, std::int32_t flag,
                                  const TsFwPartInstance& instance)
@@ -8,6 +10,24 @@ FwLinkedSection::FwLinkedSection(const TsDbObjectId& view, const TsDbObjectId& p
 {
     mLink.instance = instance;
     mLink.psCutline = psCutline;
+}
+
+BODY* FwLinkedSection::getCutLineWireBody() const
+{
+    BODY* wire = mLink.cutWire();
+    if (wire == nullptr || mLink.profile.isNull())
+        return wire;
+    // A drawn cut line is in model space already; a profile's is in its part's.
+    TsFwPartInstance instance = mLink.instance;
+    instance.updateTransform();
+    TsGeMatrix3d m;
+    instance.transform(m, 1);
+    if (!m.isEqualTo(TsGeMatrix3d::kIdentity) &&
+        (!api_apply_transf(wire, makeTransf(m)).ok() || !api_change_body_trans(wire, nullptr).ok())) {
+        api_del_entity(wire);
+        return nullptr;
+    }
+    return wire;
 }
 
 void FwLinkedSection::setProfile(const TsDbObjectId& profile)

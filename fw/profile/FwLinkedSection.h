@@ -21,6 +21,10 @@ public:
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
+    // The wire the section cuts with, in model space: the cut's own wire moved by
+    // the part occurrence's transform (the caller deletes it); null without one.
+    BODY* getCutLineWireBody() const override;
+
 protected:
     FwLinkedSection() = default;
     FwLinkedSection(const TsDbObjectId& view, const TsDbObjectId& psCutline, std::int32_t flag,

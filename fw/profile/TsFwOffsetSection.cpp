@@ -1,3 +1,26 @@
 #include "profile/TsFwOffsetSection.h"
 
 FW_DEFINE_DATABASE(TsFwOffsetSection, TsKdSection, "KV_OFFSETSECTION")
+
+namespace {
+TsFwOffsetSection::SymbolMaker gSymbolMaker = nullptr;
+constexpr int kSymbolDone = 5100;
+} // namespace
+
+void TsFwOffsetSection::setSymbolMaker(SymbolMaker maker) { gSymbolMaker = maker; }
+
+Tsrn::ErrorStatus TsFwOffsetSection::createSectionSymbol()
+{
+    if (gSymbolMaker == nullptr)
+        return Tsrn::eNotApplicable;
+    const bool exists = !sectionSymbol().isNull() && !sectionSymbol().isErased();
+    return gSymbolMaker(*this, exists) == kSymbolDone ? Tsrn::eOk : Tsrn::eInvalidInput;
+}
+
+Tsrn::ErrorStatus TsFwOffsetSection::updateSectionSymbol()
+{
+    // Nothing to follow without a live symbol.
+    if (gSymbolMaker == nullptr || sectionSymbol().isNull() || sectionSymbol().isErased())
+        return Tsrn::eOk;
+    return gSymbolMaker(*this, true) == kSymbolDone ? Tsrn::eOk : Tsrn::eInvalidInput;
+}

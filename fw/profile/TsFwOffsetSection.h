@@ -15,4 +15,14 @@ public:
                       const TsFwPartInstance& instance)
         : FwLinkedSection(view, psCutline, flag, instance)
     {}
+
+    int sectionType() const override { return kOffset; }
+    bool hasValidCutline() const override { return link().cutlineValid(); }
+
+    // The symbol in the parent view, made or followed by the drawing module's maker
+    // (5100 done, -5001 failed); eNotApplicable without one installed.
+    using SymbolMaker = int (*)(TsKdSection& section, bool exists);
+    static void setSymbolMaker(SymbolMaker maker);
+    Tsrn::ErrorStatus createSectionSymbol() override;
+    Tsrn::ErrorStatus updateSectionSymbol() override;
 };

@@ -7,10 +7,12 @@
 #include "drawing/annotations/TsFwCtrline.h"
 
 #include <kd/TsKdViewAnnotation.h>
+#include <kd/TsKdSection.h>
 #include <kd/TsKdViews.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbEntity.h>
+#include <tsdb/entities/TsDbPolyline.h>
 #include <tsdb/entities/TsGiRecordingDraw.h>
 #include <tsme/DbRef.h>
 #include <tsme/TsMeStatus.h>
@@ -146,6 +148,44 @@ std::string drawCenterLines(const TsKdDwgView* v, std::vector<TsRnSvgCurve>& out
     return " centre marks " + std::to_string(marks) + " centre lines " + std::to_string(lines) + details;
 }
 
+// The section line of a sectioned view: its type, label, hatch and what the cut
+// said; a symbol on the layout is listed by its label.
+std::string sectionLine(const TsKdDwgView* v, const TsDbObjectId& layout, std::vector<std::string>& symbols)
+{
+    DbRef<TsKdSection> s(v->getSection(), TsDb::kForRead);
+    char area[64];
+    std::snprintf(area, sizeof area, "%.4f", v->hatchArea());
+    std::string line = "  section ";
+    if (s.isOpen()) {
+        line += "type " + std::to_string(s->sectionType()) + (s->isHalfCut() ? " half" : "") +
+                (s->label().empty() ? "" : " label " + s->label());
+        DbRef<TsDbEntity> symbol(s->sectionSymbol(), TsDb::kForRead);
+        DbRef<TsKdDwgView> parent(v->parentView(), TsDb::kForRead);
+        if (symbol.isOpen() && parent.isOpen() && parent->getLayoutId() == layout) {
+            std::string name = s->label().empty() ? "?" : s->label();
+            // Its length on the sheet, end to end along its points.
+            if (const auto* pl = TsDbPolyline::cast(symbol.get())) {
+                double length = 0;
+                TsGePoint3d a, b;
+                for (unsigned i = 0; i + 1 < pl->numVerts(); ++i)
+                    if (pl->getPointAt(i, a) == Tsrn::eOk && pl->getPointAt(i + 1, b) == Tsrn::eOk)
+                        length += a.distanceTo(b);
+                char text[64];
+                std::snprintf(text, sizeof text, " %u points %.4f long", pl->numVerts(), length);
+                name += text;
+            }
+            symbols.push_back(name);
+        }
+    } else {
+        line += "missing";
+    }
+    line += std::string(": hatch regions ") + std::to_string(v->hatchRegions()) + " area " + area + " lines " +
+            std::to_string(v->hatchLines().size());
+    if (!v->sectionNote().empty())
+        line += " (" + v->sectionNote() + ")";
+    return line;
+}
+
 void cmdKvDwgOut()
 {
     TsDbDatabase* db = tsrnCurrentDatabase();
@@ -195,6 +235,7 @@ void cmdKvDwgOut()
     }
     std::vector<TsRnSvgCurve> curves;
     std::vector<std::string> lines;
+    std::vector<std::string> symbols;
     int n = 0, allVisible = 0, allHidden = 0, allDims = 0;
     for (const TsDbObjectId& id : views) {
         DbRef<TsKdDwgView> v(id, TsDb::kForRead);
@@ -210,6 +251,13 @@ void cmdKvDwgOut()
                 c.points.push_back(v->modelToPaper(p));
             c.cssClass = e->isHidden() ? "hidden" : "visible";
             c.dashed = e->isHidden();
+            curves.push_back(std::move(c));
+        }
+        // The hatch of a sectioned view's cut faces.
+        for (const auto& [a, b] : v->hatchLines()) {
+            TsRnSvgCurve c;
+            c.points = {v->modelToPaper(a), v->modelToPaper(b)};
+            c.cssClass = "hatch";
             curves.push_back(std::move(c));
         }
         const std::string centres = drawCenterLines(v.get(), curves);
@@ -240,6 +288,8 @@ void cmdKvDwgOut()
                         " hidden " + breakdown(hidden) + " dims " + std::to_string(dims) + " hlr " +
                         (v->hlrMethod() == TsKdDwgView::kHlrPolygonal ? "polygonal" : "exact") + " size " + size +
                         "\nview " + number + centres);
+        if (v->isSectioned())
+            lines.push_back(sectionLine(v.get(), record, symbols));
     }
     std::string why;
     if (!tsrnWriteSheetSvg(db, record, curves, {kTsKdSheetWidth, kTsKdSheetHeight}, name, why)) {
@@ -248,6 +298,12 @@ void cmdKvDwgOut()
     }
     for (const std::string& l : lines)
         tsutPrintf("\n%s", l.c_str());
+    if (!symbols.empty()) {
+        std::string labels;
+        for (const std::string& s : symbols)
+            labels += (labels.empty() ? "" : ", ") + s;
+        tsutPrintf("\nsection symbols %d (%s)", static_cast<int>(symbols.size()), labels.c_str());
+    }
     tsutPrintf("\ntotal: views %d visible %d hidden %d dims %d\n", n, allVisible, allHidden, allDims);
 }
 

@@ -9,6 +9,7 @@
 #include "fwui_gref.h"
 #include "fwui_input.h"
 #include "fwui_kvdwgout.h"
+#include "fwui_kvsection.h"
 
 #include "part/TsFwPart.h"
 
@@ -191,10 +192,12 @@ void cmdKvDwgView()
 {
     TsDbDatabase* db = tsrnCurrentDatabase();
     for (;;) {
-        tsedInitGet(0, "Base Projected Auxiliary Iso Hidden Tangent Hlr Centerlines");
+        tsedInitGet(0, "Base Projected Auxiliary Iso Section Hidden Tangent Hlr Centerlines");
         tds_name ent{};
         double pt[3] = {0, 0, 0};
-        const int rc = tsedEntSel("\nSelect a part to view or [Base/Projected/Auxiliary/Iso/Hidden/Tangent/Hlr/Centerlines]: ", ent, pt);
+        const int rc = tsedEntSel(
+            "\nSelect a part to view or [Base/Projected/Auxiliary/Iso/Section/Hidden/Tangent/Hlr/Centerlines]: ", ent,
+            pt);
         if (rc == TSRT_CANCEL || rc == TSRT_ERROR || rc == TSRT_NONE)
             return;
         if (rc == TSRT_NORM) {
@@ -277,6 +280,14 @@ void cmdKvDwgView()
             makeBase(db, object, direction, scale, at);
             return;
         }
+        if (k == "Section") {
+            TsDbObjectId view;
+            if (kvDwgViewSection(db, [&](TsDbObjectId& parent) { return askParent(db, parent); }, view)) {
+                gLastView = view;
+                tsutPrintf("\n");
+            }
+            return;
+        }
         if (k == "Projected" || k == "Auxiliary" || k == "Iso") {
             TsDbObjectId parent;
             if (!askParent(db, parent))
@@ -353,6 +364,7 @@ void registerKvDwgView(TsEdCommandStack* stack, const char* group)
 {
     stack->addCommand(group, "KVDWGVIEW", "KVDWGVIEW", TsRx::kModal, &cmdKvDwgView);
     registerKvDwgOut(stack, group);
+    registerKvSection(stack, group);
     tsedEditor()->addReactor(&gUpdater);
 }
 

@@ -24,7 +24,9 @@ enum EntityType : std::int32_t {
     kEllipseEntity = 5
 };
 // The record's layout; older records are not read.
-constexpr std::int32_t kRecordVersion = 2;
+constexpr std::int32_t kRecordVersion = 3;
+// Records before sections were filed with the view.
+constexpr std::int32_t kUnsectionedVersion = 2;
 constexpr std::int32_t kMaxPoints = 1 << 16;
 constexpr std::int32_t kMaxPath = 64;
 // More projected edges than a stand-in view is given: a damaged record.
@@ -470,6 +472,15 @@ Tsrn::ErrorStatus TsKdDwgView::dwgOutFields(TsDbDwgFiler* filer) const
     for (const TsDbObjectId& d : mClientDims)
         filer->writeSoftPointerId(d);
     writeKind(filer);
+    filer->writeSoftPointerId(mSection);
+    filer->writeInt32(mHatchRegions);
+    filer->writeDouble(mHatchArea);
+    filer->writeString(mSectionNote);
+    filer->writeInt32(static_cast<std::int32_t>(mHatchLines.size()));
+    for (const auto& [p, q] : mHatchLines) {
+        filer->writePoint3d(p);
+        filer->writePoint3d(q);
+    }
     return filer->filerStatus();
 }
 
@@ -482,7 +493,7 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
     filer->readInt32(&version);
     if (filer->filerStatus() != Tsrn::eOk)
         return filer->filerStatus();
-    if (version != kRecordVersion)
+    if (version != kRecordVersion && version != kUnsectionedVersion)
         return Tsrn::eInvalidInput;
     TsDbSoftPointerId parent, base, layout;
     TsGeMatrix3d orient, toPaper;
@@ -557,6 +568,39 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
         if (readKind(filer) != Tsrn::eOk)
             damaged = true;
     }
+    TsDbSoftPointerId section;
+    std::vector<std::pair<TsGePoint3d, TsGePoint3d>> hatchLines;
+    std::int32_t hatchRegions = 0;
+    double hatchArea = 0;
+    std::string note;
+    if (!damaged && version == kRecordVersion) {
+        filer->readSoftPointerId(&section);
+        filer->readInt32(&hatchRegions);
+        filer->readDouble(&hatchArea);
+        filer->readString(&note);
+        std::int32_t lineCount = 0;
+        filer->readInt32(&lineCount);
+        if (filer->filerStatus() != Tsrn::eOk)
+            return filer->filerStatus();
+        if (lineCount < 0 || lineCount > kMaxEntities)
+            return Tsrn::eInvalidInput;
+        for (std::int32_t i = 0; i < lineCount; ++i) {
+            TsGePoint3d p, q;
+            filer->readPoint3d(&p);
+            filer->readPoint3d(&q);
+            if (filer->filerStatus() != Tsrn::eOk)
+                return filer->filerStatus();
+            if (finite(p) && finite(q))
+                hatchLines.emplace_back(p, q);
+            else
+                damaged = true;
+        }
+        // Numbers that cannot be a hatch's are damage: the next update counts again.
+        if (hatchRegions < 0 || !std::isfinite(hatchArea) || hatchArea < 0 || note.size() > 4096) {
+            hatchRegions = 0, hatchArea = 0, note.clear();
+            damaged = true;
+        }
+    }
     mParent = TsDbObjectId(parent);
     mBase = TsDbObjectId(base);
     mLayout = TsDbObjectId(layout);
@@ -587,7 +631,32 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
     mLastError = damaged ? "the view's record is damaged" : "";
     mDisplay.mNextKey = nextKey;
     mDisplay.mEntities = std::move(entities);
+    mSection = TsDbObjectId(section);
+    mHatchRegions = hatchRegions;
+    mHatchArea = hatchArea;
+    mSectionNote = note;
+    mHatchLines = std::move(hatchLines);
     return Tsrn::eOk;
+}
+
+void TsKdDwgView::setHatchLines(std::vector<std::pair<TsGePoint3d, TsGePoint3d>> lines)
+{
+    assertWriteEnabled();
+    mHatchLines = std::move(lines);
+}
+
+void TsKdDwgView::setSection(const TsDbObjectId& section)
+{
+    assertWriteEnabled();
+    mSection = section;
+}
+
+void TsKdDwgView::setHatch(int regions, double area, const std::string& note)
+{
+    assertWriteEnabled();
+    mHatchRegions = regions;
+    mHatchArea = area;
+    mSectionNote = note;
 }
 
 void TsKdOrthoView::setSide(Side s)

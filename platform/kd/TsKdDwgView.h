@@ -118,8 +118,20 @@ class TsKdDwgView : public TsDbObject {
     // Counts the updates the view has had.
     int getLastUpdateSchema() const { return mUpdates; }
     void noteUpdated();
-    bool isSectioned() const { return false; }
-    TsKdSection* getSection() const { return nullptr; }
+    // The section that cuts the view's bodies (null: none). A section view is a
+    // projected view of its parent; a breakout sections the view it was made in.
+    bool isSectioned() const { return !mSection.isNull(); }
+    TsDbObjectId getSection() const { return mSection; }
+    void setSection(const TsDbObjectId& section);
+    // What the last sectioned projection hatched (cut faces facing the viewer: their
+    // regions and area) and, when the cut failed or cut nothing, why (filed).
+    int hatchRegions() const { return mHatchRegions; }
+    double hatchArea() const { return mHatchArea; }
+    const std::string& sectionNote() const { return mSectionNote; }
+    void setHatch(int regions, double area, const std::string& note);
+    // The hatch lines the sheet draws over the hatched faces (model space, on them).
+    const std::vector<std::pair<TsGePoint3d, TsGePoint3d>>& hatchLines() const { return mHatchLines; }
+    void setHatchLines(std::vector<std::pair<TsGePoint3d, TsGePoint3d>> lines);
     // Why the last update failed (empty when it did not); not filed.
     const std::string& lastUpdateError() const { return mLastError; }
     void setLastUpdateError(const std::string& why) { mLastError = why; }
@@ -162,6 +174,11 @@ private:
     std::uint8_t mEndLine = 0;
     int mUpdates = 0;
     std::string mLastError;
+    TsDbObjectId mSection;
+    int mHatchRegions = 0;
+    double mHatchArea = 0;
+    std::string mSectionNote;
+    std::vector<std::pair<TsGePoint3d, TsGePoint3d>> mHatchLines;
 };
 
 // A view of model objects placed by the person (direction, scale, place).

@@ -1,7 +1,11 @@
 #include "TsKdSection.h"
 
+#include "TsKdDwgView.h"
+#include "TsKdSectionCut.h"
+
 #include <tsdb/TsDbDwgFiler.h>
 
+#include <cmath>
 #include <set>
 
 TSRX_DXF_DEFINE_MEMBERS(TsKdSection, TsDbObject, 25, 0, 0, "TSKDSECTION", "KD");
@@ -22,6 +26,40 @@ void TsKdSection::setSectionSymbol(const TsDbObjectId& symbol)
     mSymbol = symbol;
 }
 
+TsDbObjectId TsKdSection::getParentView() const
+{
+    TsKdDwgView* v = nullptr;
+    if (mView.isNull() || tsdbOpenObject(v, mView, TsDb::kForRead) != Tsrn::eOk)
+        return TsDbObjectId();
+    const TsDbObjectId parent = v->parentView();
+    v->close();
+    return parent;
+}
+
+void TsKdSection::setLabel(const std::string& label)
+{
+    assertWriteEnabled();
+    mLabel = label;
+}
+
+void TsKdSection::setHalfCut(bool on)
+{
+    assertWriteEnabled();
+    mHalf = on;
+}
+
+void TsKdSection::setSideVector(const TsGeVector3d& side)
+{
+    assertWriteEnabled();
+    mSide = side;
+}
+
+int TsKdSection::applyToolBodiesToBlankBodies(const TsKdDwgView& view, std::vector<BODY*>& blanks,
+                                              std::string& why) const
+{
+    return tskdOffsetCut(*this, view, blanks, why);
+}
+
 Tsrn::ErrorStatus TsKdSection::dwgOutFields(TsDbDwgFiler* filer) const
 {
     const Tsrn::ErrorStatus es = TsDbObject::dwgOutFields(filer);
@@ -30,6 +68,9 @@ Tsrn::ErrorStatus TsKdSection::dwgOutFields(TsDbDwgFiler* filer) const
     filer->writeSoftPointerId(mView);
     filer->writeInt32(mFlag);
     filer->writeSoftPointerId(mSymbol);
+    filer->writeString(mLabel);
+    filer->writeBool(mHalf);
+    filer->writeVector3d(mSide);
     return filer->filerStatus();
 }
 
@@ -43,11 +84,25 @@ Tsrn::ErrorStatus TsKdSection::dwgInFields(TsDbDwgFiler* filer)
     filer->readSoftPointerId(&view);
     filer->readInt32(&flag);
     filer->readSoftPointerId(&symbol);
+    std::string label;
+    bool half = false;
+    TsGeVector3d side;
+    filer->readString(&label);
+    filer->readBool(&half);
+    filer->readVector3d(&side);
     if (filer->filerStatus() != Tsrn::eOk)
         return filer->filerStatus();
+    // A label is a few letters; a damaged one is dropped, not shown.
+    if (label.size() > 8)
+        label.clear();
+    if (!std::isfinite(side.x) || !std::isfinite(side.y) || !std::isfinite(side.z))
+        side = TsGeVector3d();
     mView = TsDbObjectId(view);
     mFlag = flag;
     mSymbol = TsDbObjectId(symbol);
+    mLabel = label;
+    mHalf = half;
+    mSide = side;
     return Tsrn::eOk;
 }
 

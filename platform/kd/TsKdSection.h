@@ -2,25 +2,74 @@
 // A section view's record in the drawing: the view it belongs to, its
 // section type and the symbol (a host entity) that marks the cut in the
 // parent view. Modelling modules derive their sections from it and call its
-// erase and clone first. The stand-in computes no section geometry.
+// erase and clone first. When a sectioned view is projected, the library asks
+// the section for its cut-line wire and cuts copies of the view's bodies with
+// tool bodies made from it (TsKdSectionCut.h); a section may cut on its own
+// (applyToolBodiesToBlankBodies).
 #include <tsdb/TsDbObject.h>
+#include <tsge/TsGeVector3d.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+class BODY;
 class TsDbDatabase;
+class TsKdDwgView;
 
 class TsKdSection : public TsDbObject {
     TSRX_DECLARE_MEMBERS(TsKdSection);
+
+    // Section type numbers the factories and sections answer.
+    enum Type : int {
+        kOffset = 3,
+        kAligned = 4,
+        kBreakout = 5,
+        kRadial = 6,
+        kRadialCutLine = 7,
+        kRadialWorkPlane = 8
+    };
+    // What a cut answers: done, or the cut failed and the view shows its bodies uncut.
+    static constexpr int kCutOk = 0;
+    static constexpr int kCutFailed = 7000;
 
     TsKdSection() = default;
     TsKdSection(const TsDbObjectId& view, std::int32_t flag) : mView(view), mFlag(flag) {}
     ~TsKdSection() override;
 
     TsDbObjectId getView() const { return mView; }
+    // The view's parent (null when the view does not open or has none).
+    TsDbObjectId getParentView() const;
     std::int32_t flag() const { return mFlag; }
     // The host entity that marks the cut; null when none was set.
     TsDbObjectId sectionSymbol() const { return mSymbol; }
     void setSectionSymbol(const TsDbObjectId& symbol);
+    // The label of the symbol and of the view ("A" for the drawing's first section).
+    const std::string& label() const { return mLabel; }
+    void setLabel(const std::string& label);
+    // A half section: the tool removes the viewer's side of the cut only on the
+    // cut line's start side of the plane through its middle, square to it.
+    void setHalfCut(bool on);
+    // The side the viewer of the section view stands on (model space), against
+    // the view's direction; set by the flip question.
+    TsGeVector3d sideVector() const { return mSide; }
+    void setSideVector(const TsGeVector3d& side);
+
+    // The section's own operations (the library's defaults unless a module overrides).
+    virtual bool isHalfCut() const { return mHalf; }
+    virtual int sectionType() const { return 0; }
+    // The cut line's wire in model space (a new body the caller deletes), or null.
+    virtual BODY* getCutLineWireBody() const { return nullptr; }
+    // Whether a paper-space cut line still suits the view (true without one).
+    virtual bool hasValidCutline() const { return true; }
+    // Cuts the blank bodies (model space, the view's copies) for the view; kCutOk,
+    // or kCutFailed with `why` (the blanks are then as they were). The library's own
+    // cut sweeps the cut-line wire along the parent view's direction (TsKdSectionCut.h).
+    virtual int applyToolBodiesToBlankBodies(const TsKdDwgView& view, std::vector<BODY*>& blanks,
+                                             std::string& why) const;
+    // The symbol in the parent view; the library's own draws none (eOk).
+    virtual Tsrn::ErrorStatus createSectionSymbol() { return Tsrn::eOk; }
+    virtual Tsrn::ErrorStatus updateSectionSymbol() { return Tsrn::eOk; }
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
@@ -29,6 +78,9 @@ private:
     TsDbObjectId mView;
     std::int32_t mFlag = 0;
     TsDbObjectId mSymbol;
+    std::string mLabel;
+    bool mHalf = false;
+    TsGeVector3d mSide;
 };
 
 // Whether objects of drawing views may be deep-cloned within `database`

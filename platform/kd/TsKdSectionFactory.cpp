@@ -44,6 +44,14 @@ const std::vector<TsKdViewFilterFactory*>& TsKdViewFilterFactory::registered() {
 
 TsKdSectionFactory::~TsKdSectionFactory() { removeFrom(sections(), this); }
 
+TsDbObjectId TsKdSectionFactory::makeSection(const TsDbObjectId&, const std::vector<TsDbObjectId>&, int,
+                                             const std::vector<TsDbObjectId>*, bool)
+{
+    return TsDbObjectId();
+}
+
+TsDbObjectId TsKdSectionFactory::makeSectionInteractively(const TsDbObjectId&, int, bool) { return TsDbObjectId(); }
+
 bool TsKdSectionFactory::registerMe()
 {
     if (factory(mSectionType))

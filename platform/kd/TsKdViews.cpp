@@ -2,6 +2,8 @@
 #include "TsKdViewNote.h"
 
 #include "TsKdDrawAppXProtocol.h"
+#include "TsKdSection.h"
+#include "TsKdSectionCut.h"
 #include "TsKdViewDictionary.h"
 
 #include <gkr/api.h>
@@ -133,7 +135,7 @@ int openParent(const TsDbObjectId& id, Parent& p, std::string& why)
 // The child looks back across the fold square to u: its viewer stands on the parent's
 // side u, and the sheet direction back to the parent shows the parent's viewer side.
 int makeChild(const TsDbObjectId& parentId, TsKdDwgView* v, double ux, double uy, const TsGePoint3d& paperPoint,
-              bool aligned, TsDbObjectId& id, std::string& why)
+              bool aligned, TsDbObjectId& id, std::string& why, bool update = true)
 {
     std::unique_ptr<TsKdDwgView> owned(v);
     Parent p;
@@ -162,7 +164,7 @@ int makeChild(const TsDbObjectId& parentId, TsKdDwgView* v, double ux, double uy
     v->setAutomaticCenterLines(p.options.centerLines);
     if (addView(p.database, owned.release(), id, why) != TsMe::eOk)
         return TsMe::eFail;
-    return firstUpdate(id, why);
+    return update ? firstUpdate(id, why) : TsMe::eOk;
 }
 
 // The key a curve keeps across updates: its source, visibility and place among the
@@ -207,6 +209,46 @@ std::unique_ptr<TsKdViewEntity> entityOf(const hlr_curve& c, const TsGeVector3d&
     }
     }
     return nullptr;
+}
+
+// A copy of the body cut by the view's section, with what it hatches; null (the view
+// shows the body uncut) with `note` saying why when the section cannot cut.
+BODY* sectionedCopy(const TsKdDwgView& view, BODY* body, TsKdHatch& hatch, std::string& note,
+                    std::vector<TsKdSegment>& lines)
+{
+    TsKdSection* section = nullptr;
+    if (tsdbOpenObject(section, view.getSection(), TsDb::kForRead) != Tsrn::eOk) {
+        note = "the view's section is missing or is no section; the view shows the part uncut";
+        return nullptr;
+    }
+    BODY* copy = nullptr;
+    if (!api_copy_body(body, copy).ok() || copy == nullptr || !api_change_body_trans(copy, nullptr).ok()) {
+        section->close();
+        if (copy != nullptr)
+            api_del_entity(copy);
+        note = "the body cannot be copied for the cut; the view shows the part uncut";
+        return nullptr;
+    }
+    std::vector<BODY*> blanks{copy};
+    std::string why;
+    const int rc = section->applyToolBodiesToBlankBodies(view, blanks, why);
+    section->close();
+    if (rc != TsKdSection::kCutOk) {
+        api_del_entity(copy);
+        note = "the section cannot cut (" + (why.empty() ? std::string("error ") + std::to_string(rc) : why) +
+               "); the view shows the part uncut";
+        return nullptr;
+    }
+    std::vector<FACE*> hatched;
+    hatch = tskdHatchOf(copy, view.viewDirection(), &hatched);
+    if (hatch.cutFaces == 0)
+        note = "the cut misses the part: nothing is cut";
+    TsGeVector3d x, z;
+    view.getXZDirections(x, z);
+    if (!tskdHatchLines(hatched, x, z.crossProduct(x), view.scale(), lines))
+        note = "a face would take more than " + std::to_string(kTsKdMaxHatchLines) +
+               " hatch lines at this spacing: it is left unhatched";
+    return copy;
 }
 
 hlr_point2 paper2(const TsKdDwgView* v, const TsGePoint3d& p)
@@ -342,6 +384,53 @@ int tskdCreateIsoView(const TsDbObjectId& parent, int corner, const TsGePoint3d&
     return firstUpdate(view, why);
 }
 
+int tskdCreateSectionView(const TsDbObjectId& parent, const TsGeVector3d& direction, const TsGePoint3d& paperPoint,
+                          TsDbObjectId& view, std::string& why)
+{
+    view = TsDbObjectId();
+    if (!finite(direction) || direction.length() < 1e-9)
+        return refuse(why, "the section's direction must be a finite vector of some length");
+    Parent p;
+    if (openParent(parent, p, why) != TsMe::eOk)
+        return TsMe::eFail;
+    if (!onSheet(paperPoint))
+        return refuse(why, "the point lies off the sheet");
+    const TsGeVector3d d = direction.normal();
+    if (std::fabs(d.dotProduct(p.z)) > 1e-6)
+        return refuse(why, "the section's direction does not lie in the parent view's plane");
+    // The section view lies on the parent's side its viewer stands on, looking back.
+    const double ux = -d.dotProduct(p.x), uy = -d.dotProduct(p.y);
+    auto* v = new TsKdOrthoView;
+    v->setSide(std::fabs(ux) >= std::fabs(uy) ? (ux > 0 ? TsKdOrthoView::kRight : TsKdOrthoView::kLeft)
+                                               : (uy > 0 ? TsKdOrthoView::kAbove : TsKdOrthoView::kBelow));
+    if (makeChild(parent, v, ux, uy, paperPoint, true, view, why, false) != TsMe::eOk)
+        return TsMe::eFail;
+    // Section views show no hidden curves unless asked.
+    TsKdDwgView* made = nullptr;
+    if (tsdbOpenObject(made, view, TsDb::kForWrite) == Tsrn::eOk) {
+        made->setHiddenLineMode(0);
+        made->close();
+    }
+    return TsMe::eOk;
+}
+
+int tskdSectionView(const TsDbObjectId& viewId, const TsDbObjectId& section, std::string& why)
+{
+    TsKdDwgView* view = nullptr;
+    if (viewId.isNull() || tsdbOpenObject(view, viewId, TsDb::kForWrite) != Tsrn::eOk)
+        return refuse(why, "the view does not open");
+    const TsDbObjectId before = view->getSection();
+    view->setSection(section);
+    view->close();
+    if (tskdUpdateView(viewId, why) == TsMe::eOk)
+        return TsMe::eOk;
+    if (tsdbOpenObject(view, viewId, TsDb::kForWrite) == Tsrn::eOk) {
+        view->setSection(before);
+        view->close();
+    }
+    return TsMe::eFail;
+}
+
 int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
 {
     TsKdDwgView* view = nullptr;
@@ -368,6 +457,19 @@ int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
     view->getXZDirections(x, z);
     const TsGeVector3d y = z.crossProduct(x);
     const TsGeVector3d d = view->viewDirection();
+    // A sectioned view shows a cut copy of the body; the original stays as it is.
+    std::unique_ptr<BODY, void (*)(BODY*)> cut(nullptr, [](BODY* b) { api_del_entity(b); });
+    if (view->isSectioned()) {
+        std::string note;
+        TsKdHatch hatch;
+        std::vector<TsKdSegment> lines;
+        BODY* copy = sectionedCopy(*view, body, hatch, note, lines);
+        cut.reset(copy);
+        if (copy != nullptr)
+            body = copy;
+        view->setHatch(hatch.regions, hatch.area, note);
+        view->setHatchLines(std::move(lines));
+    }
     hlr_options options;
     options.hidden = view->showsHiddenLines() && !view->suppressHiddenLines();
     options.tangent = view->tangentEdges();
@@ -425,7 +527,14 @@ int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
     }
     view->noteUpdated();
     TsDbDatabase* database = view->database();
+    const TsDbObjectId sectionId = view->getSection();
     view->close();
+    // The symbol in the parent view follows the cut line.
+    TsKdSection* section = nullptr;
+    if (!sectionId.isNull() && tsdbOpenObject(section, sectionId, TsDb::kForRead) == Tsrn::eOk) {
+        section->updateSectionSymbol();
+        section->close();
+    }
     // The view's notes follow what it shows now.
     std::vector<std::string> notesFailed;
     tskdUpdateViewNotes(database, viewId, notesFailed);

@@ -50,6 +50,15 @@ int tskdCreateAuxView(const TsDbObjectId& parent, double angle, const TsGePoint3
 int tskdCreateIsoView(const TsDbObjectId& parent, int corner, const TsGePoint3d& paperPoint, TsDbObjectId& view,
                       std::string& why);
 
+// A section view of `parent` looking along `direction` (in the parent's plane), placed
+// at the point in line with the parent on the side its viewer stands on; hidden curves
+// off. It is not projected yet: the caller gives it its section (tskdSectionView).
+int tskdCreateSectionView(const TsDbObjectId& parent, const TsGeVector3d& direction, const TsGePoint3d& paperPoint,
+                          TsDbObjectId& view, std::string& why);
+// Gives the view its section and projects it cut; on failure the view keeps the
+// section it had.
+int tskdSectionView(const TsDbObjectId& view, const TsDbObjectId& section, std::string& why);
+
 // Recomputes the view's curves from its object's body. On failure (no body, an object
 // that does not open, the projection failing) the view keeps its curves, is marked for
 // update and remembers why (lastUpdateError); eFail with `why`.

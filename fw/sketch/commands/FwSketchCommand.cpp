@@ -12,7 +12,9 @@
 #include "part/TsFwPart.h"
 #include "profile/FwPartEdgePick.h"
 #include "profile/KlvxOpenProfile.h"
+#include "profile/TsFwBreakline.h"
 #include "profile/TsFwClosedProfile2d.h"
+#include "profile/TsFwCutLine.h"
 #include "profile/TsFwPath2d.h"
 #include "profile/TsFwProfileDescriptor.h"
 #include "sketch/SketchSolve.h"
@@ -122,7 +124,9 @@ int abortUnmade(Fw::Status st)
 namespace {
 enum class SketchKind {
     kClosedProfile,
-    kPath
+    kPath,
+    kCutLine,  // one open chain, as a path
+    kBreakLine // closed loops, as a profile
 };
 
 // The chain a path follows: the group's one closed loop, or its one open chain.
@@ -291,7 +295,7 @@ Fw::Status makeSketchOfKind(const std::vector<TsDbObjectId>& curves, SketchKind 
     }
     TsFwProfileDescriptorTsMePtrList descriptors;
     TsFwConstrainedGeometryTsMeDbRefArray fromEdges;
-    if (kind == SketchKind::kPath) {
+    if (kind == SketchKind::kPath || kind == SketchKind::kCutLine) {
         if (findPathChain(group, descriptors) != Fw::eOk)
             return Fw::eGenericError;
     } else {
@@ -338,10 +342,20 @@ Fw::Status makeSketchOfKind(const std::vector<TsDbObjectId>& curves, SketchKind 
     }
     const TsDbObjectId start =
         kind == SketchKind::kPath ? pathStartPoint(*descriptors.front(), group, curves.front()) : TsDbObjectId();
-    TsFwProfile2d* feature =
-        kind == SketchKind::kPath
-            ? static_cast<TsFwProfile2d*>(new TsFwPath2d(DbRef__TsFwPart(part.id()), planeId, group, descriptors))
-            : new TsFwClosedProfile2d(DbRef__TsFwPart(part.id()), planeId, group, descriptors);
+    TsFwProfile2d* feature = nullptr;
+    switch (kind) {
+    case SketchKind::kPath:
+        feature = new TsFwPath2d(DbRef__TsFwPart(part.id()), planeId, group, descriptors);
+        break;
+    case SketchKind::kCutLine:
+        feature = new TsFwCutLine(DbRef__TsFwPart(part.id()), planeId, group, descriptors);
+        break;
+    case SketchKind::kBreakLine:
+        feature = new TsFwBreakline(DbRef__TsFwPart(part.id()), planeId, group, descriptors);
+        break;
+    default:
+        feature = new TsFwClosedProfile2d(DbRef__TsFwPart(part.id()), planeId, group, descriptors);
+    }
     const TsDbObjectId id = addFeature(db, mgr, feature);
     if (id.isNull())
         return Fw::eGenericError;
@@ -355,6 +369,12 @@ Fw::Status makeSketchOfKind(const std::vector<TsDbObjectId>& curves, SketchKind 
         position at;
         if (p->getPathStart(at, nullptr) != Fw::eOk) {
             tsutPrintf("\nThe path crosses itself: no path is made.");
+            return Fw::eGenericError;
+        }
+    } else if (kind == SketchKind::kCutLine) {
+        DbRef<TsFwCutLine> c(id, TsDb::kForRead);
+        if (!c.isOpen() || !c->bIsValidCutLine()) {
+            tsutPrintf("\nA cut line is straight segments, two at any angle or more square to one another: no cut line is made.");
             return Fw::eGenericError;
         }
     } else {
@@ -415,6 +435,13 @@ Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<T
     const Fw::Status st = makeSketchOfKind(curves, SketchKind::kClosedProfile, made, taken, workPlane, onPlane);
     sketch = DbRef<TsFwClosedProfile2d>(made);
     return st;
+}
+
+Fw::Status makeSectionLineFromCurves(const std::vector<TsDbObjectId>& curves, bool breakLine, TsDbObjectId& made,
+                                     int* taken, const TsGeMatrix3d& onPlane)
+{
+    return makeSketchOfKind(curves, breakLine ? SketchKind::kBreakLine : SketchKind::kCutLine, made, taken,
+                            TsDbObjectId(), onPlane);
 }
 
 Fw::Status makePathFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<TsFwPath2d>& path, int* taken,
@@ -703,6 +730,55 @@ int onSketchTDS(bool emptyEndsQuietly)
         sketch.release();
         attachSelectedDimensions(curves, made);
         endProfileCommand();
+        return 0;
+    }
+    return abortUnmade(st);
+}
+
+int onSectionLineTDS(bool breakLine)
+{
+    const char* what = breakLine ? "break line" : "cut line";
+    if (!FwCommandBracket::begin())
+        return 0;
+    tds_name ss = {0, 0};
+    const int rc = tsedSSGet(nullptr, nullptr, nullptr, nullptr, ss);
+    if (rc == TSRT_CANCEL) {
+        tsutPrintf("\nCancelled: no %s is made.", what);
+        FwCommandBracket::abort(false);
+        return 0;
+    }
+    std::vector<TsDbObjectId> curves;
+    if (rc == TSRT_NORM) {
+        curves = tsrnSelectionIds(ss);
+        tsedSSFree(ss);
+    }
+    if (curves.empty()) {
+        tsutPrintf("\nNothing selected: a %s needs curves.", what);
+        FwCommandBracket::abort();
+        return 0;
+    }
+    Fw::Status st = Fw::eOk;
+    if (curvesInSketch(curves)) {
+        tsutPrintf("\nThe curves already belong to a sketch: no %s is made.", what);
+        st = Fw::eGenericError;
+    }
+    TsGeMatrix3d placement;
+    if (st == Fw::eOk) {
+        st = chooseSketchPlacement(curves, placement);
+        if (st == Fw::eCancelled) {
+            tsutPrintf("\nNo %s is made.", what);
+            FwCommandBracket::abort(false);
+            return 0;
+        }
+    }
+    int taken = 0;
+    TsDbObjectId made;
+    if (st == Fw::eOk)
+        st = makeSectionLineFromCurves(curves, breakLine, made, &taken, placement);
+    if (st == Fw::eOk) {
+        tsutPrintf("\n%s %s made of %d curves.", breakLine ? "Break line" : "Cut line",
+                   made.handle().toString().c_str(), taken);
+        FwCommandBracket::end();
         return 0;
     }
     return abortUnmade(st);

@@ -37,6 +37,13 @@ Fw::Status makeSketchFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<T
 Fw::Status makePathFromCurves(const std::vector<TsDbObjectId>& curves, DbRef<TsFwPath2d>& path, int* taken = nullptr,
                               const TsDbObjectId& workPlane = TsDbObjectId(),
                               const TsGeMatrix3d& onPlane = TsGeMatrix3d());
+// The same curves made the cut line (one open chain of straight segments, for a
+// section view) or the break line (closed loops, for a breakout) of the active part.
+Fw::Status makeSectionLineFromCurves(const std::vector<TsDbObjectId>& curves, bool breakLine, TsDbObjectId& made,
+                                     int* taken = nullptr, const TsGeMatrix3d& onPlane = TsGeMatrix3d());
+// KVCUTLINE and KVBREAKLINE: asks for the curves and makes them the cut line or break
+// line, placed as KVPROFILE places a sketch; told and undone when refused. 0 always.
+int onSectionLineTDS(bool breakLine);
 // KVPROFILE (also KVSKETCH): asks for the curves, or first "PLane" and a work plane
 // of the active part to sketch on. Without one the sketch lies in the current
 // sketch plane when the curves lie in its orientation, else in the UCS's XY

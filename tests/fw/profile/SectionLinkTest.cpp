@@ -122,7 +122,8 @@ TEST(SectionLink, ASectionFilesItsLink)
     SectionLinkFixture f;
     const TsDbObjectId cut = f.cutLine();
     const TsDbObjectId s = f.section<TsFwBreakoutSection>(cut);
-    DbRef<TsFwBreakoutSection> source(s, TsDb::kForRead);
+    DbRef<TsFwBreakoutSection> source(s, TsDb::kForWrite);
+    source->setDepth({1, 2, 3}, {0, 1, 0}, {0, -1, 0});
     TsDbDwgFiler out(TsDb::kFileFiler);
     ASSERT_EQ(source->dwgOutFields(&out), Tsrn::eOk);
     TsFwBreakoutSection back;
@@ -132,6 +133,10 @@ TEST(SectionLink, ASectionFilesItsLink)
     EXPECT_EQ(back.getView(), f.view);
     EXPECT_EQ(back.link().profile, cut);
     EXPECT_EQ(back.link().instance.part().id(), f.part);
+    EXPECT_TRUE(back.depthPoint().isEqualTo({1, 2, 3}));
+    EXPECT_TRUE(back.depthNormal().isEqualTo({0, 1, 0}));
+    EXPECT_TRUE(back.depthDirection().isEqualTo({0, -1, 0}));
+    EXPECT_EQ(back.sectionType(), 5);
 }
 
 } // namespace

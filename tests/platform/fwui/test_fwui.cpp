@@ -53,7 +53,7 @@ TEST(FwUi, AddsItsCommandsOnlyWhenThePartModellerServiceIsRegistered)
                   "KVACISOUT", "KVPARAM",    "KVMIRROR",   "KVTABLE",   "KVPROFILE",   "KVSKETCH",   "KVMODDIM",  "KV2DPATH",
                   "KVEXTRUDE", "KVDIMDSP",   "KVEQASSIST", "KVPREVIEW",  "KVPARDIM",  "KVREVOLVE",   "KVRIB", "KVCOMBINE", "KVTEXT",
                   "KVADDCON",  "KVFIXPT",    "KVSHOWCON", "KVDELCON", "KVCONGLYPHS", "KVEDITFEAT", "KVWORKPT",  "KVWORKPLANE", "KVWORKAXIS", "KVPATH3D",  "KVSWEEP", "KVLOFT",
-                  "KVDWGVIEW", "KVDWGOUT", "KVPATTERN", "KVARRAY",  "KVHOLE", "KVHOLENOTE", "KVTHREAD", "KVFILLET",  "KVCHAMFER", "KVSHELL", "KVDRAFT", "KVSPLIT",
+                  "KVDWGVIEW", "KVDWGOUT", "KVCUTLINE", "KVBREAKLINE", "KVPATTERN", "KVARRAY",  "KVHOLE", "KVHOLENOTE", "KVTHREAD", "KVFILLET",  "KVCHAMFER", "KVSHELL", "KVDRAFT", "KVSPLIT",
                   "KVBEND", "KVSURFCUT"}));
     tsrxServiceDictionary()->remove("FormwellServices");
 }

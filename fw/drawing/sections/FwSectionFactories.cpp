@@ -1,0 +1,183 @@
+#include "drawing/sections/FwSectionFactories.h"
+
+#include "drawing/sections/FwOffsetSymbol.h"
+#include "drawing/sections/FwSectionPicks.h"
+#include "part/TsFwBase.h"
+#include "part/TsFwPart.h"
+#include "profile/FwSectionUses.h"
+#include "profile/TsFwBreakline.h"
+#include "profile/TsFwBreakoutSection.h"
+#include "profile/TsFwCutLine.h"
+#include "profile/TsFwOffsetSection.h"
+
+#include <kd/TsKdDwgView.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsme/DbRef.h>
+#include <tsrn/TsUtil.h>
+
+#include <cmath>
+
+namespace {
+
+// Adds the section to the view's drawing; null (and deleted) when it cannot be.
+TsDbObjectId addToViewDatabase(const TsDbObjectId& view, TsKdSection* section)
+{
+    TsDbDatabase* db = view.database();
+    TsDbObjectId id;
+    if (db == nullptr || db->addTsDbObject(id, section) != Tsrn::eOk) {
+        delete section;
+        return TsDbObjectId();
+    }
+    section->close();
+    return id;
+}
+
+// The view's kind as the factories tell them apart.
+enum class ViewKind { kBase, kAux, kOrtho, kOther, kNone };
+ViewKind kindOf(const TsDbObjectId& view)
+{
+    DbRef<TsKdDwgView> v(view, TsDb::kForRead);
+    if (!v.isOpen())
+        return ViewKind::kNone;
+    if (TsKdBaseView::cast(v.get()) != nullptr)
+        return ViewKind::kBase;
+    if (TsKdAuxView::cast(v.get()) != nullptr)
+        return ViewKind::kAux;
+    if (TsKdOrthoView::cast(v.get()) != nullptr)
+        return ViewKind::kOrtho;
+    return ViewKind::kOther;
+}
+
+// The sketch takes one more section: a use, the section's flag, consumed.
+void takeProfile(const TsDbObjectId& profile)
+{
+    DbRef<TsFwProfile2d> p(profile, TsDb::kForWrite);
+    if (!p.isOpen())
+        return;
+    if (auto* cut = TsFwCutLine::cast(p.get()))
+        cut->addReference();
+    else if (auto* brk = TsFwBreakline::cast(p.get()))
+        brk->addReference();
+    p->setFlagBitOn(FwProfile::kUsedBySection);
+    p->consume();
+}
+
+} // namespace
+
+namespace FwSections {
+
+bool sectionInstance(const TsDbObjectId& profile, const std::vector<TsDbObjectId>* path, TsFwPartInstance& instance)
+{
+    instance.clear();
+    if (path == nullptr || path->empty())
+        return TsFwBase::activePartInstance(instance) && instance.isValidIgnoreVisibility();
+    DbRef<TsFwProfile2d> p(profile, TsDb::kForRead);
+    if (!p.isOpen())
+        return false;
+    const TsDbObjectId part = p->partId();
+    p.release();
+    std::vector<TsDbObjectId> ids = *path;
+    ids.insert(ids.begin(), part);
+    instance.setPart(DbRef<TsFwPart>(part));
+    instance.setIdArray(ids);
+    instance.updateTransform();
+    if (!instance.isValidIgnoreVisibility()) {
+        instance.clear();
+        return false;
+    }
+    return true;
+}
+
+void installFactories()
+{
+    static TsFwOffsetSectionFactory offset;
+    static TsFwBreakoutSectionFactory breakout;
+    static const bool installed = (offset.registerMe(), breakout.registerMe(), installSymbolHooks(), true);
+    (void)installed;
+}
+
+} // namespace FwSections
+
+TsDbObjectId TsFwOffsetSectionFactory::makeSection(const TsDbObjectId& view,
+                                                   const std::vector<TsDbObjectId>& cuttingEnts, int flag,
+                                                   const std::vector<TsDbObjectId>* path, bool)
+{
+    if (cuttingEnts.size() != 1)
+        return TsDbObjectId();
+    const TsDbObjectId cut = cuttingEnts.front();
+    if (!DbRef<TsFwCutLine>(cut, TsDb::kForRead).isOpen())
+        return TsDbObjectId();
+    TsFwPartInstance instance;
+    if (!FwSections::sectionInstance(cut, path, instance))
+        return TsDbObjectId();
+    mInstance = instance;
+    auto* section = new TsFwOffsetSection(view, TsDbObjectId(), flag, instance);
+    section->setProfile(cut);
+    const TsDbObjectId id = addToViewDatabase(view, section);
+    if (!id.isNull())
+        takeProfile(cut);
+    return id;
+}
+
+TsDbObjectId TsFwOffsetSectionFactory::makeSectionInteractively(const TsDbObjectId& view, int, bool)
+{
+    const ViewKind kind = kindOf(view);
+    if (kind != ViewKind::kBase && kind != ViewKind::kAux && kind != ViewKind::kOrtho) {
+        // Such a view has no way to a cut line.
+        tsutPrintf("\n%s", FwSections::pickMessage(2312));
+        return TsDbObjectId();
+    }
+    return TsDbObjectId();
+}
+
+void TsFwBreakoutSectionFactory::setDepthPlane(const TsGePoint3d& point, const TsGeVector3d& normal)
+{
+    const bool finite = std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z) &&
+                        std::isfinite(normal.x) && std::isfinite(normal.y) && std::isfinite(normal.z);
+    mHasPlane = finite && normal.length() > 1e-12;
+    mPlanePoint = mHasPlane ? point : TsGePoint3d();
+    mPlaneNormal = mHasPlane ? normal.normal() : TsGeVector3d();
+}
+
+TsDbObjectId TsFwBreakoutSectionFactory::makeSection(const TsDbObjectId& view,
+                                                     const std::vector<TsDbObjectId>& cuttingEnts, int flag,
+                                                     const std::vector<TsDbObjectId>* path, bool)
+{
+    if (cuttingEnts.empty() || !mHasPlane)
+        return TsDbObjectId();
+    const TsDbObjectId brk = cuttingEnts.front();
+    if (!DbRef<TsFwBreakline>(brk, TsDb::kForRead).isOpen())
+        return TsDbObjectId();
+    TsGeVector3d z;
+    {
+        DbRef<TsKdDwgView> v(view, TsDb::kForRead);
+        if (!v.isOpen())
+            return TsDbObjectId();
+        z = v->getZDirection().normal();
+    }
+    // The plane must face the view.
+    if (std::fabs(z.dotProduct(mPlaneNormal)) < 1 - 1e-6)
+        return TsDbObjectId();
+    TsFwPartInstance instance;
+    if (!FwSections::sectionInstance(brk, path, instance))
+        return TsDbObjectId();
+    mInstance = instance;
+    mDirection = z;
+    auto* section = new TsFwBreakoutSection(view, TsDbObjectId(), flag, instance);
+    section->setProfile(brk);
+    section->setDepth(mPlanePoint, mPlaneNormal, mDirection);
+    const TsDbObjectId id = addToViewDatabase(view, section);
+    if (!id.isNull())
+        takeProfile(brk);
+    return id;
+}
+
+TsDbObjectId TsFwBreakoutSectionFactory::makeSectionInteractively(const TsDbObjectId& view, int, bool)
+{
+    const ViewKind kind = kindOf(view);
+    if (kind != ViewKind::kBase && kind != ViewKind::kOrtho) {
+        tsutPrintf("\nA breakout is made in a base or projected view.");
+        return TsDbObjectId();
+    }
+    return TsDbObjectId();
+}

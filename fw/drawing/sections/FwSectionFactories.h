@@ -1,0 +1,58 @@
+#pragma once
+// The section factories the drawing views ask for sections of the module's kinds:
+// the offset factory (type 3) and the breakout factory (type 5), registered with
+// the drawing-view library at load (FwSections::installFactories).
+#include "part/TsFwPartInstance.h"
+
+#include <kd/TsKdSectionFactory.h>
+#include <tsge/TsGePoint3d.h>
+#include <tsge/TsGeVector3d.h>
+
+class TsFwOffsetSectionFactory : public TsKdSectionFactory {
+public:
+    TsFwOffsetSectionFactory() : TsKdSectionFactory(3) {}
+    int sectionType() const override { return 3; }
+    // One cut line (a TsFwCutLine): the section of the part occurrence `path`
+    // leads to (the active part's without one); null for none, two entities, a cut
+    // line that is not one or a path that leads to no valid occurrence.
+    TsDbObjectId makeSection(const TsDbObjectId& view, const std::vector<TsDbObjectId>& cuttingEnts, int flag,
+                             const std::vector<TsDbObjectId>* path, bool refuse) override;
+    // A view that is no base, auxiliary or orthographic view makes nothing (message
+    // 2312); the picks themselves are the front end's.
+    TsDbObjectId makeSectionInteractively(const TsDbObjectId& view, int flag, bool paperSpace) override;
+    const TsFwPartInstance& instance() const { return mInstance; }
+
+private:
+    TsFwPartInstance mInstance;
+};
+
+class TsFwBreakoutSectionFactory : public TsKdSectionFactory {
+public:
+    TsFwBreakoutSectionFactory() : TsKdSectionFactory(5) {}
+    int sectionType() const override { return 5; }
+    // The plane the breakout cuts down to and the direction it sweeps in; kept
+    // between requests.
+    void setDepthPlane(const TsGePoint3d& point, const TsGeVector3d& normal);
+    // One break line: the breakout of the view down to the factory's plane, which
+    // must face the view; null otherwise.
+    TsDbObjectId makeSection(const TsDbObjectId& view, const std::vector<TsDbObjectId>& cuttingEnts, int flag,
+                             const std::vector<TsDbObjectId>* path, bool refuse) override;
+    // A view that is neither a base nor an orthographic view makes nothing.
+    TsDbObjectId makeSectionInteractively(const TsDbObjectId& view, int flag, bool paperSpace) override;
+
+private:
+    TsFwPartInstance mInstance;
+    TsGePoint3d mPlanePoint;
+    TsGeVector3d mPlaneNormal;
+    bool mHasPlane = false;
+    TsGeVector3d mDirection;
+};
+
+namespace FwSections {
+// Registers the factories once (they live as long as the module).
+void installFactories();
+// Fills `instance` for the part the profile belongs to: the path's occurrence
+// (its first id replaced by the part), else the active part's; false when that is
+// no valid occurrence.
+bool sectionInstance(const TsDbObjectId& profile, const std::vector<TsDbObjectId>* path, TsFwPartInstance& instance);
+} // namespace FwSections

@@ -1,0 +1,220 @@
+#include "drawing/sections/FwSectionPicks.h"
+
+#include "feature/work/TsFwDatumOrientedPlane.h"
+#include "profile/FwLinkedSection.h"
+#include "profile/FwSectionUses.h"
+#include "profile/TsFwBreakline.h"
+#include "profile/TsFwCutLine.h"
+
+#include <gkr/api.h>
+#include <kd/TsKdSectionCut.h>
+#include <tsme/DbRef.h>
+#include <tsme/TsMeSilhouette.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct BodyDeleter {
+    void operator()(BODY* b) const
+    {
+        if (b != nullptr)
+            api_del_entity(b);
+    }
+};
+using BodyPtr = std::unique_ptr<BODY, BodyDeleter>;
+
+constexpr double kParallel = 1 - 1e-6; // the kernel's absolute resolution as a cosine
+
+// The profile's wire in model space (the occurrence's transform applied), or null.
+BODY* wireOf(const TsDbObjectId& profile, const TsFwPartInstance& instance)
+{
+    DbRef<TsFwProfile2d> p(profile, TsDb::kForWrite);
+    BODY* wire = nullptr;
+    if (!p.isOpen() || p->getWire(wire, 0, nullptr, -1) != Fw::eOk || wire == nullptr)
+        return nullptr;
+    TsFwPartInstance at = instance;
+    at.updateTransform();
+    TsGeMatrix3d m;
+    at.transform(m, 1);
+    if (!m.isEqualTo(TsGeMatrix3d::kIdentity) && !api_apply_transf(wire, makeTransf(m)).ok()) {
+        api_del_entity(wire);
+        return nullptr;
+    }
+    api_change_body_trans(wire, nullptr);
+    return wire;
+}
+
+// The sketch's normal in model space.
+bool sketchNormal(const TsDbObjectId& profile, const TsFwPartInstance& instance, TsGeVector3d& n)
+{
+    DbRef<TsFwProfile2d> p(profile, TsDb::kForRead);
+    if (!p.isOpen())
+        return false;
+    DbRef<TsFwDatumOrientedPlane> plane(p->sketchPlane(), TsDb::kForRead);
+    if (!plane.isOpen())
+        return false;
+    TsFwPartInstance at = instance;
+    at.updateTransform();
+    TsGeMatrix3d m;
+    at.transform(m, 1);
+    n = (m * plane->getTransform()) * TsGeVector3d(0, 0, 1);
+    if (n.length() < 1e-12)
+        return false;
+    n = n.normal();
+    return true;
+}
+
+bool straightEdge(const EDGE* e)
+{
+    return e != nullptr && e->geometry() != nullptr && e->geometry()->equation().type() == straight_type;
+}
+
+TsGeVector3d along(const COEDGE* c)
+{
+    const position a = c->edge()->start_pos(), b = c->edge()->end_pos();
+    TsGeVector3d v(b.x() - a.x(), b.y() - a.y(), b.z() - a.z());
+    if (c->sense() != FORWARD)
+        v = -v;
+    return v.length() > 1e-12 ? v.normal() : TsGeVector3d();
+}
+
+} // namespace
+
+namespace FwSections {
+
+TsGePoint3d wireCentroid(WIRE* wire)
+{
+    if (wire == nullptr || wire->coedge() == nullptr)
+        return TsGePoint3d();
+    COEDGE* c0 = wire->coedge();
+    const auto at = [](const position& p) { return TsGePoint3d(p.x(), p.y(), p.z()); };
+    if (c0->next() == c0)
+        return at(coedge_start_pos(c0));
+    if (c0->next() == nullptr) {
+        // One open segment: the rule below would count nothing.
+        const EDGE* e = c0->edge();
+        return at(e->start_pos()) + (at(e->end_pos()) - at(e->start_pos())) * 0.5;
+    }
+    TsGeVector3d sum;
+    int count = 0;
+    for (COEDGE* c = c0;;) {
+        sum += at(coedge_start_pos(c)) - TsGePoint3d::kOrigin;
+        ++count;
+        c = c->next();
+        if (c->next() == nullptr || c->next() == c0 || count > 1000000)
+            break;
+    }
+    return TsGePoint3d::kOrigin + sum * (1.0 / count);
+}
+
+bool cutLineFrame(const TsDbObjectId& cutLine, const TsFwPartInstance& instance, CutLineFrame& frame)
+{
+    BodyPtr wire(wireOf(cutLine, instance));
+    if (!wire || wire->wire() == nullptr)
+        return false;
+    const std::vector<TsGePoint3d> points = tskdWirePoints(wire.get());
+    if (points.size() < 2)
+        return false;
+    frame.start = points.front();
+    frame.end = points.back();
+    frame.first = (points[1] - points[0]);
+    frame.last = (points.back() - points[points.size() - 2]);
+    if (frame.first.length() < 1e-12 || frame.last.length() < 1e-12)
+        return false;
+    frame.first = frame.first.normal();
+    frame.last = frame.last.normal();
+    return sketchNormal(cutLine, instance, frame.normal);
+}
+
+unsigned checkCutLine(const TsDbObjectId& cutLine, const TsFwPartInstance& instance,
+                      const TsGeVector3d& viewDirection, const TsGeVector3d& parentDirection)
+{
+    {
+        DbRef<TsFwProfile2d> p(cutLine, TsDb::kForRead);
+        if (!p.isOpen())
+            return 2321;
+        const auto* cut = TsFwCutLine::cast(p.get());
+        if (cut == nullptr)
+            return 2321;
+        if (!cut->bIsValidCutLine())
+            return 2319;
+        if (cut->isFlagBitOn(FwProfile::kUsedBySection))
+            return 2320;
+    }
+    BodyPtr wire(wireOf(cutLine, instance));
+    if (!wire || wire->wire() == nullptr || wire->wire()->coedge() == nullptr)
+        return 2321;
+    // First and last segments: the chain's two ends.
+    COEDGE* first = wire->wire()->coedge();
+    for (COEDGE* c = first->previous(); c != nullptr && c != first; c = c->previous())
+        if (c->previous() == nullptr) {
+            first = c;
+            break;
+        }
+    COEDGE* last = first;
+    for (int guard = 0; last->next() != nullptr && last->next() != first && guard < 1000000; ++guard)
+        last = last->next();
+    if (!straightEdge(first->edge()) || !straightEdge(last->edge()))
+        return 2322;
+    const TsGeVector3d d1 = along(first), d2 = along(last);
+    if (d1.dotProduct(d2) < kParallel)
+        return 2323;
+    TsGeVector3d z;
+    if (!sketchNormal(cutLine, instance, z))
+        return 2321;
+    if (parentDirection.length() > 1e-12 && std::fabs(z.dotProduct(parentDirection.normal())) < kParallel)
+        return 2325;
+    if (viewDirection.length() > 1e-12 && std::fabs(viewDirection.normal().dotProduct(d1)) > 1e-6)
+        return 2326;
+    return 0;
+}
+
+unsigned checkBreakLine(const TsDbObjectId& breakLine, const TsFwPartInstance& instance,
+                        const TsGeVector3d& viewDirection)
+{
+    {
+        DbRef<TsFwProfile2d> p(breakLine, TsDb::kForRead);
+        if (!p.isOpen())
+            return 2341;
+        const auto* brk = TsFwBreakline::cast(p.get());
+        if (brk == nullptr)
+            return 2340;
+        if (brk->isFlagBitOn(FwProfile::kUsedBySection))
+            return 2351;
+    }
+    if (viewDirection.length() <= 1e-12)
+        return 0;
+    TsGeVector3d n;
+    if (!sketchNormal(breakLine, instance, n))
+        return 2341;
+    return std::fabs(n.dotProduct(viewDirection.normal())) < kParallel ? 2350 : 0;
+}
+
+const char* pickMessage(unsigned message)
+{
+    switch (message) {
+    case 2312: return "A section is made of a base, auxiliary or projected view.";
+    case 2316: return "Select a cut line";
+    case 2317: return "Nothing was picked, or the pick is not an entity.";
+    case 2318: return "The pick failed.";
+    case 2319: return "That cut line is not valid.";
+    case 2320: return "That cut line is already used by a section.";
+    case 2321: return "Select a cut line sketch.";
+    case 2322: return "The first and last segments of a cut line must be straight.";
+    case 2323: return "The first and last segments of a cut line must run the same way.";
+    case 2325: return "The cut line's sketch does not face the parent view.";
+    case 2326: return "The cut line's first segment must be square to the view direction.";
+    case 2340: return "That profile is not a break line.";
+    case 2341: return "Select a break line sketch.";
+    case 2347: return "Select a break line";
+    case 2349: return "The depth plane must face the view.";
+    case 2350: return "The break line's plane does not face the view.";
+    case 2351: return "That break line is already used by a section.";
+    default: return "The selection cannot be used for a section.";
+    }
+}
+
+} // namespace FwSections

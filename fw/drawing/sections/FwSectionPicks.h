@@ -1,0 +1,42 @@
+#pragma once
+// The checks the section pickers make of a picked cut line or break line, each
+// answering the number of the message that refuses it (0 accepts), and the
+// centroid the breakout's direction arrow is shown at.
+#include "part/TsFwPartInstance.h"
+
+#include <tsdb/TsDbObjectId.h>
+#include <tsge/TsGePoint3d.h>
+#include <tsge/TsGeVector3d.h>
+
+class WIRE;
+
+namespace FwSections {
+
+// The average of the start positions of the wire's coedges but the last; a
+// single closed coedge gives its start, a single open segment its midpoint.
+TsGePoint3d wireCentroid(WIRE* wire);
+
+// A cut line for a section view looking along `viewDirection` (model space; zero:
+// not tested) whose parent view looks along `parentDirection` (zero: not tested):
+// 2321 no cut line, 2319 not valid, 2320 used by a section already, 2322 first or
+// last segment not straight, 2323 those not running the same way, 2325 its sketch
+// not facing the parent view, 2326 its first segment not square to the view.
+unsigned checkCutLine(const TsDbObjectId& cutLine, const TsFwPartInstance& instance,
+                      const TsGeVector3d& viewDirection, const TsGeVector3d& parentDirection);
+// A break line for a breakout of a view looking along `viewDirection` (zero: its
+// plane not tested): 2341 no profile, 2340 not a break line (or not closed),
+// 2351 used by a section already, 2350 its plane not facing the view.
+unsigned checkBreakLine(const TsDbObjectId& breakLine, const TsFwPartInstance& instance,
+                        const TsGeVector3d& viewDirection);
+// Default texts of the pickers' messages.
+const char* pickMessage(unsigned message);
+
+// The start point, first and last segment directions and sketch normal of a cut
+// line in model space; false without a wire.
+struct CutLineFrame {
+    TsGePoint3d start, end;
+    TsGeVector3d first, last, normal;
+};
+bool cutLineFrame(const TsDbObjectId& cutLine, const TsFwPartInstance& instance, CutLineFrame& frame);
+
+} // namespace FwSections

@@ -1,0 +1,287 @@
+// What the section views ask of the module: the pickers' checks of a cut line or
+// break line (each message of the pickers' table), the centroid the breakout's arrow
+// stands at, the factories' refusals, and the breakout tool on kernel bodies (one
+// tool of two loops, side faces tagged by their edge, a loop that cannot be covered).
+#include "ProfileTestSupport.h"
+
+#include "drawing/sections/FwOffsetSymbol.h"
+#include "drawing/sections/FwSectionFactories.h"
+#include "drawing/sections/FwSectionPicks.h"
+#include "profile/FwSectionUses.h"
+#include "profile/TsFwBreakline.h"
+#include "profile/TsFwBreakoutSection.h"
+#include "profile/TsFwCutLine.h"
+#include "profile/TsFwOffsetSection.h"
+
+#include <gkr/api.h>
+#include <gkr/geom_queries.h>
+#include <kd/TsKdDwgView.h>
+#include <kd/TsKdSectionCut.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+struct SectionViewFixture : ProfileFixture {
+    SectionViewFixture()
+    {
+        static const bool registered =
+            (TsFwCutLine::desc(), TsFwBreakline::desc(), TsFwOffsetSection::desc(), TsFwBreakoutSection::desc(),
+             tsrxBuildClassHierarchy(), true);
+        (void)registered;
+    }
+    TsDbObjectId cutLine(const std::vector<TsGePoint3d>& points)
+    {
+        TsFwProfileDescriptorTsMePtrList d{new TsFwProfileDescriptor(chain(points))};
+        return addFeature(new TsFwCutLine(DbRef__TsFwPart(part), plane, DbRef<TsFwConstraintGroup>(group), d), "Cut1");
+    }
+    TsDbObjectId breakLine()
+    {
+        TsFwProfileDescriptorTsMePtrList d{new TsFwProfileDescriptor(rectangle(0, 0, 5, 5))};
+        return addFeature(new TsFwBreakline(DbRef__TsFwPart(part), plane, DbRef<TsFwConstraintGroup>(group), d),
+                          "Break1");
+    }
+    template <class V>
+    TsDbObjectId view()
+    {
+        TsDbObjectId id;
+        auto* v = new V;
+        EXPECT_EQ(db->addTsDbObject(id, v), Tsrn::eOk);
+        v->close();
+        return id;
+    }
+    void markUsed(const TsDbObjectId& id)
+    {
+        DbRef<TsFwProfile2d> p(id, TsDb::kForWrite);
+        p->setFlagBitOn(FwProfile::kUsedBySection);
+    }
+};
+
+TEST(SectionPicks, EachRefusalOfACutLineHasItsMessage)
+{
+    // The sketch lies in the XY plane (normal z); a section view of it looks along y
+    // from a top view looking down z.
+    const TsGeVector3d y(0, 1, 0), down(0, 0, -1);
+    struct Case {
+        const char* name;
+        std::vector<TsGePoint3d> points;
+        TsGeVector3d view, parent;
+        bool used;
+        unsigned message;
+    };
+    const Case cases[] = {
+        {"straight across", {{0, 0, 0}, {10, 0, 0}}, y, down, false, 0},
+        {"a staircase", {{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {20, 5, 0}}, y, down, false, 0},
+        {"no tests asked", {{0, 0, 0}, {10, 0, 0}}, {}, {}, false, 0},
+        {"used by a section", {{0, 0, 0}, {10, 0, 0}}, y, down, true, 2320},
+        {"ends running apart", {{0, 0, 0}, {10, 0, 0}, {10, 5, 0}, {0, 5, 0}}, y, down, false, 2323},
+        {"sketch not facing the parent", {{0, 0, 0}, {10, 0, 0}}, y, {0, 1, 0}, false, 2325},
+        {"first segment along the view", {{0, 0, 0}, {10, 0, 0}}, {1, 0, 0}, down, false, 2326},
+        {"not valid: a 30 degree middle", {{0, 0, 0}, {10, 0, 0}, {14.33, 2.5, 0}, {20, 2.5, 0}}, y, down, false,
+         2319},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SectionViewFixture f;
+        const TsDbObjectId cut = f.cutLine(c.points);
+        if (c.used)
+            f.markUsed(cut);
+        EXPECT_EQ(FwSections::checkCutLine(cut, TsFwPartInstance(DbRef<TsFwPart>(f.part)), c.view, c.parent),
+                  c.message);
+    }
+    SectionViewFixture f;
+    const TsDbObjectId brk = f.breakLine();
+    EXPECT_EQ(FwSections::checkCutLine(brk, {}, y, down), 2321u) << "a break line is no cut line";
+    EXPECT_EQ(FwSections::checkCutLine(TsDbObjectId(), {}, y, down), 2321u);
+}
+
+TEST(SectionPicks, EachRefusalOfABreakLineHasItsMessage)
+{
+    SectionViewFixture f;
+    const TsDbObjectId brk = f.breakLine(), cut = f.cutLine({{0, 0, 0}, {10, 0, 0}});
+    const TsFwPartInstance at{DbRef<TsFwPart>(f.part)};
+    EXPECT_EQ(FwSections::checkBreakLine(brk, at, {0, 0, -1}), 0u);
+    EXPECT_EQ(FwSections::checkBreakLine(brk, at, {}), 0u) << "no direction: any plane";
+    EXPECT_EQ(FwSections::checkBreakLine(brk, at, {0, 1, 0}), 2350u);
+    EXPECT_EQ(FwSections::checkBreakLine(cut, at, {0, 0, -1}), 2340u);
+    EXPECT_EQ(FwSections::checkBreakLine(TsDbObjectId(), at, {0, 0, -1}), 2341u);
+    f.markUsed(brk);
+    EXPECT_EQ(FwSections::checkBreakLine(brk, at, {0, 0, -1}), 2351u);
+}
+
+BODY* wire(std::vector<position> p)
+{
+    BODY* w = nullptr;
+    EXPECT_TRUE(api_make_wire(nullptr, static_cast<int>(p.size()), p.data(), w).ok());
+    return w;
+}
+
+TEST(SectionPicks, TheCentroidOfAWire)
+{
+    const auto at = [](BODY* w) {
+        const TsGePoint3d c = FwSections::wireCentroid(w->wire());
+        api_del_entity(w);
+        return c;
+    };
+    // One open segment: its midpoint (the averaging rule would divide by 0).
+    EXPECT_TRUE(at(wire({{0, 0, 0}, {10, 4, 0}})).isEqualTo({5, 2, 0}));
+    // Two open segments: the start of the first (the last start is never counted).
+    EXPECT_TRUE(at(wire({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}})).isEqualTo({0, 0, 0}));
+    // A closed square: the starts of its first three sides.
+    EXPECT_TRUE(at(wire({{0, 0, 0}, {9, 0, 0}, {9, 9, 0}, {0, 9, 0}, {0, 0, 0}})).isEqualTo({6, 3, 0}));
+    EXPECT_TRUE(FwSections::wireCentroid(nullptr).isEqualTo({0, 0, 0}));
+}
+
+TEST(OffsetSymbol, EndsRunOutToTheParentsBoxAcrossTheSectionsDirection)
+{
+    using FwSections::sideCode;
+    EXPECT_EQ(sideCode({1, 0.5, 0}), 0);
+    EXPECT_EQ(sideCode({-1, 0.5, 0}), 1);
+    EXPECT_EQ(sideCode({0.5, 1, 0}), 2);
+    EXPECT_EQ(sideCode({0.5, -1, 0}), 3);
+    EXPECT_EQ(sideCode({1, 1, 0}), 2) << "a tie goes to y";
+
+    const TsGePoint3d lo(0, 0, 0), hi(100, 50, 0);
+    // A staircase drawn left to right and upward: (20,10) (40,10) (40,30) (60,30).
+    const std::vector<TsGePoint3d> stairs{{20, 10, 0}, {40, 10, 0}, {40, 30, 0}, {60, 30, 0}};
+    struct Case {
+        int code;
+        std::vector<TsGePoint3d> points;
+    };
+    const Case cases[] = {
+        // Views above or below: the ends run out left and right.
+        {2, {{0, 10, 0}, {40, 10, 0}, {40, 30, 0}, {100, 30, 0}}},
+        {3, {{0, 10, 0}, {40, 10, 0}, {40, 30, 0}, {100, 30, 0}}},
+        // Views beside: the lower end to the bottom, the upper to the top.
+        {0, {{20, 0, 0}, {40, 10, 0}, {40, 30, 0}, {60, 50, 0}}},
+        {1, {{20, 0, 0}, {40, 10, 0}, {40, 30, 0}, {60, 50, 0}}},
+        {7, stairs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::vector<TsGePoint3d> got = FwSections::offsetSymbolPoints(stairs, c.code, lo, hi);
+        ASSERT_EQ(got.size(), c.points.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_TRUE(got[i].isEqualTo(c.points[i])) << i;
+    }
+    // Drawn right to left, the end on the right still goes right.
+    const std::vector<TsGePoint3d> back{{60, 30, 0}, {20, 30, 0}};
+    const std::vector<TsGePoint3d> got = FwSections::offsetSymbolPoints(back, 3, lo, hi);
+    EXPECT_TRUE(got.front().isEqualTo({100, 30, 0}));
+    EXPECT_TRUE(got.back().isEqualTo({0, 30, 0}));
+    EXPECT_TRUE(FwSections::offsetSymbolPoints({{1, 1, 0}}, 0, lo, hi).empty());
+
+    struct Clamp {
+        int code;
+        TsGePoint3d q, want;
+    };
+    const TsGePoint3d s(10, 20, 0), e(30, 40, 0);
+    const Clamp clamps[] = {
+        {0, {0, 5, 0}, {0, 20, 0}},   {1, {0, 50, 0}, {0, 40, 0}},  {0, {0, 25, 0}, {0, 25, 0}},
+        {2, {5, 0, 0}, {10, 0, 0}},   {3, {35, 0, 0}, {30, 0, 0}},  {3, {15, 99, 0}, {15, 99, 0}},
+        {5, {99, 99, 0}, {99, 99, 0}},
+    };
+    for (const Clamp& c : clamps) {
+        TsGePoint3d q = c.q;
+        FwSections::clampToEnds(c.code, s, e, q);
+        EXPECT_TRUE(q.isEqualTo(c.want)) << c.code << " " << c.q.x << "," << c.q.y;
+    }
+}
+
+TEST(SectionFactories, RequestsThatCannotMakeASectionMakeNothing)
+{
+    SectionViewFixture f;
+    const TsDbObjectId cut = f.cutLine({{0, 0, 0}, {10, 0, 0}}), brk = f.breakLine();
+    const TsDbObjectId base = f.view<TsKdBaseView>(), plain = f.view<TsKdDwgView>();
+    TsFwOffsetSectionFactory offset;
+    EXPECT_EQ(offset.sectionType(), 3);
+    EXPECT_TRUE(offset.makeSection(base, {}, 0, nullptr, false).isNull());
+    EXPECT_TRUE(offset.makeSection(base, {cut, cut}, 0, nullptr, false).isNull());
+    EXPECT_TRUE(offset.makeSection(base, {brk}, 0, nullptr, false).isNull()) << "a break line is no cut line";
+    // A path that leads to no occurrence of the part.
+    const std::vector<TsDbObjectId> path{plain};
+    EXPECT_TRUE(offset.makeSection(base, {cut}, 0, &path, false).isNull());
+    // A view that is no base, auxiliary or projected view has no way to a cut line.
+    EXPECT_TRUE(offset.makeSectionInteractively(plain, 0, false).isNull());
+
+    TsFwBreakoutSectionFactory breakout;
+    EXPECT_EQ(breakout.sectionType(), 5);
+    EXPECT_TRUE(breakout.makeSection(base, {brk}, 0, nullptr, false).isNull()) << "no depth plane yet";
+    {
+        DbRef<TsKdDwgView> v(base, TsDb::kForWrite);
+        ASSERT_TRUE(v->setPlacement({0, 0, -1}, {1, 0, 0}, 1, {}, {100, 100, 0}));
+    }
+    breakout.setDepthPlane({0, 0, 5}, {0, 1, 1});
+    EXPECT_TRUE(breakout.makeSection(base, {brk}, 0, nullptr, false).isNull()) << "a plane tilted against the view";
+    breakout.setDepthPlane({0, 0, std::nan("")}, {0, 0, 1});
+    EXPECT_TRUE(breakout.makeSection(base, {brk}, 0, nullptr, false).isNull()) << "a plane that is not a number";
+    EXPECT_TRUE(breakout.makeSectionInteractively(f.view<TsKdAuxView>(), 0, false).isNull());
+    EXPECT_FALSE(DbRef<TsFwProfile2d>(cut, TsDb::kForRead)->isFlagBitOn(FwProfile::kUsedBySection))
+        << "nothing took the cut line";
+}
+
+TEST(BreakoutTool, TwoLoopsMakeOneToolWhoseSideFacesKnowTheirEdge)
+{
+    // Two squares in the plane z = 0, laid on the depth plane z = 2 and swept up 10.
+    BODY* a = wire({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}});
+    BODY* b = wire({{10, 0, 0}, {14, 0, 0}, {14, 4, 0}, {10, 4, 0}, {10, 0, 0}});
+    ASSERT_TRUE(api_unite_wires(b, a).ok());
+    std::string why;
+    BODY* tool = FwProfile::breakoutTool(a, {0, 0, 2}, {0, 0, 1}, {0, 0, 10}, why);
+    ASSERT_NE(tool, nullptr) << why;
+    mass_props m;
+    ASSERT_TRUE(api_body_mass_pr(tool, m).ok());
+    EXPECT_NEAR(m.volume, 2 * 4 * 4 * 10, 1e-6);
+    std::map<int, int> tags;
+    for (ENTITY* e : tool->entities(GK_FACE)) {
+        const int index = FwProfile::breakoutFaceIndex(static_cast<FACE*>(e));
+        ++tags[index];
+        unit_vector n;
+        ASSERT_TRUE(planar_face_normal(static_cast<FACE*>(e), n));
+        if (index == 8)
+            EXPECT_NEAR(std::fabs(n.z()), 1, 1e-9) << "the caps carry N";
+        else
+            EXPECT_NEAR(n.z(), 0, 1e-9) << "side face " << index;
+    }
+    EXPECT_EQ(tags.size(), 9u);
+    EXPECT_EQ(tags[8], 4) << "two caps a loop";
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(tags[i], 1) << "edge " << i;
+    // The caps start on the depth plane.
+    EXPECT_NEAR(tool->bound().low().z(), 2, 1e-9);
+    api_del_entity(tool);
+    api_del_entity(a);
+
+    // A loop that crosses itself cannot be covered: no tool, and why.
+    BODY* bow = wire({{0, 0, 0}, {4, 4, 0}, {4, 0, 0}, {0, 4, 0}, {0, 0, 0}});
+    EXPECT_EQ(FwProfile::breakoutTool(bow, {0, 0, 0}, {0, 0, 1}, {0, 0, 10}, why), nullptr);
+    EXPECT_EQ(why, "a loop of the break line cannot be covered");
+    api_del_entity(bow);
+    BODY* square = wire({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}});
+    EXPECT_EQ(FwProfile::breakoutTool(square, {0, 0, 0}, {0, 0, 1}, {10, 0, 0}, why), nullptr);
+    EXPECT_EQ(why, "the depth plane is parallel to the view direction");
+    api_del_entity(square);
+}
+
+TEST(BreakoutTool, ASectionWithoutABreakLineCutsNothing)
+{
+    SectionViewFixture f;
+    TsFwBreakoutSection section;
+    section.setDepth({0, 0, 0}, {0, 0, 1}, {0, 0, 1});
+    BODY* block = nullptr;
+    ASSERT_TRUE(api_make_cuboid(10, 10, 10, block).ok());
+    std::vector<BODY*> blanks{block};
+    std::string why;
+    TsKdDwgView view;
+    EXPECT_EQ(section.applyToolBodiesToBlankBodies(view, blanks, why), TsKdSection::kCutFailed);
+    EXPECT_EQ(why, "the break line gives no wire");
+    mass_props m;
+    ASSERT_TRUE(api_body_mass_pr(block, m).ok());
+    EXPECT_NEAR(m.volume, 1000, 1e-9) << "the blank is as it was";
+    api_del_entity(block);
+}
+
+} // namespace

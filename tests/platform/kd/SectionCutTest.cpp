@@ -1,0 +1,250 @@
+// Section views cut on real kernel bodies: the library's offset tool (full, half and
+// stepped cuts of the demonstration plate), the hatch of the faces each cut made
+// (regions and area worked out by hand), the original body untouched, and the
+// cuts that fail or miss (the view shows the body uncut and says so).
+#include <kd/TsKdSection.h>
+#include <kd/TsKdSectionCut.h>
+#include <kd/TsKdViews.h>
+
+#include <gkr/api.h>
+#include <gkr/primitives.h>
+#include <gkr/transf.h>
+#include <gkrbridge/gkrbridge.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDb3dSolid.h>
+#include <tsme/TsMeStatus.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+BODY* plate(double width)
+{
+    BODY *b = nullptr, *hole = nullptr;
+    EXPECT_TRUE(api_make_cuboid(width, 20, 10, b).ok());
+    EXPECT_TRUE(api_apply_transf(b, translate_transf(vector(width / 2, 10, 5))).ok());
+    EXPECT_TRUE(make_cylinder(20, 5, 5, hole).ok());
+    EXPECT_TRUE(api_apply_transf(hole, translate_transf(vector(20, 10, 5))).ok());
+    EXPECT_TRUE(api_change_body_trans(hole, nullptr).ok());
+    EXPECT_TRUE(api_subtract(hole, b).ok());
+    EXPECT_TRUE(api_change_body_trans(b, nullptr).ok());
+    return b;
+}
+
+double volume(BODY* b)
+{
+    mass_props m;
+    EXPECT_TRUE(api_body_mass_pr(b, m).ok());
+    return m.volume;
+}
+
+// A section cutting along a polyline given in model space.
+class LineSection : public TsKdSection {
+public:
+    LineSection(const TsDbObjectId& view, std::vector<TsGePoint3d> points) : TsKdSection(view, 0), mPoints(std::move(points)) {}
+    int sectionType() const override { return kOffset; }
+    BODY* getCutLineWireBody() const override
+    {
+        if (mPoints.empty())
+            return nullptr;
+        std::vector<position> p;
+        for (const TsGePoint3d& q : mPoints)
+            p.emplace_back(q.x, q.y, q.z);
+        BODY* w = nullptr;
+        return api_make_wire(nullptr, static_cast<int>(p.size()), p.data(), w).ok() ? w : nullptr;
+    }
+
+private:
+    std::vector<TsGePoint3d> mPoints;
+};
+
+struct Sections : ::testing::Test {
+    TsDbDatabase db;
+    TsDbObjectId solid, top;
+    void SetUp() override
+    {
+        gkrbridge_install_host_hooks();
+        auto* s = new TsDb3dSolid;
+        EXPECT_EQ(s->setBody(plate(40)), Tsrn::eOk);
+        TsDbBlockTableRecord* ms = nullptr;
+        EXPECT_EQ(tsdbOpenObject(ms, db.modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+        EXPECT_EQ(ms->appendEntityObject(solid, s), Tsrn::eOk);
+        ms->close();
+        s->close();
+        std::string why;
+        EXPECT_EQ(tskdCreateBaseView(&db, solid, {0, 0, -1}, 1, {100, 200, 0}, db.paperSpaceId(), {}, top, why),
+                  TsMe::eOk)
+            << why;
+    }
+    double solidVolume()
+    {
+        TsDb3dSolid* s = nullptr;
+        EXPECT_EQ(tsdbOpenObject(s, solid, TsDb::kForRead), Tsrn::eOk);
+        const double v = volume(static_cast<BODY*>(s->body()));
+        s->close();
+        return v;
+    }
+    // A section view below the top view (looking along +y) cut along the points.
+    TsDbObjectId section(std::vector<TsGePoint3d> points, bool half = false, TsGeVector3d dir = {0, 1, 0})
+    {
+        TsDbObjectId view, sec;
+        std::string why;
+        EXPECT_EQ(tskdCreateSectionView(top, dir, {100, 100, 0}, view, why), TsMe::eOk) << why;
+        auto* s = new LineSection(view, std::move(points));
+        s->setHalfCut(half);
+        EXPECT_EQ(db.addTsDbObject(sec, s), Tsrn::eOk);
+        s->close();
+        EXPECT_EQ(tskdSectionView(view, sec, why), TsMe::eOk) << why;
+        return view;
+    }
+    struct Seen {
+        int regions;
+        double area;
+        std::string note;
+        int visible, hidden;
+    };
+    Seen seen(const TsDbObjectId& id)
+    {
+        TsKdDwgView* v = nullptr;
+        EXPECT_EQ(tsdbOpenObject(v, id, TsDb::kForRead), Tsrn::eOk);
+        Seen s{v->hatchRegions(), v->hatchArea(), v->sectionNote(), tskdCountCurves(v, false).total(),
+               tskdCountCurves(v, true).total()};
+        v->close();
+        return s;
+    }
+};
+
+TEST_F(Sections, FullHalfAndSteppedCutsHatchWhatTheyCut)
+{
+    const double before = solidVolume();
+    EXPECT_NEAR(before, 8000 - 250 * kPi, 1e-6);
+    struct Case {
+        const char* what;
+        std::vector<TsGePoint3d> line;
+        bool half;
+        int regions;
+        double area;
+    };
+    const Case cases[] = {
+        // 40 x 10 less the hole's 10 x 10, two pieces beside it.
+        {"full at y = 10", {{-5, 10, 0}, {45, 10, 0}}, false, 2, 300},
+        // Cut to the middle (x = 20): 20 x 10 less the hole's half, one piece.
+        {"half at y = 10", {{-5, 10, 0}, {45, 10, 0}}, true, 1, 150},
+        // Off the hole: the whole 40 x 10.
+        {"full at y = 2", {{-5, 2, 10}, {45, 2, 10}}, false, 1, 400},
+        // Stepped: y = 2 for x < 10, y = 10 beyond: 10 x 10 in front, then 30 x 10
+        // less the hole at y = 10 (two pieces); the step's wall at x = 10 is seen
+        // edge-on, and the piece at y = 2 meets the one at y = 10 only across it.
+        {"stepped", {{-5, 2, 0}, {10, 2, 0}, {10, 10, 0}, {45, 10, 0}}, false, 3, 100 + 300 - 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Seen s = seen(section(c.line, c.half));
+        EXPECT_EQ(s.regions, c.regions);
+        EXPECT_NEAR(s.area, c.area, 1e-6);
+        EXPECT_EQ(s.note, "");
+        EXPECT_GT(s.visible, 0);
+        EXPECT_EQ(s.hidden, 0) << "section views show no hidden curves";
+        EXPECT_NEAR(solidVolume(), before, 1e-9) << "the original body stays whole";
+    }
+}
+
+TEST_F(Sections, TheHatchCoversTheCutFacesAndRefusesPatternsItCannotDraw)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (const double bad : {0.0, -1.0, nan, inf, 1e4})
+        EXPECT_FALSE(tskdSetHatchPattern(bad, 0.5)) << bad;
+    EXPECT_FALSE(tskdSetHatchPattern(1, nan));
+    EXPECT_DOUBLE_EQ(tskdHatchSpacing(), 3.0) << "the last pattern is kept";
+    // Dense lines: their length times the spacing is the hatched area (300) within
+    // what the lines' ends lose at the boundary.
+    ASSERT_TRUE(tskdSetHatchPattern(0.25, 0.78539816339744831));
+    const TsDbObjectId view = section({{-5, 10, 0}, {45, 10, 0}});
+    {
+        TsKdDwgView* v = nullptr;
+        ASSERT_EQ(tsdbOpenObject(v, view, TsDb::kForRead), Tsrn::eOk);
+        double length = 0;
+        for (const auto& [a, b] : v->hatchLines()) {
+            length += a.distanceTo(b);
+            for (const TsGePoint3d& p : {a, b}) {
+                EXPECT_NEAR(p.y, 10, 1e-9) << "on the cut face";
+                EXPECT_TRUE(p.x > -1e-9 && p.x < 40 + 1e-9 && p.z > -1e-9 && p.z < 10 + 1e-9);
+                EXPECT_FALSE(p.x > 15 + 1e-9 && p.x < 25 - 1e-9) << "nothing over the hole";
+            }
+        }
+        v->close();
+        EXPECT_NEAR(length * 0.25, 300, 300 * 0.02);
+    }
+    // So fine that a face would take more than 10^5 lines: it is left unhatched, and said.
+    ASSERT_TRUE(tskdSetHatchPattern(1e-4, 0.5));
+    const Seen s = seen(section({{-5, 10, 0}, {45, 10, 0}}));
+    EXPECT_EQ(s.note, "a face would take more than 100000 hatch lines at this spacing: it is left unhatched");
+    EXPECT_EQ(s.regions, 2) << "the regions are counted all the same";
+    ASSERT_TRUE(tskdSetHatchPattern(3.0, 0.78539816339744831));
+}
+
+TEST_F(Sections, ACutThatMissesOrFailsShowsThePartUncutAndSaysSo)
+{
+    // Beyond the plate: nothing cut, nothing hatched.
+    Seen s = seen(section({{-5, 30, 0}, {45, 30, 0}}));
+    EXPECT_EQ(s.regions, 0);
+    EXPECT_EQ(s.area, 0);
+    EXPECT_EQ(s.note, "the cut misses the part: nothing is cut");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<TsGePoint3d> line;
+        bool half;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"no wire", {}, false, "the section cannot cut (the section has no cut line)"},
+        {"end segment along the view", {{-5, 2, 0}, {45, 2, 0}, {45, 30, 0}}, false,
+         "the section cannot cut (the cut line's end segments are not square to the section view's direction)"},
+        {"half of two segments", {{-5, 2, 0}, {10, 2, 0}, {10, 10, 0}, {45, 10, 0}}, true,
+         "the section cannot cut (a half section needs a cut line of one segment)"},
+        {"not a number", {{-5, nan, 0}, {45, 10, 0}}, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s = seen(section(c.line, c.half));
+        EXPECT_EQ(s.regions, 0);
+        if (c.note != nullptr)
+            EXPECT_EQ(s.note, std::string(c.note) + "; the view shows the part uncut");
+        else
+            EXPECT_NE(s.note.find("the view shows the part uncut"), std::string::npos) << s.note;
+        // Uncut, the front shows its 4 outline lines.
+        EXPECT_EQ(s.visible, 4);
+    }
+}
+
+TEST_F(Sections, AViewWhoseSectionRecordIsNoSectionOpensUncut)
+{
+    TsDbObjectId view;
+    std::string why;
+    ASSERT_EQ(tskdCreateSectionView(top, {0, 1, 0}, {100, 100, 0}, view, why), TsMe::eOk) << why;
+    // The solid stands where the section should.
+    ASSERT_EQ(tskdSectionView(view, solid, why), TsMe::eOk) << why;
+    const Seen s = seen(view);
+    EXPECT_EQ(s.note, "the view's section is missing or is no section; the view shows the part uncut");
+    EXPECT_EQ(s.visible, 4);
+}
+
+TEST_F(Sections, ASectionViewMustLookAcrossItsParent)
+{
+    TsDbObjectId view;
+    std::string why;
+    EXPECT_EQ(tskdCreateSectionView(top, {0, 0, 1}, {100, 100, 0}, view, why), TsMe::eFail);
+    EXPECT_EQ(why, "the section's direction does not lie in the parent view's plane");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(tskdCreateSectionView(top, {nan, 1, 0}, {100, 100, 0}, view, why), TsMe::eFail);
+    EXPECT_TRUE(view.isNull());
+}
+
+} // namespace

@@ -6,13 +6,13 @@
 #include <gkr/taper.h>
 
 #include "engine.h"
+#include "splitter.h"
 #include "shadow_taper.h"
 
 #include <BOPAlgo_MakerVolume.hxx>
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
-#include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
@@ -233,19 +233,10 @@ outcome gkr_shadow_taper(BODY* body, int n, FACE* faces[], const unit_vector& pu
                 for (const TopoDS_Edge& e : outline)
                     tools.Append(e);
             }
-            BRepAlgoAPI_Splitter splitter;
-            TopTools_ListOfShape args;
-            args.Append(root);
-            splitter.SetArguments(args);
-            splitter.SetTools(tools);
-            splitter.SetNonDestructive(Standard_True);
-            splitter.Build(gkr_progress_range());
-            if (!splitter.IsDone() || splitter.HasErrors()) {
+            if (!gkr_split(root, tools, split, split_hist)) {
                 failed = true;
                 return;
             }
-            split = splitter.Shape();
-            split_hist = splitter.History();
             TopTools_IndexedMapOfShape split_faces;
             TopExp::MapShapes(split, TopAbs_FACE, split_faces);
 

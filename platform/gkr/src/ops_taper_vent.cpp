@@ -7,12 +7,12 @@
 #include <gkr/taper.h>
 
 #include "engine.h"
+#include "splitter.h"
 #include "taper_vent.h"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
-#include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepOffsetAPI_DraftAngle.hxx>
 #include <BRepTools_History.hxx>
@@ -129,19 +129,11 @@ outcome gkr_vented_taper(BODY* body, int n, FACE* faces[], const std::vector<gp_
                 const gp_Pln cut(c.Line().Location(), along.Crossed(across));
                 tools.Append(BRepBuilderAPI_MakeFace(cut).Face());
             }
-            BRepAlgoAPI_Splitter splitter;
-            TopTools_ListOfShape args;
-            args.Append(root);
-            splitter.SetArguments(args);
-            splitter.SetTools(tools);
-            splitter.SetNonDestructive(Standard_True);
-            splitter.Build(gkr_progress_range());
-            if (!splitter.IsDone() || splitter.HasErrors()) {
+            TopoDS_Shape split;
+            if (!gkr_split(root, tools, split, hist)) {
                 failed = true;
                 return;
             }
-            const TopoDS_Shape split = splitter.Shape();
-            hist = splitter.History();
             if (hist.IsNull())
                 hist = new BRepTools_History;
             TopTools_IndexedMapOfShape split_faces;

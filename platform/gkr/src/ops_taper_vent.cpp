@@ -16,7 +16,9 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepOffsetAPI_DraftAngle.hxx>
 #include <BRepTools_History.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom_Surface.hxx>
 #include <Message_ProgressRange.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <Standard_Failure.hxx>
@@ -264,13 +266,39 @@ outcome gkr_vented_taper(BODY* body, int n, FACE* faces[], const std::vector<gp_
             unify.Build();
             hist->Merge(unify.History());
             result = unify.Shape();
-            gkr_store_plane_pcurves(result);
             // A tilt that crosses the vent edge (a neutral plane across the face) splits it:
             // each piece borders a vent face of its own.
             TopTools_IndexedMapOfShape result_edges;
             TopExp::MapShapes(result, TopAbs_EDGE, result_edges);
             for (VentEdge& v : vents)
                 v.pieces = images(hist, v.edge, result_edges);
+            // The vent faces of one cut share its plane; a face is named through its
+            // surface, so each gets a surface of its own.
+            TopTools_IndexedMapOfShape root_faces, result_faces, kept_faces;
+            TopExp::MapShapes(root, TopAbs_FACE, root_faces);
+            TopExp::MapShapes(result, TopAbs_FACE, result_faces);
+            for (int k = 1; k <= root_faces.Extent(); ++k)
+                for (const TopoDS_Shape& im : images(hist, root_faces(k), result_faces))
+                    kept_faces.Add(im);
+            TopTools_IndexedDataMapOfShapeListOfShape faces_of_piece;
+            TopExp::MapShapesAndAncestors(result, TopAbs_EDGE, TopAbs_FACE, faces_of_piece);
+            TopTools_MapOfShape own;
+            BRep_Builder bb;
+            for (const VentEdge& v : vents)
+                for (const TopoDS_Shape& piece : v.pieces) {
+                    const int at = faces_of_piece.FindIndex(piece);
+                    if (at == 0)
+                        continue;
+                    for (const TopoDS_Shape& f : faces_of_piece(at)) {
+                        if (kept_faces.Contains(f) || !own.Add(f))
+                            continue;
+                        const TopoDS_Face& face = TopoDS::Face(f);
+                        TopLoc_Location loc;
+                        const Handle(Geom_Surface) s = BRep_Tool::Surface(face, loc);
+                        bb.UpdateFace(face, Handle(Geom_Surface)::DownCast(s->Copy()), loc, BRep_Tool::Tolerance(face));
+                    }
+                }
+            gkr_store_plane_pcurves(result);
         });
         if (gkr_interrupted())
             return outcome(GKR_INTERRUPT);

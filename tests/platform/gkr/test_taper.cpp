@@ -293,6 +293,8 @@ TEST(TaperFaces, ATiltAcrossTheVentEdgeGivesAVentFaceOnEachPiece)
     }
     EXPECT_NE(pieces[0], pieces[1]);
     EXPECT_TRUE(pieces[0] == split || pieces[1] == split);
+    // Each vent face on a surface of its own (faces are named through their surfaces).
+    EXPECT_NE(g_vents[0].second->geometry(), g_vents[1].second->geometry());
 }
 
 // The box with a 20 x 30 x 10 block on its left half (x -20 to 0, z 10 to 20): the block's

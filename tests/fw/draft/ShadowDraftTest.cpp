@@ -302,6 +302,58 @@ TEST(ShadowDraft, AUserBreakEndsTheComputeAndLeavesTheBody)
     EXPECT_NEAR(g.volume(), 52840.1836, 5e-3);
 }
 
+// A hundred bosses of radius 4 lying along x on a 60 x 1000 x 20 plate (axes at z = 22,
+// y = 5 + 10 k, sunk 2): each 60 (16 pi - (16 acos(1/2) - 2 sqrt 12)) over the plate. All
+// hundred faces in one shadow draft; a user break while the kernel works ends the compute
+// with 5014 and leaves the body, its faces and tags, and the hooks as they were.
+TEST(ShadowDraft, AHundredFacesAreBrokenOffAndLeaveTheBody)
+{
+    constexpr int n = 100;
+    DraftPlate g(60, 10 * n);
+    std::vector<TsDbObjectId> circles;
+    for (int k = 0; k < n; ++k)
+        circles.push_back(g.add(new TsDbCircle(TsGePoint3d(0, 5 + 10 * k, 22), TsGeVector3d(1, 0, 0), 4)));
+    TsGeMatrix3d onPlane;
+    onPlane.setCoordSystem(TsGePoint3d(0, 0, 0), TsGeVector3d(0, 1, 0), TsGeVector3d(0, 0, 1), TsGeVector3d(1, 0, 0));
+    DbRef<TsFwClosedProfile2d> sketch;
+    ASSERT_EQ(makeSketchFromCurves(circles, sketch, nullptr, TsDbObjectId(), onPlane), Fw::eOk);
+    TsFwExtrusionTraits t(DbRef__TsFwPart(g.part), 0);
+    t.setProfile(DbRef<TsFwClosedProfile2d>(sketch.id()));
+    t.setTrimType(TsFwVolFeatWithTrim::kBlind);
+    t.setOperationType(TsFwVolumeFeat::kJoin);
+    t.setDepth("60");
+    t.setDraftAngle("0");
+    DbRef<TsFwVolFeatWithTrim> bosses;
+    ASSERT_EQ(TsFwVolFeatWithTrim::make(t, bosses), Fw::eOk);
+    ASSERT_EQ(g.update(), Fw::eOk) << DraftPlate::printed();
+    const double each = 60 * (16 * M_PI - (16 * std::acos(0.5) - 2 * std::sqrt(12.0)));
+    const double before = 60.0 * 10 * n * 20 + n * each;
+    ASSERT_NEAR(g.volume(), before, 1e-6 * before);
+    std::vector<FACE*> faces;
+    for (ENTITY* e : g.body()->entities(GK_FACE))
+        if (static_cast<FACE*>(e)->geometry()->equation().type() == cone_type)
+            faces.push_back(static_cast<FACE*>(e));
+    ASSERT_EQ(faces.size(), static_cast<size_t>(n));
+    const std::vector<TsFwFeatureId> firstIds = surfaceIds(faces.front()), lastIds = surfaceIds(faces.back());
+    const std::vector<ENTITY*> facesBefore = g.body()->entities(GK_FACE);
+    ENTITY_LIST list;
+    for (FACE* face : faces)
+        list.add(face);
+    const TsDbObjectId f = g.draft(list, "5", TsFwFaceTaperTraits::kShadowDraft);
+    TsFwDocInfo* doc = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    ASSERT_NE(doc, nullptr);
+    doc->staticData().setProgressPollRate(15);
+    TsRnInput::instance().setUserBreak(true);
+    const Fw::Status st = g.statusOf(f);
+    TsRnInput::instance().setUserBreak(false);
+    EXPECT_EQ(st, Fw::Status(5014));
+    EXPECT_NEAR(g.volume(), before, 1e-6 * before);
+    EXPECT_EQ(g.body()->entities(GK_FACE), facesBefore);
+    EXPECT_EQ(surfaceIds(faces.front()), firstIds);
+    EXPECT_EQ(surfaceIds(faces.back()), lastIds);
+    expectNoHookSet();
+}
+
 namespace {
 
 // A shadow draft whose compute fails after its hooks are installed and before the kernel

@@ -137,7 +137,46 @@ bool pickShadowPlane(TsFwFaceTaperTraits& traits)
         tsutPrintf("\nThat cannot be the draft plane: %s.", violationText(violation));
     }
 }
+
+// The draft plane of a plane or edge draft: a planar face of the active part. False on
+// cancel.
+bool pickFaceDraftPlane(const DbRef<TsFwPart>& part, TsFwFaceTaperTraits& traits)
+{
+    for (;;) {
+        FACE* face = nullptr;
+        const std::string why = fwui::pickPartFace(part, "draft plane", face);
+        if (face == nullptr) {
+            if (TsRnCommandRunner::cancelled() || TsRnInput::instance().exhausted())
+                return false;
+            tsutPrintf("\n%s.", why.c_str());
+            continue;
+        }
+        int violation = 0;
+        if (!traits.isValidAsDraftPlane(face, DbRef<TsFwDatumPlane>(), violation)) {
+            tsutPrintf("\nThat face cannot be the draft plane: %s.", violationText(violation));
+            continue;
+        }
+        traits.setDraftPlane(face, DbRef<TsFwDatumPlane>());
+        return true;
+    }
+}
 } // namespace
+
+int askDraftEdit(TsFwFaceTaperTraits& traits)
+{
+    const std::string plane = fwui::askKeyword("\nDraft plane [Keep/Change] <Keep>: ", "Keep Change", "Keep");
+    if (plane.empty())
+        return kCancelled;
+    if (strcasecmp(plane.c_str(), "Change") == 0) {
+        const DbRef<TsFwPart> part(traits.getPart().id());
+        const bool picked = traits.getDraftType() == TsFwFaceTaperTraits::kShadowDraft
+                                ? pickShadowPlane(traits)
+                                : pickFaceDraftPlane(part, traits);
+        if (!picked)
+            return kCancelled;
+    }
+    return askDraftSettings(traits);
+}
 
 int askDraftSettings(TsFwFaceTaperTraits& traits)
 {
@@ -208,23 +247,8 @@ void cmdKvDraft()
         if (!pickShadowPlane(traits))
             return fwui::endCancelled(kDraft);
     }
-    for (; !shadow;) {
-        FACE* face = nullptr;
-        const std::string why = fwui::pickPartFace(part, "draft plane", face);
-        if (face == nullptr) {
-            if (TsRnCommandRunner::cancelled() || TsRnInput::instance().exhausted())
-                return fwui::endCancelled(kDraft);
-            tsutPrintf("\n%s.", why.c_str());
-            continue;
-        }
-        int violation = 0;
-        if (!traits.isValidAsDraftPlane(face, DbRef<TsFwDatumPlane>(), violation)) {
-            tsutPrintf("\nThat face cannot be the draft plane: %s.", violationText(violation));
-            continue;
-        }
-        traits.setDraftPlane(face, DbRef<TsFwDatumPlane>());
-        break;
-    }
+    if (!shadow && !pickFaceDraftPlane(part, traits))
+        return fwui::endCancelled(kDraft);
     // A shadow draft takes the faces picked alone.
     if (!shadow) {
         const std::string tangent =

@@ -10,3 +10,6 @@ void registerKvDraft(TsEdCommandStack* stack, const char* group);
 // The angle (its text offered on Enter, checked in the part's scope) and the flip of
 // the pull direction asked into the traits; 0 when answered, 5014 on cancel.
 int askDraftSettings(TsFwFaceTaperTraits& traits);
+// The face-draft edit: "Keep" or "Change" the draft plane (picked as KVDRAFT picks it for
+// the draft's type), then the angle and the flip; 0 when answered, 5014 on cancel.
+int askDraftEdit(TsFwFaceTaperTraits& traits);

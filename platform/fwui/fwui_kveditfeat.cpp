@@ -129,8 +129,8 @@ public:
     // A chamfer's kind and sizes asked as KVCHAMFER asks them, its present ones offered.
     int chamferDialog(FwChamferInput& record) override { return askChamferSettings(record); }
 
-    // A face draft's angle and pull direction asked as KVDRAFT asks them.
-    int editFaceDraft(TsFwFaceTaperTraits& traits) override { return askDraftSettings(traits); }
+    // A face draft's plane, angle and pull direction asked as KVDRAFT asks them.
+    int editFaceDraft(TsFwFaceTaperTraits& traits) override { return askDraftEdit(traits); }
 
     // A split faces' faces and splitting object asked as KVSPLIT asks them, Keep for each.
     int editSplitFaces(TsFwSplitFeatTraits& traits) override { return askSplitFacesEdit(traits); }

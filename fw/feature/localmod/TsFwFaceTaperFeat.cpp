@@ -126,6 +126,12 @@ Fw::Status TsFwFaceTaperFeat::edit(TsFwFeatureId& id)
     if (api == nullptr)
         return Fw::eGenericError;
     TsFwFaceTaperTraits traits(DbRef__TsFwPart(partId()), 1);
+    traits.setFeatureId(id);
+    traits.setFeature(DbRef__TsFwFeature(objectId()));
+    // A draft plane picked in the edit must be a face of the body before the draft: one
+    // of the draft's own result would make the draft depend on itself.
+    if (Fw::Status st = traits.rollbackEdit(); st != Fw::eOk)
+        return st;
     if (Fw::Status st = getTraits(traits, 0); st != Fw::eOk)
         return st;
     traits.setFeatureId(id);

@@ -103,6 +103,15 @@ void TsFwFaceTaperTraits::changeDraftTypeTo(DraftType type)
     mTypeChanged = 1;
 }
 
+Fw::Status TsFwFaceTaperTraits::rollbackEdit()
+{
+    if (isRollbackMode())
+        return Fw::eOk;
+    DbRef__TsFwFeature feature;
+    getFeature(feature);
+    return feature.isNull() ? Fw::eGenericError : rollPartBack(feature);
+}
+
 // --- draft plane ---------------------------------------------------------------------------
 
 Fw::Status TsFwFaceTaperTraits::setDraftPlane(FACE* face, const DbRef<TsFwDatumPlane>& workPlane)

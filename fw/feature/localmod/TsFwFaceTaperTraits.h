@@ -84,6 +84,9 @@ class TsFwFaceTaperTraits : public TsFwFeatureTraits {
     // Another type in an edit: the part rolls back, the records go, chase tangency is on
     // again and the type-changed flag is set. Nothing for the same type.
     void changeDraftTypeTo(DraftType type);
+    // The part rolled back to before the edited draft (its feature set), so a face picked
+    // in the edit is one of the body the draft starts from, never of its own result.
+    Fw::Status rollbackEdit();
     bool isTaperTypeChanged() const { return mTypeChanged != 0; }
     int chaseTangency() const { return mChaseTangency; }
     void setChaseTangency(int on) { mChaseTangency = on ? 1 : 0; }

@@ -727,6 +727,7 @@ Fw::Status TsFwSpecificTaper::localPreCompute(BODY* body, const TsFwComputeConte
             id->getTarget(r.face, 0);
         r.used = 0;
     }
+    mArrayVentFaces.clear();
     mpTaperBeingComputed = this;
     AcisSetVentFaceFromEdgeHandler(&TsFwSpecificTaper::ventFaceFromEdge);
     AcisSetOnCompletionOfTweak(&completeTweak);
@@ -784,6 +785,7 @@ Fw::Status TsFwSpecificTaper::compute(const TsFwComputeContext& ctx)
         st = kFailed;
     if (st != kOk)
         resetStateOnError(st, body);
+    mArrayVentFaces.clear();
     detachMergeableEdgeAttrs(body);
     FwLocalMod::removeEdgeAttribsOfType(body);
     return st;

@@ -183,7 +183,11 @@ class TsFwSpecificTaper : public TsRxObject {
     Fw::Status completeCompute(BODY* body);
     Fw::Status deleteMergeableEdgeIds(const TsFwMergeableEdgeRecord& record);
     // The kernel's vent-face hook: the face goes on the edge's first tag without one; 1 taken.
+    // A draft in an array's sub-model tags no edge: it takes the vent face all the same.
     static int ventFaceFromEdge(EDGE* edge, FACE* ventFace);
+    // The vent faces a draft in an array took without a tag, named from the draft alone in
+    // the order the kernel gave them: the k-th (k << 16, (k + 1) << 16).
+    Fw::Status tagArrayVentFaces(const ENTITY_LIST& faces);
     void resetStateOnError(Fw::Status status, BODY* body);
 
     // --- inputs ------------------------------------------------------------------------------------
@@ -250,6 +254,8 @@ protected:
     DbRef<TsFwFaceTaperFeat> mFeature;
     std::vector<TsDbObjectId> mNewEdgeIds, mNewFaceIds;
     std::vector<TsFwMergeableEdgeRecord> mMergeable;
+    // During one compute in an array: the vent faces taken without a tag (not copied).
+    std::vector<FACE*> mArrayVentFaces;
     std::uint16_t mNextFaceName = 1;
     std::uint16_t mNextEdgeName = 1;
 };

@@ -217,8 +217,13 @@ int TsFwSpecificTaper::ventFaceFromEdge(EDGE* edge, FACE* ventFace)
         ATTRIB* next = find_next_attrib(tag, get_ATTRIB_FW_TYPE(), ATTRIB_MERGEABLE_EDGE::typeCode());
         tag = static_cast<ATTRIB_MERGEABLE_EDGE*>(next);
     }
-    if (tag == nullptr || tag->ventFace() != nullptr)
-        return 0;
+    if (tag == nullptr || tag->ventFace() != nullptr) {
+        TsFwSpecificTaper* taper = computedTaper();
+        if (taper == nullptr || ventFace == nullptr || !taper->isInArray())
+            return 0;
+        taper->mArrayVentFaces.push_back(ventFace);
+        return 1;
+    }
     tag->backup();
     tag->setVentFace(ventFace);
     return 1;
@@ -317,6 +322,8 @@ Fw::Status TsFwSpecificTaper::tagVentFaces(BODY* body)
         else
             tag->setVentFace(nullptr);
     }
+    if (Fw::Status st = tagArrayVentFaces(faces); st != kOk)
+        return st;
     // One subset per edge id: the segments the kernel split one edge into.
     while (!pending.empty()) {
         const TsDbObjectId edgeId = pending.front()->edgeId().id();
@@ -329,6 +336,29 @@ Fw::Status TsFwSpecificTaper::tagVentFaces(BODY* body)
         pending.erase(std::remove_if(pending.begin(), pending.end(),
                                      [&](ATTRIB_MERGEABLE_EDGE* t) { return t->edgeId().id() == edgeId; }),
                       pending.end());
+    }
+    return kOk;
+}
+
+Fw::Status TsFwSpecificTaper::tagArrayVentFaces(const ENTITY_LIST& faces)
+{
+    const std::vector<FACE*> vents = std::move(mArrayVentFaces);
+    mArrayVentFaces.clear();
+    const DbRef__TsFwFeature self(mFeature.id());
+    std::int32_t k = 1;
+    std::vector<FACE*> named;
+    for (FACE* vent : vents) {
+        if (faces.lookup(vent) < 0 || vent->geometry() == nullptr ||
+            std::find(named.begin(), named.end(), vent) != named.end())
+            continue;
+        TsFwFeatureId id(TsFwDepMgr::currentParentFeatureIdList(), self, -1);
+        id.appendToVertexNames(k << 16);
+        id.appendToVertexNames((k + 1) << 16);
+        ++k;
+        removeSurfaceTags(vent->geometry());
+        if (new ATTRIB_STAG(vent->geometry(), id) == nullptr)
+            return Fw::Status(6);
+        named.push_back(vent);
     }
     return kOk;
 }

@@ -5,10 +5,10 @@
 #include <gkr/warp.h>
 
 #include "engine.h"
+#include "splitter.h"
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
-#include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
@@ -99,21 +99,14 @@ bool on_cut(const TopoDS_Face& f, const gp_Pnt& root, const gp_Dir& w, double s)
 TopoDS_Shape split(const std::vector<TopoDS_Shape>& shapes, const gp_Pnt& origin, const gp_Dir& n, double span,
                    Handle(BRepTools_History) & hist, int& refused)
 {
-    BRepAlgoAPI_Splitter splitter;
     TopTools_ListOfShape args, tools;
     for (const TopoDS_Shape& s : shapes)
         args.Append(s);
     tools.Append(BRepBuilderAPI_MakeFace(gp_Pln(origin, n), -span, span, -span, span).Face());
-    splitter.SetArguments(args);
-    splitter.SetTools(tools);
-    splitter.SetNonDestructive(Standard_True);
-    splitter.Build(gkr_progress_range());
-    if (!splitter.IsDone() || splitter.HasErrors()) {
+    TopoDS_Shape pieces;
+    if (!gkr_split(args, tools, pieces, hist))
         refused = GKR_BOOLEAN_FAILED;
-        return TopoDS_Shape();
-    }
-    hist = splitter.History();
-    return splitter.Shape();
+    return pieces;
 }
 
 // The faces of the result that the given made faces became.

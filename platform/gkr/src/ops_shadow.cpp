@@ -6,13 +6,13 @@
 #include <gkr/taper.h>
 
 #include "engine.h"
+#include "splitter.h"
 #include "shadow_taper.h"
 
 #include <BOPAlgo_MakerVolume.hxx>
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
-#include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
@@ -153,6 +153,37 @@ TopoDS_Face extended_plane(const BRepAdaptor_Surface& s, const gp_Pnt& centre, d
     return BRepBuilderAPI_MakeFace(pl, -half, half, -half, half).Face();
 }
 
+// A face on the whole of a curved neighbour's surface (a cylinder or cone over the length
+// given about the centre, a cone on its face's side of the apex, a sphere, a torus), so a
+// draft face meets it past the face's own bounds as it meets an extended plane; null for
+// other surfaces, which bound the cells as they are.
+TopoDS_Face extended_surface(const BRepAdaptor_Surface& s, const TopoDS_Face& g, const gp_Pnt& centre, double half)
+{
+    constexpr double kTurn = 2 * M_PI;
+    switch (s.GetType()) {
+    case GeomAbs_Cylinder: {
+        const gp_Cylinder c = s.Cylinder();
+        const double v = gp_Vec(c.Location(), centre).Dot(gp_Vec(c.Axis().Direction()));
+        return BRepBuilderAPI_MakeFace(c, 0, kTurn, v - half, v + half).Face();
+    }
+    case GeomAbs_Cone: {
+        const gp_Cone c = s.Cone();
+        double u0, u1, v0, v1;
+        BRepTools::UVBounds(g, u0, u1, v0, v1);
+        const double apex = -c.RefRadius() / std::sin(c.SemiAngle());
+        if (v0 >= apex)
+            return BRepBuilderAPI_MakeFace(c, 0, kTurn, apex, std::max(v1, apex) + half).Face();
+        return BRepBuilderAPI_MakeFace(c, 0, kTurn, std::min(v0, apex) - half, apex).Face();
+    }
+    case GeomAbs_Sphere:
+        return BRepBuilderAPI_MakeFace(s.Sphere()).Face();
+    case GeomAbs_Torus:
+        return BRepBuilderAPI_MakeFace(s.Torus()).Face();
+    default:
+        return TopoDS_Face();
+    }
+}
+
 struct Source {
     TopoDS_Face face;
     TopoDS_Shape lit;
@@ -233,19 +264,10 @@ outcome gkr_shadow_taper(BODY* body, int n, FACE* faces[], const unit_vector& pu
                 for (const TopoDS_Edge& e : outline)
                     tools.Append(e);
             }
-            BRepAlgoAPI_Splitter splitter;
-            TopTools_ListOfShape args;
-            args.Append(root);
-            splitter.SetArguments(args);
-            splitter.SetTools(tools);
-            splitter.SetNonDestructive(Standard_True);
-            splitter.Build(gkr_progress_range());
-            if (!splitter.IsDone() || splitter.HasErrors()) {
+            if (!gkr_split(root, tools, split, split_hist)) {
                 failed = true;
                 return;
             }
-            split = splitter.Shape();
-            split_hist = splitter.History();
             TopTools_IndexedMapOfShape split_faces;
             TopExp::MapShapes(split, TopAbs_FACE, split_faces);
 
@@ -324,6 +346,7 @@ outcome gkr_shadow_taper(BODY* body, int n, FACE* faces[], const unit_vector& pu
                 TopTools_ListOfShape bounds;
                 TopTools_IndexedMapOfShape neighbours;
                 std::vector<gp_Pln> planes;
+                std::vector<Handle(Geom_Surface)> curved;
                 for (int i = 0; i < n; ++i) {
                     if (root_of(i) != lead)
                         continue;
@@ -358,7 +381,17 @@ outcome gkr_shadow_taper(BODY* body, int n, FACE* faces[], const unit_vector& pu
                     const TopoDS_Face g = TopoDS::Face(neighbours(k));
                     const BRepAdaptor_Surface gs(g);
                     if (gs.GetType() != GeomAbs_Plane) {
-                        bounds.Append(g);
+                        const TopoDS_Face whole = extended_surface(gs, g, centre, 2 * len);
+                        if (whole.IsNull()) {
+                            bounds.Append(g);
+                            continue;
+                        }
+                        // Neighbours on one surface extend to one face.
+                        const Handle(Geom_Surface) on = BRep_Tool::Surface(g);
+                        if (std::find(curved.begin(), curved.end(), on) == curved.end()) {
+                            curved.push_back(on);
+                            bounds.Append(whole);
+                        }
                         continue;
                     }
                     // Neighbours on one plane (two bosses' ends) extend to one face.

@@ -1,9 +1,9 @@
 // Splitting: a sheet as the tool of a subtraction, the staged boolean that imprints the
 // crossing of chosen faces, sweeping a wire into a sheet, and the outer-shell test.
 #include "engine.h"
+#include "splitter.h"
 
 #include <BRepAlgoAPI_Section.hxx>
-#include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepLProp_SLProps.hxx>
@@ -198,20 +198,13 @@ int gkr_sheet_subtract(BODY* tool, BODY* blank)
     Handle(BRepTools_History) hist;
     int refused = 0;
     const int e = gkr_guard([&] {
-        BRepAlgoAPI_Splitter splitter;
-        TopTools_ListOfShape args, tools;
-        args.Append(a);
+        TopTools_ListOfShape tools;
         tools.Append(t);
-        splitter.SetArguments(args);
-        splitter.SetTools(tools);
-        splitter.SetNonDestructive(Standard_True);
-        splitter.Build(gkr_progress_range());
-        if (!splitter.IsDone() || splitter.HasErrors()) {
+        TopoDS_Shape pieces;
+        if (!gkr_split(a, tools, pieces, hist)) {
             refused = GKR_BOOLEAN_FAILED;
             return;
         }
-        hist = splitter.History();
-        const TopoDS_Shape& pieces = splitter.Shape();
         // A sheet that stops inside the material leaves faces inside a solid: refused
         // rather than half done.
         for (TopExp_Explorer f(pieces, TopAbs_FACE); f.More(); f.Next())
@@ -290,20 +283,12 @@ int gkr_imprint_edges(BODY* body, const TopoDS_Shape& edges)
     Handle(BRepTools_History) hist;
     bool failed = false;
     const int e = gkr_guard([&] {
-        BRepAlgoAPI_Splitter splitter;
-        TopTools_ListOfShape args, tools;
-        args.Append(gkr_body_root(body));
+        TopTools_ListOfShape tools;
         tools.Append(edges);
-        splitter.SetArguments(args);
-        splitter.SetTools(tools);
-        splitter.SetNonDestructive(Standard_True);
-        splitter.Build(gkr_progress_range());
-        if (!splitter.IsDone() || splitter.HasErrors()) {
+        if (!gkr_split(gkr_body_root(body), tools, result, hist)) {
             failed = true;
             return;
         }
-        result = splitter.Shape();
-        hist = splitter.History();
         gkr_store_plane_pcurves(result);
     });
     if (gkr_interrupted())

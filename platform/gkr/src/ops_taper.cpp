@@ -74,7 +74,7 @@ transf to_body(const BODY* body)
 outcome taper(BODY* body, int n, FACE* faces[], const std::vector<gp_Pln>& planes, const gp_Dir& pull, double angle)
 {
     bool vent = false;
-    if (int err = gkr_guard([&] { vent = gkr_taper_needs_vent(gkr_body_root(body), n, faces); }))
+    if (int err = gkr_guard([&] { vent = gkr_taper_needs_vent(gkr_body_root(body), n, faces, planes); }))
         return outcome(err == GKR_SIGNAL ? err : GKR_GEOMETRY_FAILED);
     if (vent)
         return gkr_vented_taper(body, n, faces, planes, pull, angle);

@@ -7,16 +7,18 @@
 #include <gkr/taper.h>
 
 #include "engine.h"
+#include "splitter.h"
 #include "taper_vent.h"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
-#include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepOffsetAPI_DraftAngle.hxx>
 #include <BRepTools_History.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom_Surface.hxx>
 #include <Message_ProgressRange.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <Standard_Failure.hxx>
@@ -28,6 +30,7 @@
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
@@ -48,11 +51,23 @@ bool same_surface(const TopoDS_Face& a, const TopoDS_Face& b)
 
 struct VentEdge {
     TopoDS_Edge edge;
-    int face = -1;  // index of the tapered face
+    int face = -1;                     // index of the tapered face
+    std::vector<TopoDS_Shape> pieces;  // the edge in the result
 };
 
-// The edges between a face to taper and an untapered face of its surface.
-std::vector<VentEdge> vent_edges(const TopoDS_Shape& root, int n, FACE* faces[])
+// Whether the edge lies in the plane: a face turned about it keeps it, so it never opens.
+bool on_plane(const TopoDS_Edge& e, const gp_Pln& p)
+{
+    const BRepAdaptor_Curve c(e);
+    for (double k : {0.0, 0.5, 1.0})
+        if (p.Distance(c.Value(c.FirstParameter() + k * (c.LastParameter() - c.FirstParameter()))) > resabs)
+            return false;
+    return true;
+}
+
+// The edges between a face to taper and an untapered face of its surface, but for hinges:
+// edges in the face's neutral plane.
+std::vector<VentEdge> vent_edges(const TopoDS_Shape& root, int n, FACE* faces[], const std::vector<gp_Pln>& planes)
 {
     TopTools_IndexedMapOfShape tapered;
     for (int i = 0; i < n; ++i)
@@ -69,9 +84,11 @@ std::vector<VentEdge> vent_edges(const TopoDS_Shape& root, int n, FACE* faces[])
             const int at = facesOfEdge.FindIndex(edges(j));
             if (at == 0)
                 continue;
+            if (on_plane(TopoDS::Edge(edges(j)), planes[(size_t)i]))
+                continue;
             for (const TopoDS_Shape& g : facesOfEdge(at))
                 if (!g.IsSame(f) && !tapered.Contains(g) && same_surface(f, TopoDS::Face(g)) && seen.Add(edges(j)))
-                    found.push_back({TopoDS::Edge(edges(j)), i});
+                    found.push_back({TopoDS::Edge(edges(j)), i, {}});
         }
     }
     return found;
@@ -94,9 +111,9 @@ std::vector<TopoDS_Shape> images(const Handle(BRepTools_History)& h, const TopoD
 
 } // namespace
 
-bool gkr_taper_needs_vent(const TopoDS_Shape& root, int n, FACE* faces[])
+bool gkr_taper_needs_vent(const TopoDS_Shape& root, int n, FACE* faces[], const std::vector<gp_Pln>& planes)
 {
-    return !vent_edges(root, n, faces).empty();
+    return !vent_edges(root, n, faces, planes).empty();
 }
 
 outcome gkr_vented_taper(BODY* body, int n, FACE* faces[], const std::vector<gp_Pln>& planes, const gp_Dir& pull,
@@ -112,7 +129,7 @@ outcome gkr_vented_taper(BODY* body, int n, FACE* faces[], const std::vector<gp_
         Handle(BRepTools_History) hist;
         bool unsupported = false, failed = false;
         const int err = gkr_guard([&] {
-            vents = vent_edges(root, n, faces);
+            vents = vent_edges(root, n, faces, planes);
             for (int i = 0; i < n; ++i)
                 sources[(size_t)i] = TopoDS::Face(gkr_shape(faces[i]));
             // One cutting plane per vent edge: through the edge, across its tapered face.
@@ -129,19 +146,11 @@ outcome gkr_vented_taper(BODY* body, int n, FACE* faces[], const std::vector<gp_
                 const gp_Pln cut(c.Line().Location(), along.Crossed(across));
                 tools.Append(BRepBuilderAPI_MakeFace(cut).Face());
             }
-            BRepAlgoAPI_Splitter splitter;
-            TopTools_ListOfShape args;
-            args.Append(root);
-            splitter.SetArguments(args);
-            splitter.SetTools(tools);
-            splitter.SetNonDestructive(Standard_True);
-            splitter.Build(gkr_progress_range());
-            if (!splitter.IsDone() || splitter.HasErrors()) {
+            TopoDS_Shape split;
+            if (!gkr_split(root, tools, split, hist)) {
                 failed = true;
                 return;
             }
-            const TopoDS_Shape split = splitter.Shape();
-            hist = splitter.History();
             if (hist.IsNull())
                 hist = new BRepTools_History;
             TopTools_IndexedMapOfShape split_faces;
@@ -257,6 +266,38 @@ outcome gkr_vented_taper(BODY* body, int n, FACE* faces[], const std::vector<gp_
             unify.Build();
             hist->Merge(unify.History());
             result = unify.Shape();
+            // A tilt that crosses the vent edge (a neutral plane across the face) splits it:
+            // each piece borders a vent face of its own.
+            TopTools_IndexedMapOfShape result_edges;
+            TopExp::MapShapes(result, TopAbs_EDGE, result_edges);
+            for (VentEdge& v : vents)
+                v.pieces = images(hist, v.edge, result_edges);
+            // The vent faces of one cut share its plane; a face is named through its
+            // surface, so each gets a surface of its own.
+            TopTools_IndexedMapOfShape root_faces, result_faces, kept_faces;
+            TopExp::MapShapes(root, TopAbs_FACE, root_faces);
+            TopExp::MapShapes(result, TopAbs_FACE, result_faces);
+            for (int k = 1; k <= root_faces.Extent(); ++k)
+                for (const TopoDS_Shape& im : images(hist, root_faces(k), result_faces))
+                    kept_faces.Add(im);
+            TopTools_IndexedDataMapOfShapeListOfShape faces_of_piece;
+            TopExp::MapShapesAndAncestors(result, TopAbs_EDGE, TopAbs_FACE, faces_of_piece);
+            TopTools_MapOfShape own;
+            BRep_Builder bb;
+            for (const VentEdge& v : vents)
+                for (const TopoDS_Shape& piece : v.pieces) {
+                    const int at = faces_of_piece.FindIndex(piece);
+                    if (at == 0)
+                        continue;
+                    for (const TopoDS_Shape& f : faces_of_piece(at)) {
+                        if (kept_faces.Contains(f) || !own.Add(f))
+                            continue;
+                        const TopoDS_Face& face = TopoDS::Face(f);
+                        TopLoc_Location loc;
+                        const Handle(Geom_Surface) s = BRep_Tool::Surface(face, loc);
+                        bb.UpdateFace(face, Handle(Geom_Surface)::DownCast(s->Copy()), loc, BRep_Tool::Tolerance(face));
+                    }
+                }
             gkr_store_plane_pcurves(result);
         });
         if (gkr_interrupted())
@@ -270,24 +311,36 @@ outcome gkr_vented_taper(BODY* body, int n, FACE* faces[], const std::vector<gp_
         if (gkr_check(result) != 0 || gkr_check_finite(result) != 0)
             return outcome(GKR_GEOMETRY_FAILED);
 
-        std::vector<EDGE*> vent_entities;
-        for (const VentEdge& v : vents) {
-            EDGE* e = gkr_cast<EDGE>(gkr_entity_of(body, v.edge));
-            if (!e)
+        for (const VentEdge& v : vents)
+            if (!gkr_cast<EDGE>(gkr_entity_of(body, v.edge)))
                 return outcome(GKR_GEOMETRY_FAILED);
-            vent_entities.push_back(e);
-        }
         const std::vector<ENTITY*> before_faces = body->entities(GK_FACE);
         const std::unordered_set<ENTITY*> before(before_faces.begin(), before_faces.end());
         if (int e = gkr_update_body(body, result, hist.get(), {body}, GKR_LOCAL_OP))
             return outcome(e);
 
-        // The vent faces: the new faces at each vent edge, which stays with the untapered face.
+        // The vent faces: the new faces at each piece of a vent edge, which stays with the
+        // untapered face; the pieces in their order along the edge.
         std::vector<std::pair<EDGE*, FACE*>> made;
         const int found = gkr_guard([&] {
             TopTools_IndexedDataMapOfShapeListOfShape facesOfEdge;
             TopExp::MapShapesAndAncestors(gkr_body_root(body), TopAbs_EDGE, TopAbs_FACE, facesOfEdge);
             std::unordered_set<FACE*> taken;
+            std::vector<EDGE*> vent_entities;
+            for (const VentEdge& v : vents) {
+                std::vector<std::pair<double, EDGE*>> along;
+                const BRepAdaptor_Curve c(v.edge);
+                const gp_Pnt start = c.Value(c.FirstParameter());
+                for (const TopoDS_Shape& piece : v.pieces)
+                    if (EDGE* e = gkr_cast<EDGE>(gkr_entity_of(body, piece))) {
+                        const BRepAdaptor_Curve pc(TopoDS::Edge(piece));
+                        along.emplace_back(start.Distance(pc.Value(0.5 * (pc.FirstParameter() + pc.LastParameter()))), e);
+                    }
+                std::stable_sort(along.begin(), along.end(),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+                for (const auto& [d, e] : along)
+                    vent_entities.push_back(e);
+            }
             for (EDGE* e : vent_entities) {
                 if (e->is_deleted() || e->body() != body)
                     continue;

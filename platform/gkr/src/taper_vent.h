@@ -11,8 +11,9 @@
 
 #include <vector>
 
-// Whether a face to taper meets a face left untapered on the same surface.
-bool gkr_taper_needs_vent(const TopoDS_Shape& root, int n, FACE* faces[]);
+// Whether a face to taper meets a face left untapered on the same surface across an edge
+// off its neutral plane (planes[i] for faces[i]).
+bool gkr_taper_needs_vent(const TopoDS_Shape& root, int n, FACE* faces[], const std::vector<gp_Pln>& planes);
 
 // Tapers faces[i] about planes[i] along pull (body coordinates) and vents them; calls the
 // vent-face hook once per vent face. GKR_NOT_SUPPORTED when a face to vent is not planar

@@ -11,6 +11,7 @@
 
 #include <tsdb/TsDbDwgFiler.h>
 
+#include <algorithm>
 #include <memory>
 
 TEST(FaceDraft, FourSidesDraftedAboutTheBottomFaceThroughTheUpdate)
@@ -102,93 +103,231 @@ TEST(FaceDraft, FailedDraftsLeaveTheBodyAndNoHookBehind)
     }
 }
 
+namespace {
+
 // The plate's faces split at x = 10: the front face's halves lie on one surface. The
-// half from x 10 to 40 drafted alone leaves a vent face at x = 10, the triangle between
-// the split edge and its tilted image, named from the split edge's record as the first
-// segment of that edge: (1 << 16 | g, 2 << 16 | g). A wedge 30 long of section h^2 t / 2
-// leaves the body. The plate made 30 high keeps the names.
-TEST(FaceDraft, AHalfOfASplitFaceIsDraftedWithANamedVentFace)
-{
-    DraftPlate g;
-    static const bool registered =
-        (TsFwSplitFeatTraits::desc(), TsFwSplitFaces::desc(), tsrxBuildClassHierarchy(), true);
-    (void)registered;
-    TsFwSplitFeatTraits split(DbRef__TsFwPart(g.part), 0);
-    split.setSplitBody(0);
-    split.setSplitAllFaces();
-    split.setSplitingPlane(g.workPlane(position(10, 0, 0), unit_vector(1, 0, 0)));
-    DbRef<TsFwSplitFaces> made;
-    ASSERT_EQ(TsFwSplitFaces::make(made, split), Fw::eOk);
-    ASSERT_EQ(g.update(), Fw::eOk) << DraftPlate::printed();
-    FACE* half = g.faceAt({25, 0, 10});
-    ASSERT_NE(half, nullptr);
-    ASSERT_EQ(half->geometry(), g.faceAt({5, 0, 10})->geometry());
-    TsFwFaceTaperTraits t(DbRef__TsFwPart(g.part), 0);
-    t.setDraftType(TsFwFaceTaperTraits::kPlaneDraft);
-    ASSERT_EQ(t.setDraftPlane(g.faceAt({25, 15, 0}), DbRef<TsFwDatumPlane>()), Fw::eOk);
-    t.setDrawDirection(0);
-    t.setChaseTangency(0);
-    t.setAngle("5", 0);
-    ENTITY_LIST one;
-    one.add(half);
-    ASSERT_EQ(t.addDraftFaces(one, 0), Fw::eOk);
-    TsDbObjectId f;
+// half from x 10 to 40 is drafted 5 degrees pulled up: as a plane draft about the bottom
+// face or a work plane, or as an edge draft about the half's bottom edge.
+struct SplitPlate : DraftPlate {
+    SplitPlate()
     {
-        DbRef<TsFwFaceTaperFeat> draft;
-        ASSERT_EQ(TsFwFaceTaperFeat::make(t, draft), Fw::eOk);
-        f = draft.id();
+        static const bool registered =
+            (TsFwSplitFeatTraits::desc(), TsFwSplitFaces::desc(), tsrxBuildClassHierarchy(), true);
+        (void)registered;
+        TsFwSplitFeatTraits split(DbRef__TsFwPart(part), 0);
+        split.setSplitBody(0);
+        split.setSplitAllFaces();
+        split.setSplitingPlane(workPlane(position(10, 0, 0), unit_vector(1, 0, 0)));
+        DbRef<TsFwSplitFaces> made;
+        EXPECT_EQ(TsFwSplitFaces::make(made, split), Fw::eOk);
+        EXPECT_EQ(update(), Fw::eOk) << printed();
     }
-    // The vent face: the one face of the body on x = 10; its SURFACE_ID's vertex names.
-    const auto ventNames = [&](double h) {
-        std::vector<std::pair<int, int>> out;
-        for (ENTITY* e : g.body()->entities(GK_FACE)) {
+    FACE* half() const { return faceAt({25, 0, 10}); }
+    enum Kind { kAboutBottom, kAboutEdge, kAboutMiddle };
+    TsDbObjectId draftHalf(Kind kind)
+    {
+        FACE* h = half();
+        EXPECT_NE(h, nullptr);
+        if (h == nullptr)
+            return TsDbObjectId();
+        EXPECT_EQ(h->geometry(), faceAt({5, 0, 10})->geometry());
+        // The bottom is split too: its right half is the draft plane.
+        TsFwFaceTaperTraits t(DbRef__TsFwPart(part), 0);
+        t.setDraftType(kind == kAboutEdge ? TsFwFaceTaperTraits::kEdgeDraft : TsFwFaceTaperTraits::kPlaneDraft);
+        if (kind == kAboutMiddle) {
+            EXPECT_EQ(t.setDraftPlane(nullptr, DbRef<TsFwDatumPlane>(workPlane({0, 0, 10}, {0, 0, 1}))), Fw::eOk);
+            t.setDrawDirection(1);
+        } else {
+            EXPECT_EQ(t.setDraftPlane(faceAt({25, 15, 0}), DbRef<TsFwDatumPlane>()), Fw::eOk);
+            t.setDrawDirection(0);
+        }
+        t.setChaseTangency(0);
+        t.setAngle("5", 0);
+        EXPECT_EQ(t.addDraftFace(h, 0), Fw::eOk);
+        if (kind == kAboutEdge) {
+            ENTITY_LIST hinge;
+            hinge.add(edgeAt({25, 0, 0}));
+            EXPECT_EQ(t.addTaperEdgesForFace(h, hinge), Fw::eOk);
+        }
+        DbRef<TsFwFaceTaperFeat> draft;
+        EXPECT_EQ(TsFwFaceTaperFeat::make(t, draft), Fw::eOk);
+        return draft.id();
+    }
+    // The vertex names of the SURFACE_IDs of the faces on x = 10 (the vent faces), from
+    // the lowest face up; each must be named by the draft.
+    std::vector<std::pair<int, int>> ventNames(const TsDbObjectId& draft) const
+    {
+        std::vector<std::pair<double, std::pair<int, int>>> out;
+        for (ENTITY* e : body()->entities(GK_FACE)) {
             auto* face = static_cast<FACE*>(e);
             const box b = face->bound();
             if (std::fabs(b.low().x() - 10) > 1e-6 || std::fabs(b.high().x() - 10) > 1e-6)
                 continue;
-            EXPECT_NEAR(b.high().y(), h * kT5, 1e-6);
-            EXPECT_NEAR(b.high().z(), h, 1e-6);
             for (StagCursor c(face->geometry()); !c.attribIteratorAtEnd(); c.next()) {
                 const TsFwFeatureId id = c.featureId();
                 const auto& v = id.vertexNames();
-                EXPECT_EQ(c.leafFeature().id(), f);
-                out.emplace_back(v.length() > 0 ? v[0] : -1, v.length() > 1 ? v[1] : -1);
+                EXPECT_EQ(c.leafFeature().id(), draft);
+                out.push_back({b.mid().z(), {v.length() > 0 ? v[0] : -1, v.length() > 1 ? v[1] : -1}});
             }
         }
-        return out;
-    };
-    const auto edgeName = [&] {
-        FwObjectRead<TsFwFaceTaperFeat> feature(f);
+        std::sort(out.begin(), out.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::vector<std::pair<int, int>> names;
+        for (const auto& [z, n] : out)
+            names.push_back(n);
+        return names;
+    }
+    // The name of the draft's one mergeable-edge record (the split edge's).
+    static int edgeName(const TsDbObjectId& draft)
+    {
+        FwObjectRead<TsFwFaceTaperFeat> feature(draft);
         std::uint16_t name = 0;
         EXPECT_EQ(feature->taper()->mergeableEdges().size(), 1u);
         if (!feature->taper()->mergeableEdges().empty()) {
             EXPECT_TRUE(feature->taper()->mergeableEdges()[0].edge.getName(name));
         }
         return static_cast<int>(name);
-    };
-    DraftPlate::printed();
+    }
+    void setHeight(const char* h)
+    {
+        DbRef<TsFwParam> depth;
+        {
+            FwObjectRead<TsFwVolFeatWithTrim> p(plate);
+            ASSERT_EQ(p->getDepth(depth), Fw::eOk);
+        }
+        DbRef<TsFwParam> w(depth.id(), TsDb::kForWrite);
+        ASSERT_EQ(w->setNewValue(h, 1), Fw::eOk);
+    }
+};
+
+std::pair<int, int> segment(int k, int g) { return {(k << 16) | g, ((k + 1) << 16) | g}; }
+
+} // namespace
+
+// Drafted about the bottom (or its bottom edge) the half leaves a vent face at x = 10, the
+// triangle between the split edge and its tilted image, named from the split edge's record
+// as the first segment of that edge. A wedge 30 long of section h^2 t / 2 leaves the body.
+// The plate made 30 high keeps the names.
+TEST(FaceDraft, AHalfOfASplitFaceIsDraftedWithANamedVentFace)
+{
+    for (SplitPlate::Kind kind : {SplitPlate::kAboutBottom, SplitPlate::kAboutEdge}) {
+        SCOPED_TRACE(kind);
+        SplitPlate g;
+        const TsDbObjectId f = g.draftHalf(kind);
+        ASSERT_FALSE(f.isNull());
+        DraftPlate::printed();
+        ASSERT_EQ(g.update(), Fw::eOk) << DraftPlate::printed();
+        EXPECT_NEAR(g.volume(), 24000 - 30 * 400 * kT5 / 2, 1e-3);  // 23475.0680
+        EXPECT_TRUE(g.named());
+        DraftPlate::expectNothingLeftSet();
+        const int name = SplitPlate::edgeName(f);
+        const std::vector<std::pair<int, int>> first = g.ventNames(f);
+        ASSERT_EQ(first, (std::vector<std::pair<int, int>>{segment(1, name)}));
+
+        g.setHeight("30");
+        ASSERT_EQ(g.update(), Fw::eOk) << DraftPlate::printed();
+        EXPECT_NEAR(g.volume(), 36000 - 30 * 900 * kT5 / 2, 1e-3);  // 34818.9030
+        EXPECT_TRUE(g.named());
+        EXPECT_EQ(SplitPlate::edgeName(f), name);
+        EXPECT_EQ(g.ventNames(f), first);
+        DraftPlate::expectNothingLeftSet();
+    }
+}
+
+// Drafted about the work plane z = 10 the half leans out below it and in above it: the
+// split edge comes out as two segments, each with a vent face, named (1, 2) and (2, 3)
+// from the edge's one record in their order along it. A wedge of section 10^2 t / 2 is
+// added below and one of (h - 10)^2 t / 2 taken away above, each 30 long: 24000 as it was;
+// 30 high 36000 - 30 (400 - 100) t / 2 = 35606.3010, the names kept.
+TEST(FaceDraft, ATiltAcrossTheSplitEdgeNamesAVentFaceOnEachSegment)
+{
+    SplitPlate g;
+    const TsDbObjectId f = g.draftHalf(SplitPlate::kAboutMiddle);
+    ASSERT_FALSE(f.isNull());
     ASSERT_EQ(g.update(), Fw::eOk) << DraftPlate::printed();
-    EXPECT_NEAR(g.volume(), 24000 - 30 * 400 * kT5 / 2, 1e-3);  // 23475.0680
+    EXPECT_NEAR(g.volume(), 24000, 1e-6);
     EXPECT_TRUE(g.named());
     DraftPlate::expectNothingLeftSet();
-    const int name = edgeName();
-    const std::vector<std::pair<int, int>> first = ventNames(20);
-    ASSERT_EQ(first, (std::vector<std::pair<int, int>>{{(1 << 16) | name, (2 << 16) | name}}));
+    const int name = SplitPlate::edgeName(f);
+    const std::vector<std::pair<int, int>> first = g.ventNames(f);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_TRUE(first == (std::vector<std::pair<int, int>>{segment(1, name), segment(2, name)}) ||
+                first == (std::vector<std::pair<int, int>>{segment(2, name), segment(1, name)}))
+        << testing::PrintToString(first) << " g " << name;
 
-    DbRef<TsFwParam> depth;
+    g.setHeight("30");
+    ASSERT_EQ(g.update(), Fw::eOk) << DraftPlate::printed();
+    EXPECT_NEAR(g.volume(), 36000 - 30 * 300 * kT5 / 2, 1e-3);
+    EXPECT_TRUE(g.named());
+    EXPECT_EQ(SplitPlate::edgeName(f), name);
+    EXPECT_EQ(g.ventNames(f), first);
+    DraftPlate::expectNothingLeftSet();
+}
+
+// A draft in an array's sub-model makes no ids and tags no edge: the kernel's vent face is
+// taken all the same and named from the draft alone (no edge name: (1 << 16, 2 << 16)).
+TEST(FaceDraft, AVentedDraftInAnArrayNamesItsVentFaceFromTheDraft)
+{
+    SplitPlate g;
+    const TsDbObjectId f = g.draftHalf(SplitPlate::kAboutBottom);
+    ASSERT_FALSE(f.isNull());
     {
-        FwObjectRead<TsFwVolFeatWithTrim> plate(g.plate);
-        ASSERT_EQ(plate->getDepth(depth), Fw::eOk);
-    }
-    {
-        DbRef<TsFwParam> w(depth.id(), TsDb::kForWrite);
-        ASSERT_EQ(w->setNewValue("30", 1), Fw::eOk);
+        DbRef<TsFwFaceTaperFeat> w(f, TsDb::kForWrite);
+        w->setIsInArray();
     }
     ASSERT_EQ(g.update(), Fw::eOk) << DraftPlate::printed();
-    EXPECT_NEAR(g.volume(), 36000 - 30 * 900 * kT5 / 2, 1e-3);  // 34818.9030
+    EXPECT_NEAR(g.volume(), 24000 - 30 * 400 * kT5 / 2, 1e-3);
+    EXPECT_EQ(g.ventNames(f), (std::vector<std::pair<int, int>>{segment(1, 0)}));
+    {
+        FwObjectRead<TsFwFaceTaperFeat> feature(f);
+        EXPECT_TRUE(feature->taper()->mergeableEdges().empty());
+    }
+    DraftPlate::expectNothingLeftSet();
+}
+
+// An edit moves the draft plane of the four sides from the bottom face to the top face,
+// pulled up: the sides lean out below the top, a b h + (a + b) t h^2 + 4/3 t^2 h^3 =
+// 26531.3281. The bottom's face id goes; the top's is the feature's input. (The draft is
+// not computed yet: the edit sees the plate's own faces, as the edit's roll-back shows
+// them.)
+TEST(FaceDraft, AnEditMovesTheDraftPlaneToAnotherFace)
+{
+    DraftPlate g;
+    const TsDbObjectId f = g.draft(g.sides());
+    const auto planeRef = [&] {
+        FwObjectRead<TsFwFaceTaperFeat> feature(f);
+        std::vector<TsDbObjectId> refs;
+        feature->taper()->scanRefs(refs);
+        return refs.at(1 + feature->taper()->draftFaces().size());
+    };
+    const TsDbObjectId bottomId = planeRef();
+    TsFwFaceTaperTraits t(DbRef__TsFwPart(g.part), 1);
+    {
+        FwObjectRead<TsFwFaceTaperFeat> feature(f);
+        ASSERT_EQ(feature->getTraits(t, 0), Fw::eOk);
+    }
+    FACE* top = g.top();
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(t.setDraftPlane(top, DbRef<TsFwDatumPlane>()), Fw::eOk);
+    t.setDrawDirection(1);
+    {
+        DbRef<TsFwFaceTaperFeat> w(f, TsDb::kForWrite);
+        ASSERT_EQ(w->apply(t, 0), Fw::eOk) << DraftPlate::printed();
+    }
+    ASSERT_EQ(g.update(), Fw::eOk) << DraftPlate::printed();
+    EXPECT_NEAR(g.volume(), fourSides(40, 30, 20, -kT5), 1e-3);
     EXPECT_TRUE(g.named());
-    EXPECT_EQ(edgeName(), name);
-    EXPECT_EQ(ventNames(30), first);
+    const TsDbObjectId topId = planeRef();
+    EXPECT_NE(topId, bottomId);
+    {
+        DbRef<TsFwDepNode> gone(bottomId, TsDb::kForRead);
+        EXPECT_FALSE(gone.isOpen());
+    }
+    {
+        FwObjectRead<TsFwFaceTaperFeat> feature(f);
+        TsMeDGrNodeTsMeDbRefArray inputs;
+        feature->getPredecessors(nullptr, inputs);
+        EXPECT_TRUE(inputs.contains(topId));
+    }
     DraftPlate::expectNothingLeftSet();
 }
 

@@ -5,13 +5,17 @@
 // records of two faces on one surface, and the hooks and tags every failure leaves.
 #include "DraftTestSupport.h"
 
+#include "app/TsFwDocInfo.h"
 #include "depid/ATTRIB_SMODTAG.h"
 #include "feature/FwObjectRead.h"
 #include "feature/toolbody/TsFwSplitFaces.h"
 #include "feature/toolbody/TsFwSplitFeatTraits.h"
 #include "part/FwPartTags.h"
+#include "part/TsFwStaticData.h"
 
 #include <tsdb/entities/TsDbCircle.h>
+#include <tsme/TsMeService.h>
+#include <tsrn/TsRnInput.h>
 
 #include <gkr/taper.h>
 
@@ -22,7 +26,8 @@ namespace {
 constexpr double kDeg = 0.017453292519943295;
 
 struct CylinderPlate : DraftPlate {
-    CylinderPlate() : DraftPlate(60, 40)
+    // With dimensionRadius the circle's radius is a parameter of the part (radius).
+    explicit CylinderPlate(bool dimensionRadius = false) : DraftPlate(60, 40)
     {
         // A circle on the plane x = 0 (sketch x along y, y along z).
         std::vector<TsDbObjectId> circle{add(new TsDbCircle(TsGePoint3d(0, 20, 24), TsGeVector3d(1, 0, 0), 5))};
@@ -31,6 +36,10 @@ struct CylinderPlate : DraftPlate {
                                TsGeVector3d(1, 0, 0));
         DbRef<TsFwClosedProfile2d> sketch;
         EXPECT_EQ(makeSketchFromCurves(circle, sketch, nullptr, TsDbObjectId(), onPlane), Fw::eOk) << printed();
+        std::string why;
+        if (dimensionRadius)
+            EXPECT_TRUE(dimensionByAnswers(db, {circle[0].handle().toString(), "", "30,20", "r", "5", ""}, radius, why))
+                << why;
         TsFwExtrusionTraits t(DbRef__TsFwPart(part), 0);
         t.setProfile(DbRef<TsFwClosedProfile2d>(sketch.id()));
         t.setTrimType(TsFwVolFeatWithTrim::kBlind);
@@ -77,6 +86,7 @@ struct CylinderPlate : DraftPlate {
         return made.id();
     }
     TsDbObjectId cylinder;
+    DbRef<TsFwParam> radius;
 };
 
 std::vector<TsFwFeatureId> surfaceIds(FACE* face)
@@ -160,6 +170,40 @@ TEST(ShadowDraft, TheAngleChangesAndTheFacesKeepTheirNames)
     expectNoHookSet();
 }
 
+// The cylinder's radius made 6 after the draft: the parting lines move out and down with
+// the axis staying at z = 24, 48000 + 60 (18 pi + 4 (12 + 12 + 8 tan 5) / 2) = 54356.9092;
+// the draft faces keep their names, the lit face its own.
+TEST(ShadowDraft, TheRadiusChangesAndTheFacesKeepTheirNames)
+{
+    CylinderPlate g(true);
+    ASSERT_FALSE(g.radius.isNull());
+    FACE* cyl = g.facesOfType(cone_type).at(0);
+    const std::vector<TsFwFeatureId> source = surfaceIds(cyl);
+    g.shadow({cyl});
+    ASSERT_EQ(g.update(), Fw::eOk) << DraftPlate::printed();
+    EXPECT_NEAR(g.volume(), 52840.1836, 5e-3);
+    std::vector<std::vector<TsFwFeatureId>> names;
+    for (FACE* d : g.leaning(5))
+        names.push_back(surfaceIds(d));
+    ASSERT_EQ(names.size(), 2u);
+    {
+        DbRef<TsFwParam> w(g.radius.id(), TsDb::kForWrite);
+        ASSERT_EQ(w->setNewValue("6", 1), Fw::eOk);
+    }
+    ASSERT_EQ(g.update(), Fw::eOk) << DraftPlate::printed();
+    EXPECT_NEAR(g.volume(), 48000 + 60 * (18 * M_PI + 2 * (24 + 8 * std::tan(5 * kDeg))), 5e-3);
+    EXPECT_TRUE(g.named());
+    std::vector<std::vector<TsFwFeatureId>> again;
+    for (FACE* d : g.leaning(5))
+        again.push_back(surfaceIds(d));
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_TRUE(std::is_permutation(again.begin(), again.end(), names.begin()));
+    const std::vector<FACE*> lit = g.facesOfType(cone_type);
+    ASSERT_EQ(lit.size(), 1u);
+    EXPECT_EQ(surfaceIds(lit[0]), source);
+    expectNoHookSet();
+}
+
 // The cylinder's face split in two at x = 30 by the split faces: both halves lie on one
 // surface and are drafted; the second record takes the first one's id, so the four draft
 // faces are numbered 1 to 4 from the first half's name and the surface gets its tags once.
@@ -233,6 +277,81 @@ TEST(ShadowDraft, RefusedFacesLeaveTheBodyAndNoHookBehind)
         EXPECT_NE(DraftPlate::printed().find(c.says), std::string::npos);
         expectNoHookSet();
     }
+}
+
+// A user break while the kernel drafts ends the compute with 5014: the body, the source
+// face's tags and the hooks as they were, and the next update drafts.
+TEST(ShadowDraft, AUserBreakEndsTheComputeAndLeavesTheBody)
+{
+    CylinderPlate g;
+    FACE* cyl = g.facesOfType(cone_type).at(0);
+    const std::vector<TsFwFeatureId> before = surfaceIds(cyl);
+    const TsDbObjectId f = g.shadow({cyl});
+    TsFwDocInfo* doc = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    ASSERT_NE(doc, nullptr);
+    // The poll asks the host on every 16th call: the next is the 16th.
+    doc->staticData().setProgressPollRate(15);
+    TsRnInput::instance().setUserBreak(true);
+    const Fw::Status st = g.statusOf(f);
+    TsRnInput::instance().setUserBreak(false);
+    EXPECT_EQ(st, Fw::Status(5014));
+    EXPECT_NEAR(g.volume(), 52467.1373, 5e-3);
+    EXPECT_EQ(surfaceIds(cyl), before);
+    expectNoHookSet();
+    ASSERT_EQ(g.update(), Fw::eOk) << DraftPlate::printed();
+    EXPECT_NEAR(g.volume(), 52840.1836, 5e-3);
+}
+
+// A hundred bosses of radius 4 lying along x on a 60 x 1000 x 20 plate (axes at z = 22,
+// y = 5 + 10 k, sunk 2): each 60 (16 pi - (16 acos(1/2) - 2 sqrt 12)) over the plate. All
+// hundred faces in one shadow draft; a user break while the kernel works ends the compute
+// with 5014 and leaves the body, its faces and tags, and the hooks as they were.
+TEST(ShadowDraft, AHundredFacesAreBrokenOffAndLeaveTheBody)
+{
+    constexpr int n = 100;
+    DraftPlate g(60, 10 * n);
+    std::vector<TsDbObjectId> circles;
+    for (int k = 0; k < n; ++k)
+        circles.push_back(g.add(new TsDbCircle(TsGePoint3d(0, 5 + 10 * k, 22), TsGeVector3d(1, 0, 0), 4)));
+    TsGeMatrix3d onPlane;
+    onPlane.setCoordSystem(TsGePoint3d(0, 0, 0), TsGeVector3d(0, 1, 0), TsGeVector3d(0, 0, 1), TsGeVector3d(1, 0, 0));
+    DbRef<TsFwClosedProfile2d> sketch;
+    ASSERT_EQ(makeSketchFromCurves(circles, sketch, nullptr, TsDbObjectId(), onPlane), Fw::eOk);
+    TsFwExtrusionTraits t(DbRef__TsFwPart(g.part), 0);
+    t.setProfile(DbRef<TsFwClosedProfile2d>(sketch.id()));
+    t.setTrimType(TsFwVolFeatWithTrim::kBlind);
+    t.setOperationType(TsFwVolumeFeat::kJoin);
+    t.setDepth("60");
+    t.setDraftAngle("0");
+    DbRef<TsFwVolFeatWithTrim> bosses;
+    ASSERT_EQ(TsFwVolFeatWithTrim::make(t, bosses), Fw::eOk);
+    ASSERT_EQ(g.update(), Fw::eOk) << DraftPlate::printed();
+    const double each = 60 * (16 * M_PI - (16 * std::acos(0.5) - 2 * std::sqrt(12.0)));
+    const double before = 60.0 * 10 * n * 20 + n * each;
+    ASSERT_NEAR(g.volume(), before, 1e-6 * before);
+    std::vector<FACE*> faces;
+    for (ENTITY* e : g.body()->entities(GK_FACE))
+        if (static_cast<FACE*>(e)->geometry()->equation().type() == cone_type)
+            faces.push_back(static_cast<FACE*>(e));
+    ASSERT_EQ(faces.size(), static_cast<size_t>(n));
+    const std::vector<TsFwFeatureId> firstIds = surfaceIds(faces.front()), lastIds = surfaceIds(faces.back());
+    const std::vector<ENTITY*> facesBefore = g.body()->entities(GK_FACE);
+    ENTITY_LIST list;
+    for (FACE* face : faces)
+        list.add(face);
+    const TsDbObjectId f = g.draft(list, "5", TsFwFaceTaperTraits::kShadowDraft);
+    TsFwDocInfo* doc = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+    ASSERT_NE(doc, nullptr);
+    doc->staticData().setProgressPollRate(15);
+    TsRnInput::instance().setUserBreak(true);
+    const Fw::Status st = g.statusOf(f);
+    TsRnInput::instance().setUserBreak(false);
+    EXPECT_EQ(st, Fw::Status(5014));
+    EXPECT_NEAR(g.volume(), before, 1e-6 * before);
+    EXPECT_EQ(g.body()->entities(GK_FACE), facesBefore);
+    EXPECT_EQ(surfaceIds(faces.front()), firstIds);
+    EXPECT_EQ(surfaceIds(faces.back()), lastIds);
+    expectNoHookSet();
 }
 
 namespace {

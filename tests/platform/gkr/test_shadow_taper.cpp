@@ -116,6 +116,82 @@ TEST(ShadowTaper, LyingCylinderOnAPlate)
     }
 }
 
+namespace {
+
+// A cylinder of radius r lying along x, centred at x = 30, its axis at y = 20 and height z.
+BODY* lyingCylinder(double r, double z, double length = 60)
+{
+    BODY* cyl = nullptr;
+    EXPECT_TRUE(make_cylinder(length, r, r, cyl).ok());
+    EXPECT_TRUE(api_apply_transf(cyl, rotate_transf(M_PI / 2, {0, 1, 0})).ok());
+    EXPECT_TRUE(api_apply_transf(cyl, translate_transf({30, 20, z})).ok());
+    return cyl;
+}
+
+} // namespace
+
+// A boss of radius 5 (axis z = 12) from x 0 to 60 sunk 3 into a base of radius 10 (axis
+// z = 0), both lying along x; in a section across x (s = y - 20) the circles meet at
+// z = 9.125. Drafted at 5 degrees the boss keeps its upper half and the lines
+// s = +-(5 + (12 - z) t) run down to the base's circle, which they meet at z_m = 8.4747,
+// s = 5.3084: on the base's face when the base is whole, past it when the base is cut to
+// |s| <= 5.1 between x 0 and 60 (its surface is extended there; the base's whole ends,
+// 80 long in all, keep the meeting inside the body's box). Cut to |s| <= 5.1 over its
+// whole length the meeting lies outside the body's box: refused, the body as it was.
+// By hand: the region R between the lines above the base's circle is
+// 2 (5 (12 - z_m) + t (12 - z_m)^2 / 2) - 2 (F(10) - F(z_m)), F(z) = z sqrt(100 - z^2) / 2
+// + 50 asin(z / 10): 25.3681; the cut base's section 2 (F(5.1) - F(-5.1)) = 194.7747;
+// whole: 60 (100 pi + 12.5 pi + R) = 22727.8382 (before 60 (100 pi + 25 pi - lens) =
+// 22541.3569, the lens the two circles share); cut between the ends: 2000 pi + 60 (cut
+// section + 12.5 pi + R) = 21847.9524 (before 21661.4711).
+TEST(ShadowTaper, ABossOnACurvedBaseRunsDownToTheBasesSurface)
+{
+    struct Case {
+        const char* what;
+        double length;  // of the base
+        bool cut;
+        double before, after;  // after < 0: refused
+    };
+    for (const Case& c : {Case{"whole base", 60, false, 22541.3569, 22727.8382},
+                          Case{"base cut between its ends", 80, true, 21661.4711, 21847.9524},
+                          Case{"base cut along its length", 60, true, 15378.2858, -1}}) {
+        SCOPED_TRACE(c.what);
+        BODY* base = lyingCylinder(10, 0, c.length);
+        if (c.cut)
+            for (double side : {-1.0, 1.0}) {
+                BODY* beyond = cuboidAt(60, 20, 40, {30, 20 + side * (5.1 + 10), 0});
+                ASSERT_TRUE(api_subtract(beyond, base).ok());
+            }
+        ASSERT_TRUE(api_unite(lyingCylinder(5, 12), base).ok());
+        ASSERT_TRUE(api_change_body_trans(base, nullptr).ok());
+        EXPECT_NEAR(volumeOf(base), c.before, 1e-4);
+        FACE* boss = nullptr;
+        for (ENTITY* e : base->entities(GK_FACE))
+            if (static_cast<FACE*>(e)->geometry()->equation().type() == cone_type &&
+                std::fabs(static_cast<FACE*>(e)->bound().high().z() - 17) < 1e-6)
+                boss = static_cast<FACE*>(e);
+        ASSERT_NE(boss, nullptr);
+        const std::vector<ENTITY*> facesBefore = base->entities(GK_FACE);
+        const outcome r = shadow(base, boss, 5);
+        if (c.after < 0) {
+            EXPECT_EQ(r.error_number(), GKR_NOT_SUPPORTED);
+            EXPECT_EQ(gkr_last_shadow_refusal().reason, GKR_SHADOW_MEETS_NOTHING);
+            EXPECT_NEAR(volumeOf(base), c.before, 1e-4);
+            EXPECT_EQ(base->entities(GK_FACE), facesBefore);
+            api_del_entity(base);
+            continue;
+        }
+        ASSERT_TRUE(r.ok()) << r.error_number() << " reason " << gkr_last_shadow_refusal().reason;
+        EXPECT_NEAR(volumeOf(base), c.after, 1e-4);
+        EXPECT_TRUE(api_check_entity(base).ok());
+        const std::vector<FACE*> drafts = planesLeaning(base, 5);
+        ASSERT_EQ(drafts.size(), 2u);
+        for (FACE* d : drafts)
+            EXPECT_NEAR(d->bound().low().z(), 8.4747, 1e-4);
+        api_del_entity(base);
+    }
+}
+
 TEST(ShadowTaper, BallOnAPlateGetsACone)
 {
     // 800 + 500 pi / 3 - 52 pi / 3, then the frustum pi h (R1^2 + R1 R2 + R2^2) / 3 with

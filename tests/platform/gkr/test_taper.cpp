@@ -252,6 +252,118 @@ TEST(TaperFaces, AHalfOfASplitFaceIsTaperedWithAVentFace)
     }
 }
 
+// The right half tilted 5 degrees about the plane z = 0: it leans out below and in above,
+// so the volume stays 24000 and the split edge opens on both sides of its middle. The
+// lower vent face is the tilted half's cut left uncovered, the triangle (0,-15,0),
+// (0,-15,-10), (0,-15 - 10 t,-10); the upper one the untapered half's, (0,-15,0),
+// (0,-15,10), (0,-15 + 10 t,10). The split edge comes out as two pieces, each told with
+// its own vent face.
+TEST(TaperFaces, ATiltAcrossTheVentEdgeGivesAVentFaceOnEachPiece)
+{
+    const double t = std::tan(5 * kDeg);
+    SplitFrontBox box;
+    FACE* right = box.face({10, -15, 0});
+    EDGE* split = box.edge({0, -15, 0});
+    ASSERT_NE(right, nullptr);
+    ASSERT_NE(split, nullptr);
+    const std::vector<ENTITY*> facesBefore = box.body->entities(GK_FACE);
+    g_vents.clear();
+    AcisSetVentFaceFromEdgeHandler([](EDGE* e, FACE* f) { return ventWith(e, f, 1); });
+    ASSERT_TRUE(api_taper_faces(1, &right, kZero, kUp, 5 * kDeg, kZero, kZero).ok());
+    AcisResetVentFaceFromEdgeHandler();
+    EXPECT_NEAR(box.volume(), 24000, 1e-6);
+    EXPECT_TRUE(api_check_entity(box.body).ok());
+    EXPECT_EQ(box.body->entities(GK_FACE).size(), facesBefore.size() + 2);
+    ASSERT_EQ(g_vents.size(), 2u);
+    // Both pieces on the line of the split edge, one below z = 0 and one above.
+    std::sort(g_vents.begin(), g_vents.end(),
+              [](const auto& a, const auto& b) { return a.first->mid_pos().z() < b.first->mid_pos().z(); });
+    const double lowX[] = {-10, 0}, highZ[] = {0, 10};
+    const double lowY[] = {-15 - 10 * t, -15}, highY[] = {-15, -15 + 10 * t};
+    std::vector<EDGE*> pieces;
+    for (size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        auto [edge, vent] = g_vents[k];
+        pieces.push_back(edge);
+        EXPECT_FALSE(edge->is_deleted());
+        EXPECT_TRUE(same_point(edge->mid_pos(), position(0, -15, lowX[k] + 5), 1e-6));
+        EXPECT_EQ(std::count(facesBefore.begin(), facesBefore.end(), vent), 0);
+        EXPECT_TRUE(same_point(vent->bound().low(), position(0, lowY[k], lowX[k]), 1e-6));
+        EXPECT_TRUE(same_point(vent->bound().high(), position(0, highY[k], highZ[k]), 1e-6));
+    }
+    EXPECT_NE(pieces[0], pieces[1]);
+    EXPECT_TRUE(pieces[0] == split || pieces[1] == split);
+    // Each vent face on a surface of its own (faces are named through their surfaces).
+    EXPECT_NE(g_vents[0].second->geometry(), g_vents[1].second->geometry());
+}
+
+// The box with a 20 x 30 x 10 block on its left half (x -20 to 0, z 10 to 20): the block's
+// right face lies on the plane x = 0 that cuts the body through the vent edge. The front
+// face, split at x = 0, drafted on its right half as above: 30000 - 20 * 400 t / 2.
+TEST(TaperFaces, AVentCutThroughAFaceOfTheBodyOnItsPlane)
+{
+    const double t = std::tan(5 * kDeg);
+    Box box;
+    BODY* block = nullptr;
+    ASSERT_TRUE(api_make_cuboid(20, 30, 10, block).ok());
+    ASSERT_TRUE(api_apply_transf(block, translate_transf(vector(-10, 0, 15))).ok());
+    ASSERT_TRUE(api_unite(block, box.body).ok());
+    ASSERT_TRUE(api_change_body_trans(box.body, nullptr).ok());
+    FACE* sheet = nullptr;
+    ASSERT_TRUE(api_make_plface(position(0, -20, -15), position(0, 20, -15), position(0, -20, 10), sheet).ok());
+    ASSERT_TRUE(api_imprint(sheet->body(), box.body).ok());
+    api_del_entity(sheet->body());
+    ASSERT_NEAR(box.volume(), 30000, 1e-6);
+    FACE* right = box.face({10, -15, 0});
+    ASSERT_NE(right, nullptr);
+    ASSERT_NE(box.face({0, 0, 15}), nullptr) << "the block's face on the cutting plane";
+    const size_t facesBefore = box.body->entities(GK_FACE).size();
+    g_vents.clear();
+    AcisSetVentFaceFromEdgeHandler([](EDGE* e, FACE* f) { return ventWith(e, f, 1); });
+    ASSERT_TRUE(api_taper_faces(1, &right, kBottom, kUp, 5 * kDeg, kZero, kZero).ok());
+    AcisResetVentFaceFromEdgeHandler();
+    EXPECT_NEAR(box.volume(), 30000 - 20 * 400 * t / 2, 1e-3);
+    EXPECT_TRUE(api_check_entity(box.body).ok());
+    EXPECT_EQ(box.body->entities(GK_FACE).size(), facesBefore + 1);
+    ASSERT_EQ(g_vents.size(), 1u);
+    EXPECT_TRUE(same_point(g_vents[0].second->bound().high(), position(0, -15 + 20 * t, 10), 1e-6));
+    EXPECT_NE(box.face({0, 0, 15}), nullptr);
+}
+
+// The box's sides split at z = 0; the upper half of the front face turned 5 degrees about
+// the split edge itself (as an edge taper, or about the plane z = 0): the edge is the hinge
+// and does not open, so no vent face is made; a wedge 40 long of section 10^2 t / 2 leaves.
+TEST(TaperFaces, AHalfTurnedAboutTheSplitEdgeNeedsNoVentFace)
+{
+    const double t = std::tan(5 * kDeg);
+    for (bool edgeTaper : {true, false}) {
+        SCOPED_TRACE(edgeTaper);
+        Box box;
+        FACE* sheet = nullptr;
+        ASSERT_TRUE(api_make_plface(position(-25, -20, 0), position(25, -20, 0), position(-25, 20, 0), sheet).ok());
+        ASSERT_TRUE(api_imprint(sheet->body(), box.body).ok());
+        api_del_entity(sheet->body());
+        FACE* upper = box.face({0, -15, 5});
+        EDGE* hinge = box.edge({0, -15, 0});
+        ASSERT_NE(upper, nullptr);
+        ASSERT_NE(hinge, nullptr);
+        const std::vector<ENTITY*> facesBefore = box.body->entities(GK_FACE);
+        g_vents.clear();
+        AcisSetVentFaceFromEdgeHandler([](EDGE* e, FACE* f) { return ventWith(e, f, 1); });
+        ENTITY_LIST edges;
+        edges.add(hinge);
+        const outcome r = edgeTaper ? api_edge_taper_faces(1, &upper, &edges, kUp, 5 * kDeg, kZero, kZero, 0)
+                                    : api_taper_faces(1, &upper, kZero, kUp, 5 * kDeg, kZero, kZero);
+        AcisResetVentFaceFromEdgeHandler();
+        ASSERT_TRUE(r.ok()) << r.error_number();
+        EXPECT_NEAR(box.volume(), 24000 - 40 * 100 * t / 2, 1e-3);
+        EXPECT_TRUE(api_check_entity(box.body).ok());
+        EXPECT_EQ(box.body->entities(GK_FACE), facesBefore);
+        EXPECT_TRUE(g_vents.empty());
+        EXPECT_FALSE(hinge->is_deleted());
+    }
+}
+
 TEST(TaperFaces, AVentHookAnsweringNoRollsTheTaperBack)
 {
     SplitFrontBox box;

@@ -56,6 +56,8 @@ bool TsFwSplitLine::findSplitLine(const DbRef<TsFwConstraintGroup>& group, TsFwP
         return false;
     }
     deleteLoops(loops);
+    // The pick writes the group (the edges and their ties): it must not be held open.
+    g.release();
     const Fw::Status picked = FwProfile::pickPartEdgesForProfile(group, pickedGeometry, out, FwProfile::kSplitLine);
     if (picked == Fw::eOk)
         return true;
@@ -74,6 +76,8 @@ bool TsFwSplitLine::findSplitLine(const DbRef<TsFwConstraintGroup>& group, TsFwP
     if (ends.length() == 1)
         return false;
     TsMeUGrNodeTsMeDbRefArrayTsMePtrArray paths;
+    if (g.open(TsDb::kForRead) != Tsrn::eOk)
+        return false;
     const Fw::Status st = g->findAllPaths(ends[0], ends[1], &paths);
     bool found = false;
     if (st == Fw::eOk && paths.size() == 1 && paths[0] != nullptr) {

@@ -203,8 +203,17 @@ Fw::Status completeSplitLine(const DbRef<TsFwPart>& part, const TsDbObjectId& pl
     DbRef<TsFwSplitLine> s(splitLine, TsDb::kForWrite);
     if (s.isOpen())
         s->plantReactor();
-    tsutPrintf("\nSplit line made of %d curve%s%s.", static_cast<int>(selected.size()), selected.size() == 1 ? "" : "s",
-               fromEdges.length() != 0 ? " and part edges" : "");
+    int curves = 0;
+    {
+        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+        for (const TsDbObjectId& id : selected)
+            curves += g.isOpen() && !g->refFindHostEntity(id).isNull() ? 1 : 0;
+    }
+    if (curves == 0)
+        tsutPrintf("\nSplit line made of part edges.");
+    else
+        tsutPrintf("\nSplit line made of %d curve%s%s.", curves, curves == 1 ? "" : "s",
+                   fromEdges.length() != 0 ? " and part edges" : "");
     return Fw::eOk;
 }
 

@@ -1,5 +1,7 @@
 #include "profile/FwLinkedSection.h"
 
+#include <algorithm>
+
 #include <tsdb/TsDbDwgFiler.h>
 
 FwLinkedSection::FwLinkedSection(const TsDbObjectId& view, const TsDbObjectId& psCutline, std::int32_t flag,
@@ -14,6 +16,17 @@ void FwLinkedSection::setProfile(const TsDbObjectId& profile)
 {
     assertWriteEnabled();
     mLink.profile = profile;
+}
+
+void FwLinkedSection::getPartBlockRefPath(std::vector<TsDbObjectId>& path) const
+{
+    assertReadEnabled();
+    // The instance lists the part first and its references innermost first.
+    path = mLink.instance.idArray();
+    if (path.empty())
+        return;
+    std::reverse(path.begin(), path.end());
+    path.pop_back();
 }
 
 Tsrn::ErrorStatus FwLinkedSection::subErase(bool erasing)

@@ -6,6 +6,7 @@
 #include <tsdb/TsDbObject.h>
 
 #include <cstdint>
+#include <vector>
 
 class TsDbDatabase;
 
@@ -21,6 +22,9 @@ class TsKdSection : public TsDbObject {
     // The host entity that marks the cut; null when none was set.
     TsDbObjectId sectionSymbol() const { return mSymbol; }
     void setSectionSymbol(const TsDbObjectId& symbol);
+    // The block references through which the cut part is reached, outermost
+    // first (the part itself left out); the base cuts no part: empty.
+    virtual void getPartBlockRefPath(std::vector<TsDbObjectId>& path) const { path.clear(); }
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
@@ -35,3 +39,9 @@ private:
 // (true unless switched off for it with tskdSetDeepCloneValid).
 bool tskdDeepCloneIsValid(const TsDbDatabase* database);
 void tskdSetDeepCloneValid(const TsDbDatabase* database, bool valid);
+
+// "KVSECTIONCOPY" of the drawing manager for `database`: nonzero (the
+// default) gives a cloned section its own copy of the sketch it is cut along,
+// 0 lets the clone share it. Kept per open drawing, not filed.
+int tskdSectionCopy(const TsDbDatabase* database);
+void tskdSetSectionCopy(const TsDbDatabase* database, int value);

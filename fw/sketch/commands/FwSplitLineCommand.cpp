@@ -31,7 +31,6 @@
 #include <tsrn/TsUtil.h>
 
 #include <cmath>
-#include <strings.h>
 
 namespace {
 
@@ -170,8 +169,6 @@ Fw::Status completeSplitLine(const DbRef<TsFwPart>& part, const TsDbObjectId& pl
         tsutPrintf("%s", messageOrDefault("\nRedefining existing sketch.", 153, 58));
         s->queueForUpdate();
     }
-    if (addExistingDimensionsToSketch(selected, splitLine) != Fw::eOk)
-        return Fw::eGenericError;
     // Geometry bound to picked edges follows them: the split line depends on their ids.
     if (fromEdges.length() != 0) {
         DbRef<TsFwSplitLine> s(splitLine, TsDb::kForWrite);
@@ -196,6 +193,14 @@ Fw::Status completeSplitLine(const DbRef<TsFwPart>& part, const TsDbObjectId& pl
             setDatumPoint(group, fixed);
     }
     solveConstraintGroup(DbRef<TsFwConstrainedSketch>(splitLine), 1, true);
+    // Host dimensions among the selection: matched against the solved sketch.
+    int attached = 0;
+    if (addExistingDimensionsToSketch(selected, splitLine, &attached) != Fw::eOk)
+        return Fw::eGenericError;
+    if (attached != 0) {
+        tsutPrintf("\n%d dimension%s attached to the split line.", attached, attached == 1 ? "" : "s");
+        solveConstraintGroup(DbRef<TsFwConstrainedSketch>(splitLine), 1, true);
+    }
     if (updateModel(mgr) != Fw::eOk) {
         tell(13, "\nFailed to update model.");
         return Fw::eGenericError;
@@ -221,17 +226,7 @@ Fw::Status completeSplitLine(const DbRef<TsFwPart>& part, const TsDbObjectId& pl
 
 bool checkForReorientingUCS(const TsGeMatrix3d& planeToWorld)
 {
-    char answer[133] = {};
-    int rc = TSRT_ERROR;
-    // A bounded number of tries: input that never gives a keyword cannot hold the command.
-    for (int tries = 0; tries < 100 && rc == TSRT_ERROR; ++tries) {
-        tsedInitGet(0, "Yes No");
-        rc = tsedGetKword("\nThe UCS does not lie on the sketch plane. Re-orient the UCS to it? [Yes/No] <Yes>: ",
-                          answer);
-    }
-    if (rc != TSRT_NORM && rc != TSRT_NONE)
-        return false;
-    if (rc == TSRT_NORM && strcasecmp(answer, "No") == 0)
+    if (askYesNoOnCommandLine("\nThe UCS does not lie on the sketch plane. Re-orient the UCS to it?", true) != 1)
         return false;
     return fwAlignUCSToMatrix3d(planeToWorld) == Tsrn::eOk;
 }

@@ -5,6 +5,7 @@
 // as a feature only while a feature consumes it.
 #include "feature/TsFwFeature.h"
 
+#include <string>
 #include <vector>
 
 class TsFwSketchFeat : public TsFwFeature {
@@ -40,6 +41,9 @@ class TsFwSketchFeat : public TsFwFeature {
     // the group's nodes and records): the objects a copy of its part owns
     // through the sketch. A bare sketch feature keeps nothing.
     virtual void getOwnedObjects(std::vector<TsDbObjectId>& out) const { (void)out; }
+    // A line of its part's listing for a sketch the user asks about though it
+    // is no user feature (a split line); empty for the others.
+    virtual std::string partListing() const { return {}; }
 
     // The feature's fields, the sketch plane and the transient flags of the other sketch.
     int copyFields(const TsFwSketchFeat& other);

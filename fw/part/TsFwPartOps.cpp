@@ -7,6 +7,7 @@
 #include "app/msgfile/MessageFile.h"
 #include "depid/ATTRIB_OWNTAG.h"
 #include "depid/ATTRIB_STAG.h"
+#include "feature/TsFwSketchFeat.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "part/FwPartTags.h"
 
@@ -78,6 +79,12 @@ void TsFwPart::list() const
     }
     tsdbListPrint(features);
     listSketchPlanes(*this);
+    for (int i = 0; i < mFeatures.length(); ++i) {
+        const auto* sketch = TsFwSketchFeat::cast(tsmePeekObject(mFeatures[i].id()));
+        const std::string listed = sketch != nullptr && !sketch->isErased() ? sketch->partListing() : std::string();
+        if (!listed.empty())
+            tsdbListPrint("\n" + listed);
+    }
     DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
     if (appl.open(TsDb::kForRead) == Tsrn::eOk && appl->activePart().id() == objectId())
         tsdbListPrint(messageOrDefault("\n\nPart is active.", 56, 7));

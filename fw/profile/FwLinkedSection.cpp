@@ -1,6 +1,8 @@
 #include "profile/FwLinkedSection.h"
 
 #include <gkr/api.h>
+#include <algorithm>
+
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeSilhouette.h>
 
@@ -34,6 +36,17 @@ void FwLinkedSection::setProfile(const TsDbObjectId& profile)
 {
     assertWriteEnabled();
     mLink.profile = profile;
+}
+
+void FwLinkedSection::getPartBlockRefPath(std::vector<TsDbObjectId>& path) const
+{
+    assertReadEnabled();
+    // The instance lists the part first and its references innermost first.
+    path = mLink.instance.idArray();
+    if (path.empty())
+        return;
+    std::reverse(path.begin(), path.end());
+    path.pop_back();
 }
 
 Tsrn::ErrorStatus FwLinkedSection::subErase(bool erasing)

@@ -18,6 +18,9 @@ public:
     // own copy of the cut (FwProfile::SectionLink::cloneInto).
     Tsrn::ErrorStatus deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
                                 int isPrimary = 1) const override;
+    // The block references of the part instance's path, outermost first,
+    // without the part itself (empty for a part in model space or none).
+    void getPartBlockRefPath(std::vector<TsDbObjectId>& path) const override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 

@@ -8,6 +8,9 @@
 #include "depmgr/DepResolverDb.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "part/TsFwPart.h"
+#include "profile/TsFwProfileDescriptor.h"
+#include "sketch/TsFwConstrainedGeometry.h"
+#include "sketch/TsFwConstraintGroup.h"
 
 #include <kd/TsKdDwgView.h>
 #include <kd/TsKdSection.h>
@@ -19,19 +22,95 @@
 
 namespace FwProfile {
 
+namespace {
+
+bool inAnyDescriptor(const TsFwProfile2d& sketch, const TsDbObjectId& node)
+{
+    for (const TsFwProfileDescriptor* d : sketch.ptrlstProfiles())
+        for (int i = 0; i < d->geometry().length(); ++i)
+            if (d->geometry()[i].id() == node)
+                return true;
+    return false;
+}
+
+// A section's copy follows no model edge: its datum point goes, and so does
+// geometry bound to the model that no loop or path uses. 0, or 5000 when the
+// copy's loops themselves run along the model (the copy is then unusable).
+Fw::Status prepareSectionSketchCopy(const TsDbObjectId& copy)
+{
+    DbRef<TsFwProfile2d> sketch(copy, TsDb::kForRead);
+    if (!sketch.isOpen())
+        return Fw::eGenericError;
+    const TsDbObjectId groupId = sketch->refConstraintGroup().id();
+    TsFwConstrainedGeometryTsMeDbRefArray nodes;
+    std::vector<TsDbObjectId> bound;
+    bool loopOnModel = false;
+    {
+        DbRef<TsFwConstraintGroup> g(groupId, TsDb::kForRead);
+        if (!g.isOpen())
+            return Fw::eGenericError;
+        g->getGeometryNodes(nodes);
+    }
+    for (int i = 0; i < nodes.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> n(nodes[i].id(), TsDb::kForRead);
+        if (!n.isOpen() || !n->isReadOnly())
+            continue;
+        if (inAnyDescriptor(*sketch.get(), nodes[i].id()))
+            loopOnModel = true;
+        else
+            bound.push_back(nodes[i].id());
+    }
+    sketch.release();
+    if (loopOnModel)
+        return Fw::eGenericError;
+    DbRef<TsFwConstraintGroup> g(groupId, TsDb::kForWrite);
+    if (!g.isOpen())
+        return Fw::eGenericError;
+    g->setStoredDatumPoint(TsDbObjectId());
+    for (const TsDbObjectId& id : bound)
+        if (g->deleteGeometryNode(DbRef<TsFwConstrainedGeometry>(id), 1) != Fw::eOk)
+            return Fw::eGenericError;
+    return Fw::eOk;
+}
+
+} // namespace
+
 int copySketchForSection(const TsDbObjectId& profile, TsDbDatabase* database, TsDbObjectId& out)
 {
+    out = TsDbObjectId();
+    if (profile.isNull() || profile.isErased())
+        return Fw::eGenericError;
     DbRef<TsFwProfile2d> source(profile, TsDb::kForRead);
-    if (!source.isOpen() || database == nullptr)
-        return TsMe::eFail;
+    if (!source.isOpen())
+        return Fw::eGenericError;
+    // Sections share the sketch when the drawing says so, or across drawings.
+    if (database == nullptr || source->database() != database || tskdSectionCopy(database) == 0) {
+        out = profile;
+        return TsMe::eOk;
+    }
     DepResolverDb into{DbRef<TsMeDGraph>(TsFwAppl::getDepMgr(database).id())};
     into.SetPartRef(source->part());
     // The copy sits on the same plane as its source.
     into.addPair(source->sketchPlane(), source->sketchPlane());
     DbRef<TsMeDGrNode> copy;
     const int st = source->replicateNode(&into, database, copy);
+    source.release();
     if (st != TsMe::eOk || copy.id().isNull())
         return st != TsMe::eOk ? st : TsMe::eFail;
+    if (prepareSectionSketchCopy(copy.id()) != Fw::eOk) {
+        // A copy that still follows the source's edges would be no copy: the
+        // clone shares the sketch instead.
+        DbRef<TsFwProfile2d> c(copy.id(), TsDb::kForWrite);
+        if (c.isOpen())
+            c->erase();
+        out = profile;
+        return TsMe::eOk;
+    }
+    {
+        DbRef<TsFwProfile2d> c(copy.id(), TsDb::kForWrite);
+        if (c.isOpen())
+            c->plantReactor();
+    }
     out = copy.id();
     return TsMe::eOk;
 }

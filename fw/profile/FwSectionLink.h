@@ -18,8 +18,11 @@ class TsGeVector3d;
 
 namespace FwProfile {
 
-// Copies a profile's sketch (group, geometry, constraints) into the same part
-// for a drawing section; 0 with the copy in `out`, else the copy's failure.
+// The sketch a cloned drawing section is cut along: with "KVSECTIONCOPY" on
+// and the profile in `database`, a copy (group, geometry, constraints) in the
+// same part that follows no model edge; else, and when the copy's loops run
+// along the model, the profile itself (shared). 0 with `out` set; 5000 for a
+// null or erased profile, else the copy's failure (out null).
 int copySketchForSection(const TsDbObjectId& profile, TsDbDatabase* database, TsDbObjectId& out);
 
 struct SectionLink {

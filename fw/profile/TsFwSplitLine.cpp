@@ -3,6 +3,7 @@
 #include "profile/FwPartEdgePick.h"
 #include "profile/FwProfileKernel.h"
 
+#include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwConstraintGroup.h"
 
 #include <gkr/api.h>
@@ -55,6 +56,8 @@ bool TsFwSplitLine::findSplitLine(const DbRef<TsFwConstraintGroup>& group, TsFwP
         return false;
     }
     deleteLoops(loops);
+    // The pick writes the group (the edges and their ties): it must not be held open.
+    g.release();
     const Fw::Status picked = FwProfile::pickPartEdgesForProfile(group, pickedGeometry, out, FwProfile::kSplitLine);
     if (picked == Fw::eOk)
         return true;
@@ -73,6 +76,8 @@ bool TsFwSplitLine::findSplitLine(const DbRef<TsFwConstraintGroup>& group, TsFwP
     if (ends.length() == 1)
         return false;
     TsMeUGrNodeTsMeDbRefArrayTsMePtrArray paths;
+    if (g.open(TsDb::kForRead) != Tsrn::eOk)
+        return false;
     const Fw::Status st = g->findAllPaths(ends[0], ends[1], &paths);
     bool found = false;
     if (st == Fw::eOk && paths.size() == 1 && paths[0] != nullptr) {
@@ -99,4 +104,27 @@ const char* TsFwSplitLine::uiName() const
 {
     static const std::string name = FwProfile::resourceOrDefault(1905, "SplitLine");
     return name.c_str();
+}
+
+std::string TsFwSplitLine::partListing() const
+{
+    std::string out = "Split line " + objectId().handle().toString() + ":";
+    // An open path leaves its group with two chain ends; a loop leaves none.
+    bool open = false;
+    {
+        DbRef<TsFwConstraintGroup> g(refConstraintGroup().id(), TsDb::kForRead);
+        TsMeUGrNodeTsMeDbRefArray ends;
+        open = g.isOpen() && g->findPathTerminalNodes(&ends) == Fw::eOk && ends.length() == 2;
+    }
+    for (const TsFwProfileDescriptor* d : ptrlstProfiles()) {
+        const TsFwConstrainedGeometryTsMeDbRefArray& nodes = d->geometry();
+        int curves = 0;
+        for (int i = 0; i < nodes.length(); ++i)
+            curves += TsFwConstrainedPoint::cast(tsmePeekObject(nodes[i].id())) == nullptr ? 1 : 0;
+        out += " one " + std::string(open ? "open path" : "closed loop") + " of " + std::to_string(curves) +
+               (curves == 1 ? " curve;" : " curves;");
+    }
+    if (out.back() == ';')
+        out.back() = '.';
+    return out;
 }

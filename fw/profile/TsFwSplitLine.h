@@ -24,4 +24,6 @@ public:
     TsMeDBString userName() const override;
     const char* uiName() const override;
     unsigned long customFilter() const override { return FW_SPLITLINE_SKETCH; }
+    // "Split line <handle>:" and each path, open or closed, with its curve count.
+    std::string partListing() const override;
 };

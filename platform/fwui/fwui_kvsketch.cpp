@@ -10,6 +10,7 @@
 #include "sketch/commands/FwParametricDimension.h"
 #include "sketch/commands/FwPartEdgePickLoop.h"
 #include "sketch/commands/FwSketchCommand.h"
+#include "sketch/commands/FwSplitLineCommand.h"
 #include "sketch/commands/FwTextCommand.h"
 #include "sketch/commands/FwWorkPointCommand.h"
 #include "profile/FwPartEdgePick.h"
@@ -34,6 +35,12 @@ void cmdKv2dPath()
 {
     onPathTDS();
     fwui::failIfRefused("KV2DPATH");
+}
+// KVSPLITLINE: the selected curves (or part edges only) become a split line of the active part.
+void cmdKvSplitLine()
+{
+    onSplitLine();
+    fwui::failIfRefused("KVSPLITLINE");
 }
 // KVMODDIM: pick a sketch dimension, type its new value; the sketches follow.
 void cmdKvModDim() { onModDimTDS(); }
@@ -71,6 +78,7 @@ void registerKvSketch(TsEdCommandStack* stack, const char* group)
     stack->addCommand(group, "KVSKETCH", "KVSKETCH", TsRx::kModal, &cmdKvSketch);
     stack->addCommand(group, "KVMODDIM", "KVMODDIM", TsRx::kModal, &cmdKvModDim);
     stack->addCommand(group, "KV2DPATH", "KV2DPATH", TsRx::kModal, &cmdKv2dPath);
+    stack->addCommand(group, "KVSPLITLINE", "KVSPLITLINE", TsRx::kModal, &cmdKvSplitLine);
 }
 
 void registerKvParDim(TsEdCommandStack* stack, const char* group)

@@ -12,10 +12,13 @@
 #include "profile/TsFwSplitLine.h"
 #include "select/FwTopologyPick.h"
 #include "select/FwWorkFeaturePick.h"
+#include "sketch/TsFwConstraintGroup.h"
 
 #include <gkr/geom_queries.h>
 #include <gkr/topology.h>
 #include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsEdSelection.h>
+#include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
 
 #include <string>
@@ -42,6 +45,45 @@ TsDbObjectId lastSplitLine(const DbRef<TsFwPart>& part)
     return TsDbObjectId();
 }
 
+// The split line of the part whose curve the user picks; Enter takes the
+// part's last one. Null after telling why (asked again by the caller), and
+// cancelled set on a cancel.
+TsDbObjectId pickSplitLine(const DbRef<TsFwPart>& part, bool& cancelled)
+{
+    cancelled = false;
+    const TsDbObjectId last = lastSplitLine(part);
+    if (last.isNull()) {
+        tsutPrintf("\nThe active part has no split line.");
+        return TsDbObjectId();
+    }
+    tds_name picked = {0, 0};
+    double at[3] = {0, 0, 0};
+    const int rc = tsedEntSel("\nSelect a split line of the active part <last>: ", picked, at);
+    if (rc == TSRT_NONE)
+        return last;
+    if (rc != TSRT_NORM) {
+        // A cancel, or input that has run out: the command ends.
+        cancelled = true;
+        return TsDbObjectId();
+    }
+    TsDbObjectId curve;
+    if (tsdbGetObjectId(curve, picked) != Tsrn::eOk)
+        return TsDbObjectId();
+    DbRef<TsFwPart> p(part.id(), TsDb::kForRead);
+    const TsFwFeatureTsMeDbRefArray all = p.isOpen() ? p->getAllFeatures() : TsFwFeatureTsMeDbRefArray();
+    p.release();
+    for (int i = all.length() - 1; i >= 0; --i) {
+        const auto* line = TsFwSplitLine::cast(tsmePeekObject(all[i].id()));
+        if (line == nullptr || line->isErased())
+            continue;
+        DbRef<TsFwConstraintGroup> g(line->refConstraintGroup().id(), TsDb::kForRead);
+        if (g.isOpen() && !g->refFindHostEntity(curve).isNull())
+            return all[i].id();
+    }
+    tsutPrintf("\nThat is no curve of a split line of the active part.");
+    return TsDbObjectId();
+}
+
 // The splitting object into the traits: a work plane or a planar face of the part
 // picked, or Line (the part's last split line). Asked again after a pick that gives
 // neither; false when cancelled.
@@ -54,10 +96,12 @@ bool askSplitingObject(const DbRef<TsFwPart>& part, TsFwSplitFeatTraits& traits,
         if (kind.empty())
             return false;
         if (is(kind, "Line")) {
-            const TsDbObjectId line = lastSplitLine(part);
+            bool cancelled = false;
+            const TsDbObjectId line = pickSplitLine(part, cancelled);
+            if (cancelled)
+                return false;
             if (line.isNull()) {
-                tsutPrintf("\nThe active part has no split line.");
-                if (given != nullptr)
+                if (given != nullptr && lastSplitLine(part).isNull())
                     return false;
                 continue;
             }

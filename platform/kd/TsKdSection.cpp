@@ -6,6 +6,7 @@
 #include <tsdb/TsDbDwgFiler.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 
 TSRX_DXF_DEFINE_MEMBERS(TsKdSection, TsDbObject, 25, 0, 0, "TSKDSECTION", "KD");
@@ -117,4 +118,26 @@ void tskdSetDeepCloneValid(const TsDbDatabase* database, bool valid)
         noCloneDatabases().erase(database);
     else
         noCloneDatabases().insert(database);
+}
+
+namespace {
+std::map<const TsDbDatabase*, int>& sectionCopyValues()
+{
+    static std::map<const TsDbDatabase*, int> values;
+    return values;
+}
+} // namespace
+
+int tskdSectionCopy(const TsDbDatabase* database)
+{
+    const auto it = sectionCopyValues().find(database);
+    return it == sectionCopyValues().end() ? 1 : it->second;
+}
+
+void tskdSetSectionCopy(const TsDbDatabase* database, int value)
+{
+    if (value == 1)
+        sectionCopyValues().erase(database);
+    else
+        sectionCopyValues()[database] = value;
 }

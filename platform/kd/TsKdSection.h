@@ -70,6 +70,9 @@ class TsKdSection : public TsDbObject {
     // The symbol in the parent view; the library's own draws none (eOk).
     virtual Tsrn::ErrorStatus createSectionSymbol() { return Tsrn::eOk; }
     virtual Tsrn::ErrorStatus updateSectionSymbol() { return Tsrn::eOk; }
+    // The block references through which the cut part is reached, outermost
+    // first (the part itself left out); the base cuts no part: empty.
+    virtual void getPartBlockRefPath(std::vector<TsDbObjectId>& path) const { path.clear(); }
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
@@ -87,3 +90,9 @@ private:
 // (true unless switched off for it with tskdSetDeepCloneValid).
 bool tskdDeepCloneIsValid(const TsDbDatabase* database);
 void tskdSetDeepCloneValid(const TsDbDatabase* database, bool valid);
+
+// "KVSECTIONCOPY" of the drawing manager for `database`: nonzero (the
+// default) gives a cloned section its own copy of the sketch it is cut along,
+// 0 lets the clone share it. Kept per open drawing, not filed.
+int tskdSectionCopy(const TsDbDatabase* database);
+void tskdSetSectionCopy(const TsDbDatabase* database, int value);

@@ -152,7 +152,12 @@ Fw::Status attachDimensionToSketch(const TdsName& dimension, const TsDbObjectId&
     DbRef<TsFwConstraintGroup> group(groupId, TsDb::kForRead);
     if (!group.isOpen())
         return Fw::eGenericError;
-    const TsGeMatrix3d toSketch = (group->matPartInstanceTrans() * group->matLocalToWorldTrans()).inverse();
+    // Onto the sketch plane: a dimension drawn parallel to it at another height
+    // (curves the sketch took onto its plane) still meets the sketch's points.
+    TsGeMatrix3d flatten;
+    flatten.entry[2][2] = 0.0;
+    const TsGeMatrix3d toSketch =
+        flatten * (group->matPartInstanceTrans() * group->matLocalToWorldTrans()).inverse();
     TsGePoint3d pts[6];
     double value = 0;
     DbRef<TsFwConstrainedGeometry> g1, g2;

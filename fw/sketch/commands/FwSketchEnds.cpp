@@ -203,6 +203,9 @@ Fw::Status boundProjectedEdges(FwEdgeProjection& p)
         TsGePoint3d P;
         if (!heldPoint(c, P))
             return Fw::eGenericError;
+        // A point bound to a vertex off the sketch plane keeps its height: the
+        // ends are compared as the sketch sees them.
+        P.z = 0.0;
         const TsGePoint3d S = inSketch(p.W, edge->start_pos());
         VERTEX* vertex = nullptr;
         if (projection) {

@@ -51,7 +51,7 @@ Fw::Status findClosedLoops(const DbRef<TsFwConstraintGroup>& group, TsMeUGrNodeT
 
 namespace {
 // The name of the first feature built on the sketch (the sketch's own when none has one).
-std::string consumerName(const TsFwClosedProfile2d& sketch)
+std::string consumerName(const TsFwConstrainedSketch& sketch)
 {
     TsMeDGrNodeTsMeDbRefArray successors;
     sketch.getSuccessors(&TsMeDGraph::bIncludeEdgeNodes, successors, 0);
@@ -163,10 +163,13 @@ bool curvesInSketch(const std::vector<TsDbObjectId>& curves)
     return false;
 }
 
-Fw::Status getExistingSketch(const std::vector<TsDbObjectId>& curves, DbRef<TsFwClosedProfile2d>& sketch,
-                             const TsGeMatrix3d* onPlane)
+namespace {
+// The closed profile (wanted null) or the sketch of the wanted kind that the
+// curves belong to: see getExistingSketch.
+Fw::Status findExistingSketch(const std::vector<TsDbObjectId>& curves, const TsRxClass* wanted,
+                              const TsGeMatrix3d* onPlane, TsDbObjectId& out)
 {
-    sketch = DbRef<TsFwClosedProfile2d>();
+    out = TsDbObjectId();
     DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsrnCurrentDatabase());
     if (appl.open(TsDb::kForRead) != Tsrn::eOk || appl->activePart().isNull())
         return Fw::eOk;
@@ -185,9 +188,10 @@ Fw::Status getExistingSketch(const std::vector<TsDbObjectId>& curves, DbRef<TsFw
         // A curve shared with a sketch a feature uses would leave two sketches
         // driving one entity, and the drawing could no longer be saved.
         const auto* closed = TsFwClosedProfile2d::cast(s.get());
-        if (s->isConsumed() && closed != nullptr) {
+        const bool ofKind = wanted != nullptr && s->isKindOf(wanted);
+        if (s->isConsumed() && (closed != nullptr || ofKind)) {
             tsutPrintf("\nSelected objects belong to the sketch of %s, which that feature uses: no sketch is made.",
-                       consumerName(*closed).c_str());
+                       consumerName(*s.get()).c_str());
             return kRefused;
         }
         if (s->isConsumed())
@@ -218,7 +222,9 @@ Fw::Status getExistingSketch(const std::vector<TsDbObjectId>& curves, DbRef<TsFw
             "\nSelected cutting line sketch can not be replaced. \nInvalid modification has been made.", 153, 60));
         return kRefused;
     }
-    const bool sameKind = TsFwClosedProfile2d::cast(k.get()) != nullptr && KlvxOpenProfile::cast(k.get()) == nullptr;
+    const bool sameKind = wanted != nullptr ? k->isKindOf(wanted)
+                                            : TsFwClosedProfile2d::cast(k.get()) != nullptr &&
+                                                  KlvxOpenProfile::cast(k.get()) == nullptr;
     const bool dependants = hasDependants(DbRef<TsMeDGrNode>(found));
     // A sketch of another kind goes, so that a closed profile is made of its curves,
     // unless something is built on it.
@@ -240,8 +246,27 @@ Fw::Status getExistingSketch(const std::vector<TsDbObjectId>& curves, DbRef<TsFw
             return dropExistingSketch(DbRef<TsFwConstrainedSketch>(found));
         }
     }
-    sketch = DbRef<TsFwClosedProfile2d>(found);
+    out = found;
     return Fw::eOk;
+}
+} // namespace
+
+Fw::Status getExistingSketch(const std::vector<TsDbObjectId>& curves, DbRef<TsFwClosedProfile2d>& sketch,
+                             const TsGeMatrix3d* onPlane)
+{
+    TsDbObjectId found;
+    const Fw::Status st = findExistingSketch(curves, nullptr, onPlane, found);
+    sketch = DbRef<TsFwClosedProfile2d>(found);
+    return st;
+}
+
+Fw::Status getExistingSketch(const std::vector<TsDbObjectId>& curves, const TsRxClass* wanted,
+                             DbRef<TsFwConstrainedSketch>& sketch)
+{
+    TsDbObjectId found;
+    const Fw::Status st = findExistingSketch(curves, wanted, nullptr, found);
+    sketch = DbRef<TsFwConstrainedSketch>(found);
+    return st;
 }
 
 Fw::Status redefineSketchFromCurves(const DbRef<TsFwClosedProfile2d>& sketch, const std::vector<TsDbObjectId>& curves)

@@ -14,6 +14,7 @@ class TsFwClosedProfile2d;
 class TsFwConstrainedSketch;
 class TsFwConstraintGroup;
 class TsGeMatrix3d;
+class TsRxClass;
 
 // The closed loops the group's curves make, for the caller to free (freeLoops):
 // 0; 5000 with none left when the group cannot be read or its curves close no
@@ -36,6 +37,11 @@ bool curvesInSketch(const std::vector<TsDbObjectId>& curves);
 // update fails).
 Fw::Status getExistingSketch(const std::vector<TsDbObjectId>& curves, DbRef<TsFwClosedProfile2d>& sketch,
                              const TsGeMatrix3d* onPlane = nullptr);
+// The same for a sketch of the wanted kind (a split line): a free one of that
+// kind is answered for re-definition, a consumed one refused like a consumed
+// closed profile, one of another kind dropped as above.
+Fw::Status getExistingSketch(const std::vector<TsDbObjectId>& curves, const TsRxClass* wanted,
+                             DbRef<TsFwConstrainedSketch>& sketch);
 // The sketch erased by a model update, its host curves kept: 0, or 5000.
 Fw::Status eraseSketchByUpdate(const DbRef<TsFwConstrainedSketch>& sketch);
 // The same, telling "Redefining existing sketch." when it went.

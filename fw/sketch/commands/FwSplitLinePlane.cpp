@@ -10,13 +10,13 @@
 #include <gkr/geometry.h>
 #include <qit/CI_SelectionSet.h>
 #include <tsdb/entities/TsDbCurve.h>
-#include <tsme/UI_Msg.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsRnSysVars.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
 
 #include <cmath>
+#include <strings.h>
 #include <string>
 
 namespace {
@@ -50,13 +50,28 @@ TsGeVector3d workPlaneNormal(const DbRef<TsFwDatumOrientedPlane>& planeRef)
 
 } // namespace
 
+int askYesNoOnCommandLine(const char* question, bool defaultYes)
+{
+    const std::string prompt =
+        std::string(question) + (defaultYes ? " [Yes/No] <Yes>: " : " [Yes/No] <No>: ");
+    char answer[133] = {};
+    int rc = TSRT_ERROR;
+    for (int tries = 0; tries < 100 && rc == TSRT_ERROR; ++tries) {
+        tsedInitGet(0, "Yes No");
+        rc = tsedGetKword(prompt.c_str(), answer);
+    }
+    if (rc == TSRT_NONE)
+        return defaultYes ? 1 : 0;
+    if (rc != TSRT_NORM)
+        return -1;
+    return strcasecmp(answer, "Yes") == 0 ? 1 : 0;
+}
+
 Fw::Status checkForSketchPlnCreationOnObject(TsGePoint3d point, TsGeVector3d normal,
                                              DbRef<TsFwDatumOrientedPlane>& plane)
 {
-    const std::string caption = TsFwAppl::getMessage(4400) + ": " + TsFwAppl::getMessage(4402);
-    const int answer = Klvx::UI_Msg::Display2(TsFwAppl::getMessage(4401).c_str(), caption.c_str(),
-                                              Klvx::UI_Msg::kYesNo, -1);
-    if (answer != Klvx::UI_Msg::kAnswerYes)
+    const std::string question = "\n" + TsFwAppl::getMessage(4401);
+    if (askYesNoOnCommandLine(question.c_str(), true) != 1)
         return Fw::eCancelled;
     return Klvx::Fw::makeSketchPlnOnObject(point, normal, plane);
 }

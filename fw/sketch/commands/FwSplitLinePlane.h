@@ -12,8 +12,14 @@
 class CI_SelectionSet;
 class TsFwDatumOrientedPlane;
 
+// A question answered Yes or No on the command line (Enter: the default): 1
+// Yes, 0 No, -1 cancelled or input run out. An answer that is no keyword is
+// asked again, a bounded number of times.
+int askYesNoOnCommandLine(const char* question, bool defaultYes);
+
 // Asks whether a sketch plane is to be made at the point with the normal
-// (world coordinates): the status of making it on Yes, 5014 for any other answer.
+// (world coordinates) on the command line (Enter: Yes): the status of making
+// it on Yes, 5014 for No or a cancel.
 Fw::Status checkForSketchPlnCreationOnObject(TsGePoint3d point, TsGeVector3d normal,
                                              DbRef<TsFwDatumOrientedPlane>& plane);
 

@@ -350,10 +350,14 @@ TEST_F(SplitLinePlane, QuestionForANewSketchPlane)
     const DbRef<TsFwDatumOrientedPlane> plane = planeFacing(TsGeVector3d(0, 0, 1));
     CI_SelectionSet set("", "", 0, 1, CI_Bitfield(), 4, 0);
     DbRef<TsFwDatumOrientedPlane> kept = plane;
-    TsRnInput::instance().pushMessageBoxAnswer("NO");
+    TsRnInput::instance().push("No");
     EXPECT_EQ(getSplitLineFromWorkPlane(set, kept, TsGePoint3d(), TsGeVector3d(1, 0, 0)), Fw::eCancelled);
     EXPECT_EQ(kept.id(), plane.id());
-    TsRnInput::instance().pushMessageBoxAnswer("YES");
+    TsRnInput::instance().push("*Cancel*");
+    EXPECT_EQ(getSplitLineFromWorkPlane(set, kept, TsGePoint3d(), TsGeVector3d(1, 0, 0)), Fw::eCancelled);
+    EXPECT_EQ(kept.id(), plane.id());
+    // Enter: Yes.
+    TsRnInput::instance().push("");
     EXPECT_EQ(getSplitLineFromWorkPlane(set, kept, TsGePoint3d(1, 2, 3), TsGeVector3d(1, 0, 0)), Fw::eOk);
     ASSERT_NE(kept.id(), plane.id());
     DbRef<TsFwDatumOrientedPlane> made(kept.id(), TsDb::kForRead);

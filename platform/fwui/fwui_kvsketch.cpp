@@ -3,6 +3,7 @@
 
 #include "sketch/commands/FwAddConstraint.h"
 #include "sketch/commands/FwConstraintGlyphs.h"
+#include "sketch/commands/FwCopySketch.h"
 #include "sketch/commands/FwDeleteConstraints.h"
 #include "sketch/commands/FwShowConstraints.h"
 #include "sketch/commands/FwFixPoint.h"
@@ -35,6 +36,9 @@ void cmdKv2dPath()
     onPathTDS();
     fwui::failIfRefused("KV2DPATH");
 }
+// KVCOPYSKETCH: a profile (Sketch) or the sketch of a feature (Feature) copied onto the
+// current sketch plane with copies of its parameters, placed by its centre.
+void cmdKvCopySketch() { onCopySketch(); }
 // KVMODDIM: pick a sketch dimension, type its new value; the sketches follow.
 void cmdKvModDim() { onModDimTDS(); }
 // KVPARDIM: pick sketch curves, place a dimension, type its value; the sketch follows.
@@ -71,6 +75,7 @@ void registerKvSketch(TsEdCommandStack* stack, const char* group)
     stack->addCommand(group, "KVSKETCH", "KVSKETCH", TsRx::kModal, &cmdKvSketch);
     stack->addCommand(group, "KVMODDIM", "KVMODDIM", TsRx::kModal, &cmdKvModDim);
     stack->addCommand(group, "KV2DPATH", "KV2DPATH", TsRx::kModal, &cmdKv2dPath);
+    stack->addCommand(group, "KVCOPYSKETCH", "KVCOPYSKETCH", TsRx::kModal, &cmdKvCopySketch);
 }
 
 void registerKvParDim(TsEdCommandStack* stack, const char* group)

@@ -50,7 +50,7 @@ TEST(FwUi, AddsItsCommandsOnlyWhenThePartModellerServiceIsRegistered)
     EXPECT_EQ(with.commands,
               (std::vector<std::string>{
                   "KVNEW",     "KVACTIVATE", "KVUPDATE",   "KVREFEDIT", "KVREFCLOSE",  "KVDELFEAT",  "KVREORDFEAT",
-                  "KVACISOUT", "KVPARAM",    "KVMIRROR",   "KVTABLE",   "KVPROFILE",   "KVSKETCH",   "KVMODDIM",  "KV2DPATH",
+                  "KVACISOUT", "KVPARAM",    "KVMIRROR",   "KVTABLE",   "KVPROFILE",   "KVSKETCH",   "KVMODDIM",  "KV2DPATH", "KVCOPYSKETCH",
                   "KVEXTRUDE", "KVDIMDSP",   "KVEQASSIST", "KVPREVIEW",  "KVPARDIM",  "KVREVOLVE",   "KVRIB", "KVCOMBINE", "KVTEXT",
                   "KVADDCON",  "KVFIXPT",    "KVSHOWCON", "KVDELCON", "KVCONGLYPHS", "KVEDITFEAT", "KVWORKPT",  "KVWORKPLANE", "KVWORKAXIS", "KVPATH3D",  "KVSWEEP", "KVLOFT",
                   "KVDWGVIEW", "KVDWGOUT", "KVPATTERN", "KVARRAY",  "KVHOLE",     "KVTHREAD", "KVFILLET",  "KVCHAMFER", "KVSHELL", "KVDRAFT", "KVSPLIT",

@@ -38,7 +38,11 @@ void cmdKv2dPath()
 }
 // KVCOPYSKETCH: a profile (Sketch) or the sketch of a feature (Feature) copied onto the
 // current sketch plane with copies of its parameters, placed by its centre.
-void cmdKvCopySketch() { onCopySketch(); }
+void cmdKvCopySketch()
+{
+    onCopySketch();
+    fwui::failIfRefused("KVCOPYSKETCH");
+}
 // KVMODDIM: pick a sketch dimension, type its new value; the sketches follow.
 void cmdKvModDim() { onModDimTDS(); }
 // KVPARDIM: pick sketch curves, place a dimension, type its value; the sketch follows.

@@ -84,6 +84,28 @@ bool ucsMatchesSketchPlane(const TsGeMatrix3d& P, const TsGeMatrix3d& S, bool mi
     return xU.isEqualTo(xS) && zU.isEqualTo(zS);
 }
 
+// The plane the copy goes onto: the current sketch plane when the UCS's XY plane
+// is that plane, else a new sketch plane on the UCS (as a sketch of curves drawn
+// there gets). Only the axes were checked, so a UCS moved along its z axis (onto a
+// face) must not leave the copy on the plane it was moved from.
+Fw::Status planeForCopy(const DbRef<TsFwPart>& part, const TsGeMatrix3d& P, DbRef<TsFwDatumOrientedPlane>& plane,
+                        TsGeMatrix3d& S)
+{
+    const TsGeMatrix3d ucs = P.inverse() * fwUCSToMatrix3d();
+    if (!isFiniteMatrix(ucs))
+        return Fw::eBadInput;
+    if (isSamePlane(S, ucs))
+        return Fw::eOk;
+    DbRef<TsFwDatumOrientedPlane> made;
+    const Fw::Status st = makeSketchPlaneOnUcs(part, P, made);
+    DbRef<TsFwDatumOrientedPlane> p(made.id(), TsDb::kForRead);
+    if (st != Fw::eOk || !p.isOpen())
+        return st != Fw::eOk ? st : Fw::eGenericError;
+    plane = made;
+    S = p->getTransform();
+    return Fw::eOk;
+}
+
 TsGeMatrix3d translation(const TsGeVector3d& d)
 {
     TsGeMatrix3d m;
@@ -457,7 +479,11 @@ int onCopySketch()
         return kCancelled;
     }
 
-    // Replication: the sketch and the parameters it reads, onto the current sketch plane.
+    // Replication: the sketch and the parameters it reads, onto the sketch plane of the UCS.
+    if (planeForCopy(activePart, P, plane, S) != Fw::eOk) {
+        FwCommandBracket::abort();
+        return kCancelled;
+    }
     TsMeDGrNodeTsMeDbRefArray start, stop;
     int st = collectSketchReplicationNodes(K, start, stop);
     DepResolverDb resolver{DbRef<TsMeDGraph>(deps)};
@@ -514,12 +540,17 @@ int onCopySketch()
     }
     TsGeVector3d d;
     bool placed = false;
+    const TsGeMatrix3d toSketch = (P * S).inverse();
     for (int unusable = 0;;) {
         double pt[3] = {0, 0, 0};
         const int rc = tsedGetPoint(nullptr, messageOrDefault("\nSketch center: ", 115, 39), pt);
-        if (rc == TSRT_NORM && std::isfinite(pt[0]) && std::isfinite(pt[1]) && std::isfinite(pt[2]) &&
-            std::abs(pt[0]) < 1e12 && std::abs(pt[1]) < 1e12) {
-            d = TsGeVector3d(pt[0] - m.x, pt[1] - m.y, 0);
+        // Typed points are world points in this host: taken into the sketch plane.
+        const bool usable = rc == TSRT_NORM && std::isfinite(pt[0]) && std::isfinite(pt[1]) &&
+                            std::isfinite(pt[2]) && std::abs(pt[0]) <= 1e10 && std::abs(pt[1]) <= 1e10 &&
+                            std::abs(pt[2]) <= 1e10;
+        if (usable) {
+            const TsGePoint3d at = TsGePoint3d(pt[0], pt[1], pt[2]).transformBy(toSketch);
+            d = TsGeVector3d(at.x - m.x, at.y - m.y, 0);
             if (!shown) {
                 unconsumeCopy(copy, P);
                 shown = true;

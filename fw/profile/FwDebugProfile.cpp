@@ -7,8 +7,8 @@
 #include "app/FwDebugFile.h"
 #include "app/TsFwAppl.h"
 #include "app/msgfile/MessageFile.h"
-#include "part/FwPartPick.h"
-#include "profile/FwProfilePick.h"
+#include "part/TsFwPart.h"
+#include "profile/FwProfileChooser.h"
 #include "profile/TsFwProfile2d.h"
 #include "sketch/TsFwConstraintGroup.h"
 
@@ -24,7 +24,7 @@
 
 namespace {
 
-// An unconsumed profile of the active part, picked by one of its curves.
+// A sketch of interest of the active part: the only one, or the one picked.
 Fw::Status pickProfile(DbRef<TsFwProfile2d>& profile)
 {
     DbRef<TsFwAppl> appl = TsFwAppl::getAppl(nullptr);
@@ -33,15 +33,14 @@ Fw::Status pickProfile(DbRef<TsFwProfile2d>& profile)
     appl.release();
     if (part.isNull())
         return Fw::eGenericError;
-    DbRef<TsDbEntity> entity;
-    TsFwPickList picks;
-    picks.records.emplace_back();
-    const Fw::Status st =
-        pickEntity(entity, picks.records.back(), nullptr, messageOrDefault("\nSelect profile to debug: ", 115, 31));
-    if (st != Fw::eOk)
-        return st;
-    picks.records.back().entity = entity.id();
-    return FwProfilePick::getProfileFromPick(picks, part, profile, TsFwProfile2d::desc(), 0, 0, 0);
+    TsDbObjectId chosen;
+    const std::string prompt = messageOrDefault("\nSelect profile to debug: ", 115, 31);
+    const Fw::Status st = FwProfile::chooseProfile(DbRef<TsFwPart>(part), chosen, prompt.c_str());
+    // A sketched work point is a sketch of interest but has no wire to dump.
+    if (st != Fw::eOk || TsFwProfile2d::cast(tsmePeekObject(chosen)) == nullptr)
+        return st != Fw::eOk ? st : Fw::eGenericError;
+    profile = DbRef<TsFwProfile2d>(chosen);
+    return Fw::eOk;
 }
 
 // A new empty file of ours in the temporary folder; its name, empty on failure.

@@ -3,6 +3,7 @@
 
 #include "sketch/commands/FwAddConstraint.h"
 #include "sketch/commands/FwConstraintGlyphs.h"
+#include "sketch/commands/FwCopySketch.h"
 #include "sketch/commands/FwDeleteConstraints.h"
 #include "sketch/commands/FwShowConstraints.h"
 #include "sketch/commands/FwFixPoint.h"
@@ -42,6 +43,14 @@ void cmdKvSplitLine()
     onSplitLine();
     fwui::failIfRefused("KVSPLITLINE");
 }
+
+// KVCOPYSKETCH: a profile (Sketch) or the sketch of a feature (Feature) copied onto the
+// current sketch plane with copies of its parameters, placed by its centre.
+void cmdKvCopySketch()
+{
+    onCopySketch();
+    fwui::failIfRefused("KVCOPYSKETCH");
+}
 // KVMODDIM: pick a sketch dimension, type its new value; the sketches follow.
 void cmdKvModDim() { onModDimTDS(); }
 // KVPARDIM: pick sketch curves, place a dimension, type its value; the sketch follows.
@@ -79,6 +88,7 @@ void registerKvSketch(TsEdCommandStack* stack, const char* group)
     stack->addCommand(group, "KVMODDIM", "KVMODDIM", TsRx::kModal, &cmdKvModDim);
     stack->addCommand(group, "KV2DPATH", "KV2DPATH", TsRx::kModal, &cmdKv2dPath);
     stack->addCommand(group, "KVSPLITLINE", "KVSPLITLINE", TsRx::kModal, &cmdKvSplitLine);
+    stack->addCommand(group, "KVCOPYSKETCH", "KVCOPYSKETCH", TsRx::kModal, &cmdKvCopySketch);
 }
 
 void registerKvParDim(TsEdCommandStack* stack, const char* group)

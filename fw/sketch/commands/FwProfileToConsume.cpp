@@ -3,6 +3,7 @@
 #include "app/msgfile/MessageFile.h"
 #include "feature/work/FwDatumPick.h"
 #include "part/TsFwPart.h"
+#include "profile/FwProfileChooser.h"
 #include "profile/FwProfilePick.h"
 #include "profile/FwUnconsumedProfiles.h"
 #include "profile/TsFwProfile2d.h"
@@ -48,6 +49,14 @@ bool pickMatches(const TsDbObjectId& candidate, const TsFwPickList& picks)
     TsFwPartInstance instance;
     return getWorkPointFromPick(picks, workPoint, instance, 1) == Fw::eOk && workPoint.id() == candidate;
 }
+
+// The profile commands below the sketch commands choose their sketch here.
+Fw::Status chooseSketchOfInterest(const DbRef<TsFwPart>& part, TsDbObjectId& profile, const char* prompt)
+{
+    return getProfileToConsume(part, profile, prompt, nullptr, 0);
+}
+
+const bool gChooserInstalled = (FwProfile::installProfileChooser(&chooseSketchOfInterest), true);
 
 } // namespace
 

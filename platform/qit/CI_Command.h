@@ -63,6 +63,10 @@ public:
     static constexpr int kCancelled = -5002;
 
     CI_Command(const char* name, CI_Bitfield services);
+    CI_Command(const CI_Command&) = default;
+    CI_Command& operator=(const CI_Command&) = default;
+    // Commands are derived from (the thread commands); their fields ask which kind.
+    virtual ~CI_Command() = default;
     const std::string& name() const { return mName; }
     CI_Bitfield services() const { return mServices; }
     // The field is the caller's; it must outlive the command's input. Fields

@@ -21,6 +21,7 @@
 #include <tsme/TsMeDoc.h>
 #include <tsrn/TsRnInput.h>
 #include <tsme/TsMeService.h>
+#include <vmekcom/FwCustomFilters.h>
 #include <vmekcom/FwEntityTypes.h>
 
 #include <gtest/gtest.h>

@@ -65,7 +65,12 @@ void setViewDimensionText(TsDbDimension* dimension, int viewMode)
     DbRef<TsFwPart> part;
     DbRef<TsFwParam> param;
     DbRef<TsFwFeature> feature;
-    if (getParameterFromDimension(dimension->objectId(), part, param, feature) != Fw::eOk)
+    // The lookup opens the dimension for read: the caller's write access steps down meanwhile.
+    const bool wasWrite = dimension->isWriteEnabled() && dimension->downgradeOpen() == Tsrn::eOk;
+    const Fw::Status found = getParameterFromDimension(dimension->objectId(), part, param, feature);
+    if (wasWrite)
+        dimension->upgradeOpen();
+    if (found != Fw::eOk)
         return;
     std::string text;
     if (viewMode == 0) {

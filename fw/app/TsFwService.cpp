@@ -4,6 +4,8 @@
 #include "depmgr/TsFwDepMgr.h"
 #include "part/TsFwPart.h"
 #include "src/FwLoadSteps.h"
+#include "TsFwInternalApi.h"
+#include "params/CEQAssistant.h"
 
 #include <tsme/TsImAppReactor.h>
 #include <tsme/TsMeDGrNode.h>
@@ -14,8 +16,10 @@
 #include <tsme/TsMeStatus.h>
 
 #include <qit/CI_EQAssistant.h>
+#include <qit/EquaAssToCmdMenuObj.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdint>
 #include <vector>
 #include "TsFwVersion.h"
@@ -24,7 +28,22 @@ FW_DEFINE_CONSTRUCTIBLE_NO_INITIALIZER(TsFwService, TsImService)
 
 namespace {
 TsFwService* gService = nullptr;
+
+// The command menu's equation assistant: the field's variables, the initial equation the
+// prompt left in the context; the equation of an OK.
+bool runEquationAssistant(InputField& field, std::string& equation)
+{
+    auto* api = dynamic_cast<TsFwInternalApi*>(CI_EQAssistant::m_pFormwellAPI);
+    if (api == nullptr)
+        return false;
+    const std::string initial = CI_UiContext::takeInitEquation();
+    std::unique_ptr<CEQAssistant> dialog(api->makeEquationAssistant(&field, initial.c_str(), nullptr));
+    if (dialog == nullptr || dialog->DoModal() != IDOK)
+        return false;
+    equation = dialog->equation();
+    return true;
 }
+} // namespace
 
 TsFwService::TsFwService()
 {
@@ -32,6 +51,7 @@ TsFwService::TsFwService()
     mInternalApi = FwLoadSteps::createInternalApi();
     // The toolkit's equation assistant reaches the modeller through it.
     CI_EQAssistant::m_pFormwellAPI = mInternalApi;
+    EquaAssToCmdMenuObj::setRunner(&runEquationAssistant);
     FwLoadSteps::registerServiceReactorsAndFactories(this);
     AllowFormwellCmd::registerAllowableCommands();
     TsFwVersion::initCorrespondenceArrays();
@@ -59,8 +79,10 @@ TsFwService& TsFwService::operator=(const TsFwService& other)
 TsFwService::~TsFwService()
 {
     if (mOwnsMembers) {
-        if (CI_EQAssistant::m_pFormwellAPI == mInternalApi)
+        if (CI_EQAssistant::m_pFormwellAPI == mInternalApi) {
             CI_EQAssistant::m_pFormwellAPI = nullptr;
+            EquaAssToCmdMenuObj::setRunner(nullptr);
+        }
         FwLoadSteps::deleteInternalApi(mInternalApi);
     }
     mInternalApi = nullptr;

@@ -188,6 +188,18 @@ BOOL CEQAssistant::OnInitDialog()
     mEdit.setKlvAddMenuObject(&mMenu);
     insertPickedValue();
     mMenu.clearValue();
+    // The edit's context menu: a value taken from a dimension goes in at the selection.
+    mMenu.setChooser([this](const std::string&, std::string& value) {
+        TsFwInternalApi* a = api();
+        const CI_Bitfield assoc =
+            mField != nullptr ? mField->assocToAndMeasureType() : ASSOC_TYPE_LINEAR | ASSOC_TYPE_ANGULAR;
+        return a != nullptr && a->associateToPrompt(mAllowed.bits(), assoc.bits(), value, mField);
+    });
+    mMenu.setOnValue([this] {
+        mEdit.GetSel(mSelStart, mSelEnd);
+        insertPickedValue();
+        mMenu.clearValue();
+    });
 
     if (variablesAllowed()) {
         mMore.SubclassDlgItem(kMore, this);

@@ -39,25 +39,21 @@ double linearFactor()
 Fw::Status computeDimDisplayText(int dimensionType, const DbRef<TsFwParam>& param, std::string& text,
                                  bool scaleLinear)
 {
-    text.clear();
     const DbRef<TsFwParam> p(param.id(), TsDb::kForRead);
-    double value = 0;
-    if (!p.isOpen() || p->getResult(value) != Fw::eOk || !std::isfinite(value))
+    if (!p.isOpen()) {
+        text.clear();
         return Fw::eGenericError;
-    TsDbDatabase* db = p->database();
-    switch (sketchIntSetting(db, "KVDIMDISPMODE", 0)) {
-    case 1:
-        text = p->name();
-        return Fw::eOk;
-    case 2:
-        text = p->name() + "=" + p->valueString();
-        return Fw::eOk;
-    case 3:
-        text = p->valueString();
-        return Fw::eOk;
-    default:
-        break;
     }
+    TsDbDatabase* db = p->database();
+    const int mode = sketchIntSetting(db, "KVDIMDISPMODE", 0);
+    if (mode != 0) {
+        buildParamDimensionText(p->name(), p->valueString(), mode, false, text);
+        return Fw::eOk;
+    }
+    text.clear();
+    double value = 0;
+    if (p->getResult(value) != Fw::eOk || !std::isfinite(value))
+        return Fw::eGenericError;
     const bool angular = dimensionType == kAngular;
     if (!angular && scaleLinear)
         value *= linearFactor();
@@ -69,4 +65,43 @@ Fw::Status computeDimDisplayText(int dimensionType, const DbRef<TsFwParam>& para
          : angular ? std::string(number) + "%%d"
                    : std::string(number);
     return Fw::eOk;
+}
+
+void buildParamDimensionText(const std::string& name, const std::string& expression, int mode, bool parenthesised,
+                             std::string& text)
+{
+    std::string shown;
+    switch (mode) {
+    case 0:
+        shown = "<>";
+        break;
+    case 1:
+        shown = name;
+        break;
+    case 2:
+        shown = !expression.empty() && expression[0] == '=' ? name + expression : name + "=" + expression;
+        break;
+    case 3: {
+        // One "=" first, then the blanks: a blank before the "=" keeps it.
+        std::size_t from = !expression.empty() && expression[0] == '=' ? 1 : 0;
+        while (from < expression.size() && (expression[from] == ' ' || expression[from] == '\t'))
+            ++from;
+        shown = expression.substr(from);
+        break;
+    }
+    default:
+        return;
+    }
+    text = parenthesised ? "(" + shown + ")" : shown;
+}
+
+void buildParamDimensionText(const DbRef<TsFwParam>& param, int mode, bool parenthesised, std::string& text)
+{
+    if (mode == 0) {
+        buildParamDimensionText(std::string(), std::string(), 0, parenthesised, text);
+        return;
+    }
+    const DbRef<TsFwParam> p(param.id(), TsDb::kForRead);
+    if (p.isOpen())
+        buildParamDimensionText(p->name(), p->valueString(), mode, parenthesised, text);
 }

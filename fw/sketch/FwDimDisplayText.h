@@ -15,5 +15,17 @@ class TsFwParam;
 // (angular: its angular decimals); with scaleLinear set a linear value is
 // multiplied by DIMLFAC first. 5000 (text empty) when the parameter cannot be
 // read or its value is not finite.
+// A display mode of 1 to 3 writes the parameter's text as buildParamDimensionText
+// does; a mode outside 0 to 3 leaves the text as it was.
 Fw::Status computeDimDisplayText(int dimensionType, const DbRef<TsFwParam>& param, std::string& text,
                                  bool scaleLinear);
+
+// The text of a dimension by display mode: 0 "<>" (the host's measured value), 1 the
+// name, 2 name=expression (one "=" whether or not the expression starts with it), 3 the
+// expression without its leading "=" and blanks; parenthesised puts the text in
+// parentheses. Any other mode, or a parameter that cannot be read for modes 1 to 3,
+// leaves the text as it was.
+void buildParamDimensionText(const DbRef<TsFwParam>& param, int mode, bool parenthesised, std::string& text);
+// The same from a parameter's name and expression.
+void buildParamDimensionText(const std::string& name, const std::string& expression, int mode, bool parenthesised,
+                             std::string& text);

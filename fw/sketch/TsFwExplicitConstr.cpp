@@ -1,5 +1,7 @@
 #include "sketch/TsFwExplicitConstr.h"
 
+#include "sketch/FwDimDisplayText.h"
+
 #include "sketch/SketchSettings.h"
 #include "sketch/TsFwHostBound.h"
 #include "sketch/TsFwDimInfo.h"
@@ -125,23 +127,10 @@ std::string TsFwExplicitConstr::dimensionText(const char* prefix, const char* su
     DbRef<TsFwParam> p(mParam.id(), TsDb::kForRead);
     const std::string name = p.isOpen() ? p->name() : std::string();
     const std::string expression = p.isOpen() ? p->valueString() : std::string();
-    std::string text;
-    switch (sketchIntSetting(database(), "KVDIMDISPMODE", 0)) {
-    case 1:
-        text = name;
-        break;
-    case 2:
-        text = name + "=" + expression;
-        break;
-    case 3:
-        text = expression;
-        break;
-    default:
-        text = "<>";
-        break;
-    }
-    if (isReference() != 0)
-        text = "(" + text + ")";
+    // A mode outside 0 to 3 shows the measured value.
+    std::string text = isReference() != 0 ? "(<>)" : "<>";
+    buildParamDimensionText(name, expression, sketchIntSetting(database(), "KVDIMDISPMODE", 0), isReference() != 0,
+                            text);
     return (prefix != nullptr ? prefix : "") + text + (suffix != nullptr ? suffix : "");
 }
 

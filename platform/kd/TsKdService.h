@@ -5,9 +5,11 @@
 #include <map>
 #include <string>
 
-// Object properties of one kind (16: the dimensions of sketches): the layer they go on.
+// Object properties of one kind (16: the dimensions of sketches; 4: cosmetic thread
+// lines): the layer they go on and their colour index (256: by layer).
 struct KlvxKdObjPropData {
     std::string layer;
+    short colour = 256;
 };
 
 class TsKdService {

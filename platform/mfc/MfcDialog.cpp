@@ -1,4 +1,5 @@
 #include <mfc/MfcDialog.h>
+#include <mfc/ScriptPopup.h>
 
 #include <tsme/TsImDialog.h>
 #include <tsrn/TsUtil.h>
@@ -369,7 +370,8 @@ int CDialog::MessageBox(const char* text, const char*, UINT)
 
 bool CDialog::takeDirective(const std::string& verb, const std::string& rest, std::string& why)
 {
-    if (verb != "type" && verb != "click" && verb != "select" && verb != "dblclick" && verb != "show") {
+    if (verb != "type" && verb != "click" && verb != "select" && verb != "dblclick" && verb != "show" &&
+        verb != "popup") {
         why = "unknown verb";
         return false;
     }
@@ -401,6 +403,12 @@ bool CDialog::takeDirective(const std::string& verb, const std::string& rest, st
     }
     if (verb == "type")
         return control->scriptType(arg, why);
+    if (verb == "popup") {
+        if (auto* menu = dynamic_cast<CScriptPopup*>(control))
+            return menu->scriptPopup(arg, why);
+        why = "control " + idText + " has no context menu";
+        return false;
+    }
     if (verb == "click") {
         if (!arg.empty()) {
             why = "a click takes no value";

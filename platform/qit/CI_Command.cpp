@@ -1,6 +1,7 @@
 #include "CI_Command.h"
 #include "CI_Msg.h"
 #include "CI_SelectionSet.h"
+#include "InputField.h"
 
 #include <tsrn/TsEdInput.h>
 
@@ -39,8 +40,28 @@ const CI_Real* CI_Command::findReal(const std::string& name) const
 
 CI_Command::CI_Command(const char* name, CI_Bitfield services) : mName(name ? name : ""), mServices(services) {}
 
+void CI_Command::add(InputField* field)
+{
+    if (field == nullptr)
+        return;
+    field->setCommand(this);
+    mInputFields.push_back(field);
+}
+
+InputField* CI_Command::findField(const std::string& name) const
+{
+    for (InputField* f : mInputFields)
+        if (f->name() == name)
+            return f;
+    return nullptr;
+}
+
 int CI_Command::getUserInput()
 {
+    if (!mInputFields.empty()) {
+        CI_Msg::error(("command " + mName + ": value fields are not asked on the command line here").c_str());
+        return 0;
+    }
     for (const Field& f : mFields) {
         if (f.set != nullptr) {
             if (f.set->input() == 0 || f.set->goingToNextCB() == 0)

@@ -3,6 +3,7 @@
 #include <vector>
 
 class CI_SelectionSet;
+class InputField;
 
 // The services a command of the toolkit asks for, combined with |.
 class CI_Bitfield {
@@ -62,6 +63,10 @@ public:
     static constexpr int kCancelled = -5002;
 
     CI_Command(const char* name, CI_Bitfield services);
+    CI_Command(const CI_Command&) = default;
+    CI_Command& operator=(const CI_Command&) = default;
+    // Commands are derived from (the thread commands); their fields ask which kind.
+    virtual ~CI_Command() = default;
     const std::string& name() const { return mName; }
     CI_Bitfield services() const { return mServices; }
     // The field is the caller's; it must outlive the command's input. Fields
@@ -71,6 +76,11 @@ public:
     void add(CI_Real* field) { mFields.push_back({nullptr, nullptr, field}); }
     // The value field of that name; null when the command has none.
     const CI_Real* findReal(const std::string& name) const;
+    // A field of the toolkit's value kinds (InputField): found by its name by the
+    // command's other fields. Such fields are driven by their owner (their values and
+    // callbacks set directly); getUserInput refuses a command holding them.
+    void add(InputField* field);
+    InputField* findField(const std::string& name) const;
     // Asks for every field: 1 when all were answered; 0 when the user cancelled,
     // no input was left, or a selection set did not let the input move on (the
     // fields keep their values).
@@ -90,4 +100,5 @@ private:
         CI_Real* real;
     };
     std::vector<Field> mFields;
+    std::vector<InputField*> mInputFields;
 };

@@ -94,3 +94,25 @@ bool CI_Distance::validate(double value, std::string& message) const
     }
     return true;
 }
+
+bool CI_Distance::setValueAs(double value)
+{
+    std::string message;
+    if (!validate(value, message))
+        return false;
+    mValue = value;
+    valueSetCB();
+    return true;
+}
+
+bool CI_Distance::setValueByUser(const std::string& text, std::string& message)
+{
+    double v = 0;
+    if (!validate(text, message) || !valueOf(text, v))
+        return false;
+    mValue = v;
+    setArbitraryInputString(text);
+    valueSetCB();
+    valueSetByUserCB();
+    return true;
+}

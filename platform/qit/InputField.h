@@ -37,6 +37,29 @@ public:
     void setLabel(const std::string& label) { mLabel = label; }
     InputField* next() const { return mNext; }
     void setNext(InputField* field) { mNext = field; }
+    // The name its command finds it by (CI_Command::findField); the label when unset.
+    const std::string& name() const { return mName.empty() ? mLabel : mName; }
+    void setName(const std::string& name) { mName = name; }
+    // The command the field was added to; null before.
+    CI_Command* command() const { return mCommand; }
+    void setCommand(CI_Command* command) { mCommand = command; }
+    // The text the user typed for the value, kept until the value is set otherwise.
+    const std::string& arbitraryInputString() const { return mTyped; }
+    void setArbitraryInputString(const std::string& text) { mTyped = text; }
+    void clearArbitraryInputString() { mTyped.clear(); }
+
+    // The input loop's callbacks: entering the field (0 skips it), leaving it for the
+    // next (0 keeps the input on it), a value set by any means, a value the user set;
+    // and the check of the command's values before it ends (false with the reason).
+    virtual int enterFieldCB() { return 1; }
+    virtual int goingToNextCB() { return 1; }
+    virtual void valueSetCB() {}
+    virtual void valueSetByUserCB() {}
+    virtual bool confirm(std::string& message)
+    {
+        message.clear();
+        return true;
+    }
 
     // Whether the field takes the text (a number, or an expression where the field takes
     // expressions) and the value; false with the reason in message.
@@ -58,6 +81,9 @@ private:
     EquaAsstType mAssistant;
     CI_Bitfield mAssoc;
     InputField* mNext = nullptr;
+    std::string mName;
+    CI_Command* mCommand = nullptr;
+    std::string mTyped;
 };
 
 // A length or an angle within limits. A field that takes numbers only reads a text as
@@ -80,7 +106,15 @@ public:
     bool validate(const std::string& text, std::string& message) const override;
     bool validate(double value, std::string& message) const override;
 
+    double value() const { return mValue; }
+    // Sets a value that validates (valueSetCB follows); false with nothing changed.
+    virtual bool setValueAs(double value);
+    // The user's text: validated, kept as typed, its value set; valueSetCB and then
+    // valueSetByUserCB follow. False with the reason and nothing changed.
+    bool setValueByUser(const std::string& text, std::string& message);
+
 private:
+    double mValue = 0.0;
     double mLo, mHi;
     bool mExpressions;
     Evaluator mEvaluate;

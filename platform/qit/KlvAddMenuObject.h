@@ -4,6 +4,7 @@
 // the menu's choice gave waits here until the edit takes it.
 #include <qit/CI_Command.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -27,7 +28,19 @@ public:
     const std::string& label() const { return mLabel; }
     void setLabel(const std::string& l) { mLabel = l; }
 
+    // What the menu's items do: the chooser asks for the value of an item ("Assoc")
+    // (false: none given), the edit takes it when it has come (onValue).
+    using Chooser = std::function<bool(const std::string& item, std::string& value)>;
+    void setChooser(Chooser chooser) { mChooser = std::move(chooser); }
+    void setOnValue(std::function<void()> onValue) { mOnValue = std::move(onValue); }
+    // The menu shown and an item chosen: "Assoc" when associate-to options are offered.
+    // The measure option is not offered by this host. False with the reason when the
+    // item is not on the menu; a chooser giving no value is no failure.
+    bool popUp(const std::string& item, std::string& why);
+
 private:
     CI_Bitfield mAssoc, mMeasure;
     std::string mValue, mLabel;
+    Chooser mChooser;
+    std::function<void()> mOnValue;
 };

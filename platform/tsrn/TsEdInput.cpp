@@ -1,4 +1,5 @@
 #include <numbers>
+#include <tsrn/TsEdAnswerFilter.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdMisc.h>
 #include <tsrn/TsRnInput.h>
@@ -309,10 +310,24 @@ int tsedGetKword(const char* prompt, char* result)
     return TSRT_ERROR;
 }
 
+static TsEdAnswerFilter& answerFilter()
+{
+    static TsEdAnswerFilter filter;
+    return filter;
+}
+
+static bool& filterRunning()
+{
+    static bool running = false;
+    return running;
+}
+
+static int getString(int crOnly, const char* prompt, char* result, size_t bufLen, bool filtered);
+
 int tsedGetPickAnswer(const char* prompt, char* result, size_t bufLen)
 {
     const std::vector<std::string> kws = ps().keywords;
-    const int rc = tsedGetStringB(0, prompt, result, bufLen);
+    const int rc = getString(0, prompt, result, bufLen, false);
     if (rc != TSRT_NORM)
         return rc;
     for (const std::string& k : kws) {
@@ -326,15 +341,39 @@ int tsedGetPickAnswer(const char* prompt, char* result, size_t bufLen)
 
 int tsedGetStringB(int crOnly, const char* prompt, char* result, size_t bufLen)
 {
+    return getString(crOnly, prompt, result, bufLen, true);
+}
+
+TsEdAnswerFilter tsedSetAnswerFilter(TsEdAnswerFilter filter)
+{
+    TsEdAnswerFilter before = std::move(answerFilter());
+    answerFilter() = std::move(filter);
+    return before;
+}
+
+static int getString(int crOnly, const char* prompt, char* result, size_t bufLen, bool filtered)
+{
     ps().keywords.clear();
     const int flags = ps().flags;
     ps().flags = 0;
     std::string a;
     bool cancelled, failed;
-    if (!takeAnswer(prompt, a, cancelled, failed))
-        return TSRT_ERROR;
-    if (cancelled)
-        return TSRT_CANCEL;
+    for (;;) {
+        if (!takeAnswer(prompt, a, cancelled, failed))
+            return TSRT_ERROR;
+        if (cancelled)
+            return TSRT_CANCEL;
+        if (!filtered || !answerFilter() || filterRunning())
+            break;
+        // The filter's own prompts are plain ones; a copy runs, so that it may replace itself.
+        struct Running {
+            Running() { filterRunning() = true; }
+            ~Running() { filterRunning() = false; }
+        } running;
+        const TsEdAnswerFilter filter = answerFilter();
+        if (filter(a) != 1)
+            break;
+    }
     if (!crOnly) {
         const size_t sp = a.find(' ');
         if (sp != std::string::npos)

@@ -1,5 +1,9 @@
 #include "feature/hole/CIPitch.h"
 
+#include "feature/hole/CIThreadFieldUnits.h"
+
+#include <qit/CI_Util.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -87,6 +91,55 @@ int CIPitch::validate(const std::string& text, bool inch)
     if (!(value > 1e-8) || value > kMaxPitch + 1e-8)
         return kPitchOutOfRange;
     return 0;
+}
+
+CIPitch::CIPitch(const char* name, const char* prompt, const char* initial, double pitch, const char* unitsField)
+    : CI_String(name, prompt, initial, 20, 1), mPitch(pitch), mUnitsField(unitsField != nullptr ? unitsField : "")
+{
+}
+
+bool CIPitch::inchunits() const { return inchUnits(*this, mUnitsField); }
+
+bool CIPitch::getValueAs(double& value) const
+{
+    value = mPitch;
+    return true;
+}
+
+bool CIPitch::getValueAs(CI_Str& text) const { return CI_String::getValueAs(text); }
+
+bool CIPitch::setValueAs(double pitch)
+{
+    if (!std::isfinite(pitch) || !(pitch > 0.0))
+        return false;
+    std::string text;
+    if (inchunits()) {
+        const double count = 1.0 / pitch;
+        if (!(count < 2147483647.0))
+            return false;
+        text = std::to_string(static_cast<int>(count));
+    } else if (!CI_Util::convertDoubleToString(pitch, text, 0, 0, -1, 0)) {
+        return false;
+    }
+    mPitch = pitch;
+    return CI_String::setValueAs(CI_Str(text));
+}
+
+bool CIPitch::setValueAs(const CI_Str& text)
+{
+    int count = 0;
+    extractPitch(text.str(), count, mPitch, mSeries, inchunits());
+    return CI_String::setValueAs(text);
+}
+
+bool CIPitch::validate(const std::string& text, std::string& message) const
+{
+    const int refusal = text.empty() ? 0 : validate(text, inchunits());
+    if (refusal != 0) {
+        message = threadMessage(static_cast<unsigned>(refusal));
+        return false;
+    }
+    return CI_String::validate(text, message);
 }
 
 } // namespace Klvx::StandardThreads

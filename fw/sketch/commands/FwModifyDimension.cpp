@@ -15,6 +15,8 @@
 #include "sketch/commands/FwDimLookup.h"
 #include "sketch/commands/FwDimValueText.h"
 
+#include <qit/CI_EQAssistant.h>
+#include <qit/EquaAssToCmdMenuObj.h>
 #include <tsdb/TdsName.h>
 #include <tsdb/entities/TsDb2LineAngularDimension.h>
 #include <tsdb/entities/TsDb3PointAngularDimension.h>
@@ -152,7 +154,11 @@ Pass modifyOne(Fw::Status& result)
     std::snprintf(prompt, sizeof prompt, messageWithPlaceholders("\nNew value for dimension <%s>: ", kMsgModule, 26).c_str(),
                   old.c_str());
     char text[512] = {};
+    // The command menu offers the equation assistant, opening on the parameter's expression.
+    CI_UiContext::setInitEquation(old);
+    const EquaAssToCmdMenuObj menu(3, angular ? ASSOC_TYPE_ANGULAR : ASSOC_TYPE_LINEAR);
     const int got = tsedGetStringB(1, prompt, text, sizeof text);
+    CI_UiContext::takeInitEquation();
     // A cancel ends the command; this dimension keeps its value.
     if (got == TSRT_CANCEL) {
         result = Fw::eCancelled;

@@ -39,6 +39,7 @@
 #include "sketch/commands/FwDimValueText.h"
 #include "sketch/commands/FwLinearDimOrientation.h"
 
+#include <qit/EquaAssToCmdMenuObj.h>
 #include <tsdb/TdsName.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
@@ -792,6 +793,7 @@ bool readValueAnswer(const Dimension& d, std::string& text)
     const std::string shown = decimal ? std::string(exact) : formatDimensionValue(d.measured, true, d.angular());
     std::snprintf(prompt, sizeof prompt, promptFor(d.kind).c_str(), shown.empty() ? exact : shown.c_str());
     char answer[512] = {};
+    const EquaAssToCmdMenuObj menu(3, d.angular() ? ASSOC_TYPE_ANGULAR : ASSOC_TYPE_LINEAR);
     const int got = tsedGetStringB(1, prompt, answer, sizeof answer);
     if (got == TSRT_CANCEL || got == TSRT_ERROR)
         return false;

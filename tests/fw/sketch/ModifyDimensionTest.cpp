@@ -19,6 +19,8 @@
 #include "sketch/commands/FwSketchDimEntities.h"
 #include "sketch/commands/FwDimValueText.h"
 #include "sketch/commands/FwModifyDimension.h"
+#include "sketch/commands/FwViewDimensionText.h"
+#include "sketch/FwDimDisplayText.h"
 
 #include <tsdb/ResBufList.h>
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -313,4 +315,79 @@ TEST(SketchDimEntities, AlignDimToUcsTurnsTheTextDirection)
     if (expected < 0)
         expected += 2 * std::numbers::pi;
     EXPECT_NEAR(back.find(50)->asReal(), expected, 1e-12);
+}
+
+TEST(DimensionDisplayText, TextsByModeAndParentheses)
+{
+    struct Case {
+        const char* expression;
+        int mode;
+        bool parenthesised;
+        const char* text;
+    } const cases[] = {
+        {"5", 0, false, "<>"},
+        {"5", 0, true, "(<>)"},
+        {"5", 1, false, "d0"},
+        {"5", 1, true, "(d0)"},
+        {"=d1*2", 2, false, "d0=d1*2"}, // one "=", not two
+        {"25", 2, false, "d0=25"},
+        {"25", 2, true, "(d0=25)"},
+        {"= 2*d1", 3, false, "2*d1"},   // the "=" first, then the blanks
+        {" =2*d1", 3, false, "=2*d1"},  // a blank before the "=" keeps it
+        {"5", 4, false, "kept"},
+        {"5", -1, true, "kept"},
+    };
+    for (const Case& c : cases) {
+        std::string text = "kept";
+        buildParamDimensionText("d0", c.expression, c.mode, c.parenthesised, text);
+        EXPECT_EQ(text, c.text) << c.expression << " mode " << c.mode;
+    }
+}
+
+// A view shows the parameter in place of the value and gives the first text back.
+TEST(DimensionDisplayText, AViewDimensionShowsTheParameterAndRestoresItsText)
+{
+    ModDimFixture f;
+    auto dim = [&] { return DbRef<TsDbRotatedDimension>(f.hostDim, TsDb::kForWrite); };
+    auto kept = [&] { return DbRef<TsDbRotatedDimension>(f.hostDim, TsDb::kForRead)->xData("FW_DIMVIEWTEXT"); };
+    dim()->setDimensionText("A<>B");
+    setViewDimensionText(dim().get(), 1);
+    EXPECT_EQ(dim()->dimensionText(), "d0=5");
+    setViewDimensionText(dim().get(), 2);
+    EXPECT_EQ(dim()->dimensionText(), "5");
+    ASSERT_EQ(kept().items().size(), 2u);
+    EXPECT_EQ(kept().items()[1].asString(), "A<>B") << "the first text saved stays";
+    setViewDimensionText(dim().get(), 7);
+    EXPECT_EQ(dim()->dimensionText(), "5");
+    setViewDimensionText(dim().get(), 0);
+    EXPECT_EQ(dim()->dimensionText(), "A<>B");
+    EXPECT_TRUE(kept().isEmpty());
+    // Nothing saved: a text without "<>" goes back to the measured value.
+    dim()->setDimensionText("plain");
+    setViewDimensionText(dim().get(), 0);
+    EXPECT_EQ(dim()->dimensionText(), "<>");
+    // A host dimension without a parameter behind it is left alone.
+    TsDbObjectId other;
+    {
+        TsDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(tsdbOpenObject(ms, f.db->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+        auto* d = new TsDbRotatedDimension;
+        d->setDimensionText("free");
+        ms->appendTsDbEntity(other, d);
+        ms->close();
+        setViewDimensionText(d, 1);
+        EXPECT_EQ(d->dimensionText(), "free");
+        EXPECT_TRUE(d->xData("FW_DIMVIEWTEXT").isEmpty());
+        d->close();
+    }
+}
+
+TEST(DimensionDisplayText, ChangeDimDisplayTextWritesTheOverride)
+{
+    ModDimFixture f;
+    TdsName name = {0, 0};
+    tsdbGetTdsName(name, f.hostDim);
+    ResBufList data(name);
+    ASSERT_EQ(changeDimDisplayText("R<>", data), Tsrn::eOk);
+    EXPECT_EQ(DbRef<TsDbRotatedDimension>(f.hostDim, TsDb::kForRead)->dimensionText(), "R<>");
 }

@@ -5,6 +5,7 @@
 #include "ValueHelpersFixture.h"
 
 #include "app/TsFwAppl.h"
+#include "params/CEQAssistant.h"
 #include "params/TsFwParamMgr.h"
 #include "params/TsFwParamScope.h"
 #include "part/TsFwPart.h"
@@ -12,10 +13,13 @@
 #include "select/TsFwRadiusDisplay.h"
 #include "sketch/FwSketchDimXdata.h"
 
+#include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDb2LineAngularDimension.h>
 #include <tsdb/entities/TsDbRotatedDimension.h>
 #include <tsme/TsMeDoc.h>
+#include <tsrn/TsRnInput.h>
 #include <tsme/TsMeService.h>
+#include <vmekcom/FwCustomFilters.h>
 #include <vmekcom/FwEntityTypes.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +27,22 @@
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
+
+// A dimension measuring what the test sets: a value the host would never measure.
+class OddMeasureDimension : public TsDbRotatedDimension {
+    TSRX_DECLARE_MEMBERS(OddMeasureDimension);
+
+public:
+    OddMeasureDimension() = default;
+    explicit OddMeasureDimension(double m) : TsDbRotatedDimension(0, TsGePoint3d(0, 0, 0), TsGePoint3d(40, 0, 0),
+                                                                   TsGePoint3d(20, -8, 0)), mMeasure(m)
+    {}
+    double measurement() const override { return mMeasure; }
+
+private:
+    double mMeasure = 0;
+};
+TSRX_DXF_DEFINE_MEMBERS(OddMeasureDimension, TsDbRotatedDimension, 25, 0, 0, "ODDMEASUREDIM", "FwValueHelperTests");
 
 namespace {
 // A feature that counts how it is shown and taken down.
@@ -261,5 +281,65 @@ TEST(AssociationPrompt, ARadiusDisplayGivesItsParameter)
         EXPECT_EQ(s.verifyCB(&set, keep), assoc.has(ASSOC_TYPE_LINEAR) ? 1 : 0);
         if (keep != 0)
             EXPECT_EQ(s.tooltip, "d7=3.0000");
+    }
+}
+
+// A dimension without a parameter whose measurement is negative or not a number gives
+// nothing to take: refused without a message of its own, nothing in the set.
+TEST(AssociationPrompt, ANegativeOrUndefinedMeasurementGivesNothing)
+{
+    AssocFixture f;
+    static const bool registered = (OddMeasureDimension::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    for (double m : {-5.0, std::nan(""), 0.0}) {
+        SCOPED_TRACE(m);
+        const TsDbObjectId id = f.add(new OddMeasureDimension(m));
+        double value = -1;
+        EXPECT_EQ(getDimensionMeasurement(AssocFixture::pick(id), value), m == 0.0);
+        FwAssociateToSelectionSet set("first", "second", nullptr, ALLOW_VARS_LOCAL, ASSOC_TYPE_LINEAR);
+        FwAssociateToSelection s;
+        s.entity = s.subEntity = id;
+        s.entityType = CI_DIMENSION;
+        set.resetFilterStats();
+        int keep = -1;
+        EXPECT_EQ(s.verifyCB(&set, keep), m == 0.0 ? 1 : 0);
+        std::vector<std::string> messages;
+        set.getFilterMessages(messages, 1);
+        EXPECT_TRUE(messages.empty());
+        if (m == 0.0)
+            EXPECT_EQ(s.associationText(), "0.0000");
+    }
+}
+
+// The assistant's edit offers the association on its context menu: the value picked goes
+// in at the edit's selection; an item the menu has not is refused and ends the dialog.
+TEST(AssociationPrompt, TheAssistantsContextMenuInsertsADimensionsValue)
+{
+    AssocFixture f;
+    const DbRef<TsFwParam> d2 = f.partParam("d2", "10");
+    const TsDbObjectId dim = f.dimension(false, &d2);
+    const std::string handle = DbRef<TsDbObject>(dim, TsDb::kForRead)->objectId().handle().toString();
+    {
+        f.queue({"type 4363 2*", "popup 4363 Assoc", "show 4363", "ok"});
+        TsRnInput::instance().push(handle);
+        CEQAssistant d(ALLOW_VARS_LOCAL, "", nullptr);
+        EXPECT_EQ(d.DoModal(), IDOK) << f.printed();
+        EXPECT_EQ(d.equation(), "2*d2");
+        EXPECT_EQ(d.result(), "20.0000");
+    }
+    {
+        // Escape at the association prompt leaves the edit as it was.
+        f.queue({"type 4363 3+", "popup 4363 Assoc", "show 4363", "cancel"});
+        TsRnInput::instance().push("^C");
+        CEQAssistant d(ALLOW_VARS_LOCAL, "", nullptr);
+        EXPECT_EQ(d.DoModal(), IDCANCEL);
+        EXPECT_NE(f.printed().find("[dialog] 4363 \"3+\""), std::string::npos) << f.printed();
+    }
+    {
+        f.queue({"popup 4363 Measure"});
+        CEQAssistant d(ALLOW_VARS_LOCAL, "", nullptr);
+        EXPECT_EQ(d.DoModal(), IDCANCEL);
+        EXPECT_NE(f.printed().find("[dialog] refused: popup 4363 Measure (no menu item Measure)"), std::string::npos)
+            << f.printed();
     }
 }

@@ -429,13 +429,23 @@ TEST_F(LoftFixture, AFromToLoftBetweenTwoPlanesKeepsTheSlabBetweenThemEitherWayR
         data.setContext(TsFwComputeAsNormalContext::defaultContext());
         ASSERT_EQ(TsFwGenericLoft::makeToolBodyFromTraits(*t, data), Fw::eOk);
         {
-            // The compute names the caps before the trim; the trim reads the start's.
-            ENTITY_LIST start, end;
+            // The compute names every face before the trim (caps 1 and 2, the
+            // lateral faces after them); the trim reads the start cap's name and
+            // names only the faces it makes.
+            ENTITY_LIST start, end, faces;
             data.getStartAndEndEntities(start, end);
             FACE* cap = FwVolume::firstFaceOfList(start);
             ASSERT_NE(cap, nullptr);
-            new ATTRIB_STAG(cap->geometry(), TsFwDepMgr::currentParentFeatureIdList(), DbRef__TsFwFeature(made.id()),
-                            TsFwGenericLoft::kStartCapName);
+            api_get_faces(data.toolBody(), faces);
+            int lateral = 3;
+            for (ENTITY* e = faces.first(); e != nullptr; e = faces.next()) {
+                auto* face = static_cast<FACE*>(e);
+                const int id = face == cap ? TsFwGenericLoft::kStartCapName
+                               : face == FwVolume::firstFaceOfList(end) ? TsFwGenericLoft::kEndCapName
+                                                                        : lateral++;
+                new ATTRIB_STAG(face->geometry(), TsFwDepMgr::currentParentFeatureIdList(),
+                                DbRef__TsFwFeature(made.id()), id);
+            }
         }
         ASSERT_EQ(f->loft()->trimToolBody(data), Fw::eOk);
         EXPECT_EQ(data.isReverseXSectCandidateIndexRequired(), r.reversed);

@@ -131,27 +131,23 @@ void cmdKvLoft()
         fwui::askKeyword("\nTermination [Path/Toplane/Toface/Fromto] <Path>: ", "Path Toplane Toface Fromto", "Path");
     if (term.empty())
         return cancel();
-    TsDbObjectId endPlane;
+    // Each end at a work plane of the part or at a crossing of one of its faces;
+    // from-to asks for the start's first.
+    TsDbObjectId endPlane, startPlane;
     FACE* endFace = nullptr;
     FACE* startFace = nullptr;
-    if (is(term, "Fromto")) {
-        // From a crossing of one face of the part to a crossing of another (or
-        // of the same face further on).
-        std::string why = fwui::pickPartFace(part, "start", startFace);
-        if (why.empty())
-            why = fwui::pickPartFace(part, "termination", endFace);
-        if (why == "cancelled")
-            return cancel();
-        if (!why.empty())
-            return fail(why);
-    } else if (is(term, "Toplane") || is(term, "Toface")) {
-        const std::string why = is(term, "Toplane") ? fwui::pickPartWorkPlane(part, "termination", endPlane)
-                                                    : fwui::pickPartFace(part, "termination", endFace);
-        if (why == "cancelled")
-            return cancel();
-        if (!why.empty())
-            return fail(why);
-    }
+    const bool fromTo = is(term, "Fromto");
+    if (const std::string why = fwui::askBounds(term,
+                                                [&](const std::string& what, bool face) {
+                                                    const bool start = fromTo && what == "from";
+                                                    const char* name = start ? "start" : "termination";
+                                                    return face ? fwui::pickPartFace(part, name, start ? startFace : endFace)
+                                                                : fwui::pickPartWorkPlane(part, name, start ? startPlane : endPlane);
+                                                });
+        why == "cancelled")
+        return cancel();
+    else if (!why.empty())
+        return fail(why);
     traits.setOperationType(operation);
     // The feature keeps its own copy of the bound.
     std::unique_ptr<TsFwBoundInfo> bound, startBound;
@@ -165,13 +161,15 @@ void cmdKvLoft()
         if (made != Fw::eOk || given == nullptr)
             return fail("the termination could not be taken");
         TsFwBoundInfo* from = nullptr;
-        if (startFace != nullptr) {
-            const Fw::Status fromMade = TsFwBoundInfo::make(*startFace, 0, from);
+        if (fromTo) {
+            const Fw::Status fromMade = startFace != nullptr
+                                            ? TsFwBoundInfo::make(*startFace, 0, from)
+                                            : TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(startPlane), from);
             startBound.reset(from);
             if (fromMade != Fw::eOk || from == nullptr)
                 return fail("the start could not be taken");
         }
-        traits.setTrimType(startFace != nullptr  ? TsFwVolFeatWithTrim::kFromTo
+        traits.setTrimType(fromTo              ? TsFwVolFeatWithTrim::kFromTo
                            : endFace != nullptr ? TsFwVolFeatWithTrim::kToFace
                                                 : TsFwVolFeatWithTrim::kToPlane);
         TsFwTrimBrep* trim = nullptr;

@@ -30,36 +30,6 @@ FW_DEFINE_DATABASE(TsFwExtrusionFromTo, TsFwBasicExtrusion, "FWEXTRUSIONFROMTO")
 namespace {
 unit_vector reversed(const unit_vector& v) { return unit_vector(-v.x(), -v.y(), -v.z()); }
 
-// Whether a copy of the tool cut back to one side of the plane meets the other
-// termination: its face, or (both terminations planes) its whole plane.
-Fw::Status sideMeets(BODY* tool, const plane& pl, const unit_vector& away, FACE* face, const plane* other, bool& met)
-{
-    met = false;
-    BODY* copy = nullptr;
-    outcome r = api_copy_body(tool, copy);
-    if (r.ok())
-        r = FwVolume::cutAwayHalfSpace(copy, pl, away);
-    bool known = r.ok();
-    if (known && other != nullptr) {
-        BODY* section = nullptr;
-        const outcome cut = api_planar_slice(copy, other->root_point, other->normal, section);
-        met = cut.ok();
-        if (section != nullptr)
-            api_del_entity(section);
-        if (!cut.ok() && cut.error_number() != GKR_EMPTY_RESULT)
-            r = cut;
-        known = r.ok();
-    } else if (known) {
-        known = FwVolume::bodyMeetsFace(copy, face, met);
-    }
-    if (copy != nullptr)
-        api_del_entity(copy);
-    if (!known) {
-        TsFwErrorMgr::registerAcisError(r.ok() ? outcome(GKR_BAD_ARGUMENT) : r);
-        return Fw::eAcisError;
-    }
-    return Fw::eOk;
-}
 } // namespace
 
 const char* TsFwExtrusionFromTo::uiName() const
@@ -166,9 +136,9 @@ Fw::Status TsFwExtrusionFromTo::trimToolBody(TsFwVolTrimComputeData& data)
     }
     // Which side of the plane leads to the other termination: exactly one must.
     bool metBefore = false, metBeyond = false;
-    if (Fw::Status st = sideMeets(tool, pl, beyondSide, otherFace, mixed ? nullptr : &other, metBefore); st != Fw::eOk)
+    if (Fw::Status st = FwVolume::halfMeetsEnd(tool, pl, beyondSide, otherFace, mixed ? nullptr : &other, metBefore); st != Fw::eOk)
         return st;
-    if (Fw::Status st = sideMeets(tool, pl, reversed(beyondSide), otherFace, mixed ? nullptr : &other, metBeyond);
+    if (Fw::Status st = FwVolume::halfMeetsEnd(tool, pl, reversed(beyondSide), otherFace, mixed ? nullptr : &other, metBeyond);
         st != Fw::eOk)
         return st;
     if (metBefore == metBeyond)

@@ -57,6 +57,8 @@ class TsFwGenericLoft : public TsFwGenericTrimVol {
     bool hasValidCrossingChoice() const;
     // A from-to loft whose two ends are faces (bound 0 the termination, 1 the start).
     bool isFromToFacesOnly() const;
+    // A from-to loft whose two ends are work planes.
+    bool isFromToPlanesOnly() const;
     // The face of bound `which` with its crossing (count, index; a face never
     // asked about counts one crossing); false without one or with a choice
     // beyond those counted.
@@ -92,10 +94,20 @@ class TsFwGenericLoft : public TsFwGenericTrimVol {
     Fw::Status makeToolBody(TsFwVolTrimComputeData& data) override;
     Fw::Status testToolBody(TsFwVolTrimComputeData&) override { return Fw::eOk; }
     // A to-plane end cuts the tool back to its work plane (the side meeting the
-    // start cap stays; 5000 when no one side does, 5001 when the cut fails). Ends
-    // at a face need the constrained boolean: refused (5024).
+    // start cap stays; 5000 when no one side does, 5001 when the cut fails). Face
+    // ends are left to the constrained boolean; from-to ends at work planes are
+    // cut by trimFromTo.
     Fw::Status trimToolBody(TsFwVolTrimComputeData& data) override;
     Fw::Status applyToolBody(TsFwVolTrimComputeData& data) override;
+    // From-to with one or two work-plane ends: the tool is cut at the start plane
+    // (else the termination plane), keeping the half that meets the other end;
+    // when that half holds the start cap the ends run against the loft (the old
+    // start cap becomes the far end and the compute data is marked reversed). Two
+    // planes: cut again at the termination plane towards the first cut. The cut
+    // faces are named as the ends they make (start 1, termination 2). 5000 when no
+    // one half meets the other end or nothing is left between, 5001 when a cut
+    // fails.
+    Fw::Status trimFromTo(TsFwVolTrimComputeData& data);
     // The tool joined to, cut from or intersected with the part through the
     // constrained boolean, which keeps the stretch from the start cap up to the
     // crossing the face bound holds as chosen (counted from the other end when

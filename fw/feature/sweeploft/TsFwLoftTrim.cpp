@@ -14,7 +14,9 @@
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "feature/volume/TsFwVolTrimComputeData.h"
 
+#include "depid/ATTRIB_STAG.h"
 #include "depmgr/TsFwComputeAsToolBodyContext.h"
+#include "depmgr/TsFwDepMgr.h"
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/TsFwFeature.h"
 #include "part/TsFwPart.h"
@@ -28,6 +30,7 @@
 
 namespace {
 constexpr Fw::Status kNotYet = static_cast<Fw::Status>(5024);
+constexpr Fw::Status kFailedCut = static_cast<Fw::Status>(5001);
 constexpr Fw::Status kNoSide = static_cast<Fw::Status>(5000);
 
 bool volumeOf(BODY* body, double& volume)
@@ -38,6 +41,49 @@ bool volumeOf(BODY* body, double& volume)
     volume = m.volume;
     return true;
 }
+
+// Whether the half of the tool left by cutting away the plane's `away` side
+// holds a face named by the same feature as the tag.
+bool halfHoldsTagOf(BODY* tool, const plane& pl, const unit_vector& away, const ATTRIB_STAG* tag, bool& holds)
+{
+    holds = false;
+    BODY* copy = nullptr;
+    outcome r = api_copy_body(tool, copy);
+    if (r.ok())
+        r = FwVolume::cutAwayHalfSpace(copy, pl, away);
+    if (r.ok()) {
+        ENTITY_LIST faces;
+        api_get_faces(copy, faces);
+        for (ENTITY* e = faces.first(); e != nullptr && !holds; e = faces.next())
+            if (auto* f = static_cast<FACE*>(e); f->geometry() != nullptr)
+                holds = tag->hasSameFeatureId(static_cast<const ATTRIB_STAG*>(
+                    find_attrib(f->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE)));
+    }
+    if (copy != nullptr)
+        api_del_entity(copy);
+    if (!r.ok())
+        TsFwErrorMgr::registerAcisError(r);
+    return r.ok();
+}
+
+// The side of the plane a face lies on, from its vertices: 1 along the normal,
+// -1 against it, 0 when it lies across or on the plane.
+int sideOfFace(FACE* face, const plane& pl)
+{
+    ENTITY_LIST vertices;
+    api_get_vertices(face, vertices);
+    int side = 0;
+    for (ENTITY* v = vertices.first(); v != nullptr; v = vertices.next()) {
+        const double d = (static_cast<VERTEX*>(v)->geometry()->coords() - pl.root_point) % pl.normal;
+        const int here = d > resabs ? 1 : d < -resabs ? -1 : 0;
+        if (here == 0 || (side != 0 && here != side))
+            return 0;
+        side = here;
+    }
+    return side;
+}
+
+unit_vector reversedOf(const unit_vector& v) { return unit_vector(-v.x(), -v.y(), -v.z()); }
 
 bool stillIn(BODY* tool, FACE* face)
 {
@@ -77,6 +123,15 @@ bool TsFwGenericLoft::isFromToFacesOnly() const
            start != nullptr && term->isAface() != 0 && start->isAface() != 0;
 }
 
+bool TsFwGenericLoft::isFromToPlanesOnly() const
+{
+    if (!isTerminationConditionOn() || mTermination != TsFwVolFeatWithTrim::kFromTo)
+        return false;
+    TsFwBoundInfo *term = nullptr, *start = nullptr;
+    return getBoundInfo(term, 0) == Fw::eOk && getBoundInfo(start, 1) == Fw::eOk && term != nullptr &&
+           start != nullptr && term->isAdp() != 0 && start->isAdp() != 0;
+}
+
 bool TsFwGenericLoft::isTerminationPlaneOnly() const
 {
     if (!isTerminationConditionOn() || mTermination != TsFwVolFeatWithTrim::kToPlane)
@@ -106,12 +161,11 @@ Fw::Status TsFwGenericLoft::trimToolBody(TsFwVolTrimComputeData& data)
     if (!isTerminationConditionOn())
         return Fw::eOk;
     // A face end is left whole to the boolean, which keeps the chosen crossing;
-    // so are both ends of a loft from one face to another. A from-to end at a
-    // work plane is not in this build.
+    // so are both ends of a loft from one face to another.
     if (mTermination == TsFwVolFeatWithTrim::kToFace)
         return doesBoundsInfoHaveFaceTrim() ? Fw::eOk : kNoSide;
     if (mTermination == TsFwVolFeatWithTrim::kFromTo)
-        return isFromToFacesOnly() ? Fw::eOk : kNotYet;
+        return trimFromTo(data);
     if (mTermination != TsFwVolFeatWithTrim::kToPlane)
         return kNotYet;
     const TsFwComputeContext* context = data.context();
@@ -163,34 +217,130 @@ Fw::Status TsFwGenericLoft::trimToolBody(TsFwVolTrimComputeData& data)
     return Fw::eOk;
 }
 
+Fw::Status TsFwGenericLoft::trimFromTo(TsFwVolTrimComputeData& data)
+{
+    const TsFwComputeContext* context = data.context();
+    BODY* tool = data.toolBody();
+    if (context == nullptr || tool == nullptr)
+        return Fw::eGenericError;
+    // Bound 1 is the start, bound 0 the termination.
+    TsFwBoundInfo* bounds[2] = {nullptr, nullptr};
+    for (int which : {1, 0})
+        if (getBoundInfo(bounds[which], which) != Fw::eOk || bounds[which] == nullptr)
+            return kNoSide;
+    plane planes[2];
+    bool isPlane[2] = {false, false};
+    for (int which : {1, 0}) {
+        if (bounds[which]->isAdp() == 0)
+            continue;
+        // A plane end without its plane is a damaged one.
+        if (!FwSweep::terminationPlane(*bounds[which], *context, planes[which]))
+            return kNoSide;
+        isPlane[which] = true;
+    }
+    if (!isPlane[0] && !isPlane[1])
+        return Fw::eOk; // two faces: the constrained boolean's
+    ENTITY_LIST start, end;
+    data.getStartAndEndEntities(start, end);
+    FACE* startCap = FwVolume::firstFaceOfList(start);
+    FACE* endCap = FwVolume::firstFaceOfList(end);
+    const auto* startTag = startCap == nullptr || startCap->geometry() == nullptr
+                               ? nullptr
+                               : static_cast<const ATTRIB_STAG*>(
+                                     find_attrib(startCap->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE));
+    if (startTag == nullptr)
+        return kNoSide;
+    // The first cut is at the start plane when there is one, else at the
+    // termination plane; of its two halves the one that meets the other end
+    // stays, and it must be exactly one.
+    const int first = isPlane[1] ? 1 : 0;
+    const plane& p1 = planes[first];
+    const bool bothPlanes = isPlane[0] && isPlane[1];
+    FACE* otherFace = nullptr;
+    if (!bothPlanes && (bounds[1 - first]->getAsFace(otherFace) != Fw::eOk || otherFace == nullptr))
+        return kNoSide;
+    const plane* otherPlane = bothPlanes ? &planes[0] : nullptr;
+    bool metAlong = false, metAgainst = false;  // the halves along and against p1's normal
+    if (FwVolume::halfMeetsEnd(tool, p1, reversedOf(p1.normal), otherFace, otherPlane, metAlong) != Fw::eOk ||
+        FwVolume::halfMeetsEnd(tool, p1, p1.normal, otherFace, otherPlane, metAgainst) != Fw::eOk)
+        return kFailedCut;
+    if (metAlong == metAgainst)
+        return kNoSide;
+    const unit_vector away = metAlong ? reversedOf(p1.normal) : p1.normal;
+    // When the kept half holds the start cap the ends run against the loft: the
+    // old start cap becomes the far end, and a face end's crossings are counted
+    // from the other side.
+    bool reversed = false;
+    if (!halfHoldsTagOf(tool, p1, away, startTag, reversed))
+        return kFailedCut;
+    double whole = 0;
+    if (!volumeOf(tool, whole))
+        return kFailedCut;
+    const DbRef__TsFwFeature owner(feature().id());
+    if (reversed) {
+        if (ATTRIB* old = find_attrib(startCap->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE))
+            old->lose();
+        new ATTRIB_STAG(startCap->geometry(), TsFwDepMgr::currentParentFeatureIdList(), owner, kStartCapName);
+        endCap = startCap;
+        data.setReverseXSectCandidateIndexRequired();
+    }
+    FACE* cut = nullptr;
+    if (TsFwToPlaneExtrusion::cutAwayBeyondPlane(tool, p1, away, owner, kStartCapName, &cut) != Fw::eOk)
+        return kFailedCut;
+    if (cut == nullptr)
+        return kNoSide;
+    FACE* far = nullptr;
+    if (bothPlanes) {
+        // The termination plane keeps the side the first cut lies on.
+        const int side = sideOfFace(cut, planes[0]);
+        if (side == 0)
+            return kNoSide;
+        const unit_vector away0 = side > 0 ? reversedOf(planes[0].normal) : planes[0].normal;
+        if (TsFwToPlaneExtrusion::cutAwayBeyondPlane(tool, planes[0], away0, owner, kEndCapName, &far) != Fw::eOk)
+            return kFailedCut;
+    } else {
+        far = stillIn(tool, endCap) ? endCap : nullptr;
+    }
+    // Planes beside the tool cut nothing away or everything: no stretch between.
+    double kept = 0;
+    if (!volumeOf(tool, kept))
+        return kFailedCut;
+    const double eps = 1e-9 * std::max(whole, 1.0);
+    if (kept <= eps || kept >= whole - eps || (bothPlanes && far == nullptr))
+        return kNoSide;
+    ENTITY_LIST newStart, newEnd;
+    newStart.add(cut);
+    if (far != nullptr)
+        newEnd.add(far);
+    data.setStartAndEndEntities(newStart, newEnd);
+    return Fw::eOk;
+}
+
 Fw::Status TsFwGenericLoft::applyToolBody(TsFwVolTrimComputeData& data)
 {
-    // A plane end was cut by the trim: a plain boolean. A face end goes through
-    // the constrained boolean, keeping the stretch up to the chosen crossing (from
-    // the start face's chosen crossing when from-to). From-to ends at work planes
-    // are not in this build.
+    // Work planes only were cut by the trim: a plain boolean. A face end goes
+    // through the constrained boolean, keeping the stretch up to the chosen
+    // crossing (from the start face's chosen crossing when from one face to
+    // another).
     if (isTerminationConditionOn()) {
         if (mTermination == TsFwVolFeatWithTrim::kToPlane && !isTerminationPlaneOnly())
             return kNoSide;
-        if (mTermination == TsFwVolFeatWithTrim::kToFace || isFromToFacesOnly()) {
-            FACE* face = nullptr;
-            int count = 0, index = -1;
-            if (!faceEnd(0, face, count, index) ||
-                (mTermination == TsFwVolFeatWithTrim::kFromTo && !faceEnd(1, face, count, index)))
-                return kNoSide;
+        if (mTermination == TsFwVolFeatWithTrim::kToFace ||
+            (mTermination == TsFwVolFeatWithTrim::kFromTo && !isFromToPlanesOnly())) {
             const TsFwComputeContext* context = data.context();
             BODY* tool = data.toolBody();
             if (context == nullptr || tool == nullptr)
                 return Fw::eGenericError;
             ENTITY_LIST start, end;
             data.getStartAndEndEntities(start, end);
-            const Fw::Status st = applyConstrainedToolBody(tool, FwVolume::firstFaceOfList(start),
-                                                           FwVolume::firstFaceOfList(end), *context, 0);
+            const Fw::Status st =
+                applyConstrainedToolBody(tool, FwVolume::firstFaceOfList(start), FwVolume::firstFaceOfList(end),
+                                         *context, data.isReverseXSectCandidateIndexRequired() ? 1 : 0);
             if (st == Fw::eOk)
                 data.clearResult();  // the boolean consumed the tool
             return st;
         }
-        if (mTermination != TsFwVolFeatWithTrim::kToPlane)
+        if (mTermination != TsFwVolFeatWithTrim::kToPlane && mTermination != TsFwVolFeatWithTrim::kFromTo)
             return kNotYet;
     }
     return TsFwGenericTrimVol::applyToolBody(data);
@@ -229,15 +379,26 @@ Fw::Status TsFwGenericLoft::applyConstrainedToolBody(BODY* toolBody, const FACE*
         return kNoSide;
     if (toolBody == nullptr || startCap == nullptr || endCap == nullptr)
         return kNoSide;
+    // The face end A is the termination face; from-to with a start face too
+    // makes that face B, whose crossing begins the stretch. From-to whose
+    // termination is a plane has the start face as A.
+    auto isFace = [this](int which) {
+        TsFwBoundInfo* b = nullptr;
+        return getBoundInfo(b, which) == Fw::eOk && b != nullptr && b->isAface() != 0;
+    };
     FACE* face = nullptr;
     int count = 0, index = -1;
-    if (!faceEnd(0, face, count, index))
-        return kNoSide;
-    // From one face to another: the start face's crossing begins the stretch.
     FACE* startFace = nullptr;
-    int startCount = 0, startIndex = -1;
-    if (mTermination == TsFwVolFeatWithTrim::kFromTo && !faceEnd(1, startFace, startCount, startIndex))
+    int startCount = -1, startIndex = -1;
+    const bool fromTo = mTermination == TsFwVolFeatWithTrim::kFromTo;
+    if (!fromTo || isFace(0)) {
+        if (!faceEnd(0, face, count, index))
+            return kNoSide;
+        if (fromTo && isFace(1) && !faceEnd(1, startFace, startCount, startIndex))
+            return kNoSide;
+    } else if (!isFace(1) || !faceEnd(1, face, count, index)) {
         return kNoSide;
+    }
     if (reversed != 0)
         index = count - index - 1;
     TsDbObjectId partId;

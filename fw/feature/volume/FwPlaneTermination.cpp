@@ -7,6 +7,7 @@
 #include <gkr/api.h>
 #include <gkr/cells.h>
 #include <gkr/sheets.h>
+#include <gkr/volume_ops.h>
 
 #include <cmath>
 
@@ -59,6 +60,36 @@ bool bodyMeetsFace(BODY* body, FACE* face, bool& met)
             met = where == point_inside;
     }
     return true;
+}
+
+Fw::Status halfMeetsEnd(BODY* tool, const plane& pl, const unit_vector& away, FACE* face, const plane* other,
+                        bool& met)
+{
+    met = false;
+    BODY* copy = nullptr;
+    outcome r = api_copy_body(tool, copy);
+    if (r.ok())
+        r = cutAwayHalfSpace(copy, pl, away);
+    bool known = r.ok();
+    if (known && other != nullptr) {
+        BODY* section = nullptr;
+        const outcome cut = api_planar_slice(copy, other->root_point, other->normal, section);
+        met = cut.ok();
+        if (section != nullptr)
+            api_del_entity(section);
+        if (!cut.ok() && cut.error_number() != GKR_EMPTY_RESULT)
+            r = cut;
+        known = r.ok();
+    } else if (known) {
+        known = face != nullptr && bodyMeetsFace(copy, face, met);
+    }
+    if (copy != nullptr)
+        api_del_entity(copy);
+    if (!known) {
+        TsFwErrorMgr::registerAcisError(r.ok() ? outcome(GKR_BAD_ARGUMENT) : r);
+        return Fw::Status(5001);
+    }
+    return Fw::eOk;
 }
 
 Fw::Status sideMeetingFace(BODY* tool, const plane& pl, const unit_vector& towards, FACE* face, int& side)

@@ -22,6 +22,12 @@ outcome cutAwayHalfSpace(BODY* body, const plane& pl, const unit_vector& out);
 // body cuts it, or a vertex of it lies inside the body. False when the kernel
 // cannot tell.
 bool bodyMeetsFace(BODY* body, FACE* face, bool& met);
+// Whether a copy of the tool cut back to one side of the plane (the side away
+// from `away` is kept) meets the other end of a from-to termination: its face,
+// or, when `other` is given, the whole of that plane. Kernel failures: 5001
+// (registered); the tool is never changed.
+Fw::Status halfMeetsEnd(BODY* tool, const plane& pl, const unit_vector& away, FACE* face, const plane* other,
+                        bool& met);
 // Which side of the plane the tool meets the face on: `side` 1 along `towards`,
 // -1 against it, 0 when on both or neither. Kernel failures: 5001.
 Fw::Status sideMeetingFace(BODY* tool, const plane& pl, const unit_vector& towards, FACE* face, int& side);

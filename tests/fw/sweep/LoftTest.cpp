@@ -8,6 +8,7 @@
 #include "feature/sweeploft/TsFwLoftFeatTraits.h"
 #include "sketch/TsFwWorkPointSketch.h"
 #include "depid/ATTRIB_STAG.h"
+#include "depmgr/TsFwDepMgr.h"
 #include "feature/volume/TsFwToFaceAsBdInfo.h"
 #include "feature/volume/FwToolBodyConstruction.h"
 
@@ -260,21 +261,43 @@ TEST_F(LoftFixture, ALoftJoinsThePartAndAnEditIsUndone)
 
 // A loft of the 20 x 20 square at z 20 to the 10 x 10 square at z 40, ending at
 // a work plane: the traits' bound on it, the feature made.
-Fw::Status loftToPlane(LoftFixture& f, TsFwLoftFeatTraits& t, const ::plane& pl, DbRef<TsFwLoftFeat>& made)
+// A loft ending at work planes made for it: one plane is a to-plane loft, two a
+// from-to loft (the start plane first).
+Fw::Status loftToPlanes(LoftFixture& f, TsFwLoftFeatTraits& t, const std::vector<::plane>& planes,
+                        DbRef<TsFwLoftFeat>& made)
 {
-    const TsDbObjectId id =
-        f.addFeature(new TsFwDatumPlaneAbs(DbRef__TsFwPart(f.part), pl, 4, 0, 0), nullptr);
-    TsFwBoundInfo* bound = nullptr;
-    EXPECT_EQ(TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(id), bound), Fw::eOk);
+    std::vector<std::unique_ptr<TsFwBoundInfo>> held;
+    std::vector<TsFwBoundInfo*> bounds;
+    for (const ::plane& pl : planes) {
+        const TsDbObjectId id = f.addFeature(new TsFwDatumPlaneAbs(DbRef__TsFwPart(f.part), pl, 4, 0, 0), nullptr);
+        TsFwBoundInfo* bound = nullptr;
+        EXPECT_EQ(TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(id), bound), Fw::eOk);
+        held.emplace_back(bound); // the feature keeps its own copies
+        bounds.push_back(bound);
+    }
     TsFwTrimBrep* trim = nullptr;
     EXPECT_EQ(TsFwTrimBrep::make(&t, DbRef__TsFwFeature(), trim), Fw::eOk);
-    trim->setBoundInfo({bound});
+    trim->setBoundInfo(bounds);
     t.setTrimBrep(trim);
-    t.setTrimType(TsFwVolFeatWithTrim::kToPlane);
+    t.setTrimType(planes.size() == 1 ? TsFwVolFeatWithTrim::kToPlane : TsFwVolFeatWithTrim::kFromTo);
     const Fw::Status st = TsFwLoftFeat::make(t, made);
     t.setTrimBrep(nullptr);
-    delete bound; // the feature keeps its own copy
     return st;
+}
+
+Fw::Status loftToPlane(LoftFixture& f, TsFwLoftFeatTraits& t, const ::plane& pl, DbRef<TsFwLoftFeat>& made)
+{
+    return loftToPlanes(f, t, {pl}, made);
+}
+
+// The surface id a face's surface is named with, -1 without a name.
+int surfaceIdOf(const FACE* face)
+{
+    const auto* tag = face == nullptr || face->geometry() == nullptr
+                          ? nullptr
+                          : static_cast<const ATTRIB_STAG*>(
+                                find_attrib(face->geometry(), ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE));
+    return tag == nullptr ? -1 : tag->featureId().surfaceId();
 }
 
 TEST_F(LoftFixture, ALoftToAPlaneIsCutThereAndItsCutFaceIsNamedAsTheEnd)
@@ -348,15 +371,14 @@ TEST_F(LoftFixture, ALoftToAPlaneThatDoesNotSplitItOrToAFaceIsRefused)
         EXPECT_NE(update(), Fw::eOk);
         EXPECT_NEAR(volume(), before, 1e-6);
     }
-    // A to-plane or to-face termination without its bound is damaged; from-to
-    // ends are not in this build.
+    // A to-plane, to-face or from-to termination without its bounds is damaged.
     struct Kind {
         int kind;
         Fw::Status expected;
     };
     for (const Kind k : {Kind{TsFwVolFeatWithTrim::kToPlane, Fw::Status(5000)},
                          Kind{TsFwVolFeatWithTrim::kToFace, Fw::Status(5000)},
-                         Kind{TsFwVolFeatWithTrim::kFromTo, Fw::Status(5024)}}) {
+                         Kind{TsFwVolFeatWithTrim::kFromTo, Fw::Status(5000)}}) {
         auto t = loftTraits({square(20, 20), square(10, 30)}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
         t->setTrimType(k.kind);
         DbRef<TsFwLoftFeat> made;
@@ -370,6 +392,90 @@ TEST_F(LoftFixture, ALoftToAPlaneThatDoesNotSplitItOrToAFaceIsRefused)
         ASSERT_EQ(TsFwGenericLoft::makeToolBodyFromTraits(*t, data), Fw::eOk);
         EXPECT_EQ(f->loft()->trimToolBody(data), k.expected) << k.kind;
         EXPECT_EQ(f->loft()->applyToolBody(data), k.expected) << k.kind;
+    }
+}
+
+TEST_F(LoftFixture, AFromToLoftBetweenTwoPlanesKeepsTheSlabBetweenThemEitherWayRound)
+{
+    // 20 x 20 at z = 20 to 10 x 10 at z = 40; between z = 25 and 35 the sections
+    // are 17.5 and 12.5 square: 10/3 (306.25 + 156.25 + 218.75) = 2270.8333.
+    const double slab = 10.0 / 3.0 * (306.25 + 156.25 + 218.75);
+    const double before = volume();
+    struct Row {
+        double from, to;
+        bool reversed;
+        double z;  // the second loft stands 40 above the first
+    };
+    int made_count = 0;
+    for (const Row r : {Row{25, 35, false, 0}, Row{75, 65, true, 40}}) {
+        SCOPED_TRACE(r.from);
+        auto t = loftTraits({square(20, 20 + r.z), square(10, 40 + r.z)}, TsFwLoftFeatTraits::kLinear,
+                            TsFwVolumeFeat::kJoin);
+        DbRef<TsFwLoftFeat> made;
+        ASSERT_EQ(loftToPlanes(*this, *t,
+                               {::plane(position(0, 0, r.from), unit_vector(0, 0, 1)),
+                                ::plane(position(0, 0, r.to), unit_vector(0, 0, -1))},
+                               made),
+                  Fw::eOk);
+        ASSERT_EQ(update(), Fw::eOk);
+        ++made_count;
+        EXPECT_NEAR(volume() - before, made_count * slab, 1e-3);
+        // The trimmed tool: the start cap lies on the start plane and is named
+        // 1, the end cap on the termination plane named 2; from the far side the
+        // compute data is marked reversed for the crossings of a face end.
+        DbRef<TsFwLoftFeat> f(made.id(), TsDb::kForRead);
+        TsFwVolTrimComputeData data;
+        data.setOwnsBodies(true);
+        data.setContext(TsFwComputeAsNormalContext::defaultContext());
+        ASSERT_EQ(TsFwGenericLoft::makeToolBodyFromTraits(*t, data), Fw::eOk);
+        {
+            // The compute names every face before the trim (caps 1 and 2, the
+            // lateral faces after them); the trim reads the start cap's name and
+            // names only the faces it makes.
+            ENTITY_LIST start, end, faces;
+            data.getStartAndEndEntities(start, end);
+            FACE* cap = FwVolume::firstFaceOfList(start);
+            ASSERT_NE(cap, nullptr);
+            api_get_faces(data.toolBody(), faces);
+            int lateral = 3;
+            for (ENTITY* e = faces.first(); e != nullptr; e = faces.next()) {
+                auto* face = static_cast<FACE*>(e);
+                const int id = face == cap ? TsFwGenericLoft::kStartCapName
+                               : face == FwVolume::firstFaceOfList(end) ? TsFwGenericLoft::kEndCapName
+                                                                        : lateral++;
+                new ATTRIB_STAG(face->geometry(), TsFwDepMgr::currentParentFeatureIdList(),
+                                DbRef__TsFwFeature(made.id()), id);
+            }
+        }
+        ASSERT_EQ(f->loft()->trimToolBody(data), Fw::eOk);
+        EXPECT_EQ(data.isReverseXSectCandidateIndexRequired(), r.reversed);
+        ENTITY_LIST start, end;
+        data.getStartAndEndEntities(start, end);
+        FACE* s = FwVolume::firstFaceOfList(start);
+        FACE* e = FwVolume::firstFaceOfList(end);
+        ASSERT_NE(s, nullptr);
+        ASSERT_NE(e, nullptr);
+        EXPECT_NEAR(s->bound().low().z(), r.from, 1e-6);
+        EXPECT_NEAR(e->bound().low().z(), r.to, 1e-6);
+        EXPECT_EQ(surfaceIdOf(s), TsFwGenericLoft::kStartCapName);
+        EXPECT_EQ(surfaceIdOf(e), TsFwGenericLoft::kEndCapName);
+        mass_props m;
+        ASSERT_TRUE(api_body_mass_pr(data.toolBody(), m).ok());
+        EXPECT_NEAR(m.volume, slab, 1e-3);
+    }
+    // A start plane beyond the loft, or below it: nothing between the planes,
+    // the part kept.
+    const double two = volume();
+    for (const double from : {45.0, 10.0}) {
+        auto t = loftTraits({square(20, 20), square(10, 40)}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
+        DbRef<TsFwLoftFeat> made;
+        ASSERT_EQ(loftToPlanes(*this, *t,
+                               {::plane(position(0, 0, from), unit_vector(0, 0, 1)),
+                                ::plane(position(0, 0, 30), unit_vector(0, 0, 1))},
+                               made),
+                  Fw::eOk);
+        EXPECT_NE(update(), Fw::eOk) << from;
+        EXPECT_NEAR(volume(), two, 1e-6) << from;
     }
 }
 

@@ -174,16 +174,7 @@ int TsFwBreakoutSection::applyToolBodiesToBlankBodies(const TsKdDwgView&, std::v
 {
     // Long enough to leave every blank on the viewer's side.
     box all;
-    bool any = false;
-    for (BODY* b : blanks)
-        if (b != nullptr) {
-            if (any)
-                all |= b->bound();
-            else
-                all = b->bound();
-            any = true;
-        }
-    if (!any) {
+    if (!tskdBlanksBox(blanks, all)) {
         why = "the view shows no body";
         return kCutFailed;
     }

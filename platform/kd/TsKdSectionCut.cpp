@@ -33,6 +33,20 @@ void deleteBody(BODY* b)
 
 } // namespace
 
+bool tskdBlanksBox(const std::vector<BODY*>& blanks, box& all)
+{
+    bool any = false;
+    for (BODY* b : blanks)
+        if (b != nullptr) {
+            if (any)
+                all |= b->bound();
+            else
+                all = b->bound();
+            any = true;
+        }
+    return any;
+}
+
 void tskdMarkToolFaces(BODY* tool)
 {
     if (tool == nullptr)
@@ -196,16 +210,7 @@ int tskdOffsetCut(const TsKdSection& section, const TsKdDwgView& view, std::vect
         parent->close();
     }
     box all;
-    bool any = false;
-    for (BODY* b : blanks)
-        if (b != nullptr) {
-            if (any)
-                all |= b->bound();
-            else
-                all = b->bound();
-            any = true;
-        }
-    if (!any) {
+    if (!tskdBlanksBox(blanks, all)) {
         why = "the view shows no body";
         return TsKdSection::kCutFailed;
     }

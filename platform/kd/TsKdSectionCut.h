@@ -13,10 +13,13 @@
 #include <vector>
 
 class BODY;
+class box;
 class FACE;
 class TsKdDwgView;
 class TsKdSection;
 
+// The box around the blanks (model space); false when there is no blank.
+bool tskdBlanksBox(const std::vector<BODY*>& blanks, box& all);
 // Marks every face of the tool as a cut face to be (and its pieces).
 void tskdMarkToolFaces(BODY* tool);
 bool tskdIsCutFace(const FACE* face);

@@ -12,6 +12,28 @@
 namespace {
 // Sheet points equal within the host's default tolerance.
 bool samePoint(const TsGePoint3d& a, const TsGePoint3d& b) { return a.distanceTo(b) <= 1e-10; }
+
+// Adds a new centre line to the view; when the view refuses it, its lines, made on
+// the layout already, go with it and the answer is null.
+TsDbObjectId addToView(const TsDbObjectId& viewId, TsFwCtrline* cl, bool featureBased, bool hide)
+{
+    TsDbObjectId id;
+    if (tskdAddAnnotation(viewId, cl, id) != Tsrn::eOk) {
+        for (const TsDbObjectId& e : cl->entities()) {
+            DbRef<TsDbEntity> line(e, TsDb::kForWrite);
+            if (line.isOpen())
+                line->erase();
+        }
+        delete cl;
+        return TsDbObjectId();
+    }
+    if (!featureBased)
+        cl->setFeatureBased(0);
+    if (hide)
+        cl->hideSuppress(true);
+    cl->close();
+    return id;
+}
 } // namespace
 
 bool CtrlineHelperBase::isReusable() const
@@ -63,23 +85,8 @@ void BullsEyeClHelper::createAnnotation(const TsDbObjectId& viewId, bool hide, c
         return;
     auto* cl = new TsFwBullsEyeCl(viewId, source->featureId(), bodyInstance, hidden ? 1 : 0, arc, fillet ? 1 : 0,
                                   index, props);
-    TsDbObjectId id;
-    if (tskdAddAnnotation(viewId, cl, id) != Tsrn::eOk) {
-        // Its lines were made on the layout already: take them away with it.
-        for (const TsDbObjectId& e : cl->entities()) {
-            DbRef<TsDbEntity> line(e, TsDb::kForWrite);
-            if (line.isOpen())
-                line->erase();
-        }
-        delete cl;
-        return;
-    }
-    if (!source->isFeatureKey())
-        cl->setFeatureBased(0);
-    if (hide)
-        cl->hideSuppress(true);
-    cl->close();
-    centerLine = id;
+    if (const TsDbObjectId id = addToView(viewId, cl, source->isFeatureKey(), hide); !id.isNull())
+        centerLine = id;
 }
 
 void BullsEyeClHelper::updateAnnotation(bool hide)
@@ -121,22 +128,8 @@ void LineClHelper::createAnnotation(const TsDbObjectId& viewId, bool hide, const
         return;
     auto* cl = new TsFwLineCl(viewId, source->featureId(), bodyInstance, hidden ? 1 : 0, startPoint(), endPoint(),
                               index, props);
-    TsDbObjectId id;
-    if (tskdAddAnnotation(viewId, cl, id) != Tsrn::eOk) {
-        for (const TsDbObjectId& e : cl->entities()) {
-            DbRef<TsDbEntity> line(e, TsDb::kForWrite);
-            if (line.isOpen())
-                line->erase();
-        }
-        delete cl;
-        return;
-    }
-    if (!source->isFeatureKey())
-        cl->setFeatureBased(0);
-    if (hide)
-        cl->hideSuppress(true);
-    cl->close();
-    centerLine = id;
+    if (const TsDbObjectId id = addToView(viewId, cl, source->isFeatureKey(), hide); !id.isNull())
+        centerLine = id;
 }
 
 void LineClHelper::updateAnnotation(bool hide)

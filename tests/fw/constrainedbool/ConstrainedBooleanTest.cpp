@@ -337,6 +337,8 @@ TEST_F(CrossingFixture, TheChosenStretchIsKept)
         {1, 1, kInside, "intersect to the second crossing"},
     };
     for (const Case& c : cases) {
+        // Each case on bodies of its own (the fixture's first ones go here).
+        TearDown();
         SetUp();
         const outcome r = run(c.kind, c.index);
         ASSERT_TRUE(r.ok()) << c.what << ": " << cbHuskErrorText(r);

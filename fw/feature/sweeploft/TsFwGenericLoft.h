@@ -55,9 +55,7 @@ class TsFwGenericLoft : public TsFwGenericTrimVol {
     bool isTerminationPlaneOnly() const;
     // The face bound is there and its chosen crossing lies within those counted.
     bool hasValidCrossingChoice() const;
-    // A from-to loft whose two ends are faces (bound 0 the termination, 1 the start).
-    bool isFromToFacesOnly() const;
-    // A from-to loft whose two ends are work planes.
+    // A from-to loft whose two ends are work planes (bound 0 the termination, 1 the start).
     bool isFromToPlanesOnly() const;
     // The face of bound `which` with its crossing (count, index; a face never
     // asked about counts one crossing); false without one or with a choice

@@ -114,15 +114,6 @@ bool TsFwGenericLoft::faceEnd(int which, FACE*& face, int& count, int& index) co
     return index >= 0 && index < count;
 }
 
-bool TsFwGenericLoft::isFromToFacesOnly() const
-{
-    if (!isTerminationConditionOn() || mTermination != TsFwVolFeatWithTrim::kFromTo)
-        return false;
-    TsFwBoundInfo *term = nullptr, *start = nullptr;
-    return getBoundInfo(term, 0) == Fw::eOk && getBoundInfo(start, 1) == Fw::eOk && term != nullptr &&
-           start != nullptr && term->isAface() != 0 && start->isAface() != 0;
-}
-
 bool TsFwGenericLoft::isFromToPlanesOnly() const
 {
     if (!isTerminationConditionOn() || mTermination != TsFwVolFeatWithTrim::kFromTo)

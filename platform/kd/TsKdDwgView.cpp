@@ -21,8 +21,9 @@ enum EntityType : std::int32_t {
     kSplineEntity = 4,
     kEllipseEntity = 5
 };
-// The record's layout; older records are not read.
-constexpr std::int32_t kRecordVersion = 2;
+// The record's layout; version 2 (no filter) is read too, older ones are not.
+constexpr std::int32_t kRecordVersion = 3;
+constexpr std::int32_t kNoFilterVersion = 2;
 constexpr std::int32_t kMaxPoints = 1 << 16;
 constexpr std::int32_t kMaxPath = 64;
 // More projected edges than a stand-in view is given: a damaged record.
@@ -281,6 +282,18 @@ void TsKdDwgView::setViewedObject(const TsDbObjectId& object)
     mViewed = object;
 }
 
+void TsKdDwgView::setPaperDimensions(std::vector<TsDbObjectId> dimensions)
+{
+    assertWriteEnabled();
+    mPaperDims = std::move(dimensions);
+}
+
+void TsKdDwgView::setFilter(const TsDbObjectId& filter)
+{
+    assertWriteEnabled();
+    mFilter = filter;
+}
+
 void TsKdDwgView::setClientDimensions(std::vector<TsDbObjectId> dimensions)
 {
     assertWriteEnabled();
@@ -467,6 +480,10 @@ Tsrn::ErrorStatus TsKdDwgView::dwgOutFields(TsDbDwgFiler* filer) const
     filer->writeInt32(static_cast<std::int32_t>(mClientDims.size()));
     for (const TsDbObjectId& d : mClientDims)
         filer->writeSoftPointerId(d);
+    filer->writeHardOwnershipId(mFilter);
+    filer->writeInt32(static_cast<std::int32_t>(mPaperDims.size()));
+    for (const TsDbObjectId& d : mPaperDims)
+        filer->writeSoftPointerId(d);
     writeKind(filer);
     return filer->filerStatus();
 }
@@ -480,7 +497,7 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
     filer->readInt32(&version);
     if (filer->filerStatus() != Tsrn::eOk)
         return filer->filerStatus();
-    if (version != kRecordVersion)
+    if (version != kRecordVersion && version != kNoFilterVersion)
         return Tsrn::eInvalidInput;
     TsDbSoftPointerId parent, base, layout;
     TsGeMatrix3d orient, toPaper;
@@ -537,7 +554,8 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
         entities.push_back(std::move(e));
     }
     TsDbSoftPointerId viewed;
-    std::vector<TsDbObjectId> dims;
+    TsDbHardOwnershipId filter;
+    std::vector<TsDbObjectId> dims, paperDims;
     if (!damaged) {
         std::int32_t dimCount = 0;
         filer->readSoftPointerId(&viewed);
@@ -552,6 +570,21 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
                 return filer->filerStatus();
             dims.push_back(TsDbObjectId(d));
         }
+        if (version == kRecordVersion) {
+            std::int32_t paperCount = 0;
+            filer->readHardOwnershipId(&filter);
+            filer->readInt32(&paperCount);
+            if (filer->filerStatus() != Tsrn::eOk)
+                return filer->filerStatus();
+            if (paperCount < 0 || paperCount > kMaxEntities)
+                return Tsrn::eInvalidInput;
+            for (std::int32_t i = 0; i < paperCount; ++i) {
+                TsDbSoftPointerId d;
+                if (filer->readSoftPointerId(&d) != Tsrn::eOk)
+                    return filer->filerStatus();
+                paperDims.push_back(TsDbObjectId(d));
+            }
+        }
         if (readKind(filer) != Tsrn::eOk)
             damaged = true;
     }
@@ -559,7 +592,9 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
     mBase = TsDbObjectId(base);
     mLayout = TsDbObjectId(layout);
     mViewed = TsDbObjectId(viewed);
+    mFilter = TsDbObjectId(filter);
     mClientDims = std::move(dims);
+    mPaperDims = std::move(paperDims);
     mOrient = orientOk ? orient : TsGeMatrix3d();
     TsGeMatrix3d inv;
     if (paperOk && toPaper.inverse(inv, 1e-12))

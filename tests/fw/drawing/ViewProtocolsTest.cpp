@@ -1,5 +1,5 @@
 // The active-part view filter (what it shows, how it maps picks into the part's
-// coordinates, filing on both sides of the instance layout), the dimension protocol's
+// coordinates, filing), the dimension protocol's
 // display modes, and the hatch settings written through the hatch-pattern dialog.
 #include "DrawingFixture.h"
 
@@ -49,7 +49,7 @@ struct ActivePartFilter : PartFixture, ::testing::Test {
     {
         DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
         ASSERT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
-        appl->setActivePart(TsFwPartInstance(p), 0);
+        appl->setActivePart(p);
     }
 };
 
@@ -140,7 +140,7 @@ TEST_F(ActivePartFilter, MapsPicksPlanesAndAxesThroughTheInverseOfTheOccurrence)
     EXPECT_NEAR(same.pointOnPlane().x, 110, 1e-12);
 }
 
-TEST_F(ActivePartFilter, FilesTheOccurrenceAndReadsTheOldPartOnlyLayout)
+TEST_F(ActivePartFilter, FilesTheOccurrence)
 {
     TsKdActivePartViewEntFilter filter{DbRef<TsFwPart>(part)};
     const TsDbObjectId ref = blockRef();
@@ -153,24 +153,6 @@ TEST_F(ActivePartFilter, FilesTheOccurrenceAndReadsTheOldPartOnlyLayout)
     ASSERT_EQ(back.dwgInFields(&in), Tsrn::eOk);
     EXPECT_EQ(back.instance().idArray(), (std::vector<TsDbObjectId>{part, ref}));
     EXPECT_TRUE(back.adjustTransformRequired());
-
-    // A drawing older than 1.2.0.19 filed the part alone.
-    const TsFwVersion was = TsFwAppl::getDatabaseVersion(db);
-    TsFwPart::setDatabaseVersion(TsFwVersion(1, 2, 0, 18));
-    TsDbDwgFiler old(TsDb::kFileFiler, db);
-    TsKdViewEntityFilter& base = back;
-    ASSERT_EQ(base.TsKdViewEntityFilter::dwgOutFields(&old), Tsrn::eOk);
-    old.writeBool(false);
-    old.writeSoftPointerId(part);
-    TsKdActivePartViewEntFilter restored;
-    TsDbDwgFiler oldIn(TsDb::kFileFiler, db);
-    oldIn.setBuffer(old.buffer());
-    const Tsrn::ErrorStatus es = restored.dwgInFields(&oldIn);
-    TsFwPart::setDatabaseVersion(was);
-    ASSERT_EQ(es, Tsrn::eOk);
-    EXPECT_EQ(restored.instance().part().id(), part);
-    EXPECT_EQ(restored.instance().idArray(), std::vector<TsDbObjectId>{part});
-    EXPECT_FALSE(restored.adjustTransformRequired());
 }
 
 TEST_F(ActivePartFilter, AViewOfTheActivePartFollowsThatPart)

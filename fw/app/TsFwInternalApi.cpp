@@ -26,6 +26,7 @@
 #include "part/TsFwPart.h"
 #include "part/TsFwPartInstance.h"
 
+#include <kd/HatchPattern.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbIdMapping.h>
@@ -41,6 +42,7 @@
 #include <tsme/TsMeService.h>
 #include <tsme/TsMeStateMgr.h>
 #include <tsme/TsMeWriteAccess.h>
+#include <tsrn/TsRnSysVars.h>
 #include <tsme/TsMeXInPlaceEdit.h>
 #include <tsrn/TsRnCommandRunner.h>
 
@@ -494,6 +496,34 @@ int TsFwInternalApi::countModelSpaceParts(TsDbDatabase* db, int firstOnly)
                 break;
     }
     return count;
+}
+
+std::uint8_t TsFwInternalApi::editHatchSettings(CWnd* parent)
+{
+    HatchPattern pattern;
+    pattern.initTSRNHatchPattern();
+    CHatchPatternDlg dialog(parent);
+    dialog.setHatchPattern(pattern);
+    if (dialog.DoModal() != IDOK)
+        return 0;
+    const HatchPattern& chosen = dialog.getHatchPattern();
+    // The host's answers are not looked at: the dialog checked the values.
+    resbuf rb{};
+    rb.restype = TSRT_REAL;
+    rb.resval.rreal = chosen.scale;
+    tsedSetVar("HPSCALE", &rb);
+    rb.resval.rreal = chosen.angle;
+    tsedSetVar("HPANG", &rb);
+    rb.resval.rreal = chosen.spacing;
+    tsedSetVar("HPSPACE", &rb);
+    rb.restype = TSRT_SHORT;
+    rb.resval.rint = chosen.doubleHatch ? 1 : 0;
+    tsedSetVar("HPDOUBLE", &rb);
+    std::string name = chosen.name;
+    rb.restype = TSRT_STR;
+    rb.resval.rstring = name.data();
+    tsedSetVar("HPNAME", &rb);
+    return 1;
 }
 
 void TsFwInternalApi::unsuppressPartNodes(const TsDbObjectId& part, int includeToolBodies, int withAffected)

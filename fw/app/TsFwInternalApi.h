@@ -27,6 +27,8 @@ class TsDbIdMapping;
 class TsGeMatrix3d;
 class TsImService;
 
+class CWnd;
+
 class TsFwInternalApi : public TsImInternalApi {
 public:
     TsFwInternalApi() = default;
@@ -74,6 +76,10 @@ public:
     virtual int partsInIdMapping(const TsDbIdMapping& mapping, TsDbObjectIdArray& parts);
     virtual int outermostInstanceReference(const TsDbObjectId& part, TsDbObjectId& reference);
     virtual int countModelSpaceParts(TsDbDatabase* db, int firstOnly);
+    // The drawing manager's hatch-pattern dialog over the host's hatch settings: 1
+    // when the user confirmed it and the settings were written, 0 (nothing changed)
+    // otherwise.
+    virtual std::uint8_t editHatchSettings(CWnd* parent);
     virtual void unsuppressPartNodes(const TsDbObjectId& part, int includeToolBodies, int withAffected);
     virtual int setSuppressColor(int colour, int flag);
     virtual int getSuppressColor(TsDbDatabase* db);

@@ -34,6 +34,15 @@ public:
     // Single-part query: non-zero while the drawing `db` is in single-part mode,
     // with the part that mode admits in `part` (null: none yet). By default no
     // drawing is in that mode.
+    // Whether the drawing must be prepared before the drawing manager makes a view
+    // (the end operation follows the preparation as a pair). By default it need not.
+    virtual bool viewCreationNeedsPreparation(TsDbDatabase* db)
+    {
+        (void)db;
+        return false;
+    }
+    virtual void prepareViewCreation(TsDbDatabase* db, bool flag) { (void)db, (void)flag; }
+    virtual void endViewCreation(TsDbDatabase* db, bool flag) { (void)db, (void)flag; }
     virtual int singlePartMode(TsDbDatabase* db, TsDbObjectId& part)
     {
         (void)db;

@@ -1,7 +1,8 @@
-// KVDWGOUT: a layout's sheet written as an SVG picture (through the host's writer),
-// with the layout's views as the paper shows them (visible curves solid, hidden ones
-// dashed, the model dimensions of each view with their text, placed through the
-// view's model-to-paper mapping), and the count lines of each view and the total.
+// KVDWGOUT: a layout's sheet written as an SVG picture (through the host's writer) or
+// a PNG (through the graphics system, edges mode, no texts), with the layout's views
+// as the paper shows them (visible curves solid, hidden ones dashed, the dimensions of
+// each view: its paper-space dimensions, or its model dimensions carried onto the
+// sheet by the view's mapping), and the count lines of each view and the total.
 #include "fwui_kvdwgout.h"
 
 #include "drawing/annotations/TsFwCtrline.h"
@@ -9,8 +10,12 @@
 #include <kd/TsKdViewAnnotation.h>
 #include <kd/TsKdSection.h>
 #include <kd/TsKdViews.h>
-#include <tsdb/entities/TsDbLine.h>
+#include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDbLine.h>
+#include <tsgs/TsGs.h>
+#include <tsgs/TsGsDevice.h>
+#include <tsgs/TsGsView.h>
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsdb/entities/TsDbPolyline.h>
 #include <tsdb/entities/TsGiRecordingDraw.h>
@@ -25,6 +30,7 @@
 #include <tsrn/TsUtil.h>
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -80,8 +86,9 @@ std::string breakdown(const TsKdCurveCounts& c)
     return std::to_string(c.total()) + (parts.empty() ? "" : " (" + parts + ")");
 }
 
-// The host dimension drawn and carried onto the sheet by the view's mapping.
-void drawDimension(const TsKdDwgView* v, const TsDbObjectId& id, std::vector<TsRnSvgCurve>& out)
+// The host dimension drawn and carried onto the sheet by `toPaper` (the view's
+// mapping for a model dimension, the identity for one on the layout).
+void drawDimension(const TsGeMatrix3d& toPaper, double scale, const TsDbObjectId& id, std::vector<TsRnSvgCurve>& out)
 {
     DbRef<TsDbEntity> dim(id, TsDb::kForRead);
     if (!dim.isOpen())
@@ -92,12 +99,12 @@ void drawDimension(const TsKdDwgView* v, const TsDbObjectId& id, std::vector<TsR
         TsRnSvgCurve c;
         c.cssClass = "dim";
         if (p.kind == TsGiPrimitive::kText) {
-            c.points = {v->modelToPaper(p.center)};
+            c.points = {toPaper * p.center};
             c.text = p.text;
-            c.textHeight = std::isfinite(p.height) && p.height > 0 ? p.height * v->scale() : 2.5;
+            c.textHeight = std::isfinite(p.height) && p.height > 0 ? p.height * scale : 2.5;
         } else if (p.kind == TsGiPrimitive::kPolyline || p.kind == TsGiPrimitive::kPolygon) {
             for (const TsGePoint3d& q : p.points)
-                c.points.push_back(v->modelToPaper(q));
+                c.points.push_back(toPaper * q);
             c.closed = p.kind == TsGiPrimitive::kPolygon;
         } else {
             continue;
@@ -186,6 +193,85 @@ std::string sectionLine(const TsKdDwgView* v, const TsDbObjectId& layout, std::v
     return line;
 }
 
+// PNG pictures: pixels per millimetre of the sheet, and the dashes of hidden curves.
+constexpr int kPngPixelsPerMm = 4;
+constexpr double kDash = 3.0, kGap = 1.5;
+
+// The sheet rendered by the graphics system in edges mode: the layout's own entities
+// and the view curves (drawn as lines of a scratch drawing, hidden ones in dashes),
+// white background. Texts are not drawn (the graphics system draws none).
+bool writeSheetPng(TsDbDatabase* db, const TsDbObjectId& record, const std::vector<TsRnSvgCurve>& curves,
+                   const std::string& file, std::string& why)
+{
+    std::vector<TsDbObjectId> shown;
+    {
+        DbRef<TsDbBlockTableRecord> sheet(record, TsDb::kForRead);
+        if (!sheet.isOpen()) {
+            why = "the layout does not open";
+            return false;
+        }
+        std::unique_ptr<TsDbBlockTableRecordIterator> it(sheet->newIterator());
+        for (; it != nullptr && !it->done(); it->step())
+            shown.push_back(it->objectId());
+    }
+    TsDbDatabase scratch;
+    TsDbBlockTableRecord* space = nullptr;
+    if (tsdbOpenObject(space, scratch.modelSpaceId(), TsDb::kForWrite) != Tsrn::eOk) {
+        why = "no scratch drawing";
+        return false;
+    }
+    const auto line = [&](const TsGePoint3d& a, const TsGePoint3d& b) {
+        auto* l = new TsDbLine(a, b);
+        TsDbObjectId id;
+        if (space->appendEntityObject(id, l) == Tsrn::eOk) {
+            l->close();
+            shown.push_back(id);
+        } else {
+            delete l;
+        }
+    };
+    for (const TsRnSvgCurve& c : curves) {
+        if (!c.text.empty())
+            continue;
+        const std::size_t n = c.points.size();
+        for (std::size_t i = 0; i + 1 < n + (c.closed ? 1 : 0); ++i) {
+            const TsGePoint3d a = c.points[i], b = c.points[(i + 1) % n];
+            const double len = (b - a).length();
+            if (!c.dashed || len <= kDash) {
+                line(a, b);
+                continue;
+            }
+            const TsGeVector3d u = (b - a) / len;
+            for (double t = 0; t < len; t += kDash + kGap)
+                line(a + u * t, a + u * std::min(t + kDash, len));
+        }
+    }
+    space->close();
+    TsGsManager* gs = tsgsGetGsManager();
+    TsGsDevice* device = gs->createDevice(nullptr);
+    TsGsModel* model = gs->createModel();
+    TsGsView* view = gs->viewFactory()->createView();
+    const TsRnSheetSize size = tsrnLayoutSheet(db, record);
+    const TsGePoint3d centre(size.width / 2, size.height / 2, 0);
+    bool ok = device->onSize(static_cast<int>(std::lround(size.width * kPngPixelsPerMm)),
+                             static_cast<int>(std::lround(size.height * kPngPixelsPerMm))) == Tsrn::eOk &&
+              view->setView(centre + TsGeVector3d(0, 0, 100), centre, TsGeVector3d(0, 1, 0), size.width,
+                            size.height) == Tsrn::eOk &&
+              view->setMode(TsGsView::kWireframe) == Tsrn::eOk && device->add(view);
+    if (!ok)
+        why = "the picture could not be set up";
+    if (ok) {
+        for (const TsDbObjectId& id : shown)
+            view->add(id, model);
+        device->update();
+        ok = device->writePng(file, &why) == Tsrn::eOk;
+    }
+    gs->viewFactory()->deleteView(view);
+    gs->destroyModel(model);
+    gs->destroyDevice(device);
+    return ok;
+}
+
 void cmdKvDwgOut()
 {
     TsDbDatabase* db = tsrnCurrentDatabase();
@@ -211,10 +297,6 @@ void cmdKvDwgOut()
     const std::string name = file;
     if (!endsWith(name, ".svg") && !endsWith(name, ".png")) {
         refuse("The file name must end in .svg or .png; nothing written.");
-        return;
-    }
-    if (endsWith(name, ".png")) {
-        refuse("PNG pictures of layouts are not offered yet; write an .svg; nothing written.");
         return;
     }
     // The layout's views, those marked for update brought up to date first: one that
@@ -261,11 +343,18 @@ void cmdKvDwgOut()
             curves.push_back(std::move(c));
         }
         const std::string centres = drawCenterLines(v.get(), curves);
+        // The view's paper-space dimensions are the layout's own entities (the writer
+        // draws them); a view without them has its model dimensions carried onto the sheet.
         int dims = 0;
-        for (const TsDbObjectId& d : v->clientDimensions()) {
-            const size_t before = curves.size();
-            drawDimension(v.get(), d, curves);
-            dims += curves.size() > before;
+        if (!v->paperDimensions().empty()) {
+            for (const TsDbObjectId& d : v->paperDimensions())
+                dims += DbRef<TsDbEntity>(d, TsDb::kForRead).isOpen() ? 1 : 0;
+        } else {
+            for (const TsDbObjectId& d : v->clientDimensions()) {
+                const size_t before = curves.size();
+                drawDimension(v->modelToPaper(), v->scale(), d, curves);
+                dims += curves.size() > before;
+            }
         }
         // The size of what the view draws on the sheet.
         double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
@@ -292,7 +381,11 @@ void cmdKvDwgOut()
             lines.push_back(sectionLine(v.get(), record, symbols));
     }
     std::string why;
-    if (!tsrnWriteSheetSvg(db, record, curves, {kTsKdSheetWidth, kTsKdSheetHeight}, name, why)) {
+    const TsRnSheetSize sheet = tsrnLayoutSheet(db, record);
+    const bool written = endsWith(name, ".png")
+                             ? writeSheetPng(db, record, curves, name, why)
+                             : tsrnWriteSheetSvg(db, record, curves, {sheet.width, sheet.height}, name, why);
+    if (!written) {
         refuse("Cannot write " + name + ": " + why + "; nothing written.");
         return;
     }

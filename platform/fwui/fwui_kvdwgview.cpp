@@ -11,15 +11,22 @@
 #include "fwui_kvdwgout.h"
 #include "fwui_kvsection.h"
 
+#include "fwui_value_help.h"
+
+#include "app/TsFwInternalApi.h"
+#include "drawing/protocols/TsKdActivePartViewEntFilter.h"
 #include "part/TsFwPart.h"
 
 #include <kd/TsKdClientDims.h>
+#include <kd/TsKdDimensionXProtocol.h>
+#include <kd/TsKdViewPick.h>
 #include <kd/TsKdViewEntityReactor.h>
 #include <kd/TsKdViews.h>
 #include <tsdb/TdsName.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbDimension.h>
 #include <tsdb/entities/TsDbModelerEntity.h>
+#include <tsdb/TsRxClass.h>
 #include <tsme/DbRef.h>
 #include <tsme/TsMeStatus.h>
 #include <tsrn/TsApDocManager.h>
@@ -39,6 +46,9 @@
 namespace {
 
 constexpr const char* kCommand = "KVDWGVIEW";
+
+// How far from an edge of a view (paper millimetres) a pick may lie.
+constexpr double kEdgePickTolerance = 2.0;
 
 // What the next views are made with; kept for the session (automatic centre
 // lines on).
@@ -74,11 +84,19 @@ void tellView(const TsDbObjectId& id)
                shown.total(), hidden.total());
 }
 
-// A part, or a host solid or body with a kernel body; null after a refusal or cancel.
+// A part, or a host solid or body with a kernel body; "Active" answers true with a
+// null object (the view shows the active part through its filter). False after a
+// refusal or cancel.
 bool pickViewed(const char* prompt, TsDbObjectId& out)
 {
     tds_name ent{};
-    if (tsedEntSel(prompt, ent, nullptr) != TSRT_NORM)
+    tsedInitGet(0, "Active");
+    const int rc = tsedEntSel(prompt, ent, nullptr);
+    if (rc == TSRT_KWORD) {
+        out = TsDbObjectId();
+        return true;
+    }
+    if (rc != TSRT_NORM)
         return false;
     TsDbObjectId id;
     bool modeler = false;
@@ -150,6 +168,14 @@ void retrieveDimensions(const TsDbObjectId& view)
         tsutPrintf("\n  %s: type %d, measurement %.4f", d->getDbHandle().toString().c_str(), def->type(),
                    d->measurement());
     }
+    // Their paper-space dimensions on the layout, in the same order.
+    DbRef<TsKdDwgView> v(view, TsDb::kForRead);
+    if (!v.isOpen() || v->paperDimensions().empty())
+        return;
+    std::string placed;
+    for (const TsDbObjectId& d : v->paperDimensions())
+        placed += (placed.empty() ? "" : ", ") + d.handle().toString();
+    tsutPrintf("\n  On the layout: %s.", placed.c_str());
 }
 
 // A base view: the object, a direction, a scale and a place on the current layout.
@@ -168,14 +194,61 @@ void makeBase(TsDbDatabase* db, const TsDbObjectId& object, const TsGeVector3d& 
     }
     TsDbObjectId view;
     std::string why;
-    const int rc = tskdCreateBaseView(db, object, direction, scale, at, layout, gOptions, view, why);
+    // Without an object the view shows the active part through its filter.
+    const int rc = object.isNull() ? tskdCreateFilteredBaseView(db, new TsKdActivePartViewEntFilter, direction, scale,
+                                                                at, layout, gOptions, view, why)
+                                   : tskdCreateBaseView(db, object, direction, scale, at, layout, gOptions, view, why);
     if (rc != TsMe::eOk) {
         made(rc, view, why);
         return;
     }
-    if (DbRef<TsFwPart>(object, TsDb::kForRead).isOpen())
+    DbRef<TsKdDwgView> v(view, TsDb::kForRead);
+    const TsDbObjectId shown = v.isOpen() ? v->viewedObject() : TsDbObjectId();
+    v.release();
+    if (DbRef<TsFwPart>(shown, TsDb::kForRead).isOpen())
         retrieveDimensions(view);
     made(rc, view, why);
+}
+
+// A dimension's display mode in views, through the dimension class's protocol.
+void setDimensionDisplay()
+{
+    tds_name ent{};
+    if (tsedEntSel("\nSelect a dimension: ", ent, nullptr) != TSRT_NORM)
+        return;
+    TsDbObjectId id;
+    if (tsdbGetObjectId(id, ent) != Tsrn::eOk)
+        id = TsDbObjectId();
+    DbRef<TsDbDimension> dim(id, TsDb::kForWrite);
+    if (!dim.isOpen()) {
+        refuse("The object is not a dimension.");
+        return;
+    }
+    double mode = 0;
+    if (!fwui::askNumber("\nDisplay mode 0 text, 1 name, 2 name=expression <0>: ", 0, 2, 1, "", 0, mode))
+        return;
+    if (mode != std::floor(mode)) {
+        refuse("The display mode is 0, 1 or 2.");
+        return;
+    }
+    auto* protocol = TsKdDimensionXProtocol::cast(dim->isA()->queryX(TsKdDimensionXProtocol::desc()));
+    if (protocol == nullptr) {
+        refuse("Dimensions offer no display modes while the modeller is not loaded.");
+        return;
+    }
+    protocol->setDimViewDisplay(dim.get(), static_cast<int>(mode));
+    tsutPrintf("\nDimension %s: \"%s\".\n", id.handle().toString().c_str(), dim->dimensionText().c_str());
+}
+
+// The host's hatch settings through the drawing manager's dialog.
+void editHatch()
+{
+    TsFwInternalApi* api = fwui::modellerApi();
+    if (api == nullptr) {
+        refuse("The modeller is not loaded.");
+        return;
+    }
+    tsutPrintf(api->editHatchSettings(nullptr) ? "\nHatch settings written.\n" : "\nHatch settings unchanged.\n");
 }
 
 bool onOff(const char* what, bool dflt, bool& out)
@@ -192,12 +265,12 @@ void cmdKvDwgView()
 {
     TsDbDatabase* db = tsrnCurrentDatabase();
     for (;;) {
-        tsedInitGet(0, "Base Projected Auxiliary Iso Section Hidden Tangent Hlr Centerlines");
+        tsedInitGet(0, "Base Projected Auxiliary Iso Section Hidden Tangent Hlr Centerlines Dimdisplay HAtch");
         tds_name ent{};
         double pt[3] = {0, 0, 0};
-        const int rc = tsedEntSel(
-            "\nSelect a part to view or [Base/Projected/Auxiliary/Iso/Section/Hidden/Tangent/Hlr/Centerlines]: ", ent,
-            pt);
+        const int rc = tsedEntSel("\nSelect a part to view or "
+                                  "[Base/Projected/Auxiliary/Iso/Section/Hidden/Tangent/Hlr/Centerlines/Dimdisplay/HAtch]: ",
+                                  ent, pt);
         if (rc == TSRT_CANCEL || rc == TSRT_ERROR || rc == TSRT_NONE)
             return;
         if (rc == TSRT_NORM) {
@@ -209,7 +282,10 @@ void cmdKvDwgView()
             TsGeVector3d direction(0, 0, -1);
             if (!fwui::askNormal("\nView direction <0,0,-1>: ", direction))
                 return;
-            makeBase(db, part, direction, 1, TsGePoint3d(kTsKdSheetWidth / 2, kTsKdSheetHeight / 2, 0));
+            TsDbObjectId layout;
+            currentLayout(db, layout);
+            const TsRnSheetSize sheet = tsrnLayoutSheet(db, layout);
+            makeBase(db, part, direction, 1, TsGePoint3d(sheet.width / 2, sheet.height / 2, 0));
             return;
         }
         char kw[133] = {};
@@ -266,9 +342,17 @@ void cmdKvDwgView()
             gOptions.method = m == "Polygonal" ? TsKdDwgView::kHlrPolygonal : TsKdDwgView::kHlrExact;
             continue;
         }
+        if (k == "Dimdisplay") {
+            setDimensionDisplay();
+            return;
+        }
+        if (k == "HAtch") {
+            editHatch();
+            return;
+        }
         if (k == "Base") {
             TsDbObjectId object;
-            if (!pickViewed("\nSelect a part or solid: ", object))
+            if (!pickViewed("\nSelect a part or solid or [Active]: ", object))
                 return;
             TsGeVector3d direction(0, 0, -1);
             double scale = 1;
@@ -301,11 +385,27 @@ void cmdKvDwgView()
                     return;
                 made_rc = tskdCreateProjectedView(parent, at, view, why);
             } else if (k == "Auxiliary") {
-                double degrees = 0;
-                if (!fwui::askNumber("\nAngle of the edge on the sheet in degrees <0>: ", -360, 360, 1, "", 0, degrees) ||
-                    !askPlace("\nPlace the auxiliary view: ", at))
+                const std::string by = fwui::askKeyword("\nAuxiliary view square to [Angle/Edge] <Angle>: ", "Angle Edge", "Angle");
+                if (by.empty())
                     return;
-                made_rc = tskdCreateAuxView(parent, degrees * std::numbers::pi / 180, at, view, why);
+                double radians = 0;
+                if (by == "Edge") {
+                    TsGePoint3d on;
+                    if (!askPlace("\nPick a straight edge of the parent view: ", on))
+                        return;
+                    if (tskdPickViewEdgeAngle(parent, on, kEdgePickTolerance, radians, why) != TsMe::eOk) {
+                        refuse("The view could not be made: " + why + ".");
+                        return;
+                    }
+                } else {
+                    double degrees = 0;
+                    if (!fwui::askNumber("\nAngle of the edge on the sheet in degrees <0>: ", -360, 360, 1, "", 0, degrees))
+                        return;
+                    radians = degrees * std::numbers::pi / 180;
+                }
+                if (!askPlace("\nPlace the auxiliary view: ", at))
+                    return;
+                made_rc = tskdCreateAuxView(parent, radians, at, view, why);
             } else {
                 double corner = 1;
                 if (!fwui::askNumber("\nCorner 1-8 <1>: ", 1, 8, 1, "", 1, corner) ||

@@ -1,5 +1,7 @@
 #include "TsKdClientDims.h"
 
+#include "TsKdPaperDims.h"
+
 #include "TsKdClientDimId.h"
 #include "TsKdDrawAppXProtocol.h"
 #include "TsKdDwgView.h"
@@ -94,6 +96,11 @@ int tskdRetrieveClientDimensions(const TsDbObjectId& viewId, std::vector<std::un
         out.push_back(std::move(def));
     }
     view->setClientDimensions(std::move(shown));
+    const bool onSheet = !view->getLayoutId().isNull();
     view->close();
+    // A view on a layout shows them as paper-space dimensions there.
+    std::string why;
+    if (onSheet)
+        tskdPlaceViewDimensions(viewId, why);
     return TsMe::eOk;
 }

@@ -23,8 +23,10 @@ enum EntityType : std::int32_t {
     kSplineEntity = 4,
     kEllipseEntity = 5
 };
-// The record's layout; older records are not read.
-constexpr std::int32_t kRecordVersion = 3;
+// The record's layout; older ones than version 2 are not read.
+constexpr std::int32_t kRecordVersion = 4;
+// Records before the view filter and paper dimensions were filed.
+constexpr std::int32_t kNoFilterVersion = 3;
 // Records before sections were filed with the view.
 constexpr std::int32_t kUnsectionedVersion = 2;
 constexpr std::int32_t kMaxPoints = 1 << 16;
@@ -285,6 +287,18 @@ void TsKdDwgView::setViewedObject(const TsDbObjectId& object)
     mViewed = object;
 }
 
+void TsKdDwgView::setPaperDimensions(std::vector<TsDbObjectId> dimensions)
+{
+    assertWriteEnabled();
+    mPaperDims = std::move(dimensions);
+}
+
+void TsKdDwgView::setFilter(const TsDbObjectId& filter)
+{
+    assertWriteEnabled();
+    mFilter = filter;
+}
+
 void TsKdDwgView::setClientDimensions(std::vector<TsDbObjectId> dimensions)
 {
     assertWriteEnabled();
@@ -471,6 +485,10 @@ Tsrn::ErrorStatus TsKdDwgView::dwgOutFields(TsDbDwgFiler* filer) const
     filer->writeInt32(static_cast<std::int32_t>(mClientDims.size()));
     for (const TsDbObjectId& d : mClientDims)
         filer->writeSoftPointerId(d);
+    filer->writeHardOwnershipId(mFilter);
+    filer->writeInt32(static_cast<std::int32_t>(mPaperDims.size()));
+    for (const TsDbObjectId& d : mPaperDims)
+        filer->writeSoftPointerId(d);
     writeKind(filer);
     filer->writeSoftPointerId(mSection);
     filer->writeInt32(mHatchRegions);
@@ -493,7 +511,7 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
     filer->readInt32(&version);
     if (filer->filerStatus() != Tsrn::eOk)
         return filer->filerStatus();
-    if (version != kRecordVersion && version != kUnsectionedVersion)
+    if (version != kRecordVersion && version != kNoFilterVersion && version != kUnsectionedVersion)
         return Tsrn::eInvalidInput;
     TsDbSoftPointerId parent, base, layout;
     TsGeMatrix3d orient, toPaper;
@@ -550,7 +568,8 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
         entities.push_back(std::move(e));
     }
     TsDbSoftPointerId viewed;
-    std::vector<TsDbObjectId> dims;
+    TsDbHardOwnershipId filter;
+    std::vector<TsDbObjectId> dims, paperDims;
     if (!damaged) {
         std::int32_t dimCount = 0;
         filer->readSoftPointerId(&viewed);
@@ -565,6 +584,21 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
                 return filer->filerStatus();
             dims.push_back(TsDbObjectId(d));
         }
+        if (version == kRecordVersion) {
+            std::int32_t paperCount = 0;
+            filer->readHardOwnershipId(&filter);
+            filer->readInt32(&paperCount);
+            if (filer->filerStatus() != Tsrn::eOk)
+                return filer->filerStatus();
+            if (paperCount < 0 || paperCount > kMaxEntities)
+                return Tsrn::eInvalidInput;
+            for (std::int32_t i = 0; i < paperCount; ++i) {
+                TsDbSoftPointerId d;
+                if (filer->readSoftPointerId(&d) != Tsrn::eOk)
+                    return filer->filerStatus();
+                paperDims.push_back(TsDbObjectId(d));
+            }
+        }
         if (readKind(filer) != Tsrn::eOk)
             damaged = true;
     }
@@ -573,7 +607,7 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
     std::int32_t hatchRegions = 0;
     double hatchArea = 0;
     std::string note;
-    if (!damaged && version == kRecordVersion) {
+    if (!damaged && version != kUnsectionedVersion) {
         filer->readSoftPointerId(&section);
         filer->readInt32(&hatchRegions);
         filer->readDouble(&hatchArea);
@@ -605,7 +639,9 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
     mBase = TsDbObjectId(base);
     mLayout = TsDbObjectId(layout);
     mViewed = TsDbObjectId(viewed);
+    mFilter = TsDbObjectId(filter);
     mClientDims = std::move(dims);
+    mPaperDims = std::move(paperDims);
     mOrient = orientOk ? orient : TsGeMatrix3d();
     TsGeMatrix3d inv;
     if (paperOk && toPaper.inverse(inv, 1e-12))

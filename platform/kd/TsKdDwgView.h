@@ -142,9 +142,16 @@ class TsKdDwgView : public TsDbObject {
     // The model object the view shows (null for a view made from edges alone).
     TsDbObjectId viewedObject() const { return mViewed; }
     void setViewedObject(const TsDbObjectId& object);
+    // The view's entity filter (a TsKdViewEntityFilter the view owns), null for a view
+    // of the object it was made of.
+    TsDbObjectId getFilter() const { return mFilter; }
+    void setFilter(const TsDbObjectId& filter);
     // The host dimensions of the client dimensions the view shows.
     const std::vector<TsDbObjectId>& clientDimensions() const { return mClientDims; }
     void setClientDimensions(std::vector<TsDbObjectId> dimensions);
+    // The paper-space dimensions on the view's layout that show them (TsKdPaperDims.h).
+    const std::vector<TsDbObjectId>& paperDimensions() const { return mPaperDims; }
+    void setPaperDimensions(std::vector<TsDbObjectId> dimensions);
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
@@ -164,8 +171,8 @@ private:
     TsGePoint3d mModelRef, mPaperRef;
     bool mNeedsUpdate = false;
     TsKdDwgViewDisplay mDisplay;
-    TsDbObjectId mViewed;
-    std::vector<TsDbObjectId> mClientDims;
+    TsDbObjectId mViewed, mFilter;
+    std::vector<TsDbObjectId> mClientDims, mPaperDims;
     int mHiddenMode = 1;
     bool mTangent = false;
     HlrMethod mMethod = kHlrExact;

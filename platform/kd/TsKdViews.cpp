@@ -2,9 +2,11 @@
 #include "TsKdViewNote.h"
 
 #include "TsKdDrawAppXProtocol.h"
+#include "TsKdPaperDims.h"
 #include "TsKdSection.h"
 #include "TsKdSectionCut.h"
 #include "TsKdViewDictionary.h"
+#include "TsKdViewEntityFilter.h"
 
 #include <gkr/api.h>
 #include <gkr/hlr.h>
@@ -14,6 +16,7 @@
 #include <tsdb/entities/TsDbExtents.h>
 #include <tsdb/entities/TsDbModelerEntity.h>
 #include <tsme/TsMeStatus.h>
+#include <tsrn/TsRnLayouts.h>
 
 #include <algorithm>
 #include <cmath>
@@ -31,9 +34,11 @@ constexpr double kMaxScale = 1000;
 bool finite(const TsGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool finite(const TsGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-bool onSheet(const TsGePoint3d& p)
+// On the layout's sheet (its size stored with the layout; A3 for a view on none).
+bool onSheet(TsDbDatabase* db, const TsDbObjectId& layout, const TsGePoint3d& p)
 {
-    return finite(p) && p.x >= 0 && p.x <= kTsKdSheetWidth && p.y >= 0 && p.y <= kTsKdSheetHeight;
+    const TsRnSheetSize sheet = tsrnLayoutSheet(db, layout);
+    return finite(p) && p.x >= 0 && p.x <= sheet.width && p.y >= 0 && p.y <= sheet.height;
 }
 
 int refuse(std::string& why, const std::string& text)
@@ -141,7 +146,7 @@ int makeChild(const TsDbObjectId& parentId, TsKdDwgView* v, double ux, double uy
     Parent p;
     if (openParent(parentId, p, why) != TsMe::eOk)
         return TsMe::eFail;
-    if (!onSheet(paperPoint))
+    if (!onSheet(p.database, p.layout, paperPoint))
         return refuse(why, "the point lies off the sheet");
     const TsGeVector3d along = p.x * ux + p.y * uy;     // model vector of u
     const TsGeVector3d fold = p.x * -uy + p.y * ux;     // model vector of u turned a quarter
@@ -259,9 +264,13 @@ hlr_point2 paper2(const TsKdDwgView* v, const TsGePoint3d& p)
 
 } // namespace
 
-int tskdCreateBaseView(TsDbDatabase* database, const TsDbObjectId& object, const TsGeVector3d& direction, double scale,
-                       const TsGePoint3d& paperPoint, const TsDbObjectId& layout, const TsKdViewOptions& options,
-                       TsDbObjectId& view, std::string& why)
+namespace {
+
+// A base view of the object; with a filter (in the drawing already) the view owns it
+// and asks it for its object at each update.
+int createBase(TsDbDatabase* database, const TsDbObjectId& object, const TsGeVector3d& direction, double scale,
+               const TsGePoint3d& paperPoint, const TsDbObjectId& layout, const TsKdViewOptions& options,
+               const TsDbObjectId& filter, TsDbObjectId& view, std::string& why)
 {
     view = TsDbObjectId();
     if (database == nullptr)
@@ -271,7 +280,7 @@ int tskdCreateBaseView(TsDbDatabase* database, const TsDbObjectId& object, const
         return refuse(why, "the direction must be a finite vector of some length");
     if (!std::isfinite(scale) || !(scale > 0) || scale > kMaxScale)
         return refuse(why, "the scale must be above 0 and at most 1000");
-    if (!onSheet(paperPoint))
+    if (!onSheet(database, layout, paperPoint))
         return refuse(why, "the point lies off the sheet");
     TsDbObject* obj = nullptr;
     if (object.isNull() || tsdbOpenObject(obj, object, TsDb::kForRead) != Tsrn::eOk)
@@ -295,10 +304,63 @@ int tskdCreateBaseView(TsDbDatabase* database, const TsDbObjectId& object, const
     v->setTangentEdges(options.tangentEdges);
     v->setHlrMethod(options.method);
     v->setAutomaticCenterLines(options.centerLines);
+    v->setFilter(filter);
     if (addView(database, v, view, why) != TsMe::eOk)
         return TsMe::eFail;
+    TsDbObject* f = nullptr;
+    if (!filter.isNull() && tsdbOpenObject(f, filter, TsDb::kForWrite) == Tsrn::eOk) {
+        f->setOwnerId(view);
+        f->close();
+    }
     return firstUpdate(view, why);
 }
+
+void eraseObject(const TsDbObjectId& id)
+{
+    TsDbObject* o = nullptr;
+    if (!id.isNull() && tsdbOpenObject(o, id, TsDb::kForWrite) == Tsrn::eOk) {
+        o->erase();
+        o->close();
+    }
+}
+
+} // namespace
+
+int tskdCreateBaseView(TsDbDatabase* database, const TsDbObjectId& object, const TsGeVector3d& direction, double scale,
+                       const TsGePoint3d& paperPoint, const TsDbObjectId& layout, const TsKdViewOptions& options,
+                       TsDbObjectId& view, std::string& why)
+{
+    return createBase(database, object, direction, scale, paperPoint, layout, options, TsDbObjectId(), view, why);
+}
+
+int tskdCreateFilteredBaseView(TsDbDatabase* database, TsKdViewEntityFilter* filter, const TsGeVector3d& direction,
+                               double scale, const TsGePoint3d& paperPoint, const TsDbObjectId& layout,
+                               const TsKdViewOptions& options, TsDbObjectId& view, std::string& why)
+{
+    view = TsDbObjectId();
+    std::unique_ptr<TsKdViewEntityFilter> owned(filter);
+    TsDbObjectId filterId;
+    if (database == nullptr || filter == nullptr)
+        return refuse(why, "no drawing or no filter");
+    if (database->addTsDbObject(filterId, owned.get()) != Tsrn::eOk)
+        return refuse(why, "the view's filter cannot be added to the drawing");
+    owned.release();
+    std::vector<TsDbObjectId> objects;
+    filter->preCreateViewEntities();
+    filter->createViewEntities(objects);
+    filter->postCreateViewEntities();
+    filter->close();
+    if (objects.empty()) {
+        eraseObject(filterId);
+        return refuse(why, "the view's filter gives no object");
+    }
+    const int rc =
+        createBase(database, objects.front(), direction, scale, paperPoint, layout, options, filterId, view, why);
+    if (rc != TsMe::eOk)
+        eraseObject(filterId);
+    return rc;
+}
+
 
 int tskdCreateProjectedView(const TsDbObjectId& parent, const TsGePoint3d& paperPoint, TsDbObjectId& view,
                             std::string& why)
@@ -357,7 +419,7 @@ int tskdCreateIsoView(const TsDbObjectId& parent, int corner, const TsGePoint3d&
     Parent p;
     if (openParent(parent, p, why) != TsMe::eOk)
         return TsMe::eFail;
-    if (!onSheet(paperPoint))
+    if (!onSheet(p.database, p.layout, paperPoint))
         return refuse(why, "the point lies off the sheet");
     const double sx = corner % 2 == 1 ? 1 : -1;
     const double sy = (corner - 1) % 4 < 2 ? 1 : -1;
@@ -442,6 +504,19 @@ int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
         view->close();
         return refuse(why, text);
     };
+    // A view with a filter shows what the filter gives now.
+    if (!view->getFilter().isNull()) {
+        TsKdViewEntityFilter* filter = nullptr;
+        if (tsdbOpenObject(filter, view->getFilter(), TsDb::kForRead) != Tsrn::eOk)
+            return fail("the view's filter does not open");
+        std::vector<TsDbObjectId> objects;
+        filter->updateViewEntities(objects);
+        filter->close();
+        if (objects.empty())
+            return fail("the view's filter gives no object");
+        if (objects.front() != view->viewedObject())
+            view->setViewedObject(objects.front());
+    }
     TsDbObject* object = nullptr;
     if (view->viewedObject().isNull() || tsdbOpenObject(object, view->viewedObject(), TsDb::kForRead) != Tsrn::eOk)
         return fail("the viewed object no longer exists");
@@ -528,6 +603,9 @@ int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
     view->noteUpdated();
     TsDbDatabase* database = view->database();
     const TsDbObjectId sectionId = view->getSection();
+    // The model dimensions the view shows move with it on the sheet.
+    const bool placeDims =
+        !view->getLayoutId().isNull() && (!view->clientDimensions().empty() || !view->paperDimensions().empty());
     view->close();
     // The symbol in the parent view follows the cut line.
     TsKdSection* section = nullptr;
@@ -538,6 +616,9 @@ int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
     // The view's notes follow what it shows now.
     std::vector<std::string> notesFailed;
     tskdUpdateViewNotes(database, viewId, notesFailed);
+    std::string notPlaced;
+    if (placeDims)
+        tskdPlaceViewDimensions(viewId, notPlaced);
     return TsMe::eOk;
 }
 

@@ -13,8 +13,10 @@
 #include <vector>
 
 class TsDbDatabase;
+class TsKdViewEntityFilter;
 
-// The sheet of every layout: A3 across, in millimetres, its lower left corner at 0,0.
+// The sheet of a layout without a size of its own: A3 across, in millimetres, its lower
+// left corner at 0,0 (a layout's size: tsrnLayoutSheet).
 constexpr double kTsKdSheetWidth = 420.0;
 constexpr double kTsKdSheetHeight = 297.0;
 // A body with more faces than this is not projected (the command reports the limit).
@@ -37,6 +39,13 @@ struct TsKdViewOptions {
 int tskdCreateBaseView(TsDbDatabase* database, const TsDbObjectId& object, const TsGeVector3d& direction, double scale,
                        const TsGePoint3d& paperPoint, const TsDbObjectId& layout, const TsKdViewOptions& options,
                        TsDbObjectId& view, std::string& why);
+// A base view of the first object `filter` gives when asked (pre, create, post);
+// the filter (new, taken in every case) is added to the drawing and owned by the
+// view, which asks it again at each update. Nothing is made, the filter neither,
+// when it gives no object.
+int tskdCreateFilteredBaseView(TsDbDatabase* database, TsKdViewEntityFilter* filter, const TsGeVector3d& direction,
+                               double scale, const TsGePoint3d& paperPoint, const TsDbObjectId& layout,
+                               const TsKdViewOptions& options, TsDbObjectId& view, std::string& why);
 // A view projected from `parent` to the side of it where `paperPoint` lies (right,
 // left, above or below, whichever the point is farthest toward), aligned with it.
 int tskdCreateProjectedView(const TsDbObjectId& parent, const TsGePoint3d& paperPoint, TsDbObjectId& view,

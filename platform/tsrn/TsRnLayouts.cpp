@@ -1,24 +1,58 @@
 #include "TsRnLayouts.h"
 
+#include <tsdb/ResBufList.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbSymbolTable.h>
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 #include <memory>
 #include <strings.h>
 
 namespace {
 constexpr const char* kFirstLayout = "Layout1";
 constexpr const char* kPrefix = "*Paper_Space_";
+// The current layout's name is kept on the first layout's record, so it is filed.
+constexpr const char* kCurrentApp = "TSRN_CURRENTLAYOUT";
 
-std::map<const TsDbDatabase*, std::string>& currentLayouts()
+std::string storedCurrent(TsDbDatabase* db)
 {
-    static std::map<const TsDbDatabase*, std::string> current;
-    return current;
+    TsDbObject* rec = nullptr;
+    if (db == nullptr || tsdbOpenObject(rec, db->paperSpaceId(), TsDb::kForRead) != Tsrn::eOk)
+        return {};
+    const ResBufList data = rec->xData(kCurrentApp);
+    rec->close();
+    const TsResBufItem* name = data.find(1000);
+    return name != nullptr ? name->asString() : std::string();
 }
+
+// One text stored on a record under the application's name.
+bool storeText(TsDbDatabase* db, const TsDbObjectId& record, const char* app, const std::string& text)
+{
+    if (!db->registerApp(app) && db->regAppId(app).isNull())
+        return false;
+    TsDbObject* rec = nullptr;
+    if (tsdbOpenObject(rec, record, TsDb::kForWrite) != Tsrn::eOk)
+        return false;
+    ResBufList data;
+    data.append(1001, std::string(app));
+    data.append(1000, text);
+    const bool ok = rec->setXData(data) == Tsrn::eOk;
+    rec->close();
+    return ok;
+}
+
+bool storeCurrent(TsDbDatabase* db, const std::string& name)
+{
+    return storeText(db, db->paperSpaceId(), kCurrentApp, name);
+}
+
+constexpr const char* kSheetApp = "TSRN_SHEETSIZE";
+
+// ISO sheets, landscape.
+const TsRnSheetSize kSheets[] = {
+    {"A4", 297, 210}, {"A3", 420, 297}, {"A2", 594, 420}, {"A1", 841, 594}, {"A0", 1189, 841}};
 
 // The layout a record holds, or empty for a record that is none.
 std::string layoutOf(const std::string& record)
@@ -98,10 +132,11 @@ bool tsrnNewLayout(TsDbDatabase* db, const std::string& name, TsDbObjectId& reco
 
 std::string tsrnCurrentLayout(TsDbDatabase* db)
 {
-    const auto it = currentLayouts().find(db);
+    // A stored name whose layout is gone (or damaged data) falls back to the first.
+    const std::string name = storedCurrent(db);
     TsDbObjectId record;
-    if (it != currentLayouts().end() && tsrnLayoutRecord(db, it->second, record))
-        return it->second;
+    if (!name.empty() && tsrnLayoutRecord(db, name, record))
+        return name;
     return kFirstLayout;
 }
 
@@ -113,6 +148,35 @@ bool tsrnSetCurrentLayout(TsDbDatabase* db, const std::string& name)
     // Kept as the layout spells it.
     for (const std::string& n : tsrnLayoutNames(db))
         if (strcasecmp(n.c_str(), name.c_str()) == 0)
-            currentLayouts()[db] = n;
+            return storeCurrent(db, n);
     return true;
+}
+
+TsRnSheetSize tsrnLayoutSheet(TsDbDatabase* db, const TsDbObjectId& record)
+{
+    TsDbObject* rec = nullptr;
+    if (db == nullptr || record.isNull() || tsdbOpenObject(rec, record, TsDb::kForRead) != Tsrn::eOk)
+        return {};
+    const ResBufList data = rec->xData(kSheetApp);
+    rec->close();
+    const TsResBufItem* name = data.find(1000);
+    if (name != nullptr)
+        for (const TsRnSheetSize& s : kSheets)
+            if (strcasecmp(s.name.c_str(), name->asString().c_str()) == 0)
+                return s;
+    return {};
+}
+
+bool tsrnSetLayoutSheet(TsDbDatabase* db, const TsDbObjectId& record, const std::string& size, std::string& why)
+{
+    for (const TsRnSheetSize& s : kSheets)
+        if (strcasecmp(s.name.c_str(), size.c_str()) == 0) {
+            if (db == nullptr || !storeText(db, record, kSheetApp, s.name)) {
+                why = "the layout cannot be changed";
+                return false;
+            }
+            return true;
+        }
+    why = "a sheet size is A4, A3, A2, A1 or A0";
+    return false;
 }

@@ -1,5 +1,6 @@
 // LAYOUT: the layouts of the drawing (paper spaces): New makes one, Set makes one
-// current, List prints them with the current one marked.
+// current, Size sets the current one's sheet, List prints them with the current one
+// marked and their sheets.
 #include "src/HostCommon.h"
 
 #include <tsrn/TsApDocManager.h>
@@ -30,13 +31,33 @@ void cmdLayout()
     if (db == nullptr)
         return;
     std::string option;
-    if (!askOption("New Set List", "\nLayout option [New/Set/List] <List>: ", "LIST", option))
+    if (!askOption("New Set Size List", "\nLayout option [New/Set/Size/List] <List>: ", "LIST", option))
         return;
     if (option == "LIST") {
         const std::string current = tsrnCurrentLayout(db);
-        for (const std::string& name : tsrnLayoutNames(db))
-            tsutPrintf("\n  %s%s", name.c_str(), name == current ? " (current)" : "");
+        for (const std::string& name : tsrnLayoutNames(db)) {
+            TsDbObjectId record;
+            tsrnLayoutRecord(db, name, record);
+            const std::string sheet = tsrnLayoutSheet(db, record).name;
+            tsutPrintf("\n  %s%s%s", name.c_str(), name == current ? " (current)" : "",
+                       sheet == "A3" ? "" : (" " + sheet).c_str());
+        }
         tsutPrintf("\n");
+        return;
+    }
+    if (option == "SIZE") {
+        TsDbObjectId record;
+        const std::string current = tsrnCurrentLayout(db);
+        std::string size, why;
+        if (!tsrnLayoutRecord(db, current, record) ||
+            !askOption("A4 A3 A2 A1 A0", "\nSheet size [A4/A3/A2/A1/A0] <A3>: ", "A3", size))
+            return;
+        if (!tsrnSetLayoutSheet(db, record, size, why)) {
+            fail("LAYOUT: " + why);
+            return;
+        }
+        const TsRnSheetSize s = tsrnLayoutSheet(db, record);
+        tsutPrintf("\nLayout %s: sheet %s, %g x %g.\n", current.c_str(), s.name.c_str(), s.width, s.height);
         return;
     }
     std::string name;

@@ -442,9 +442,9 @@ TEST_F(LifeCycle, ProtocolExtensionsAreAttachedInRowOrderAndAllRemovedAtUnload)
     gRecorded.clear();
     // A row handed in by a folder above the core before the holder exists.
     ASSERT_TRUE(setRowMaker(Table::kProtocol, 7, &makeRecording));
-    // Row 13's protocol class is not registered (the drawing manager offers no
-    // dimension protocol): nothing is made for it.
-    ASSERT_TRUE(setRowMaker(Table::kProtocol, 13, &makeRecording));
+    // Row 22's protocol class is not registered (the symbol library offers no edit
+    // protocol): nothing is made for it.
+    ASSERT_TRUE(setRowMaker(Table::kProtocol, 22, &makeRecording));
     EXPECT_FALSE(setRowMaker(Table::kProtocol, 23, &makeRecording));
     EXPECT_FALSE(setRowMaker(Table::kDataProvider, 0, &makeRecording));
     load();
@@ -453,7 +453,7 @@ TEST_F(LifeCycle, ProtocolExtensionsAreAttachedInRowOrderAndAllRemovedAtUnload)
     ASSERT_NE(depId, nullptr);
     EXPECT_TRUE(isAttached(Table::kProtocol, 6));
     EXPECT_TRUE(isAttached(Table::kProtocol, 14));
-    EXPECT_FALSE(isAttached(Table::kProtocol, 13));
+    EXPECT_FALSE(isAttached(Table::kProtocol, 22));
     // The sketch folder handed in rows 1 to 5, its resolvers' extensions.
     for (int row = 1; row <= 5; ++row)
         EXPECT_TRUE(isAttached(Table::kProtocol, row)) << row;

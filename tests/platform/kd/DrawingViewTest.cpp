@@ -4,7 +4,10 @@
 #include <kd/TsKdDwgView.h>
 #include <kd/TsKdGeomRefs.h>
 #include <kd/TsKdSection.h>
+#include <kd/TsKdViewPick.h>
 #include <kd/TsRfGeom.h>
+
+#include <tsme/TsMeStatus.h>
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -170,3 +173,14 @@ TEST(ClientDimDef, APointOnALineTakesTheLinesStartOrEnd)
 }
 
 } // namespace
+
+TEST_F(ViewFixture, APickNearACurvedViewEdgeGivesNoDirection)
+{
+    // The circle of radius 3 at (10,10) lies on the sheet at (105,55), radius 1.5.
+    double angle = 0;
+    std::string why;
+    EXPECT_EQ(tskdPickViewEdgeAngle(view, TsGePoint3d(106.5, 55, 0), 0.5, angle, why), TsMe::eFail);
+    EXPECT_EQ(why, "the edge picked is not straight");
+    ASSERT_EQ(tskdPickViewEdgeAngle(view, TsGePoint3d(104, 50.1, 0), 0.5, angle, why), TsMe::eOk) << why;
+    EXPECT_NEAR(angle, 0, 1e-12);
+}

@@ -60,6 +60,34 @@ TEST_F(Layouts, NewSetAndListWithBadNamesRefused)
     EXPECT_EQ(tsrnLayoutNames(&back), (std::vector<std::string>{"Layout1", "Sheet2"}));
 }
 
+TEST_F(Layouts, TheCurrentLayoutAndEachSheetSizeAreFiled)
+{
+    EXPECT_EQ(run("LAYOUT New Big"), TsRnCommandRunner::kEnded) << output();
+    EXPECT_EQ(run("LAYOUT Size A1"), TsRnCommandRunner::kEnded) << output();
+    for (const char* bad : {"LAYOUT Size A5", "LAYOUT Size Letter"})
+        EXPECT_EQ(run(bad), TsRnCommandRunner::kFailed) << bad;
+    TsDbObjectId big, first;
+    ASSERT_TRUE(tsrnLayoutRecord(current(), "Big", big));
+    ASSERT_TRUE(tsrnLayoutRecord(current(), "Layout1", first));
+    EXPECT_EQ(tsrnLayoutSheet(current(), big).width, 841);
+    EXPECT_EQ(tsrnLayoutSheet(current(), first).name, "A3") << "a layout without a size is A3";
+    std::string why;
+    EXPECT_FALSE(tsrnSetLayoutSheet(current(), first, "B4", why));
+    EXPECT_EQ(tsrnLayoutSheet(current(), first).name, "A3");
+
+    TempDir dir;
+    const std::string file = dir.file("current.dwg");
+    ASSERT_EQ(current()->saveAs(file.c_str()), Tsrn::eOk);
+    TsDbDatabase back(false);
+    ASSERT_EQ(back.readDwgFile(file.c_str()), Tsrn::eOk);
+    EXPECT_EQ(tsrnCurrentLayout(&back), "Big") << "the drawing opens on the layout it was saved on";
+    TsDbObjectId reopened;
+    ASSERT_TRUE(tsrnLayoutRecord(&back, "Big", reopened));
+    const TsRnSheetSize sheet = tsrnLayoutSheet(&back, reopened);
+    EXPECT_EQ(sheet.name, "A1");
+    EXPECT_EQ(sheet.height, 594);
+}
+
 TEST_F(Layouts, TheSheetPictureHoldsTheLayoutsEntitiesAndTheCurvesGiven)
 {
     TsDbObjectId record;

@@ -3,6 +3,7 @@
 // edit, and the refusals that leave the part as it was.
 #include "SweepFixture.h"
 
+#include "feature/sweeploft/FwLoftLoopPick.h"
 #include "feature/sweeploft/TsFwGenericLoft.h"
 #include "feature/sweeploft/TsFwLoftFeat.h"
 #include "feature/sweeploft/TsFwLoftFeatTraits.h"
@@ -530,6 +531,51 @@ TEST_F(LoftFixture, ALoftToAFaceKeepsTheStretchUpToItsCrossingAndRefusesADamaged
     EXPECT_NEAR(volume(), before, 1e-6) << "cut " << cut;
     DbRef<TsFwLoftFeat> f(made.id(), TsDb::kForRead);
     EXPECT_FALSE(f->loft()->hasValidCrossingChoice());
+}
+
+TEST_F(LoftFixture, AFromToLoftFromAPlaneToAFaceCutsTheStretchBetweenThemEitherWayRound)
+{
+    // A 4 x 4 loft along x from -40 to 40, cut from a work plane to a side of the
+    // 40 x 40 x 10 plate: from x = -10 to the side at x = 20 a 30-long tunnel
+    // (480); then from x = 0 back to the side at x = -20, against the loft, which
+    // takes the 10 left between x = -20 and -10 (160 more).
+    const double before = volume();
+    struct Row {
+        double from, face, removed;
+    };
+    for (const Row r : {Row{-10, 20, 480}, Row{0, -20, 640}}) {
+        SCOPED_TRACE(r.face);
+        auto t = loftTraits({squareAcrossX(4, -40), squareAcrossX(4, 40)}, TsFwLoftFeatTraits::kLinear,
+                            TsFwVolumeFeat::kCut);
+        const TsDbObjectId planeId = addFeature(
+            new TsFwDatumPlaneAbs(DbRef__TsFwPart(part), ::plane(position(r.from, 0, 0), unit_vector(1, 0, 0)), 4, 0, 0),
+            nullptr);
+        FACE* side = faceAtX(r.face);
+        ASSERT_NE(side, nullptr);
+        TsFwBoundInfo *from = nullptr, *to = nullptr;
+        ASSERT_EQ(TsFwBoundInfo::make(DbRef<TsFwDatumPlane>(planeId), from), Fw::eOk);
+        ASSERT_EQ(TsFwBoundInfo::make(*side, 0, to), Fw::eOk);
+        std::unique_ptr<TsFwBoundInfo> heldFrom(from), heldTo(to);  // the feature keeps its own copies
+        t->setTrimType(TsFwVolFeatWithTrim::kFromTo);
+        TsFwTrimBrep* trim = nullptr;
+        ASSERT_EQ(TsFwTrimBrep::make(t.get(), DbRef__TsFwFeature(), trim), Fw::eOk);
+        trim->setBoundInfo({from, to});
+        t->setTrimBrep(trim);
+        // The face is crossed once: its crossing is taken without asking.
+        auto* onFace = dynamic_cast<TsFwToFaceAsBdInfo*>(to);
+        ASSERT_NE(onFace, nullptr);
+        Fw::Status picked = Fw::eOk;
+        ASSERT_EQ(FwLoft::getUserInformation(*t, *onFace, &picked), Fw::eOk) << picked;
+        t->invalidateComputeStages();
+        DbRef<TsFwLoftFeat> made;
+        ASSERT_EQ(TsFwLoftFeat::make(*t, made), Fw::eOk);
+        t->setTrimBrep(nullptr);
+        ASSERT_EQ(update(), Fw::eOk);
+        EXPECT_NEAR(before - volume(), r.removed, 1e-3);
+        DbRef<TsFwLoftFeat> f(made.id(), TsDb::kForRead);
+        ASSERT_TRUE(f.isOpen());
+        EXPECT_FALSE(f->loft()->isFromToPlanesOnly());
+    }
 }
 
 } // namespace

@@ -60,7 +60,8 @@ struct hlr_curve {
 // coincides on the paper is answered once. Circles seen face-on come as circles or
 // arcs, circles and ellipses seen aslant as ellipses, straight pieces as lines.
 // The polygonal variant meshes copies of the bodies (they keep no triangulation)
-// and answers polylines (HLR_SPLINE) under the same rules. No body changes and no
+// and answers polylines (HLR_SPLINE; a straight edge as its HLR_LINE) under the same
+// rules, each over the parameters 0 to 1 of its own polyline. No body changes and no
 // bulletin is made. GKR_NULL_ARGUMENT for a null body, GKR_BAD_ARGUMENT for a view
 // that is not finite, of no length or with an x axis not square to the direction;
 // an engine failure is answered as such with no curves.

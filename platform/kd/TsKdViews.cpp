@@ -552,10 +552,8 @@ int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
     std::vector<hlr_curve> curves;
     const outcome r = api_hidden_lines({body}, hlr_view{vector(d.x, d.y, d.z), vector(x.x, x.y, x.z)}, options, curves);
     if (!r.ok())
-        return fail(options.polygonal && r.error_number() == GKR_NOT_SUPPORTED
-                        ? "the polygonal hidden-line method is not available"
-                        : "the hidden-line computation failed (kernel error " + std::to_string(r.error_number()) +
-                              "); the view keeps its last curves");
+        return fail("the hidden-line computation failed (kernel error " + std::to_string(r.error_number()) +
+                    "); the view keeps its last curves");
     // Keys of the curves there were, by source.
     std::map<SourceKey, std::int32_t> oldKeys;
     {

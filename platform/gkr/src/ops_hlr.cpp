@@ -4,6 +4,10 @@
 #include "engine.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <Bnd_Box.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRep_Tool.hxx>
 #include <HLRAlgo_EdgeIterator.hxx>
@@ -11,6 +15,7 @@
 #include <HLRBRep_Algo.hxx>
 #include <HLRBRep_Data.hxx>
 #include <HLRBRep_EdgeData.hxx>
+#include <HLRBRep_PolyAlgo.hxx>
 #include <HLRBRep_ShapeBounds.hxx>
 #include <HLRTopoBRep_Data.hxx>
 #include <HLRTopoBRep_OutLiner.hxx>
@@ -577,6 +582,200 @@ int hiddenLines(const std::vector<BODY*>& bodies, const Frame& frame, const hlr_
     return 0;
 }
 
+// ---- the polygonal variant
+
+// One straight piece of a mesh edge or outline on the paper.
+struct Segment {
+    hlr_point2 a, b;
+};
+
+// Segments of one source joined end to end into polylines (a source's pieces come in
+// any order and either way round).
+std::vector<std::vector<hlr_point2>> chainSegments(std::vector<Segment> segs, double tol)
+{
+    std::vector<std::vector<hlr_point2>> chains;
+    std::vector<bool> used(segs.size(), false);
+    for (size_t first = 0; first < segs.size(); ++first) {
+        if (used[first])
+            continue;
+        used[first] = true;
+        std::vector<hlr_point2> chain{segs[first].a, segs[first].b};
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (size_t i = 0; i < segs.size(); ++i) {
+                if (used[i])
+                    continue;
+                const Segment& sg = segs[i];
+                if (dist(chain.back(), sg.a) <= tol)
+                    chain.push_back(sg.b);
+                else if (dist(chain.back(), sg.b) <= tol)
+                    chain.push_back(sg.a);
+                else if (dist(chain.front(), sg.b) <= tol)
+                    chain.insert(chain.begin(), sg.a);
+                else if (dist(chain.front(), sg.a) <= tol)
+                    chain.insert(chain.begin(), sg.b);
+                else
+                    continue;
+                used[i] = true;
+                grew = true;
+            }
+        }
+        chains.push_back(std::move(chain));
+    }
+    return chains;
+}
+
+// The engine's mesh-based hidden-line algorithm on meshed copies of the bodies: each
+// piece it answers names the copy's edge or, for an outline, the copy's face, which is
+// mapped back to the body's own entity.
+int polygonalLines(const std::vector<BODY*>& bodies, const Frame& frame, const hlr_options& options,
+                   std::vector<hlr_curve>& curves)
+{
+    struct Source {
+        BODY* body;
+        TopoDS_Shape original; // the body's sub-shape, in its world placement
+        size_t index;          // of the body
+    };
+    std::unordered_map<const void*, Source> sources; // a copy's sub-shape to its original
+    std::vector<TopLoc_Location> back;
+    std::vector<TopoDS_Shape> worlds;
+    std::vector<BODY*> added;
+    Handle(HLRBRep_PolyAlgo) algo = new HLRBRep_PolyAlgo();
+    Bnd_Box all;
+    std::vector<TopoDS_Shape> copies;
+    for (BODY* b : bodies) {
+        int err = 0;
+        const TopoDS_Shape w = gkr_body_world(b, &err);
+        if (err)
+            return err;
+        if (w.IsNull())
+            continue;
+        BRepBuilderAPI_Copy copier(w, Standard_True, Standard_False);
+        const TopoDS_Shape c = copier.Shape();
+        const size_t index = added.size();
+        for (TopAbs_ShapeEnum kind : {TopAbs_EDGE, TopAbs_FACE})
+            for (TopExp_Explorer ex(w, kind); ex.More(); ex.Next())
+                sources[copier.ModifiedShape(ex.Current()).TShape().get()] = {b, ex.Current(), index};
+        back.push_back(gkr_body_root(b).Location() * w.Location().Inverted());
+        worlds.push_back(w);
+        added.push_back(b);
+        copies.push_back(c);
+        BRepBndLib::Add(c, all);
+    }
+    if (added.empty())
+        return 0;
+    const double size = all.IsVoid() ? 1.0 : std::sqrt(all.SquareExtent());
+    const double deflection = std::max(1e-6, 1e-3 * size);
+    for (const TopoDS_Shape& c : copies) {
+        BRepMesh_IncrementalMesh mesh(c, deflection, Standard_False, 0.2, Standard_False);
+        if (!mesh.IsDone())
+            return GKR_GEOMETRY_FAILED;
+        algo->Load(c);
+    }
+    algo->Projector(HLRAlgo_Projector(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(frame.z), gp_Dir(frame.x))));
+    algo->Update();
+
+    std::vector<TopTools_IndexedDataMapOfShapeListOfShape> edgeFaces(worlds.size());
+    for (size_t i = 0; i < worlds.size(); ++i)
+        TopExp::MapShapesAndAncestors(worlds[i], TopAbs_EDGE, TopAbs_FACE, edgeFaces[i]);
+    // The pieces of each source and visibility, in the order met.
+    struct Key {
+        ENTITY* source;
+        bool visible;
+        bool operator<(const Key& o) const { return source != o.source ? source < o.source : visible < o.visible; }
+    };
+    std::map<Key, std::vector<Segment>> pieces;
+    std::map<ENTITY*, std::pair<BODY*, bool>> kinds; // body, and whether the source is an edge
+    std::map<ENTITY*, bool> straight;
+    int fault = 0;
+    for (algo->InitHide(); algo->MoreHide() && !fault; algo->NextHide()) {
+        HLRAlgo_EdgeStatus status;
+        TopoDS_Shape shape;
+        Standard_Boolean reg1 = false, regn = false, outl = false, intl = false; // edges between smooth faces, outlines
+        const HLRAlgo_BiPoint::PointsT& pts = algo->Hide(status, shape, reg1, regn, outl, intl);
+        // A face's pieces are its outlines (the algorithm marks them internal outlines).
+        if (shape.IsNull() || (shape.ShapeType() != TopAbs_EDGE && shape.ShapeType() != TopAbs_FACE))
+            continue;
+        bool isEdge = shape.ShapeType() == TopAbs_EDGE;
+        if (isEdge && !outl && !options.tangent && (reg1 || regn))
+            continue;
+        const auto found = sources.find(shape.TShape().get());
+        if (found == sources.end()) {
+            fault = GKR_GEOMETRY_FAILED; // every piece must name its source
+            break;
+        }
+        const Source& src = found->second;
+        TopoDS_Shape original = src.original;
+        if (isEdge && isSeam(TopoDS::Edge(original), edgeFaces[src.index])) {
+            // A seam gives nothing, but where it lies along its face's outline the
+            // piece is that outline.
+            if (!outl)
+                continue;
+            original = edgeFaces[src.index].FindFromKey(original).First();
+            isEdge = false;
+        }
+        ENTITY* entity = gkr_entity_of(src.body, original.Moved(back[src.index]));
+        if (entity == nullptr) {
+            fault = GKR_GEOMETRY_FAILED;
+            break;
+        }
+        if (!kinds.count(entity)) {
+            kinds[entity] = {src.body, isEdge};
+            straight[entity] =
+                isEdge && BRepAdaptor_Curve(TopoDS::Edge(original)).GetType() == GeomAbs_Line;
+        }
+        const hlr_point2 p{pts.PntP1.X(), pts.PntP1.Y()}, q{pts.PntP2.X(), pts.PntP2.Y()};
+        const auto at = [&](double t) { return hlr_point2{p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)}; };
+        HLRAlgo_EdgeIterator it;
+        double s, t;
+        Standard_ShortReal ts, tt;
+        for (it.InitVisible(status); it.MoreVisible(); it.NextVisible()) {
+            it.Visible(s, ts, t, tt);
+            pieces[{entity, true}].push_back({at(s), at(t)});
+        }
+        if (options.hidden)
+            for (it.InitHidden(status); it.MoreHidden(); it.NextHidden()) {
+                it.Hidden(s, ts, t, tt);
+                pieces[{entity, false}].push_back({at(s), at(t)});
+            }
+    }
+    if (fault)
+        return fault;
+    const double joinTol = 1e-9 * std::max(1.0, size);
+    std::vector<hlr_curve> raw;
+    for (auto& [key, segs] : pieces) {
+        const auto [body, isEdge] = kinds[key.source];
+        for (std::vector<hlr_point2>& chain : chainSegments(std::move(segs), joinTol)) {
+            double length = 0;
+            for (size_t i = 1; i < chain.size(); ++i)
+                length += dist(chain[i - 1], chain[i]);
+            if (length <= joinTol)
+                continue; // seen end-on
+            hlr_curve c;
+            c.visible = key.visible;
+            c.body = body;
+            if (isEdge)
+                c.edge = gkr_cast<EDGE>(key.source);
+            else
+                c.face = gkr_cast<FACE>(key.source);
+            c.start = chain.front();
+            c.end = chain.back();
+            c.t0 = 0;
+            c.t1 = 1;
+            // A straight edge's mesh is its two ends.
+            if (straight[key.source]) {
+                c.kind = HLR_LINE;
+            } else {
+                c.kind = HLR_SPLINE;
+                c.points = std::move(chain);
+            }
+            raw.push_back(std::move(c));
+        }
+    }
+    curves = dropCoincident(std::move(raw), 2 * deflection);
+    return 0;
+}
+
 bool finiteVector(const vector& v)
 {
     return gkr_finite(v) && std::fabs(v.x()) <= kMaxCoordinate && std::fabs(v.y()) <= kMaxCoordinate &&
@@ -613,13 +812,13 @@ outcome api_hidden_lines(const std::vector<BODY*>& bodies, const hlr_view& view,
     const double ld = view.direction.len(), lx = view.x_axis.len();
     if (!(ld > 1e-12) || !(lx > 1e-12) || std::fabs(view.direction % view.x_axis) > 1e-9 * ld * lx)
         return outcome(GKR_BAD_ARGUMENT);
-    if (options.polygonal)
-        return outcome(GKR_NOT_SUPPORTED);
     const vector z = -(view.direction / ld), x = view.x_axis / lx, y = z * x;
     const Frame frame{gp_XYZ(x.x(), x.y(), x.z()), gp_XYZ(y.x(), y.y(), y.z()), gp_XYZ(z.x(), z.y(), z.z())};
     std::vector<hlr_curve> out;
     int r = 0;
-    const int e = gkr_guard([&] { r = hiddenLines(bodies, frame, options, out); });
+    const int e = gkr_guard([&] {
+        r = options.polygonal ? polygonalLines(bodies, frame, options, out) : hiddenLines(bodies, frame, options, out);
+    });
     if (e || r)
         return outcome(e ? e : r);
     curves = std::move(out);

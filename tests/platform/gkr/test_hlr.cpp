@@ -211,4 +211,46 @@ TEST(HiddenLines, BadViewsAndBodiesAreRefused)
     api_del_entity(b);
 }
 
+// The mesh-based variant: polylines (a straight edge as its line) named by the same
+// sources and, for bodies of planes and cylinders, the same number of curves of each
+// visibility as the exact method. (The mesh's outlines of cones, spheres and tori
+// come in more pieces than the exact ones: those rows only check the sources.)
+TEST(HiddenLines, PolygonalAgreesWithExactOnTheCounts)
+{
+    for (const Row& row : kTable) {
+        const std::string name = row.name;
+        const bool prismatic = name.rfind("box", 0) == 0 || name.find("hole") != std::string::npos ||
+                               name.rfind("cylinder", 0) == 0;
+        SCOPED_TRACE(row.name);
+        BODY* b = row.make();
+        std::vector<hlr_curve> exact, poly;
+        ASSERT_TRUE(api_hidden_lines({b}, row.view, hlr_options{}, exact).ok());
+        hlr_options polygonal;
+        polygonal.polygonal = true;
+        ASSERT_TRUE(api_hidden_lines({b}, row.view, polygonal, poly).ok());
+        EXPECT_FALSE(poly.empty());
+        for (bool visible : {true, false})
+            if (prismatic)
+                EXPECT_EQ(hlr_count_joined(poly, visible).total(), hlr_count_joined(exact, visible).total())
+                    << visible;
+        for (const hlr_curve& c : poly) {
+            ASSERT_EQ(c.body, b);
+            ASSERT_NE(c.edge == nullptr, c.face == nullptr);
+            EXPECT_TRUE(c.kind == HLR_LINE || c.kind == HLR_SPLINE);
+            if (c.edge != nullptr && c.kind == HLR_LINE) {
+                // A straight edge's ends project onto the curve's line.
+                const auto& eq = c.edge->geometry()->equation();
+                for (double f : {0.0, 1.0}) {
+                    const hlr_point2 p = hlr_curve_point(c, f);
+                    const hlr_point2 a = project(row.view, eq.eval_position(c.edge->start_param()));
+                    const hlr_point2 e = project(row.view, eq.eval_position(c.edge->end_param()));
+                    const double cross = (e.x - a.x) * (p.y - a.y) - (e.y - a.y) * (p.x - a.x);
+                    EXPECT_NEAR(cross, 0, 1e-6);
+                }
+            }
+        }
+        api_del_entity(b);
+    }
+}
+
 } // namespace

@@ -184,27 +184,36 @@ TEST_F(Views, AnUpdateFollowsTheBodyAndKeepsTheKeysOfSurvivingCurves)
     v->close();
 }
 
-TEST_F(Views, AFailedProjectionKeepsTheLastCurvesAndSaysWhy)
+TEST_F(Views, APolygonalViewDrawsTheEdgesAsPolylines)
 {
+    // The mesh-based method: the outline's straight edges as lines, the hole's
+    // circle as a polyline, as many curves as the exact method draws.
     const TsDbObjectId top = base({0, 0, -1});
     TsKdDwgView* v = nullptr;
     ASSERT_EQ(tsdbOpenObject(v, top, TsDb::kForWrite), Tsrn::eOk);
     v->setHlrMethod(TsKdDwgView::kHlrPolygonal);
     v->close();
     std::string why;
-    EXPECT_EQ(tskdUpdateView(top, why), TsMe::eFail);
-    EXPECT_NE(why.find("polygonal"), std::string::npos);
-    ASSERT_EQ(tsdbOpenObject(v, top, TsDb::kForRead), Tsrn::eOk);
-    EXPECT_TRUE(v->needsUpdate());
-    EXPECT_FALSE(v->lastUpdateError().empty());
-    v->close();
-    EXPECT_EQ(counts(top), "4 1 0 0 0 / 0 0 0 0 0");
-    // The body gone: the same.
+    ASSERT_EQ(tskdUpdateView(top, why), TsMe::eOk) << why;
+    EXPECT_EQ(counts(top), "4 0 0 0 1 / 0 0 0 0 0");
+}
+
+TEST_F(Views, AFailedProjectionKeepsTheLastCurvesAndSaysWhy)
+{
+    const TsDbObjectId top = base({0, 0, -1});
+    std::string why;
+    // The body gone: the view keeps its curves, is marked and says why.
     TsDbObject* s = nullptr;
     ASSERT_EQ(tsdbOpenObject(s, solid, TsDb::kForWrite), Tsrn::eOk);
     s->erase();
     s->close();
     EXPECT_EQ(tskdUpdateView(top, why), TsMe::eFail);
+    EXPECT_FALSE(why.empty());
+    TsKdDwgView* v = nullptr;
+    ASSERT_EQ(tsdbOpenObject(v, top, TsDb::kForRead), Tsrn::eOk);
+    EXPECT_TRUE(v->needsUpdate());
+    EXPECT_FALSE(v->lastUpdateError().empty());
+    v->close();
     EXPECT_EQ(counts(top), "4 1 0 0 0 / 0 0 0 0 0");
 }
 

@@ -61,12 +61,16 @@ Fw::Status addEdgesToConsGroup(const DbRef<TsFwConstraintGroup>& group, const Fw
                 return Fw::eGenericError;
             // A split line may stay open: the one path between its two ends.
             TsMeUGrNodeTsMeDbRefArray terminals;
-            if (g->findPathTerminalNodes(&terminals) != Fw::eOk || terminals.length() != 2 ||
-                g->findAllPaths(DbRef<TsMeUGrNode>(terminals[0].id()), DbRef<TsMeUGrNode>(terminals[1].id()), &loops) !=
-                    Fw::eOk ||
-                loops.size() != 1) {
+            if (g->findPathTerminalNodes(&terminals) != Fw::eOk || terminals.length() != 2) {
                 release();
                 return Fw::eGenericError;
+            }
+            // The path search's own failure is passed on as it is.
+            const Fw::Status searched =
+                g->findAllPaths(DbRef<TsMeUGrNode>(terminals[0].id()), DbRef<TsMeUGrNode>(terminals[1].id()), &loops);
+            if (searched != Fw::eOk || loops.size() != 1) {
+                release();
+                return searched != Fw::eOk ? searched : Fw::eGenericError;
             }
         }
     }

@@ -214,3 +214,23 @@ outcome api_sweep_with_options(ENTITY* profile, const vector& path, const sweep_
         return outcome(0);
     });
 }
+
+outcome api_sw_chain_vec(COEDGE* start, const vector& path, BODY*& new_body) {
+    new_body = nullptr;
+    if (!start || start->is_deleted() || !start->body()) return outcome(GKR_NULL_ARGUMENT);
+    if (start->wire() == nullptr) return outcome(GKR_WRONG_TYPE);
+    sweep_options sheet;
+    sheet.set_solid(0);
+    return api_sweep_with_options(start->body(), path, &sheet, new_body);
+}
+
+outcome api_sw_face_norm(FACE* face, logical both_sides, double distance, double draft, int) {
+    if (!face || face->is_deleted()) return outcome(GKR_NULL_ARGUMENT);
+    if (both_sides || draft != 0) return outcome(GKR_NOT_SUPPORTED);
+    if (!std::isfinite(distance) || !(distance > resabs)) return outcome(GKR_BAD_ARGUMENT);
+    if (!face->body() || gkr_holds_solid(face->body())) return outcome(GKR_WRONG_TYPE);
+    gp_Dir n;
+    if (!planar_normal(face, n)) return outcome(GKR_NOT_SUPPORTED);
+    BODY* made = nullptr;
+    return api_sweep_with_options(face, vector(n.X() * distance, n.Y() * distance, n.Z() * distance), nullptr, made);
+}

@@ -8,6 +8,7 @@
 #include <gkr/geom_queries.h>
 #include <gkr/sheets.h>
 #include <gkr/sweep.h>
+#include <gkr/sweep_vec.h>
 #include <gkr/tolerances.h>
 #include <kd/TsKdDwgView.h>
 #include <kd/TsKdSectionCut.h>
@@ -305,22 +306,32 @@ int TsFwAlignedSection::cutWithTools(std::vector<BODY*>& blanks, const std::vect
         why = "an aligned section cuts with one tool per leg, and it has " + std::to_string(tools.size());
         return kCutFailed;
     }
-    for (BODY* b : blanks) {
-        if (b == nullptr)
-            continue;
-        if (iso) {
+    if (iso) {
+        for (BODY* b : blanks) {
             BODY* tool = nullptr;
-            if (!api_copy_body(tools.front(), tool).ok() || !tskdSubtractTool(tool, b)) {
+            if (b != nullptr && (!api_copy_body(tools.front(), tool).ok() || !tskdSubtractTool(tool, b))) {
                 why = "the kernel could not cut a body";
                 return kCutFailed;
             }
-            continue;
         }
+        return kCutOk;
+    }
+    // Each blank's legs first; the blanks change only when the legs reach some body.
+    std::vector<BODY*> results(blanks.size(), nullptr);
+    const auto dropAll = [&] {
+        for (BODY* r : results)
+            deleteBody(r);
+    };
+    for (std::size_t i = 0; i < blanks.size(); ++i) {
+        BODY* b = blanks[i];
+        if (b == nullptr)
+            continue;
         BODY* part[2] = {nullptr, nullptr};
         for (std::size_t j = 0; j < tools.size(); ++j) {
             BODY *blank = nullptr, *tool = nullptr;
             if (!api_copy_body(b, blank).ok() || !api_copy_body(tools[j], tool).ok()) {
                 deleteBody(blank), deleteBody(part[0]), deleteBody(part[1]);
+                dropAll();
                 why = "a body or tool cannot be copied";
                 return kCutFailed;
             }
@@ -331,7 +342,8 @@ int TsFwAlignedSection::cutWithTools(std::vector<BODY*>& blanks, const std::vect
                 tsutPrintf("\n%s", (FwProfile::resourceOrDefault(2306, "The kernel says: ") +
                                     find_err_mess(cut.error_number()))
                                        .c_str());
-                deleteBody(blank);
+                // A failed boolean changes nothing: both copies are still ours.
+                deleteBody(blank), deleteBody(tool);
                 continue;
             }
             if (!hasFaces(blank)) {
@@ -342,16 +354,23 @@ int TsFwAlignedSection::cutWithTools(std::vector<BODY*>& blanks, const std::vect
             turn(blank, legRotation(static_cast<int>(j)));
             part[j] = blank;
         }
-        BODY* result = part[0] != nullptr ? part[0] : part[1];
+        results[i] = part[0] != nullptr ? part[0] : part[1];
         if (part[0] != nullptr && part[1] != nullptr && !api_unite(part[1], part[0]).ok()) {
-            deleteBody(part[0]);
-            result = nullptr;
+            deleteBody(part[0]), deleteBody(part[1]);
+            results[i] = nullptr;
         }
-        if (!replaceContents(b, result)) {
+    }
+    if (std::none_of(results.begin(), results.end(), [](BODY* r) { return r != nullptr; })) {
+        why = "the legs' tools miss the part";
+        return kCutFailed;
+    }
+    for (std::size_t i = 0; i < blanks.size(); ++i)
+        if (blanks[i] != nullptr && !replaceContents(blanks[i], results[i])) {
+            for (std::size_t k = i + 1; k < results.size(); ++k)
+                deleteBody(results[k]);
             why = "the cut body cannot take the blank's place";
             return kCutFailed;
         }
-    }
     return kCutOk;
 }
 

@@ -15,6 +15,7 @@
 
 #include <gkr/api.h>
 #include <gkr/sweep.h>
+#include <gkr/sweep_vec.h>
 
 namespace {
 // Where drafted walls meet before the sweep's end there is no end cap: the edges (a

@@ -10,6 +10,7 @@
 #include <gkr/geom_queries.h>
 #include <gkr/primitives.h>
 #include <gkr/sweep.h>
+#include <gkr/sweep_vec.h>
 #include <gkr/transf.h>
 #include <kd/TsKdSectionCut.h>
 
@@ -237,6 +238,35 @@ TEST(AlignedCut, MoreToolsThanLegsAreRefusedAndTheBlankKept)
     std::vector<BODY*> none;
     EXPECT_EQ(section->cutWithTools(blanks, none, false, why), TsKdSection::kCutFailed);
     EXPECT_FALSE(section->createToolBodies(legsAt(90), {}, none, frontOf(disc), why));
+    // A box or direction that is not a number makes no tool.
+    TsFwAlignedSection::ToolFrame bad = frontOf(disc);
+    bad.lo.x = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(section->createToolBodies(legsAt(90), blanks, none, bad, why));
+    bad = frontOf(disc);
+    bad.viewZ = TsGeVector3d();
+    EXPECT_FALSE(section->createToolBodies(legsAt(90), blanks, none, bad, why));
+    EXPECT_TRUE(none.empty());
+    for (BODY* t : tools)
+        api_del_entity(t);
+    api_del_entity(disc);
+}
+
+// Legs whose tools reach no body (the bend moved off the part) cut nothing: the
+// blank stays whole and the view shows it uncut.
+TEST(AlignedCut, LegsThatMissThePartLeaveTheBlankWhole)
+{
+    auto section = std::make_unique<TsFwAlignedSection>();
+    BODY* disc = flange({});
+    TsFwAlignedSection::Legs legs = legsAt(120);
+    for (TsGePoint3d* p : {&legs.start, &legs.bend, &legs.end})
+        *p += TsGeVector3d(200, 0, 0);
+    TsFwAlignedSection::ToolFrame frame = frontOf(disc);
+    frame.hi.x += 250; // the box holds the legs; the tools lie beside the disc
+    std::vector<BODY*> blanks{disc}, tools;
+    std::string why;
+    ASSERT_TRUE(section->createToolBodies(legs, blanks, tools, frame, why)) << why;
+    EXPECT_EQ(section->cutWithTools(blanks, tools, false, why), TsKdSection::kCutFailed);
+    EXPECT_NEAR(volume(disc), 2500 * kPi * 10, 1e-3);
     for (BODY* t : tools)
         api_del_entity(t);
     api_del_entity(disc);

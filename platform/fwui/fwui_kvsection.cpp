@@ -1,16 +1,19 @@
 // KVCUTLINE and KVBREAKLINE make the active part's cut line or break line from host
 // curves; KVDWGVIEW's "Section" makes a section view of a parent view through the
 // section factories: full, half and offset sections along a cut line seen square to
-// the parent view (the viewer's side chosen by the flip question), and a breakout of
+// the parent view (the viewer's side chosen by the flip question), aligned sections
+// along a cut line of two legs seen square to the first, and a breakout of
 // a view down to a depth point. Each prints the section's handle and type.
 #include "fwui_kvsection.h"
 
 #include "fwui_input.h"
 
+#include "drawing/sections/FwAlignedSectionFactory.h"
 #include "drawing/sections/FwSectionFactories.h"
 #include "drawing/sections/FwSectionPicks.h"
 #include "part/TsFwBase.h"
 #include "profile/FwProfilePick.h"
+#include "profile/PSCutlineValidator.h"
 #include "profile/TsFwBreakline.h"
 #include "profile/TsFwCutLine.h"
 #include "sketch/commands/FwSketchCommand.h"
@@ -154,6 +157,51 @@ void tellSection(const TsDbObjectId& section, const TsDbObjectId& view)
         tsutPrintf("\nThe section view says: %s.", v->sectionNote().c_str());
 }
 
+// The section view looking along `d`, placed where the user says, cut by a section
+// of `type` along the cut line, with its label and symbol.
+bool placeSection(TsDbDatabase* db, const TsDbObjectId& parent, int type, const TsDbObjectId& cut,
+                  const TsGeVector3d& d, bool half, TsDbObjectId& made)
+{
+    TsGePoint3d at;
+    if (!fwui::askPoint("\nPlace the section view: ", nullptr, at))
+        return false;
+    TsDbObjectId view;
+    std::string why;
+    if (tskdCreateSectionView(parent, d, at, view, why) != TsMe::eOk) {
+        refuse("The section view could not be made: " + why + ".");
+        return false;
+    }
+    FwSections::installFactories();
+    TsKdSectionFactory* factory = TsKdSectionFactory::factory(type);
+    const TsDbObjectId section =
+        factory != nullptr ? factory->makeSection(view, {cut}, 0, nullptr, false) : TsDbObjectId();
+    if (section.isNull()) {
+        DbRef<TsDbObject> v(view, TsDb::kForWrite);
+        if (v.isOpen())
+            v->erase();
+        refuse("The section could not be made of that cut line.");
+        return false;
+    }
+    {
+        DbRef<TsKdSection> s(section, TsDb::kForWrite);
+        s->setHalfCut(half);
+        s->setLabel(nextLabel(db));
+        s->setSideVector(-d);
+    }
+    if (tskdSectionView(view, section, why) != TsMe::eOk) {
+        refuse("The section view could not be projected: " + why + ".");
+        return false;
+    }
+    {
+        DbRef<TsKdSection> s(section, TsDb::kForWrite);
+        if (s.isOpen() && s->createSectionSymbol() != Tsrn::eOk)
+            tsutPrintf("\nThe section has no symbol in its parent view.");
+    }
+    made = view;
+    tellSection(section, view);
+    return true;
+}
+
 // Full, Half or Offset: a cut line of the part seen square to the parent view.
 bool offsetSection(TsDbDatabase* db, const TsDbObjectId& parent, bool half, TsDbObjectId& made)
 {
@@ -199,44 +247,64 @@ bool offsetSection(TsDbDatabase* db, const TsDbObjectId& parent, bool half, TsDb
             break;
         d = -d;
     }
-    TsGePoint3d at;
-    if (!fwui::askPoint("\nPlace the section view: ", nullptr, at))
-        return false;
-    TsDbObjectId view;
-    std::string why;
-    if (tskdCreateSectionView(parent, d, at, view, why) != TsMe::eOk) {
-        refuse("The section view could not be made: " + why + ".");
-        return false;
-    }
-    FwSections::installFactories();
-    TsKdSectionFactory* factory = TsKdSectionFactory::factory(TsKdSection::kOffset);
-    const TsDbObjectId section =
-        factory != nullptr ? factory->makeSection(view, {cut}, 0, nullptr, false) : TsDbObjectId();
-    if (section.isNull()) {
-        DbRef<TsDbObject> v(view, TsDb::kForWrite);
-        if (v.isOpen())
-            v->erase();
-        refuse("The section could not be made of that cut line.");
-        return false;
-    }
-    {
-        DbRef<TsKdSection> s(section, TsDb::kForWrite);
-        s->setHalfCut(half);
-        s->setLabel(nextLabel(db));
-        s->setSideVector(-d);
-    }
-    if (tskdSectionView(view, section, why) != TsMe::eOk) {
-        refuse("The section view could not be projected: " + why + ".");
+    return placeSection(db, parent, TsKdSection::kOffset, cut, d, half, made);
+}
+
+// The text of a refusal of an aligned cut line.
+std::string alignedRefusal(unsigned message)
+{
+    if (message == 2339)
+        return "The bend of an aligned cut line must lie on the part seen from the parent view.";
+    std::string text = message >= 2334 && message <= 2338 ? FwProfile::alignedMessageText(message)
+                                                          : FwSections::pickMessage(message);
+    return text.empty() || text[0] != '\n' ? text : text.substr(1);
+}
+
+// Aligned: a cut line of two legs meeting at a bend, seen square to its first leg.
+bool alignedSection(TsDbDatabase* db, const TsDbObjectId& parent, TsDbObjectId& made)
+{
+    ViewFrame pf;
+    if (!frameOf(parent, pf)) {
+        refuse("The parent view shows no part or solid with a body.");
         return false;
     }
-    {
-        DbRef<TsKdSection> s(section, TsDb::kForWrite);
-        if (s.isOpen() && s->createSectionSymbol() != Tsrn::eOk)
-            tsutPrintf("\nThe section has no symbol in its parent view.");
+    TsFwPartInstance instance;
+    TsFwBase::activePartInstance(instance);
+    TsDbObjectId cut;
+    TsFwAlignedSection::Legs legs;
+    for (;;) {
+        bool cancelled = false;
+        cut = pickProfile("\nSelect a cut line of two legs: ", cancelled);
+        if (cancelled)
+            return false;
+        const unsigned message =
+            cut.isNull() ? 2321u : FwSections::checkAlignedCutLine(cut, instance, pf.direction, pf.lo, pf.hi, legs);
+        if (message == 0)
+            break;
+        tsutPrintf("\n%s", alignedRefusal(message).c_str());
     }
-    made = view;
-    tellSection(section, view);
-    return true;
+    TsGeVector3d d = pf.z.crossProduct(legs.start - legs.bend);
+    if (d.length() < 1e-9) {
+        refuse("The cut line's first leg runs along the parent view's direction.");
+        return false;
+    }
+    d = d.normal();
+    for (;;) {
+        const std::string k = fwui::askKeyword(("\nSection looks along " + vecText(d) + " [Accept/Flip] <Accept>: ").c_str(),
+                                               "Accept Flip", "Accept");
+        if (k.empty())
+            return false;
+        if (k == "Flip") {
+            d = -d;
+            continue;
+        }
+        // The legs must open away from the viewer, both on one side.
+        const unsigned message = FwProfile::alignedLegsMessage(legs.start - legs.bend, legs.end - legs.bend, d);
+        if (message == 0)
+            break;
+        tsutPrintf("\n%s", alignedRefusal(message).c_str());
+    }
+    return placeSection(db, parent, TsKdSection::kAligned, cut, d, false, made);
 }
 
 // Breakout: a break line of the part, down to a depth point.
@@ -314,12 +382,15 @@ bool breakoutSection(TsDbDatabase*, const TsDbObjectId& viewId, TsDbObjectId& ma
 bool kvDwgViewSection(TsDbDatabase* db, const std::function<bool(TsDbObjectId&)>& askParent, TsDbObjectId& made)
 {
     const std::string kind =
-        fwui::askKeyword("\nSection [Full/Half/Offset/Breakout] <Full>: ", "Full Half Offset Breakout", "Full");
+        fwui::askKeyword("\nSection [Full/Half/Offset/Breakout/Aligned] <Full>: ", "Full Half Offset Breakout Aligned",
+                         "Full");
     TsDbObjectId parent;
     if (kind.empty() || !askParent(parent))
         return false;
     if (kind == "Breakout")
         return breakoutSection(db, parent, made);
+    if (kind == "Aligned")
+        return alignedSection(db, parent, made);
     return offsetSection(db, parent, kind == "Half", made);
 }
 

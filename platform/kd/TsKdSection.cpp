@@ -107,6 +107,21 @@ Tsrn::ErrorStatus TsKdSection::dwgInFields(TsDbDwgFiler* filer)
     return Tsrn::eOk;
 }
 
+bool tskdViewHasUnfoldingSection(const TsDbObjectId& viewId)
+{
+    TsKdDwgView* view = nullptr;
+    if (viewId.isNull() || tsdbOpenObject(view, viewId, TsDb::kForRead) != Tsrn::eOk)
+        return false;
+    const TsDbObjectId sectionId = view->getSection();
+    view->close();
+    TsKdSection* section = nullptr;
+    if (sectionId.isNull() || tsdbOpenObject(section, sectionId, TsDb::kForRead) != Tsrn::eOk)
+        return false;
+    const bool unfolds = section->sectionRotationValid();
+    section->close();
+    return unfolds;
+}
+
 bool tskdDeepCloneIsValid(const TsDbDatabase* database)
 {
     return database != nullptr && noCloneDatabases().count(database) == 0;

@@ -7,6 +7,8 @@
 // tool bodies made from it (TsKdSectionCut.h); a section may cut on its own
 // (applyToolBodiesToBlankBodies).
 #include <tsdb/TsDbObject.h>
+#include <tsge/TsGeMatrix3d.h>
+#include <tsge/TsGePoint3d.h>
 #include <tsge/TsGeVector3d.h>
 
 #include <cstdint>
@@ -73,6 +75,13 @@ class TsKdSection : public TsDbObject {
     // The block references through which the cut part is reached, outermost
     // first (the part itself left out); the base cuts no part: empty.
     virtual void getPartBlockRefPath(std::vector<TsDbObjectId>& path) const { path.clear(); }
+    // An unfolding section turns the cut near a point of its cut line into the view
+    // plane before projection: the turn there (the identity for a section that
+    // does not unfold), the normal of the cut there (zero when the point is on no
+    // part of the cut line), and whether the turns have been worked out.
+    virtual TsGeMatrix3d getSectionRotation(const TsGePoint3d&) const { return TsGeMatrix3d::kIdentity; }
+    virtual TsGeVector3d getSectionNormal(const TsGePoint3d&) const { return TsGeVector3d(); }
+    virtual bool sectionRotationValid() const { return false; }
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
@@ -85,6 +94,10 @@ private:
     bool mHalf = false;
     TsGeVector3d mSide;
 };
+
+// Whether the view's section turns its cut into the view plane (an aligned
+// section whose turns are worked out); false for a view without a section.
+bool tskdViewHasUnfoldingSection(const TsDbObjectId& view);
 
 // Whether objects of drawing views may be deep-cloned within `database`
 // (true unless switched off for it with tskdSetDeepCloneValid).

@@ -1,5 +1,7 @@
 #include "drawing/sections/FwSectionFactories.h"
 
+#include "drawing/sections/FwAlignedSectionFactory.h"
+#include "drawing/sections/FwAlignedSymbol.h"
 #include "drawing/sections/FwOffsetSymbol.h"
 #include "drawing/sections/FwSectionPicks.h"
 #include "part/TsFwBase.h"
@@ -19,7 +21,6 @@
 
 namespace {
 
-// Adds the section to the view's drawing; null (and deleted) when it cannot be.
 TsDbObjectId addToViewDatabase(const TsDbObjectId& view, TsKdSection* section)
 {
     TsDbDatabase* db = view.database();
@@ -48,7 +49,6 @@ ViewKind kindOf(const TsDbObjectId& view)
     return ViewKind::kOther;
 }
 
-// The sketch takes one more section: a use, the section's flag, consumed.
 void takeProfile(const TsDbObjectId& profile)
 {
     DbRef<TsFwProfile2d> p(profile, TsDb::kForWrite);
@@ -65,6 +65,13 @@ void takeProfile(const TsDbObjectId& profile)
 } // namespace
 
 namespace FwSections {
+
+TsDbObjectId addSectionToView(const TsDbObjectId& view, TsKdSection* section)
+{
+    return addToViewDatabase(view, section);
+}
+
+void takeSectionProfile(const TsDbObjectId& profile) { takeProfile(profile); }
 
 bool sectionInstance(const TsDbObjectId& profile, const std::vector<TsDbObjectId>* path, TsFwPartInstance& instance)
 {
@@ -92,7 +99,9 @@ void installFactories()
 {
     static TsFwOffsetSectionFactory offset;
     static TsFwBreakoutSectionFactory breakout;
-    static const bool installed = (offset.registerMe(), breakout.registerMe(), installSymbolHooks(), true);
+    static TsFwAlignedSectionFactory aligned;
+    static const bool installed = (offset.registerMe(), breakout.registerMe(), aligned.registerMe(),
+                                   installSymbolHooks(), installAlignedSymbolHook(), true);
     (void)installed;
 }
 

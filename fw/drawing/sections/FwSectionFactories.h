@@ -8,6 +8,8 @@
 #include <tsge/TsGePoint3d.h>
 #include <tsge/TsGeVector3d.h>
 
+class TsKdSection;
+
 class TsFwOffsetSectionFactory : public TsKdSectionFactory {
 public:
     TsFwOffsetSectionFactory() : TsKdSectionFactory(3) {}
@@ -49,6 +51,11 @@ private:
 };
 
 namespace FwSections {
+// Adds the section to the view's drawing; null (and the section deleted) when it
+// cannot be.
+TsDbObjectId addSectionToView(const TsDbObjectId& view, TsKdSection* section);
+// The profile takes one more section: a use, the section's flag, consumed.
+void takeSectionProfile(const TsDbObjectId& profile);
 // Registers the factories once (they live as long as the module).
 void installFactories();
 // Fills `instance` for the part the profile belongs to: the path's occurrence

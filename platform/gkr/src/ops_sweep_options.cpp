@@ -15,6 +15,7 @@
 
 #include <gkr/api.h>
 #include <gkr/sweep.h>
+#include <gkr/sweep_vec.h>
 
 namespace {
 // Where drafted walls meet before the sweep's end there is no end cap: the edges (a
@@ -213,4 +214,24 @@ outcome api_sweep_with_options(ENTITY* profile, const vector& path, const sweep_
         new_body = owner;
         return outcome(0);
     });
+}
+
+outcome api_sw_chain_vec(COEDGE* start, const vector& path, BODY*& new_body) {
+    new_body = nullptr;
+    if (!start || start->is_deleted() || !start->body()) return outcome(GKR_NULL_ARGUMENT);
+    if (start->wire() == nullptr) return outcome(GKR_WRONG_TYPE);
+    sweep_options sheet;
+    sheet.set_solid(0);
+    return api_sweep_with_options(start->body(), path, &sheet, new_body);
+}
+
+outcome api_sw_face_norm(FACE* face, logical both_sides, double distance, double draft, int) {
+    if (!face || face->is_deleted()) return outcome(GKR_NULL_ARGUMENT);
+    if (both_sides || draft != 0) return outcome(GKR_NOT_SUPPORTED);
+    if (!std::isfinite(distance) || !(distance > resabs)) return outcome(GKR_BAD_ARGUMENT);
+    if (!face->body() || gkr_holds_solid(face->body())) return outcome(GKR_WRONG_TYPE);
+    gp_Dir n;
+    if (!planar_normal(face, n)) return outcome(GKR_NOT_SUPPORTED);
+    BODY* made = nullptr;
+    return api_sweep_with_options(face, vector(n.X() * distance, n.Y() * distance, n.Z() * distance), nullptr, made);
 }

@@ -219,6 +219,41 @@ TEST_F(DetailBroken, ABrokenPlateLosesItsMiddleHoleAndClosesUp)
     EXPECT_EQ(markCentres(broken).size(), 2u);
 }
 
+// Seen from the front (hidden curves drawn) the same break keeps the axes of the
+// outer holes, each moved with its piece: 10 long and 3 beyond each end, at sheet
+// x = 165 and 255; the middle hole's axis is gone with its piece.
+TEST_F(DetailBroken, AxesOfABrokenFrontViewMoveWithTheirPieces)
+{
+    make(plate(200, 40, {{20, 20}, {100, 20}, {180, 20}}));
+    TsKdViewOptions o;
+    o.centerLines = true;
+    TsDbObjectId front, broken;
+    std::string why;
+    ASSERT_EQ(tskdCreateBaseView(db, solid, {0, 1, 0}, 1, {210, 150, 0}, db->paperSpaceId(), o, front, why),
+              TsMe::eOk)
+        << why;
+    ASSERT_EQ(tskdGetAllAnnotations(front, TsFwLineCl::desc()).size(), 3u);
+    ASSERT_EQ(tskdCreateBrokenView(front, {{{170, 150, 0}, {250, 150, 0}}}, 10, {210, 80, 0}, broken, why),
+              TsMe::eOk)
+        << why;
+    std::vector<double> xs;
+    for (const TsDbObjectId& id : tskdGetAllAnnotations(broken, TsFwLineCl::desc())) {
+        DbRef<TsFwLineCl> l(id, TsDb::kForRead);
+        ASSERT_TRUE(l.isOpen());
+        ASSERT_EQ(l->entities().size(), 1u);
+        DbRef<TsDbLine> host(l->entities()[0], TsDb::kForRead);
+        ASSERT_TRUE(host.isOpen());
+        EXPECT_NEAR(host->startPoint().distanceTo(host->endPoint()), 16, 1e-9);
+        EXPECT_NEAR(host->startPoint().x, host->endPoint().x, 1e-9);
+        EXPECT_NEAR((host->startPoint().y + host->endPoint().y) / 2, 80, 1e-9);
+        xs.push_back(host->startPoint().x);
+    }
+    std::sort(xs.begin(), xs.end());
+    ASSERT_EQ(xs.size(), 2u);
+    EXPECT_NEAR(xs[0], 165, 1e-9);
+    EXPECT_NEAR(xs[1], 255, 1e-9);
+}
+
 // Bad answers make no view and leave the drawing's views as they were.
 TEST_F(DetailBroken, BadDetailsAndBreaksMakeNothing)
 {

@@ -4,9 +4,12 @@
 // each view: its paper-space dimensions, or its model dimensions carried onto the
 // sheet by the view's mapping), and the count lines of each view and the total.
 #include "fwui_kvdwgout.h"
+#include "fwui_kvdetail.h"
 
 #include "drawing/annotations/TsFwCtrline.h"
 
+#include <kd/TsKdBrokenView.h>
+#include <kd/TsKdDetailView.h>
 #include <kd/TsKdViewAnnotation.h>
 #include <kd/TsKdSection.h>
 #include <kd/TsKdViews.h>
@@ -64,7 +67,7 @@ std::string viewName(const TsKdDwgView* v)
     static const Side kSides[] = {{0, 0, -1, "top"}, {0, 1, 0, "front"},  {-1, 0, 0, "right"},
                                   {1, 0, 0, "left"}, {0, -1, 0, "back"}, {0, 0, 1, "bottom"}};
     const TsGeVector3d d = v->viewDirection();
-    if (!TsKdIsoView::cast(v) && !TsKdAuxView::cast(v))
+    if (!TsKdIsoView::cast(v) && !TsKdAuxView::cast(v) && !TsKdDetailView::cast(v) && !TsKdBrokenView::cast(v))
         for (const Side& s : kSides)
             if (std::fabs(d.x - s.x) < 1e-9 && std::fabs(d.y - s.y) < 1e-9 && std::fabs(d.z - s.z) < 1e-9)
                 return s.name;
@@ -126,6 +129,11 @@ std::string drawCenterLines(const TsKdDwgView* v, std::vector<TsRnSvgCurve>& out
             continue;
         const auto* mark = TsFwBullsEyeCl::cast(cl.get());
         TsGePoint3d centre = mark != nullptr ? v->modelToPaper(mark->circle().center()) : TsGePoint3d();
+        // Where the mark stands on the sheet: the middle of its cross (a broken view moves it).
+        if (DbRef<TsDbLine> cross(mark != nullptr && !cl->entities().empty() ? cl->entities()[0] : TsDbObjectId(),
+                                  TsDb::kForRead);
+            cross.isOpen())
+            centre = cross->startPoint() + (cross->endPoint() - cross->startPoint()) * 0.5;
         centre.z = 0; // on the sheet
         double longest = 0, reach = 0;
         for (const TsDbObjectId& e : cl->entities()) {
@@ -379,6 +387,8 @@ void cmdKvDwgOut()
                         "\nview " + number + centres);
         if (v->isSectioned())
             lines.push_back(sectionLine(v.get(), record, symbols));
+        if (const std::string kind = kvDwgOutViewKind(db, v.get(), curves); !kind.empty())
+            lines.push_back(kind.substr(1));
     }
     std::string why;
     const TsRnSheetSize sheet = tsrnLayoutSheet(db, record);

@@ -8,6 +8,7 @@
 
 #include "fwui_gref.h"
 #include "fwui_input.h"
+#include "fwui_kvdetail.h"
 #include "fwui_kvdwgout.h"
 #include "fwui_kvsection.h"
 
@@ -265,11 +266,11 @@ void cmdKvDwgView()
 {
     TsDbDatabase* db = tsrnCurrentDatabase();
     for (;;) {
-        tsedInitGet(0, "Base Projected Auxiliary Iso Section Hidden Tangent Hlr Centerlines Dimdisplay HAtch");
+        tsedInitGet(0, "Base Projected Auxiliary Iso Section Detail Broken Hidden Tangent Hlr Centerlines Dimdisplay HAtch");
         tds_name ent{};
         double pt[3] = {0, 0, 0};
         const int rc = tsedEntSel("\nSelect a part to view or "
-                                  "[Base/Projected/Auxiliary/Iso/Section/Hidden/Tangent/Hlr/Centerlines/Dimdisplay/HAtch]: ",
+                                  "[Base/Projected/Auxiliary/Iso/Section/Detail/Broken/Hidden/Tangent/Hlr/Centerlines/Dimdisplay/HAtch]: ",
                                   ent, pt);
         if (rc == TSRT_CANCEL || rc == TSRT_ERROR || rc == TSRT_NONE)
             return;
@@ -364,9 +365,11 @@ void cmdKvDwgView()
             makeBase(db, object, direction, scale, at);
             return;
         }
-        if (k == "Section") {
+        if (k == "Section" || k == "Detail" || k == "Broken") {
+            const auto parent = [&](TsDbObjectId& p) { return askParent(db, p); };
             TsDbObjectId view;
-            if (kvDwgViewSection(db, [&](TsDbObjectId& parent) { return askParent(db, parent); }, view)) {
+            if (k == "Section" ? kvDwgViewSection(db, parent, view)
+                               : k == "Detail" ? kvDwgViewDetail(db, parent, view) : kvDwgViewBroken(db, parent, view)) {
                 gLastView = view;
                 tsutPrintf("\n");
             }

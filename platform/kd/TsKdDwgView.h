@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "TsKdViewEntity.h"
+#include "VPClipper.h"
 
 #include <string>
 
@@ -152,6 +153,15 @@ class TsKdDwgView : public TsDbObject {
     // The paper-space dimensions on the view's layout that show them (TsKdPaperDims.h).
     const std::vector<TsDbObjectId>& paperDimensions() const { return mPaperDims; }
     void setPaperDimensions(std::vector<TsDbObjectId> dimensions);
+
+    // Where the view shows its curves on the sheet: false for the whole sheet; a
+    // kind that shows only part of its projection (a detail's circle, a broken
+    // view's pieces) gives its sub-viewports, in the sheet coordinates of the
+    // view's own mapping (empty: damaged, nothing can be shown).
+    virtual bool getViewports(std::vector<VPClipper::Viewport>&) const { return false; }
+    virtual int numSubviews() const { return 1; }
+    // Where a model point shown in sub-view `subView` lies on the sheet.
+    virtual TsGePoint3d wcsToSubviewPsdcs(const TsGePoint3d& p, int /*subView*/) const { return modelToPaper(p); }
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;

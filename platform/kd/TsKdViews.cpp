@@ -5,6 +5,7 @@
 #include "TsKdPaperDims.h"
 #include "TsKdSection.h"
 #include "TsKdSectionCut.h"
+#include "TsKdViewClip.h"
 #include "TsKdViewDictionary.h"
 #include "TsKdViewEntityFilter.h"
 
@@ -326,6 +327,20 @@ void eraseObject(const TsDbObjectId& id)
 
 } // namespace
 
+int tskdAddAndProjectView(TsDbDatabase* database, TsKdDwgView* view, TsDbObjectId& id, std::string& why)
+{
+    id = TsDbObjectId();
+    if (view == nullptr)
+        return refuse(why, "no view");
+    if (database == nullptr) {
+        delete view;
+        return refuse(why, "no drawing");
+    }
+    if (addView(database, view, id, why) != TsMe::eOk)
+        return TsMe::eFail;
+    return firstUpdate(id, why);
+}
+
 int tskdCreateBaseView(TsDbDatabase* database, const TsDbObjectId& object, const TsGeVector3d& direction, double scale,
                        const TsGePoint3d& paperPoint, const TsDbObjectId& layout, const TsKdViewOptions& options,
                        TsDbObjectId& view, std::string& why)
@@ -545,6 +560,11 @@ int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
         view->setHatch(hatch.regions, hatch.area, note);
         view->setHatchLines(std::move(lines));
     }
+    // A detail or broken view keeps the curves of its viewports, moved to their places.
+    std::vector<VPClipper::Viewport> viewports;
+    const bool clipped = view->getViewports(viewports);
+    if (clipped && viewports.empty())
+        return fail("the view's detail circle or breaks are damaged; it keeps its last curves");
     hlr_options options;
     options.hidden = view->showsHiddenLines() && !view->suppressHiddenLines();
     options.tangent = view->tangentEdges();
@@ -569,20 +589,31 @@ int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
     }
     std::vector<std::pair<std::int32_t, std::unique_ptr<TsKdViewEntity>>> fresh;
     std::map<std::tuple<std::vector<TsDbObjectId>, int, std::intptr_t, bool>, int> seen;
+    if (clipped)
+        VPClipper::init(view);
     for (const hlr_curve& c : curves) {
-        std::unique_ptr<TsKdViewEntity> e = entityOf(c, x, y, z, view->modelReference());
-        if (e == nullptr)
+        std::unique_ptr<TsKdViewEntity> whole = entityOf(c, x, y, z, view->modelReference());
+        if (whole == nullptr)
             continue;
+        std::vector<std::unique_ptr<TsKdViewEntity>> pieces;
+        if (clipped)
+            tskdClipViewEntity(*view, *whole, pieces);
+        else
+            pieces.push_back(std::move(whole));
         const TsDbSubentId sub = c.edge != nullptr ? TsDbSubentId(TsDb::kEdgeSubentType, indexIn(body, GK_EDGE, c.edge))
                                                    : TsDbSubentId(TsDb::kFaceSubentType, indexIn(body, GK_FACE, c.face));
-        e->setSourceSubentPath(TsDbFullSubentPath(std::vector<TsDbObjectId>{objectId}, sub));
-        e->setFlags(c.visible ? 0 : TsKdViewEntity::kHidden);
-        e->setMarker(static_cast<std::int32_t>(sub.index()));
-        const int n = seen[{std::vector<TsDbObjectId>{objectId}, static_cast<int>(sub.type()), sub.index(),
-                            !c.visible}]++;
-        const auto it = oldKeys.find(keyOf(*e, n));
-        fresh.emplace_back(it != oldKeys.end() ? it->second : 0, std::move(e));
+        for (std::unique_ptr<TsKdViewEntity>& e : pieces) {
+            e->setSourceSubentPath(TsDbFullSubentPath(std::vector<TsDbObjectId>{objectId}, sub));
+            e->setFlags(c.visible ? 0 : TsKdViewEntity::kHidden);
+            e->setMarker(static_cast<std::int32_t>(sub.index()));
+            const int n = seen[{std::vector<TsDbObjectId>{objectId}, static_cast<int>(sub.type()), sub.index(),
+                                !c.visible}]++;
+            const auto it = oldKeys.find(keyOf(*e, n));
+            fresh.emplace_back(it != oldKeys.end() ? it->second : 0, std::move(e));
+        }
     }
+    if (clipped)
+        VPClipper::terminate();
     view->getDisplay()->replaceViewEntities(std::move(fresh));
     view->setNeedsUpdate(false);
     view->setLastUpdateError("");

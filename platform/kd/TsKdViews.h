@@ -46,6 +46,9 @@ int tskdCreateBaseView(TsDbDatabase* database, const TsDbObjectId& object, const
 int tskdCreateFilteredBaseView(TsDbDatabase* database, TsKdViewEntityFilter* filter, const TsGeVector3d& direction,
                                double scale, const TsGePoint3d& paperPoint, const TsDbObjectId& layout,
                                const TsKdViewOptions& options, TsDbObjectId& view, std::string& why);
+// Adds a view a kind makes itself (placed, its object and layout set; taken in every
+// case) to the drawing and projects it; one that cannot be projected is taken out.
+int tskdAddAndProjectView(TsDbDatabase* database, TsKdDwgView* view, TsDbObjectId& id, std::string& why);
 // A view projected from `parent` to the side of it where `paperPoint` lies (right,
 // left, above or below, whichever the point is farthest toward), aligned with it.
 int tskdCreateProjectedView(const TsDbObjectId& parent, const TsGePoint3d& paperPoint, TsDbObjectId& view,

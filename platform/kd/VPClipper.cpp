@@ -112,6 +112,9 @@ std::vector<double> crossings(const VPClipper::Viewport& v, const TsGePoint3d& c
 void VPClipper::init(const TsKdDwgView* view)
 {
     gView = view;
+    // A detail or broken view shows its curves in viewports of its own.
+    if (view != nullptr && view->getViewports(gViewports))
+        return;
     Viewport sheet;
     sheet.x1 = kTsKdSheetWidth;
     sheet.y1 = kTsKdSheetHeight;
@@ -175,6 +178,12 @@ bool VPClipper::clipCircle(const TsGePoint3d& centre, double radius, int index, 
             arcs.push_back({a, b});
     }
     return !arcs.empty();
+}
+
+bool VPClipper::contains(int index, const TsGePoint3d& sheetPoint)
+{
+    return index >= 0 && index < static_cast<int>(gViewports.size()) && finite(sheetPoint) &&
+           inside(gViewports[static_cast<std::size_t>(index)], sheetPoint);
 }
 
 bool VPClipper::pointInVP(const TsGePoint3d& modelPoint, int& index)

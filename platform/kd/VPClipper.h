@@ -1,7 +1,8 @@
 #pragma once
 // The viewport clipper of the drawing manager: the viewports of one view on the
 // sheet (a rectangle, or a circle for a detail), set up with init for a view and
-// dropped with terminate. A view of the stand-in has one viewport, the sheet.
+// dropped with terminate. A view has one viewport, the sheet, unless its kind gives
+// its own (TsKdDwgView::getViewports: a detail's circle, a broken view's pieces).
 #include <tsge/TsGePoint3d.h>
 
 #include <vector>
@@ -35,6 +36,8 @@ public:
     // it is. False when none is inside.
     static bool clipCircle(const TsGePoint3d& centre, double radius, int index, std::vector<Arc>& arcs,
                            bool& whole);
+    // Whether the sheet point lies in viewport `index`.
+    static bool contains(int index, const TsGePoint3d& sheetPoint);
     // Whether the model point lies in a viewport of the view set up, and in which.
     static bool pointInVP(const TsGePoint3d& modelPoint, int& index);
 };

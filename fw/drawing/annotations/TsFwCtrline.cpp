@@ -203,7 +203,6 @@ void TsFwBullsEyeCl::setCircle(const TsGeCircArc3d& circle)
 
 int TsFwBullsEyeCl::buildGeometry(int mode, int subView, const KlvxKdObjPropData& props)
 {
-    (void)subView;
     const bool create = mode != 0;
     const TsKdDwgView* view = tskdPeekView(getView());
     if (view == nullptr)
@@ -217,8 +216,8 @@ int TsFwBullsEyeCl::buildGeometry(int mode, int subView, const KlvxKdObjPropData
     }
     if (!finite(mCircle.center()) || !std::isfinite(radius) || radius < 0)
         return Tsrn::eInvalidInput;
-    // On the sheet: the depth the view's mapping gives is dropped.
-    TsGePoint3d c = view->modelToPaper(mCircle.center());
+    // On the sheet, where its sub-view shows it: the depth the view's mapping gives is dropped.
+    TsGePoint3d c = view->wcsToSubviewPsdcs(mCircle.center(), subView);
     c.z = 0;
     TsGeVector3d x(1, 0, 0), y(0, 1, 0);
     if (const auto* aux = TsKdAuxView::cast(view)) {
@@ -331,6 +330,17 @@ int TsFwLineCl::buildGeometry(int mode, int subView, const KlvxKdObjPropData& pr
         return Tsrn::eInvalidInput;
     TsGePoint3d M = view->modelToPaper(mStart + v * 0.5);
     M.z = 0;
+    // A view of several sub-views (a broken view) moves the line with the one it lies in.
+    if (subView < 0 && view->numSubviews() > 1) {
+        for (int i = 0; i < view->numSubviews() && subView < 0; ++i) {
+            TsGePoint3d a = M - view->modelToPaper(v) * 0.5, b = M + view->modelToPaper(v) * 0.5;
+            a.z = b.z = 0;
+            if (VPClipper::clipLine(a, b, i))
+                subView = i;
+        }
+    }
+    TsGeVector3d shift = view->wcsToSubviewPsdcs(mStart + v * 0.5, subView) - view->modelToPaper(mStart + v * 0.5);
+    shift.z = 0;
     TsGeVector3d dir = view->modelToPaper(v.normal());
     dir.z = 0;
     if (dir.length() < 1e-12)
@@ -343,12 +353,12 @@ int TsFwLineCl::buildGeometry(int mode, int subView, const KlvxKdObjPropData& pr
         DbRef<TsDbLine> line(entities()[0], TsDb::kForRead);
         if (line.isOpen()) {
             // The point of the line closest to the midpoint.
-            const TsGePoint3d a = line->startPoint(), b = line->endPoint();
+            const TsGePoint3d a = line->startPoint() - shift, b = line->endPoint() - shift;
             const TsGeVector3d ab = b - a;
             const double t = ab.length() > 0 ? (M - a).dotProduct(ab) / ab.dotProduct(ab) : 0.0;
             const TsGePoint3d P = a + ab * std::clamp(t, 0.0, 1.0);
-            e0 = -line->startPoint().distanceTo(P);
-            e1 = line->endPoint().distanceTo(P);
+            e0 = -a.distanceTo(P);
+            e1 = b.distanceTo(P);
         }
     }
     setExtents(e0, e1);
@@ -356,6 +366,7 @@ int TsFwLineCl::buildGeometry(int mode, int subView, const KlvxKdObjPropData& pr
     bool visible = true;
     if (!lengthsEdited())
         visible = VPClipper::clipLine(p1, p2, subView);
+    p1 = p1 + shift, p2 = p2 + shift;
     if (create) {
         makeTsrnEnt(0, p1, p2, props);
         if (!visible)

@@ -120,17 +120,21 @@ std::vector<TsDbObjectId> threadLines(const TsDbObjectId& partId, int& lines)
         if (const auto* thread = KlvxExternalThreadFeat::cast(f.get())) {
             for (int k = 0; k < thread->displayCount(); ++k) {
                 DbRef<TsFwThreadDisplay> d(thread->display(k).id(), TsDb::kForRead);
-                if (!d.isOpen() || !d->isDisplayed())
+                // The displayed flag only marks use within an update pass: a display of
+                // the thread's list is shown whenever it is visible.
+                if (!d.isOpen() || d->visibility() != TsDb::kVisible)
                     continue;
                 out.push_back(d.id());
                 lines += static_cast<int>(d->circles().size() + d->arcs().size());
             }
         } else if (const auto* hole = TsFwHoleFeat::cast(f.get())) {
-            for (const TsDbObjectId& c : hole->getDisplayCurves())
-                if (!c.isNull() && !c.isErased()) {
-                    out.push_back(c);
-                    ++lines;
-                }
+            for (const TsDbObjectId& c : hole->getDisplayCurves()) {
+                DbRef<TsDbEntity> e(c, TsDb::kForRead);
+                if (!e.isOpen() || e->visibility() != TsDb::kVisible)
+                    continue;
+                out.push_back(c);
+                ++lines;
+            }
         }
     }
     return out;

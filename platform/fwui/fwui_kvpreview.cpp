@@ -3,6 +3,9 @@
 // (a drag in orbit mode, then wheel steps) and writes what the window shows as a PNG.
 #include "fwui_kvpreview.h"
 
+#include "feature/hole/KlvxExternalThreadFeat.h"
+#include "feature/hole/TsFwHoleFeat.h"
+#include "feature/hole/TsFwThreadDisplay.h"
 #include "part/TsFwPart.h"
 #include "part/TsFwPartImage.h"
 
@@ -96,6 +99,47 @@ std::vector<CPoint> orbitDrag(int ax, int ay)
     return moves;
 }
 
+// The thread lines the part shows now: entities of their own (a cosmetic thread's
+// displays, a tapped hole's circles and arcs), so the preview adds them to the part.
+// `lines` counts the circles and arcs they draw.
+std::vector<TsDbObjectId> threadLines(const TsDbObjectId& partId, int& lines)
+{
+    std::vector<TsDbObjectId> out;
+    lines = 0;
+    TsFwFeatureTsMeDbRefArray features;
+    {
+        DbRef<TsFwPart> part(partId, TsDb::kForRead);
+        if (!part.isOpen())
+            return out;
+        part->getFeature(TsFwFeature::desc(), features);
+    }
+    for (int i = 0; i < features.length(); ++i) {
+        DbRef<TsFwFeature> f(features[i].id(), TsDb::kForRead);
+        if (!f.isOpen() || f->visibilitySuppressed())
+            continue;
+        if (const auto* thread = KlvxExternalThreadFeat::cast(f.get())) {
+            for (int k = 0; k < thread->displayCount(); ++k) {
+                DbRef<TsFwThreadDisplay> d(thread->display(k).id(), TsDb::kForRead);
+                // The displayed flag only marks use within an update pass: a display of
+                // the thread's list is shown whenever it is visible.
+                if (!d.isOpen() || d->visibility() != TsDb::kVisible)
+                    continue;
+                out.push_back(d.id());
+                lines += static_cast<int>(d->circles().size() + d->arcs().size());
+            }
+        } else if (const auto* hole = TsFwHoleFeat::cast(f.get())) {
+            for (const TsDbObjectId& c : hole->getDisplayCurves()) {
+                DbRef<TsDbEntity> e(c, TsDb::kForRead);
+                if (!e.isOpen() || e->visibility() != TsDb::kVisible)
+                    continue;
+                out.push_back(c);
+                ++lines;
+            }
+        }
+    }
+    return out;
+}
+
 void cmdKvPreview()
 {
     tds_name ent{};
@@ -143,6 +187,9 @@ void cmdKvPreview()
         return;
     }
     image.setPart(size, id);
+    int lines = 0;
+    for (const TsDbObjectId& line : threadLines(id, lines))
+        image.addObject(line);
 
     const int iax = static_cast<int>(std::lround(ax)), iay = static_cast<int>(std::lround(ay));
     const CPoint press(kWidth / 2, kHeight / 2);
@@ -167,6 +214,8 @@ void cmdKvPreview()
         return;
     }
     tsutPrintf("\nPreview of the part written to %s (%d x %d pixels).\n", file, kWidth, kHeight);
+    if (lines > 0)
+        tsutPrintf("Thread lines shown: %d.\n", lines);
 }
 
 } // namespace

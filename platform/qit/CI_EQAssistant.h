@@ -41,9 +41,7 @@ public:
     }
 
 private:
-    static std::string& initEquation()
-    {
-        static std::string text;
-        return text;
-    }
+    // Defined in the toolkit's library: one equation for every module that sets or
+    // takes it (an inline copy would be private to each module that hides its symbols).
+    static std::string& initEquation();
 };

@@ -1,5 +1,7 @@
 #include <qit/EquaAssToCmdMenuObj.h>
 
+#include <qit/CI_EQAssistant.h>
+
 #include <tsrn/TsEdAnswerFilter.h>
 #include <tsrn/TsUtil.h>
 
@@ -47,7 +49,8 @@ bool asksForAssistant(const std::string& answer)
 } // namespace
 
 EquaAssToCmdMenuObj::EquaAssToCmdMenuObj(int paramType, CI_Bitfield assoc)
-    : mType(paramType), mAssoc(assoc), mField("Value", kindOf(paramType), assoc), mOuter(gActive)
+    : mType(paramType), mAssoc(assoc), mField("Value", kindOf(paramType), assoc),
+      mInitEquation(CI_UiContext::takeInitEquation()), mOuter(gActive)
 {
     gActive = this;
     mOuterFilter = tsedSetAnswerFilter([this](std::string& answer) { return offer(answer); });
@@ -72,7 +75,10 @@ int EquaAssToCmdMenuObj::offer(std::string& answer)
         return 1;
     }
     std::string equation;
-    if (!runner()(mField, equation) || equation.empty())
+    CI_UiContext::setInitEquation(mInitEquation);
+    const bool ran = runner()(mField, equation);
+    CI_UiContext::takeInitEquation(); // a runner that did not take it leaves none behind
+    if (!ran || equation.empty())
         return 1;
     answer = equation;
     return 0;

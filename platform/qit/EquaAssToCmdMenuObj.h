@@ -3,6 +3,8 @@
 // assistant: a string prompt answered "EQuation" (or "EQ") runs the assistant, and
 // the equation it closes with OK becomes the answer, as if typed; a cancelled
 // assistant asks the prompt again. The innermost living object offers its kind.
+// The initial equation the prompt left in the context (CI_UiContext) is kept, so
+// that each run of the assistant at this prompt opens on it, not only the first.
 #include <qit/InputField.h>
 
 #include <functional>
@@ -35,6 +37,7 @@ private:
     int mType;
     CI_Bitfield mAssoc;
     InputField mField;
+    std::string mInitEquation;
     EquaAssToCmdMenuObj* mOuter;
     std::function<int(std::string&)> mOuterFilter;
 };

@@ -17,6 +17,7 @@ int TsMeUGrNode::connectNode(const DbRef<TsMeUGrNode>& other)
     if (!peer.isOpen())
         return TsMe::eWrongObject;
     assertWriteEnabled();
+    peer->assertWriteEnabled(); // the peer's list changes too: undo must restore both sides
     mAdjacent.add(other.id());
     peer->mAdjacent.add(objectId());
     return TsMe::eOk;
@@ -29,8 +30,10 @@ int TsMeUGrNode::disconnectNode(const DbRef<TsMeUGrNode>& other)
     assertWriteEnabled();
     mAdjacent.remove(other.id());
     DbRef<TsMeUGrNode> peer(other.id(), TsDb::kForWrite, true);
-    if (peer.isOpen())
+    if (peer.isOpen()) {
+        peer->assertWriteEnabled();
         peer->mAdjacent.remove(objectId());
+    }
     return TsMe::eOk;
 }
 
@@ -55,6 +58,8 @@ int TsMeUGrNode::replaceNode(const TsMeUGrNodeTsMeDbRefArray& adjacent, const Db
         DbRef<TsMeUGrNode> peer(peerId, TsDb::kForWrite, true);
         if (!peer.isOpen())
             continue;
+        peer->assertWriteEnabled();
+        other->assertWriteEnabled();
         const int at = peer->mAdjacent.lookup(objectId());
         peer->mAdjacent.remove(objectId());
         if (!peer->mAdjacent.contains(with.id()))

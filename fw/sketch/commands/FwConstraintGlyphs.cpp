@@ -3,28 +3,39 @@
 #include "app/FwCommandBracket.h"
 #include "select/FwFeedbackGraphics.h"
 #include "sketch/TsFwConstrainedSketch.h"
+#include "sketch/TsFwConstraintDisplay.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwSketchDisplayController.h"
 #include "sketch/commands/FwSketchCommandSketch.h"
 
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDatabase.h>
 #include <tsme/DbUtil.h>
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsUtil.h>
 
+#include <memory>
 #include <string>
 
 namespace {
-// The glyphs KVCONGLYPHS shows now.
-std::vector<TsDbObjectId>& shownGlyphs()
+// The glyphs KVCONGLYPHS shows now: read from the drawing's model space each
+// time, so that no list of ids outlives the drawing they belong to.
+std::vector<TsDbObjectId> shownGlyphs(TsDbDatabase* db)
 {
-    static std::vector<TsDbObjectId> glyphs;
+    std::vector<TsDbObjectId> glyphs;
+    DbRef<TsDbBlockTableRecord> space(db != nullptr ? db->modelSpaceId() : TsDbObjectId(), TsDb::kForRead);
+    std::unique_ptr<TsDbBlockTableRecordIterator> it(space.isOpen() ? space->newIterator() : nullptr);
+    for (; it && !it->done(); it->step())
+        if (TsFwConstraintDisplayBase::cast(tsmePeekObject(it->objectId())) != nullptr)
+            glyphs.push_back(it->objectId());
     return glyphs;
 }
 
 void eraseAll(std::vector<TsDbObjectId>& entities)
 {
     for (const TsDbObjectId& id : entities) {
+        DbUtil::removeEntTempGraphic(id); // a mark of KVCONGLYPHS goes before the erase
         DbRef<TsDbEntity> e(id, TsDb::kForWrite);
         if (e.isOpen())
             e->erase();
@@ -114,7 +125,7 @@ void onConstraintGlyphs()
 {
     if (!FwCommandBracket::begin())
         return;
-    std::vector<TsDbObjectId>& shown = shownGlyphs();
+    std::vector<TsDbObjectId> shown = shownGlyphs(tsrnCurrentDatabase());
     // Off takes the glyphs shown away; On (the default) shows a sketch's.
     char answer[512] = "On";
     tsedInitGet(0, "On Off");
@@ -129,6 +140,9 @@ void onConstraintGlyphs()
                                       : findCommandSketch("\nSelect sketch whose glyphs to show: ", sketch);
     if (found == FwCommandSketch::Found) {
         displayConstraints(sketch, shown);
+        // Shown for the session only: a save leaves them out.
+        for (const TsDbObjectId& id : shown)
+            DbUtil::makeEntTempGraphic(id);
         tsutPrintf("\n%d glyph entities shown.", static_cast<int>(shown.size()));
     } else {
         eraseAll(shown);

@@ -21,5 +21,5 @@ int displayCurveTag(const TsGeMatrix3d& transform, const TsDbObjectId& curve, co
                     double size, std::vector<TsDbObjectId>& entities);
 
 // KVCONGLYPHS: pick a sketch of the active part (Off erases the glyphs shown);
-// its glyphs stay until the next call.
+// its glyphs stay until the next call, for the session only (left out of saves).
 void onConstraintGlyphs();

@@ -1,5 +1,6 @@
 // The command menu's equation assistant while a value is asked, the context menu of a
 // value edit, and the text and list fields a command finds by name.
+#include <qit/CI_EQAssistant.h>
 #include <qit/CI_ListEx.h>
 #include <qit/CI_String.h>
 #include <qit/EquaAssToCmdMenuObj.h>
@@ -79,6 +80,28 @@ TEST(CommandMenu, TheInnermostMenuOffersAndTheOuterComesBack)
     EXPECT_EQ(f.ran, (std::vector<std::string>{"2", "4"}));
     EXPECT_EQ(MenuFixture::ask(), "E") << "too short for the keyword";
     EXPECT_EQ(MenuFixture::ask(), "EQUATIONS") << "longer than the keyword";
+}
+
+// The prompt's initial equation (a dimension's expression) opens every run of the
+// assistant at that prompt, also the one after a cancel; none is left behind.
+TEST(CommandMenu, EachRunOpensOnThePromptsInitialEquation)
+{
+    MenuFixture f;
+    std::vector<std::string> opened;
+    EquaAssToCmdMenuObj::setRunner([&](InputField&, std::string& equation) {
+        opened.push_back(CI_UiContext::takeInitEquation());
+        equation = opened.size() == 1 ? "" : "d0/2+5";
+        return !equation.empty();
+    });
+    for (const char* line : {"EQ", "EQ"})
+        TsRnInput::instance().push(line);
+    CI_UiContext::setInitEquation("d0/2");
+    {
+        const EquaAssToCmdMenuObj menu(3, ASSOC_TYPE_LINEAR);
+        EXPECT_EQ(MenuFixture::ask(), "d0/2+5");
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"d0/2", "d0/2"}));
+    EXPECT_EQ(CI_UiContext::takeInitEquation(), "");
 }
 
 TEST(CommandMenu, AContextMenuItemHandsItsValueToTheEdit)

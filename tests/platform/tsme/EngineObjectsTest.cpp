@@ -341,6 +341,38 @@ TEST(UGrNode, ReplaceNodeKeepsThePlaceInEachNeighboursList)
     EXPECT_TRUE(DbRef<TsMeUGrNode>(ids[3], TsDb::kForRead)->adjacentNodes().contains(ids[2]));
 }
 
+// Connecting or disconnecting changes both nodes' lists; an aborted transaction
+// (as U does) must give each node its list back, not only the node asked.
+TEST(UGrNode, AnAbortRestoresTheListsOfBothNodes)
+{
+    TsDbDatabase db;
+    TsDbObjectId ids[3]; // 0, 1 geometry; 2 a constraint
+    for (TsDbObjectId& id : ids) {
+        auto* n = new TsMeUGrNode;
+        ASSERT_EQ(db.addTsDbObject(id, n), Tsrn::eOk);
+        n->close();
+    }
+    {
+        DbRef<TsMeUGrNode> c(ids[2], TsDb::kForWrite);
+        ASSERT_EQ(c->connectNode(DbRef<TsMeUGrNode>(ids[0])), TsMe::eOk);
+    }
+    auto adjacent = [&](int i) { return DbRef<TsMeUGrNode>(ids[i], TsDb::kForRead)->numAdjacentNodes(); };
+    TsMeTransactionMgr* mgr = TsMeTransactionMgr::of(&db);
+    ASSERT_EQ(mgr->openTransaction(), 0);
+    {
+        DbRef<TsMeUGrNode> c(ids[2], TsDb::kForWrite);
+        c->disconnectAll();
+        ASSERT_EQ(c->connectNode(DbRef<TsMeUGrNode>(ids[1])), TsMe::eOk);
+    }
+    EXPECT_EQ(adjacent(0), 0);
+    EXPECT_EQ(adjacent(1), 1);
+    EXPECT_EQ(mgr->abortTransaction(), 0);
+    EXPECT_EQ(adjacent(2), 1);
+    EXPECT_TRUE(DbRef<TsMeUGrNode>(ids[0], TsDb::kForRead)->adjacentNodes().contains(ids[2]));
+    EXPECT_EQ(adjacent(1), 0);
+    TsMeTransactionMgr::forget(&db);
+}
+
 // A dialog control without a window: bound to its tile by key, it calls its
 // action with a packet naming the tile (or none) and itself as client data;
 // an image counts the selections made on it. A control never bound, or

@@ -67,6 +67,9 @@ class TsKdSection : public TsDbObject {
     // cut sweeps the cut-line wire along the parent view's direction (TsKdSectionCut.h).
     virtual int applyToolBodiesToBlankBodies(const TsKdDwgView& view, std::vector<BODY*>& blanks,
                                              std::string& why) const;
+    // The person edits the section's symbol: true when the section took the edit
+    // over (the symbol's own edit then does not run); the library's own: false.
+    virtual bool editSectionSymbol() { return false; }
     // The symbol in the parent view; the library's own draws none (eOk).
     virtual Tsrn::ErrorStatus createSectionSymbol() { return Tsrn::eOk; }
     virtual Tsrn::ErrorStatus updateSectionSymbol() { return Tsrn::eOk; }
@@ -76,6 +79,10 @@ class TsKdSection : public TsDbObject {
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+
+protected:
+    // The symbol goes (and comes back) with the section.
+    Tsrn::ErrorStatus subErase(bool erasing) override;
 
 private:
     TsDbObjectId mView;

@@ -5,6 +5,7 @@
 #include "TsKdPaperDims.h"
 #include "TsKdSection.h"
 #include "TsKdSectionCut.h"
+#include "TsKdSectionFollow.h"
 #include "TsKdViewDictionary.h"
 #include "TsKdViewEntityFilter.h"
 
@@ -455,7 +456,7 @@ int tskdCreateSectionView(const TsDbObjectId& parent, const TsGeVector3d& direct
     Parent p;
     if (openParent(parent, p, why) != TsMe::eOk)
         return TsMe::eFail;
-    if (!onSheet(paperPoint))
+    if (!onSheet(p.database, p.layout, paperPoint))
         return refuse(why, "the point lies off the sheet");
     const TsGeVector3d d = direction.normal();
     if (std::fabs(d.dotProduct(p.z)) > 1e-6)
@@ -544,6 +545,7 @@ int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
             body = copy;
         view->setHatch(hatch.regions, hatch.area, note);
         view->setHatchLines(std::move(lines));
+        view->noteCutSignature(tskdSectionCutSignature(view->getSection()));
     }
     hlr_options options;
     options.hidden = view->showsHiddenLines() && !view->suppressHiddenLines();

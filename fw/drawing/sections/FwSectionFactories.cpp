@@ -1,6 +1,7 @@
 #include "drawing/sections/FwSectionFactories.h"
 
 #include "drawing/sections/FwOffsetSymbol.h"
+#include "drawing/sections/FwPSCutlineSection.h"
 #include "drawing/sections/FwSectionPicks.h"
 #include "part/TsFwBase.h"
 #include "part/TsFwPart.h"
@@ -8,7 +9,9 @@
 #include "profile/TsFwBreakline.h"
 #include "profile/TsFwBreakoutSection.h"
 #include "profile/TsFwCutLine.h"
+#include "profile/PSCutlineValidator.h"
 #include "profile/TsFwOffsetSection.h"
+#include "profile/TsFwPSCutline.h"
 
 #include <kd/TsKdDwgView.h>
 #include <tsdb/TsDbDatabase.h>
@@ -16,6 +19,7 @@
 #include <tsrn/TsUtil.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -119,7 +123,7 @@ TsDbObjectId TsFwOffsetSectionFactory::makeSection(const TsDbObjectId& view,
     return id;
 }
 
-TsDbObjectId TsFwOffsetSectionFactory::makeSectionInteractively(const TsDbObjectId& view, int, bool)
+TsDbObjectId TsFwOffsetSectionFactory::makeSectionInteractively(const TsDbObjectId& view, int flag, bool paperSpace)
 {
     const ViewKind kind = kindOf(view);
     if (kind != ViewKind::kBase && kind != ViewKind::kAux && kind != ViewKind::kOrtho) {
@@ -127,7 +131,19 @@ TsDbObjectId TsFwOffsetSectionFactory::makeSectionInteractively(const TsDbObject
         tsutPrintf("\n%s", FwSections::pickMessage(2312));
         return TsDbObjectId();
     }
-    return TsDbObjectId();
+    if (!paperSpace)
+        return TsDbObjectId();
+    // A polyline drawn over the parent view, for the part the last request left.
+    const TsFwPSCutline kindOfCutline;
+    const std::unique_ptr<PSCutlineValidator> validator(kindOfCutline.getValidator());
+    TsDbObjectId polyline;
+    if (FwSections::selectCutLineInView(
+            [&](const TsDbObjectId& p) { return validator->validate(p, view, true); }, polyline) != 5100)
+        return TsDbObjectId();
+    const TsFwPartInstance instance = mInstance;
+    return FwSections::makePSCutlineSection(view, new TsFwPSCutline(polyline), [&](const TsDbObjectId& ps) {
+        return static_cast<TsKdSection*>(new TsFwOffsetSection(view, ps, flag, instance));
+    });
 }
 
 void TsFwBreakoutSectionFactory::setDepthPlane(const TsGePoint3d& point, const TsGeVector3d& normal)

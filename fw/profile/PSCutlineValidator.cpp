@@ -3,6 +3,7 @@
 #include "profile/FwProfileKernel.h"
 
 #include <kd/TsKdDwgView.h>
+#include <kd/TsKdViewAnnotation.h>
 #include <qit/CI_Msg.h>
 #include <tsdb/entities/TsDbPolyline.h>
 #include <tsge/TsGePoint2d.h>
@@ -39,11 +40,10 @@ bool readPoints(const TsDbObjectId& polyline, std::vector<TsGeVector3d>& points,
 // x and y); zero when the view or its parent cannot be read.
 TsGeVector3d directionInParent(const TsDbObjectId& view)
 {
-    DbRef<TsKdDwgView> v(view, TsDb::kForRead);
-    if (!v.isOpen())
-        return TsGeVector3d();
-    DbRef<TsKdDwgView> parent(v->parentView(), TsDb::kForRead);
-    if (!parent.isOpen())
+    // Peeked at: the view is open for write while it is projected and cut.
+    const TsKdDwgView* v = tskdPeekView(view);
+    const TsKdDwgView* parent = v != nullptr ? tskdPeekView(v->parentView()) : nullptr;
+    if (parent == nullptr)
         return TsGeVector3d();
     TsGeVector3d d = v->viewDirection();
     d.transformBy(parent->modelToPaper() * parent->getViewOrientTransform());

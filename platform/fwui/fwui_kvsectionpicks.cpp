@@ -4,16 +4,19 @@
 
 #include "drawing/sections/FwPSCutlineSection.h"
 #include "drawing/sections/FwSectionPicks.h"
+#include "feature/work/FwDatumPick.h"
 #include "feature/work/TsFwDatumPlane.h"
 #include "part/TsFwPart.h"
 #include "profile/PSCutlineValidator.h"
 #include "profile/TsFwOffsetSection.h"
 #include "profile/TsFwPSCutline.h"
+#include "select/FwTopologyPick.h"
 
 #include <gkr/geometry.h>
 #include <kd/TsKdDwgView.h>
 #include <tsdb/entities/TsDbPolyline.h>
 #include <tsme/DbRef.h>
+#include <tsrn/TsEdInput.h>
 #include <tsrn/TsUtil.h>
 
 #include <algorithm>
@@ -84,14 +87,24 @@ bool pickDepthWorkPlane(const TsGeVector3d& direction, const TsGePoint3d& lo, co
     }
     const TsGeVector3d d = direction.normal();
     for (;;) {
-        TsDbObjectId id;
-        const std::string why = pickPartWorkPlane(part, "depth", id);
-        if (why == "cancelled")
-            return false;
+        TsFwPickList picks;
+        const int rc = readEntityOrModelPick("\nSelect the depth work plane: ", picks);
+        if (rc != TSRT_NORM)
+            return false; // cancelled, or no answer
+        DbRef__TsFwFeature feature;
+        TsFwPartInstance instance;
+        if (getDatumPlaneFromPick(picks, feature, instance, 1) != Fw::eOk || feature.isNull()) {
+            tsutPrintf("\nThat is no work plane.");
+            continue;
+        }
         plane p;
-        DbRef<TsFwDatumPlane> wp(id, TsDb::kForRead);
-        if (!why.empty() || !wp.isOpen() || !wp->getPlane(p)) {
-            tsutPrintf("\n%s", why.empty() ? "That work plane gives no plane." : why.c_str());
+        DbRef<TsFwDatumPlane> wp(feature.id(), TsDb::kForRead);
+        if (!wp.isOpen() || wp->partId() != part.id()) {
+            tsutPrintf("\nThat work plane is not one of the active part.");
+            continue;
+        }
+        if (!wp->getPlane(p)) {
+            tsutPrintf("\nThat work plane gives no plane.");
             continue;
         }
         wp.release();

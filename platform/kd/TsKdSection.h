@@ -62,6 +62,9 @@ class TsKdSection : public TsDbObject {
     virtual BODY* getCutLineWireBody() const { return nullptr; }
     // Whether a paper-space cut line still suits the view (true without one).
     virtual bool hasValidCutline() const { return true; }
+    // Whether the section cuts along a line drawn over the parent view (which follows
+    // that view) rather than one of the model.
+    virtual bool usesPSpaceCutline() const { return false; }
     // Cuts the blank bodies (model space, the view's copies) for the view; kCutOk,
     // or kCutFailed with `why` (the blanks are then as they were). The library's own
     // cut sweeps the cut-line wire along the parent view's direction (TsKdSectionCut.h).

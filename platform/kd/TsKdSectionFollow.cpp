@@ -48,6 +48,12 @@ std::vector<double> tskdSectionCutSignature(const TsDbObjectId& sectionId)
     TsKdSection* section = nullptr;
     if (sectionId.isNull() || tsdbOpenObject(section, sectionId, TsDb::kForRead) != Tsrn::eOk)
         return {};
+    // A line drawn over the parent view follows that view (and finding its wire
+    // rebinds it): it is not watched here.
+    if (section->usesPSpaceCutline()) {
+        section->close();
+        return {};
+    }
     BODY* wire = section->getCutLineWireBody();
     section->close();
     std::vector<double> signature = tskdCutSignature(wire);
@@ -77,7 +83,8 @@ int tskdUpdateChangedSections(TsDbDatabase* database, std::vector<std::string>& 
             }
             continue;
         }
-        if (sameCut(was, now))
+        // No wire now (a cut line gone or being torn down): the view keeps its last cut.
+        if (now.empty() || sameCut(was, now))
             continue;
         std::string why;
         if (tskdUpdateView(id, why) == TsMe::eOk)

@@ -24,6 +24,7 @@ public:
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
+    bool usesPSpaceCutline() const override { return mLink.profile.isNull() && !mLink.psCutline.isNull(); }
     // The wire the section cuts with, in model space: the cut's own wire moved by
     // the part occurrence's transform (the caller deletes it); null without one.
     BODY* getCutLineWireBody() const override;

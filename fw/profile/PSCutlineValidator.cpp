@@ -3,6 +3,7 @@
 #include "profile/FwProfileKernel.h"
 
 #include <kd/TsKdDwgView.h>
+#include <kd/TsKdViewAnnotation.h>
 #include <qit/CI_Msg.h>
 #include <tsdb/entities/TsDbPolyline.h>
 #include <tsge/TsGePoint2d.h>
@@ -39,16 +40,23 @@ bool readPoints(const TsDbObjectId& polyline, std::vector<TsGeVector3d>& points,
 // x and y); zero when the view or its parent cannot be read.
 TsGeVector3d directionInParent(const TsDbObjectId& view)
 {
-    DbRef<TsKdDwgView> v(view, TsDb::kForRead);
-    if (!v.isOpen())
-        return TsGeVector3d();
-    DbRef<TsKdDwgView> parent(v->parentView(), TsDb::kForRead);
-    if (!parent.isOpen())
+    // Peeked at: the view is open for write while it is projected and cut.
+    const TsKdDwgView* v = tskdPeekView(view);
+    const TsKdDwgView* parent = v != nullptr ? tskdPeekView(v->parentView()) : nullptr;
+    if (parent == nullptr)
         return TsGeVector3d();
     TsGeVector3d d = v->viewDirection();
     d.transformBy(parent->modelToPaper() * parent->getViewOrientTransform());
     d.z = 0;
     return d.length() > 1e-12 ? d.normal() : TsGeVector3d();
+}
+// The direction on the sheet, of unit length; zero for one of no length or not finite.
+TsGeVector3d finiteDirection(TsGeVector3d d)
+{
+    d.z = 0;
+    if (!std::isfinite(d.x) || !std::isfinite(d.y) || !(d.length() > 1e-12))
+        return TsGeVector3d();
+    return d.normal();
 }
 } // namespace
 
@@ -61,6 +69,12 @@ Fw::Status PSCutlineValidator::refuse(unsigned message, const char* defaultText,
 
 Fw::Status PSCutlineValidator::validate(const TsDbObjectId& polyline, const TsDbObjectId& view, bool report) const
 {
+    return validateAlong(polyline, directionInParent(view), report);
+}
+
+Fw::Status PSCutlineValidator::validateAlong(const TsDbObjectId& polyline, const TsGeVector3d& direction,
+                                             bool report) const
+{
     std::vector<TsGeVector3d> pts;
     bool hasArc = false;
     if (!readPoints(polyline, pts, hasArc) || pts.size() < 2)
@@ -72,7 +86,7 @@ Fw::Status PSCutlineValidator::validate(const TsDbObjectId& polyline, const TsDb
         return refuse(2381, "\nThe cutting line is not valid for this view.", report);
     if (std::fabs(first.normal().dotProduct(last.normal())) <= kAxisCos)
         return refuse(2323, "\nThe first and last segments of the cutting line must be parallel.", report);
-    const TsGeVector3d d = directionInParent(view);
+    const TsGeVector3d d = finiteDirection(direction);
     if (d.length() == 0)
         return refuse(2381, "\nThe cutting line is not valid for this view.", report);
     if (std::fabs(first.normal().dotProduct(d)) > kAxisCos)
@@ -80,8 +94,8 @@ Fw::Status PSCutlineValidator::validate(const TsDbObjectId& polyline, const TsDb
     return Fw::eOk;
 }
 
-Fw::Status AlignedPSCutlineValidator::validate(const TsDbObjectId& polyline, const TsDbObjectId& view,
-                                               bool report) const
+Fw::Status AlignedPSCutlineValidator::validateAlong(const TsDbObjectId& polyline, const TsGeVector3d& direction,
+                                                    bool report) const
 {
     std::vector<TsGeVector3d> pts;
     bool hasArc = false;
@@ -97,7 +111,7 @@ Fw::Status AlignedPSCutlineValidator::validate(const TsDbObjectId& polyline, con
     // Two legs on one line, either way, make no aligned section.
     if (std::fabs(a.normal().crossProduct(b.normal()).z) < 1e-9)
         return refuse(2336, FwProfile::alignedMessageText(2336), report);
-    const TsGeVector3d d = directionInParent(view);
+    const TsGeVector3d d = finiteDirection(direction);
     if (d.length() == 0)
         return refuse(2381, "\nThe cutting line is not valid for this view.", report);
     const unsigned message = FwProfile::alignedLegsMessage(a, b, d);

@@ -14,7 +14,11 @@ public:
     virtual ~PSCutlineValidator() = default;
     // 0 when the polyline suits the section view `view`, else 5000 after
     // showing the reason as an error when `report` is set.
-    virtual Fw::Status validate(const TsDbObjectId& polyline, const TsDbObjectId& view, bool report) const;
+    Fw::Status validate(const TsDbObjectId& polyline, const TsDbObjectId& view, bool report) const;
+    // The same for a section looking along `direction` as the parent view shows
+    // it (paper x and y; zero refuses), before its view is made.
+    virtual Fw::Status validateAlong(const TsDbObjectId& polyline, const TsGeVector3d& direction,
+                                     bool report) const;
 
 protected:
     static Fw::Status refuse(unsigned message, const char* defaultText, bool report);
@@ -22,7 +26,8 @@ protected:
 
 class AlignedPSCutlineValidator : public PSCutlineValidator {
 public:
-    Fw::Status validate(const TsDbObjectId& polyline, const TsDbObjectId& view, bool report) const override;
+    Fw::Status validateAlong(const TsDbObjectId& polyline, const TsGeVector3d& direction,
+                             bool report) const override;
 };
 
 namespace FwProfile {

@@ -24,3 +24,9 @@ Tsrn::ErrorStatus TsFwOffsetSection::updateSectionSymbol()
         return Tsrn::eOk;
     return gSymbolMaker(*this, true) == kSymbolDone ? Tsrn::eOk : Tsrn::eInvalidInput;
 }
+
+bool TsFwOffsetSection::editSectionSymbol()
+{
+    link().showForEditing(objectId());
+    return true;
+}

@@ -17,6 +17,9 @@ public:
     {}
 
     int sectionType() const override { return kOffset; }
+    // A drawn cut line turns back into its polyline for editing (the symbol hidden,
+    // the view to be updated); a cut line of the part changes nothing. Always true.
+    bool editSectionSymbol() override;
     bool hasValidCutline() const override { return link().cutlineValid(); }
 
     // The symbol in the parent view, made or followed by the drawing module's maker

@@ -5,6 +5,8 @@
 #include <gkr/api.h>
 #include <gkr/position.h>
 #include <kd/TsKdDwgView.h>
+#include <kd/TsKdViewAnnotation.h>
+#include <tsme/TsMeDGrNode.h>
 #include <kd/TsKdGeomRefs.h>
 #include <kd/TsKdScope.h>
 #include <kd/TsKdSection.h>
@@ -193,10 +195,10 @@ Fw::Status TsFwPSCutline::polyline2PSCutline(const TsDbObjectId& view)
 
 Fw::Status TsFwPSCutline::inferVertexConstraints(const TsDbObjectId& view)
 {
-    DbRef<TsKdDwgView> v(view, TsDb::kForRead);
-    if (!v.isOpen())
-        return kFailed;
-    DbRef<TsKdDwgView> parent(v->parentView(), TsDb::kForRead);
+    // Peeked at: the view may be open for write (an edited polyline taken back while
+    // the view is projected).
+    const TsKdDwgView* v = tskdPeekView(view);
+    DbRef<TsKdDwgView> parent(v != nullptr ? v->parentView() : TsDbObjectId(), TsDb::kForRead);
     if (!parent.isOpen())
         return kFailed;
     if (gModuleTolerance < 0)
@@ -328,13 +330,16 @@ BODY* TsFwPSCutline::getWireBody()
 {
     TsDbObjectId viewId, parentId, symbol;
     {
-        DbRef<TsKdSection> section(mSection, TsDb::kForRead);
-        if (!section.isOpen())
+        // Peeked at: the section is open while it draws its symbol, and the view
+        // while it is projected and cut.
+        const auto* section =
+            mSection.isNull() || mSection.isErased() ? nullptr : TsKdSection::cast(tsmePeekObject(mSection));
+        if (section == nullptr)
             return nullptr;
         viewId = section->getView();
         symbol = section->sectionSymbol();
-        DbRef<TsKdDwgView> view(viewId, TsDb::kForRead);
-        if (!view.isOpen())
+        const TsKdDwgView* view = tskdPeekView(viewId);
+        if (view == nullptr)
             return nullptr;
         parentId = view->parentView();
     }
@@ -468,10 +473,10 @@ PSCutlineValidator* TsFwAlignedSecPSCutline::getValidator() const { return new A
 
 Fw::Status TsFwAlignedSecPSCutline::inferVertexConstraints(const TsDbObjectId& view)
 {
-    DbRef<TsKdDwgView> v(view, TsDb::kForRead);
-    if (!v.isOpen())
-        return kFailed;
-    DbRef<TsKdDwgView> parent(v->parentView(), TsDb::kForRead);
+    // Peeked at: the view may be open for write (an edited polyline taken back while
+    // the view is projected).
+    const TsKdDwgView* v = tskdPeekView(view);
+    DbRef<TsKdDwgView> parent(v != nullptr ? v->parentView() : TsDbObjectId(), TsDb::kForRead);
     if (!parent.isOpen())
         return kFailed;
     std::deque<Vertex>& vertices = vertexRecords();

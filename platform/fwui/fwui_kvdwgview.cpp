@@ -22,6 +22,7 @@
 #include <kd/TsKdDimensionXProtocol.h>
 #include <kd/TsKdViewPick.h>
 #include <kd/TsKdViewEntityReactor.h>
+#include <kd/TsKdSectionFollow.h>
 #include <kd/TsKdViews.h>
 #include <tsdb/TdsName.h>
 #include <tsdb/TsDbDatabase.h>
@@ -450,10 +451,13 @@ private:
         const std::vector<TsDbObjectId> parts = TsKdViewEntityReactor::partsShapeChanged();
         TsKdViewEntityReactor::clearPartsShapeChanged();
         TsDbDatabase* db = tsrnCurrentDatabase();
-        if (parts.empty() || db == nullptr)
+        if (db == nullptr)
             return;
         std::vector<std::string> failed;
-        tskdUpdateViewsOf(db, parts, failed);
+        if (!parts.empty())
+            tskdUpdateViewsOf(db, parts, failed);
+        // A cut line edited on its own changes no part's shape.
+        tskdUpdateChangedSections(db, failed);
         for (const std::string& f : failed)
             tsutPrintf("\nView %s; it keeps its last curves.", f.c_str());
     }

@@ -7,6 +7,7 @@
 #include "fwui_kvsection.h"
 
 #include "fwui_input.h"
+#include "fwui_kvsectionpicks.h"
 
 #include "drawing/sections/FwAlignedSectionFactory.h"
 #include "drawing/sections/FwSectionFactories.h"
@@ -60,11 +61,20 @@ void cmdKvBreakLine()
 
 // The profile of a picked curve (or the profile picked itself); null after a cancel.
 // `cancelled` tells a cancel from a pick of no profile.
-TsDbObjectId pickProfile(const char* prompt, bool& cancelled)
+TsDbObjectId pickProfile(const char* prompt, bool& cancelled, const char* keywords = nullptr,
+                         std::string* keyword = nullptr)
 {
     cancelled = false;
     tds_name ent{};
+    if (keywords != nullptr)
+        tsedInitGet(0, keywords);
     const int rc = tsedEntSel(prompt, ent, nullptr);
+    if (rc == TSRT_KWORD && keyword != nullptr) {
+        char text[64] = {};
+        tsedGetInput(text);
+        *keyword = text;
+        return TsDbObjectId();
+    }
     if (rc != TSRT_NORM) {
         cancelled = true;
         return TsDbObjectId();
@@ -160,7 +170,8 @@ void tellSection(const TsDbObjectId& section, const TsDbObjectId& view)
 // The section view looking along `d`, placed where the user says, cut by a section
 // of `type` along the cut line, with its label and symbol.
 bool placeSection(TsDbDatabase* db, const TsDbObjectId& parent, int type, const TsDbObjectId& cut,
-                  const TsGeVector3d& d, bool half, TsDbObjectId& made)
+                  const TsGeVector3d& d, bool half, TsDbObjectId& made, const TsDbObjectId& polyline = TsDbObjectId(),
+                  const TsFwPartInstance& instance = TsFwPartInstance())
 {
     TsGePoint3d at;
     if (!fwui::askPoint("\nPlace the section view: ", nullptr, at))
@@ -173,8 +184,9 @@ bool placeSection(TsDbDatabase* db, const TsDbObjectId& parent, int type, const 
     }
     FwSections::installFactories();
     TsKdSectionFactory* factory = TsKdSectionFactory::factory(type);
-    const TsDbObjectId section =
-        factory != nullptr ? factory->makeSection(view, {cut}, 0, nullptr, false) : TsDbObjectId();
+    const TsDbObjectId section = !polyline.isNull() ? fwui::makePolylineSection(view, polyline, instance)
+                                 : factory != nullptr ? factory->makeSection(view, {cut}, 0, nullptr, false)
+                                                      : TsDbObjectId();
     if (section.isNull()) {
         DbRef<TsDbObject> v(view, TsDb::kForWrite);
         if (v.isOpen())
@@ -212,11 +224,21 @@ bool offsetSection(TsDbDatabase* db, const TsDbObjectId& parent, bool half, TsDb
     }
     TsFwPartInstance instance;
     TsFwBase::activePartInstance(instance);
-    TsDbObjectId cut;
+    TsDbObjectId cut, polyline;
     FwSections::CutLineFrame frame;
     for (;;) {
         bool cancelled = false;
-        cut = pickProfile("\nSelect a cut line: ", cancelled);
+        std::string keyword;
+        cut = half ? pickProfile("\nSelect a cut line: ", cancelled)
+                   : pickProfile("\nSelect a cut line or [Polyline]: ", cancelled, "Polyline", &keyword);
+        if (keyword == "Polyline") {
+            std::string why;
+            if (fwui::pickSectionPolyline(parent, polyline, frame.first, why))
+                break;
+            if (!why.empty())
+                refuse(why);
+            return false;
+        }
         if (cancelled)
             return false;
         unsigned message = cut.isNull() ? 2321u : FwSections::checkCutLine(cut, instance, {}, pf.direction);
@@ -247,7 +269,7 @@ bool offsetSection(TsDbDatabase* db, const TsDbObjectId& parent, bool half, TsDb
             break;
         d = -d;
     }
-    return placeSection(db, parent, TsKdSection::kOffset, cut, d, half, made);
+    return placeSection(db, parent, TsKdSection::kOffset, cut, d, half, made, polyline, instance);
 }
 
 // The text of a refusal of an aligned cut line.
@@ -339,19 +361,23 @@ bool breakoutSection(TsDbDatabase*, const TsDbObjectId& viewId, TsDbObjectId& ma
             break;
         tsutPrintf("\n%s", FwSections::pickMessage(message));
     }
-    // The depth: a point the plane square to the view passes through, inside the part.
+    // The depth: a point the plane square to the view passes through, inside the
+    // part, or a work plane of the part facing the view.
     TsGePoint3d depth;
+    TsGeVector3d depthNormal = vf.z;
     for (;;) {
-        if (!fwui::askPoint("\nDepth point: ", nullptr, depth))
-            return false;
-        const double t = (depth - TsGePoint3d::kOrigin).dotProduct(vf.direction);
-        double t0 = 1e300, t1 = -1e300;
-        for (int i = 0; i < 8; ++i) {
-            const TsGePoint3d c(i & 1 ? vf.hi.x : vf.lo.x, i & 2 ? vf.hi.y : vf.lo.y, i & 4 ? vf.hi.z : vf.lo.z);
-            const double u = (c - TsGePoint3d::kOrigin).dotProduct(vf.direction);
-            t0 = std::min(t0, u), t1 = std::max(t1, u);
+        tsedInitGet(0, "Workplane");
+        double p[3] = {0, 0, 0};
+        const int rc = tsedGetPoint(nullptr, "\nDepth point or [Workplane]: ", p);
+        if (rc == TSRT_KWORD) {
+            if (!fwui::pickDepthWorkPlane(vf.direction, vf.lo, vf.hi, depth, depthNormal))
+                return false;
+            break;
         }
-        if (t > t0 + 1e-9 && t < t1 - 1e-9)
+        if (rc != TSRT_NORM || !std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+            return false;
+        depth.set(p[0], p[1], p[2]);
+        if (fwui::depthInsidePart(vf.direction, vf.lo, vf.hi, depth))
             break;
         tsutPrintf("\nThe depth plane must pass through the part.");
     }
@@ -361,7 +387,7 @@ bool breakoutSection(TsDbDatabase*, const TsDbObjectId& viewId, TsDbObjectId& ma
         refuse("No breakout factory is registered.");
         return false;
     }
-    factory->setDepthPlane(depth, vf.z);
+    factory->setDepthPlane(depth, depthNormal);
     const TsDbObjectId section = factory->makeSection(viewId, {brk}, 0, nullptr, false);
     if (section.isNull()) {
         refuse("The breakout could not be made of that break line.");

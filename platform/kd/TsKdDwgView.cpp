@@ -1,4 +1,5 @@
 #include "TsKdDwgView.h"
+#include "TsKdSection.h"
 
 #include "TsKdViewAnnotation.h"
 
@@ -507,6 +508,8 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
     Tsrn::ErrorStatus es = TsDbObject::dwgInFields(filer);
     if (es != Tsrn::eOk)
         return es;
+    // A view read back agrees with the cut it was filed with, whatever was cut since.
+    mCutSignature.clear();
     std::int32_t version = 0;
     filer->readInt32(&version);
     if (filer->filerStatus() != Tsrn::eOk)
@@ -749,7 +752,17 @@ Tsrn::ErrorStatus TsKdIsoView::readKind(TsDbDwgFiler* filer)
 Tsrn::ErrorStatus TsKdDwgView::subErase(bool erasing)
 {
     const Tsrn::ErrorStatus es = TsDbObject::subErase(erasing);
-    if (es == Tsrn::eOk && !isUndoing())
+    if (es == Tsrn::eOk && !isUndoing()) {
         tskdEraseViewAnnotations(objectId(), erasing);
+        // The view's own section (a section view's, or a breakout made in it) goes
+        // with it and lets its cut go; a section another view holds stays.
+        TsDbObject* o = nullptr;
+        if (!mSection.isNull() && tsdbOpenObject(o, mSection, TsDb::kForWrite, true) == Tsrn::eOk) {
+            const auto* section = TsKdSection::cast(o);
+            if (section != nullptr && section->getView() == objectId() && o->isErased() != erasing)
+                o->erase(erasing);
+            o->close();
+        }
+    }
     return es;
 }

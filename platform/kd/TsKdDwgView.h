@@ -136,6 +136,11 @@ class TsKdDwgView : public TsDbObject {
     // Why the last update failed (empty when it did not); not filed.
     const std::string& lastUpdateError() const { return mLastError; }
     void setLastUpdateError(const std::string& why) { mLastError = why; }
+    // What the view was last cut along (TsKdSectionFollow.h): a note kept beside the
+    // view, not filed and not undone, forgotten when the view is read back (empty:
+    // not known).
+    const std::vector<double>& cutSignature() const { return mCutSignature; }
+    void noteCutSignature(std::vector<double> signature) const { mCutSignature = std::move(signature); }
     // Model space to paper space for points and vectors.
     TsGeVector3d modelToPaper(const TsGeVector3d& v) const { return mToPaper * v; }
     bool needsUpdate() const { return mNeedsUpdate; }
@@ -191,6 +196,7 @@ private:
     std::uint8_t mEndLine = 0;
     int mUpdates = 0;
     std::string mLastError;
+    mutable std::vector<double> mCutSignature;
     TsDbObjectId mSection;
     int mHatchRegions = 0;
     double mHatchArea = 0;

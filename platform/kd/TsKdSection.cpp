@@ -55,6 +55,20 @@ void TsKdSection::setSideVector(const TsGeVector3d& side)
     mSide = side;
 }
 
+Tsrn::ErrorStatus TsKdSection::subErase(bool erasing)
+{
+    const Tsrn::ErrorStatus es = TsDbObject::subErase(erasing);
+    if (es != Tsrn::eOk || isUndoing() || mSymbol.isNull())
+        return es;
+    TsDbObject* symbol = nullptr;
+    if (tsdbOpenObject(symbol, mSymbol, TsDb::kForWrite, true) == Tsrn::eOk) {
+        if (symbol->isErased() != erasing)
+            symbol->erase(erasing);
+        symbol->close();
+    }
+    return es;
+}
+
 int TsKdSection::applyToolBodiesToBlankBodies(const TsKdDwgView& view, std::vector<BODY*>& blanks,
                                               std::string& why) const
 {

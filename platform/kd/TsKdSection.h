@@ -64,11 +64,17 @@ class TsKdSection : public TsDbObject {
     virtual BODY* getCutLineWireBody() const { return nullptr; }
     // Whether a paper-space cut line still suits the view (true without one).
     virtual bool hasValidCutline() const { return true; }
+    // Whether the section cuts along a line drawn over the parent view (which follows
+    // that view) rather than one of the model.
+    virtual bool usesPSpaceCutline() const { return false; }
     // Cuts the blank bodies (model space, the view's copies) for the view; kCutOk,
     // or kCutFailed with `why` (the blanks are then as they were). The library's own
     // cut sweeps the cut-line wire along the parent view's direction (TsKdSectionCut.h).
     virtual int applyToolBodiesToBlankBodies(const TsKdDwgView& view, std::vector<BODY*>& blanks,
                                              std::string& why) const;
+    // The person edits the section's symbol: true when the section took the edit
+    // over (the symbol's own edit then does not run); the library's own: false.
+    virtual bool editSectionSymbol() { return false; }
     // The symbol in the parent view; the library's own draws none (eOk).
     virtual Tsrn::ErrorStatus createSectionSymbol() { return Tsrn::eOk; }
     virtual Tsrn::ErrorStatus updateSectionSymbol() { return Tsrn::eOk; }
@@ -85,6 +91,10 @@ class TsKdSection : public TsDbObject {
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+
+protected:
+    // The symbol goes (and comes back) with the section.
+    Tsrn::ErrorStatus subErase(bool erasing) override;
 
 private:
     TsDbObjectId mView;

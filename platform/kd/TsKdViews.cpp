@@ -5,6 +5,7 @@
 #include "TsKdPaperDims.h"
 #include "TsKdSection.h"
 #include "TsKdSectionCut.h"
+#include "TsKdSectionFollow.h"
 #include "TsKdViewClip.h"
 #include "TsKdViewDictionary.h"
 #include "TsKdViewEntityFilter.h"
@@ -559,6 +560,7 @@ int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
             body = copy;
         view->setHatch(hatch.regions, hatch.area, note);
         view->setHatchLines(std::move(lines));
+        view->noteCutSignature(tskdSectionCutSignature(view->getSection()));
     }
     // A detail or broken view keeps the curves of its viewports, moved to their places.
     std::vector<VPClipper::Viewport> viewports;

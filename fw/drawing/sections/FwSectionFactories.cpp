@@ -3,6 +3,7 @@
 #include "drawing/sections/FwAlignedSectionFactory.h"
 #include "drawing/sections/FwAlignedSymbol.h"
 #include "drawing/sections/FwOffsetSymbol.h"
+#include "drawing/sections/FwPSCutlineSection.h"
 #include "drawing/sections/FwSectionPicks.h"
 #include "part/TsFwBase.h"
 #include "part/TsFwPart.h"
@@ -10,7 +11,9 @@
 #include "profile/TsFwBreakline.h"
 #include "profile/TsFwBreakoutSection.h"
 #include "profile/TsFwCutLine.h"
+#include "profile/PSCutlineValidator.h"
 #include "profile/TsFwOffsetSection.h"
+#include "profile/TsFwPSCutline.h"
 
 #include <kd/TsKdDwgView.h>
 #include <tsdb/TsDbDatabase.h>
@@ -18,6 +21,7 @@
 #include <tsrn/TsUtil.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -128,7 +132,7 @@ TsDbObjectId TsFwOffsetSectionFactory::makeSection(const TsDbObjectId& view,
     return id;
 }
 
-TsDbObjectId TsFwOffsetSectionFactory::makeSectionInteractively(const TsDbObjectId& view, int, bool)
+TsDbObjectId TsFwOffsetSectionFactory::makeSectionInteractively(const TsDbObjectId& view, int flag, bool paperSpace)
 {
     const ViewKind kind = kindOf(view);
     if (kind != ViewKind::kBase && kind != ViewKind::kAux && kind != ViewKind::kOrtho) {
@@ -136,7 +140,19 @@ TsDbObjectId TsFwOffsetSectionFactory::makeSectionInteractively(const TsDbObject
         tsutPrintf("\n%s", FwSections::pickMessage(2312));
         return TsDbObjectId();
     }
-    return TsDbObjectId();
+    if (!paperSpace)
+        return TsDbObjectId();
+    // A polyline drawn over the parent view, for the part the last request left.
+    const TsFwPSCutline kindOfCutline;
+    const std::unique_ptr<PSCutlineValidator> validator(kindOfCutline.getValidator());
+    TsDbObjectId polyline;
+    if (FwSections::selectCutLineInView(
+            [&](const TsDbObjectId& p) { return validator->validate(p, view, true); }, polyline) != 5100)
+        return TsDbObjectId();
+    const TsFwPartInstance instance = mInstance;
+    return FwSections::makePSCutlineSection(view, new TsFwPSCutline(polyline), [&](const TsDbObjectId& ps) {
+        return static_cast<TsKdSection*>(new TsFwOffsetSection(view, ps, flag, instance));
+    });
 }
 
 void TsFwBreakoutSectionFactory::setDepthPlane(const TsGePoint3d& point, const TsGeVector3d& normal)

@@ -20,7 +20,9 @@ public:
     TsDbObjectId makeSection(const TsDbObjectId& view, const std::vector<TsDbObjectId>& cuttingEnts, int flag,
                              const std::vector<TsDbObjectId>* path, bool refuse) override;
     // A view that is no base, auxiliary or orthographic view makes nothing (message
-    // 2312); the picks themselves are the front end's.
+    // 2312). With `paperSpace` the section view's cut line is a polyline drawn over
+    // its parent (asked until one suits the view), for the part the last request
+    // left; the cut-line picks are the front end's.
     TsDbObjectId makeSectionInteractively(const TsDbObjectId& view, int flag, bool paperSpace) override;
     const TsFwPartInstance& instance() const { return mInstance; }
 

@@ -3,20 +3,31 @@
 // stands at, the factories' refusals, and the breakout tool on kernel bodies (one
 // tool of two loops, side faces tagged by their edge, a loop that cannot be covered).
 #include "ProfileTestSupport.h"
+#include "SketchGeomSupport.h"
 
 #include "drawing/sections/FwOffsetSymbol.h"
+#include "drawing/sections/FwPSCutlineSection.h"
 #include "drawing/sections/FwSectionFactories.h"
 #include "drawing/sections/FwSectionPicks.h"
+#include "drawing/sections/TsFwBaseViewOr.h"
+#include "drawing/sections/TsFwSectionSymEdit.h"
 #include "profile/FwSectionUses.h"
 #include "profile/TsFwBreakline.h"
 #include "profile/TsFwBreakoutSection.h"
 #include "profile/TsFwCutLine.h"
 #include "profile/TsFwOffsetSection.h"
+#include "profile/TsFwPSCutline.h"
 
 #include <gkr/api.h>
 #include <gkr/geom_queries.h>
 #include <kd/TsKdDwgView.h>
 #include <kd/TsKdSectionCut.h>
+#include <kd/TsKdViewDictionary.h>
+#include <tsdb/TsDbDictionary.h>
+#include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/entities/TsDbCircle.h>
+#include <tsdb/entities/TsDbPolyline.h>
+#include <tsge/TsGeMatrix3d.h>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +54,18 @@ struct SectionViewFixture : ProfileFixture {
         TsFwProfileDescriptorTsMePtrList d{new TsFwProfileDescriptor(rectangle(0, 0, 5, 5))};
         return addFeature(new TsFwBreakline(DbRef__TsFwPart(part), plane, DbRef<TsFwConstraintGroup>(group), d),
                           "Break1");
+    }
+    // A view of the drawing's views (found as the drawing views find them).
+    template <class V>
+    TsDbObjectId listedView()
+    {
+        TsDbDictionary* views = tskdOpenViewsDictionary(db);
+        TsDbObjectId id;
+        auto* v = new V;
+        EXPECT_EQ(views->setAt(("VIEW" + std::to_string(views->numEntries() + 1)).c_str(), v, id), Tsrn::eOk);
+        views->close();
+        v->close();
+        return id;
     }
     template <class V>
     TsDbObjectId view()
@@ -282,6 +305,224 @@ TEST(BreakoutTool, ASectionWithoutABreakLineCutsNothing)
     ASSERT_TRUE(api_body_mass_pr(block, m).ok());
     EXPECT_NEAR(m.volume, 1000, 1e-9) << "the blank is as it was";
     api_del_entity(block);
+}
+
+// A base view looking along a direction at a cut line's sketch: the direction's
+// code in the sketch axes, the orientation each code gives, and its following the
+// sketch once the sketch turns (the code stays).
+TEST(BaseViewOrientation, TheDirectionsCodeAndTheOrientationFollowTheSketch)
+{
+    SectionViewFixture f;
+    static const bool registered =
+        (TsFwBaseViewOr::desc(), TsFwBaseViewOrientOffset::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    const TsDbObjectId cut = f.cutLine({{0, 0, 0}, {10, 0, 0}});
+    // The sketch stands away from the origin: the view still turns about it.
+    {
+        DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForWrite);
+        ASSERT_EQ(g->setLocalToWorldTrans(TsGeMatrix3d::translation({5, 6, 7})), Tsrn::eOk);
+    }
+    struct Row {
+        TsGeVector3d direction;
+        int code;
+        TsGeVector3d x, y;
+    } rows[] = {
+        {{1, 0, 0}, 0, {0, 0, -1}, {0, 1, 0}},  {{-2, 0, 0}, 2, {0, 0, 1}, {0, 1, 0}},
+        {{0, 0.5, 0}, 3, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, 1, {1, 0, 0}, {0, 0, 1}},
+        {{0, 0, 1}, 1, {1, 0, 0}, {0, 0, 1}},    {{1, 1, 0}, 1, {1, 0, 0}, {0, 0, 1}},
+    };
+    for (const Row& r : rows) {
+        TsFwBaseViewOrientOffset o(cut, r.direction);
+        EXPECT_EQ(o.axisDirection(), r.code) << r.direction.x << "," << r.direction.y << "," << r.direction.z;
+        TsGePoint3d origin;
+        TsGeVector3d x, y, z;
+        o.orientation().getCoordSystem(origin, x, y, z);
+        EXPECT_TRUE(x.isEqualTo(r.x) && y.isEqualTo(r.y)) << "code " << r.code;
+        EXPECT_TRUE(origin.isEqualTo(TsGePoint3d::kOrigin));
+        TsGeVector3d n;
+        o.getPlane(origin, n);
+        EXPECT_TRUE(origin.isEqualTo(TsGePoint3d::kOrigin) && n.isEqualTo(x.crossProduct(y)));
+        EXPECT_EQ(o.getProfileRef(), cut);
+    }
+    // Filed and read back: the code and the cut line; the matrix is the sketch's again after update.
+    TsDbObjectId id;
+    {
+        auto* o = new TsFwBaseViewOrientOffset(cut, {1, 0, 0});
+        ASSERT_EQ(f.db->addTsDbObject(id, o), Tsrn::eOk);
+        o->close();
+    }
+    // The drawing views may not turn it.
+    {
+        DbRef<TsFwBaseViewOrientOffset> o(id, TsDb::kForWrite);
+        o->setAxisDirection(TsKdBaseViewOr::kAxisDir3);
+        o->reversePlaneNormal();
+        EXPECT_EQ(o->axisDirection(), 0);
+        EXPECT_FALSE(o->planeNormalReversed());
+    }
+    {
+        DbRef<TsFwConstraintGroup> g(f.group, TsDb::kForWrite);
+        ASSERT_EQ(g->setLocalToWorldTrans(TsGeMatrix3d::rotation(M_PI / 2, {0, 0, 1})), Tsrn::eOk);
+    }
+    DbRef<TsFwBaseViewOrientOffset> o(id, TsDb::kForWrite);
+    EXPECT_TRUE(o->update(TsDbObjectId()));
+    TsGePoint3d origin;
+    TsGeVector3d x, y, z;
+    o->orientation().getCoordSystem(origin, x, y, z);
+    EXPECT_EQ(o->axisDirection(), 0);
+    EXPECT_TRUE(x.isEqualTo({0, 0, -1}) && y.isEqualTo({-1, 0, 0})) << "the sketch's Y turned to -x";
+    TsDbDwgFiler out(TsDb::kFileFiler);
+    ASSERT_EQ(o->dwgOutFields(&out), Tsrn::eOk);
+    TsFwBaseViewOrientOffset back;
+    TsDbDwgFiler in(TsDb::kFileFiler);
+    in.setBuffer(out.buffer());
+    ASSERT_EQ(back.dwgInFields(&in), Tsrn::eOk);
+    EXPECT_EQ(back.axisDirection(), 0);
+    EXPECT_EQ(back.getProfileRef(), cut);
+    EXPECT_TRUE(back.orientation().isEqualTo(o->orientation()));
+    o.release();
+    // A cut line gone leaves the orientation as it was; update still answers true.
+    {
+        DbRef<TsDbObject> c(cut, TsDb::kForWrite);
+        ASSERT_EQ(c->erase(), Tsrn::eOk);
+    }
+    DbRef<TsFwBaseViewOrientOffset> after(id, TsDb::kForWrite);
+    const TsGeMatrix3d before = after->orientation();
+    EXPECT_TRUE(after->update(TsDbObjectId()));
+    EXPECT_TRUE(after->orientation().isEqualTo(before));
+}
+
+// A section along a polyline drawn over its parent view (at half scale, shifted by
+// 100,50 on the sheet): the polyline becomes the section's paper-space cut line
+// (hidden), the section its owner; editing the section's symbol gives the polyline
+// back; erasing the section view takes the section, its cut line and its symbol.
+// A section that cannot be made leaves nothing and shows the polyline again.
+TEST(PSCutlineSection, MadeAlongAPolylineEditedThroughItsSymbolAndErasedWithItsView)
+{
+    SectionViewFixture f;
+    static const bool registered = (TsFwPSCutline::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    const TsDbObjectId parent = f.listedView<TsKdBaseView>(), view = f.listedView<TsKdOrthoView>();
+    {
+        DbRef<TsKdDwgView> p(parent, TsDb::kForWrite);
+        p->setModelToPaper(TsGeMatrix3d::translation({100, 50, 0}) * TsGeMatrix3d::scaling(0.5));
+        DbRef<TsKdDwgView> v(view, TsDb::kForWrite);
+        v->setParentView(parent);
+        v->setViewDirection({0, 1, 0});
+    }
+    const auto polyline = [&](const std::vector<TsGePoint2d>& points) {
+        auto* p = new TsDbPolyline(0);
+        for (unsigned i = 0; i < points.size(); ++i)
+            EXPECT_EQ(p->addVertexAt(i, points[i]), Tsrn::eOk);
+        return addToModelSpace(f.db, p);
+    };
+    const auto visible = [](const TsDbObjectId& id) {
+        return DbRef<TsDbEntity>(id, TsDb::kForRead)->visibility() == TsDb::kVisible;
+    };
+    const TsFwPartInstance instance(DbRef<TsFwPart>(f.part));
+    const auto offset = [&](const TsDbObjectId& ps) {
+        return static_cast<TsKdSection*>(new TsFwOffsetSection(view, ps, 0, instance));
+    };
+
+    // Drawn left to right the section looks up the sheet.
+    const TsDbObjectId refused = polyline({{90, 60}, {120, 60}});
+    EXPECT_TRUE(FwSections::polylineSectionDirection(refused).isEqualTo({0, 1, 0}));
+    EXPECT_TRUE(FwSections::makePSCutlineSection(view, new TsFwPSCutline(refused), [](const TsDbObjectId&) {
+                    return static_cast<TsKdSection*>(nullptr);
+                }).isNull());
+    EXPECT_TRUE(visible(refused)) << "the polyline shows again";
+
+    const TsDbObjectId pline = polyline({{90, 60}, {120, 60}});
+    const TsDbObjectId id = FwSections::makePSCutlineSection(view, new TsFwPSCutline(pline), offset);
+    ASSERT_FALSE(id.isNull());
+    EXPECT_FALSE(visible(pline)) << "the cut line stands for the polyline";
+    TsDbObjectId ps;
+    {
+        DbRef<TsFwOffsetSection> s(id, TsDb::kForRead);
+        ps = s->link().psCutline;
+        EXPECT_EQ(DbRef<TsFwPSCutline>(ps, TsDb::kForRead)->owningSection(), id);
+        EXPECT_TRUE(s->hasValidCutline());
+        BODY* wire = s->getCutLineWireBody();
+        ASSERT_NE(wire, nullptr);
+        const std::vector<TsGePoint3d> points = tskdWirePoints(wire);
+        api_del_entity(wire);
+        ASSERT_EQ(points.size(), 2u);
+        EXPECT_TRUE(points[0].isEqualTo({-20, 20, 0}) && points[1].isEqualTo({40, 20, 0})) << "back in model space";
+    }
+    {
+        DbRef<TsKdDwgView> v(view, TsDb::kForWrite);
+        v->setSection(id);
+        v->setNeedsUpdate(false);
+    }
+
+    // The symbol's edit goes to the section; a symbol of no section view is edited the standard way.
+    const TsDbObjectId symbol = addToModelSpace(f.db, new TsDbCircle(TsGePoint3d(0, 0, 0), {0, 0, 1}, 1));
+    const TsDbObjectId loose = addToModelSpace(f.db, new TsDbCircle(TsGePoint3d(5, 0, 0), {0, 0, 1}, 1));
+    {
+        DbRef<TsKdSection> s(id, TsDb::kForWrite);
+        s->setSectionSymbol(symbol);
+    }
+    int standard = 0;
+    const TsFwSectionSymEdit edit([&](const TsDbObjectId&) { return ++standard, false; });
+    EXPECT_EQ(TsFwSectionSymEdit::sectionViewId(symbol), view);
+    EXPECT_TRUE(edit.editSymbol(symbol));
+    EXPECT_EQ(standard, 0) << "the section took the edit over";
+    EXPECT_TRUE(visible(pline));
+    EXPECT_FALSE(visible(symbol));
+    EXPECT_TRUE(DbRef<TsKdDwgView>(view, TsDb::kForRead)->needsUpdate());
+    EXPECT_FALSE(edit.editSymbol(loose));
+    EXPECT_EQ(standard, 1);
+
+    // The section view goes, and all that was its section's with it.
+    {
+        DbRef<TsDbObject> v(view, TsDb::kForWrite);
+        ASSERT_EQ(v->erase(), Tsrn::eOk);
+    }
+    EXPECT_TRUE(id.isErased());
+    EXPECT_TRUE(ps.isErased());
+    EXPECT_TRUE(symbol.isErased());
+    EXPECT_FALSE(parent.isErased());
+}
+
+// A section along a cut line of the part: its symbol's edit changes nothing and
+// still stops the standard edit; erasing its view lets the cut line go.
+TEST(PSCutlineSection, ASectionAlongACutLineKeepsItsSymbolAndLetsTheCutLineGoWithItsView)
+{
+    SectionViewFixture f;
+    const TsDbObjectId cut = f.cutLine({{0, 0, 0}, {10, 0, 0}});
+    const TsDbObjectId base = f.listedView<TsKdBaseView>();
+    TsDbObjectId id;
+    {
+        auto* s = new TsFwOffsetSection(base, TsDbObjectId(), 0, TsFwPartInstance(DbRef<TsFwPart>(f.part)));
+        ASSERT_EQ(f.db->addTsDbObject(id, s), Tsrn::eOk);
+        s->setProfile(cut);
+        s->close();
+        DbRef<TsFwCutLine> c(cut, TsDb::kForWrite);
+        c->addReference();
+        c->setFlagBitOn(FwProfile::kUsedBySection);
+    }
+    {
+        DbRef<TsKdDwgView> v(base, TsDb::kForWrite);
+        v->setSection(id);
+    }
+    const TsDbObjectId symbol = addToModelSpace(f.db, new TsDbCircle(TsGePoint3d(0, 0, 0), {0, 0, 1}, 1));
+    {
+        DbRef<TsKdSection> s(id, TsDb::kForWrite);
+        s->setSectionSymbol(symbol);
+    }
+    int standard = 0;
+    EXPECT_TRUE(TsFwSectionSymEdit([&](const TsDbObjectId&) { return ++standard, true; }).editSymbol(symbol));
+    EXPECT_EQ(standard, 0);
+    EXPECT_EQ(DbRef<TsDbEntity>(symbol, TsDb::kForRead)->visibility(), TsDb::kVisible);
+    EXPECT_TRUE(DbRef<TsFwProfile2d>(cut, TsDb::kForRead)->isFlagBitOn(FwProfile::kUsedBySection));
+    EXPECT_EQ(DbRef<TsFwCutLine>(cut, TsDb::kForRead)->referenceCount(), 1u);
+    {
+        DbRef<TsDbObject> v(base, TsDb::kForWrite);
+        ASSERT_EQ(v->erase(), Tsrn::eOk);
+    }
+    EXPECT_TRUE(id.isErased());
+    EXPECT_TRUE(symbol.isErased());
+    EXPECT_TRUE(cut.isErased() || DbRef<TsFwCutLine>(cut, TsDb::kForRead)->referenceCount() == 0u)
+        << "the cut line lost its section's use";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // cuts that fail or miss (the view shows the body uncut and says so).
 #include <kd/TsKdSection.h>
 #include <kd/TsKdSectionCut.h>
+#include <kd/TsKdSectionFollow.h>
 #include <kd/TsKdViews.h>
 
 #include <gkr/api.h>
@@ -13,6 +14,7 @@
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDb3dSolid.h>
+#include <tsdb/entities/TsDbLine.h>
 #include <tsme/TsMeStatus.h>
 
 #include <gtest/gtest.h>
@@ -58,6 +60,12 @@ public:
             p.emplace_back(q.x, q.y, q.z);
         BODY* w = nullptr;
         return api_make_wire(nullptr, static_cast<int>(p.size()), p.data(), w).ok() ? w : nullptr;
+    }
+
+    void setPoints(std::vector<TsGePoint3d> points)
+    {
+        assertWriteEnabled();
+        mPoints = std::move(points);
     }
 
 private:
@@ -245,6 +253,87 @@ TEST_F(Sections, ASectionViewMustLookAcrossItsParent)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(tskdCreateSectionView(top, {nan, 1, 0}, {100, 100, 0}, view, why), TsMe::eFail);
     EXPECT_TRUE(view.isNull());
+}
+
+// A cut line edited alone changes no part: the view follows its section's cut once
+// the cut differs from what it was last cut along (a view that does not know what
+// it was cut along, as one read back, only notes it).
+TEST_F(Sections, AViewFollowsItsCutLineWhenOnlyTheCutLineChanges)
+{
+    const TsDbObjectId view = section({{-5, 10, 0}, {45, 10, 0}});
+    std::vector<std::string> failed;
+    EXPECT_EQ(tskdUpdateChangedSections(&db, failed), 0) << "nothing changed yet";
+    TsDbObjectId sec;
+    {
+        TsKdDwgView* v = nullptr;
+        ASSERT_EQ(tsdbOpenObject(v, view, TsDb::kForRead), Tsrn::eOk);
+        sec = v->getSection();
+        v->close();
+    }
+    const auto moveCut = [&](double y) {
+        TsKdSection* s = nullptr;
+        ASSERT_EQ(tsdbOpenObject(s, sec, TsDb::kForWrite), Tsrn::eOk);
+        static_cast<LineSection*>(s)->setPoints({{-5, y, 0}, {45, y, 0}});
+        s->close();
+    };
+    moveCut(3); // misses the hole: one face of 40 x 10
+    EXPECT_EQ(tskdUpdateChangedSections(&db, failed), 1);
+    Seen s = seen(view);
+    EXPECT_EQ(s.regions, 1);
+    EXPECT_NEAR(s.area, 400, 1e-6);
+    EXPECT_EQ(tskdUpdateChangedSections(&db, failed), 0) << "cut once per change";
+    {
+        TsKdDwgView* v = nullptr;
+        ASSERT_EQ(tsdbOpenObject(v, view, TsDb::kForRead), Tsrn::eOk);
+        v->noteCutSignature({});
+        v->close();
+    }
+    moveCut(10);
+    EXPECT_EQ(tskdUpdateChangedSections(&db, failed), 0) << "not known: noted only";
+    EXPECT_NEAR(seen(view).area, 400, 1e-6);
+    moveCut(12); // the hole's chord at y = 12 is 2 sqrt(21) wide
+    EXPECT_EQ(tskdUpdateChangedSections(&db, failed), 1);
+    s = seen(view);
+    EXPECT_EQ(s.regions, 2);
+    EXPECT_NEAR(s.area, 400 - 20 * std::sqrt(21.0), 1e-6);
+    EXPECT_TRUE(failed.empty());
+}
+
+// Erasing a section view takes its section and the section's symbol with it;
+// bringing the view back brings both back. The parent view stays.
+TEST_F(Sections, ErasingASectionViewErasesItsSectionAndSymbol)
+{
+    const TsDbObjectId view = section({{-5, 10, 0}, {45, 10, 0}});
+    TsDbObjectId sec, symbol;
+    {
+        auto* line = new TsDbLine(TsGePoint3d(0, 0, 0), TsGePoint3d(10, 0, 0));
+        TsDbBlockTableRecord* ps = nullptr;
+        ASSERT_EQ(tsdbOpenObject(ps, db.paperSpaceId(), TsDb::kForWrite), Tsrn::eOk);
+        ASSERT_EQ(ps->appendEntityObject(symbol, line), Tsrn::eOk);
+        ps->close();
+        line->close();
+        TsKdDwgView* v = nullptr;
+        ASSERT_EQ(tsdbOpenObject(v, view, TsDb::kForRead), Tsrn::eOk);
+        sec = v->getSection();
+        v->close();
+        TsKdSection* s = nullptr;
+        ASSERT_EQ(tsdbOpenObject(s, sec, TsDb::kForWrite), Tsrn::eOk);
+        s->setSectionSymbol(symbol);
+        s->close();
+    }
+    const auto setErased = [&](bool erasing) {
+        TsDbObject* v = nullptr;
+        ASSERT_EQ(tsdbOpenObject(v, view, TsDb::kForWrite, true), Tsrn::eOk);
+        ASSERT_EQ(v->erase(erasing), Tsrn::eOk);
+        v->close();
+    };
+    setErased(true);
+    EXPECT_TRUE(sec.isErased());
+    EXPECT_TRUE(symbol.isErased());
+    EXPECT_FALSE(top.isErased());
+    setErased(false);
+    EXPECT_FALSE(sec.isErased());
+    EXPECT_FALSE(symbol.isErased());
 }
 
 } // namespace

@@ -122,7 +122,7 @@ namespace FwProfile {
 
 unsigned alignedLegsMessage(const TsGeVector3d& a, const TsGeVector3d& b, const TsGeVector3d& d)
 {
-    if (a.length() < 1e-12 || b.length() < 1e-12 || a.isParallelTo(b))
+    if (a.length() < 1e-12 || b.length() < 1e-12 || a.normal().isEqualTo(b.normal()))
         return 2336;
     const double ad = a.dotProduct(d), bd = b.dotProduct(d);
     if ((ad < -kSideTol && bd > kSideTol) || (bd < -kSideTol && ad > kSideTol))

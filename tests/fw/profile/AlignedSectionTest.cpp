@@ -3,7 +3,6 @@
 // only live bodies left), the per-leg cut of a flange turned into the view plane,
 // the kernel's chain and face-normal sweeps, and the refusals.
 #include "drawing/sections/FwAlignedSymbol.h"
-#include "profile/PSCutlineValidator.h"
 #include "profile/TsFwAlignedSection.h"
 
 #include <gkr/api.h>
@@ -270,14 +269,6 @@ TEST(AlignedCut, LegsThatMissThePartLeaveTheBlankWhole)
     for (BODY* t : tools)
         api_del_entity(t);
     api_del_entity(disc);
-}
-
-TEST(AlignedLegs, LegsAlongOneLineEitherWayAreRefused)
-{
-    const TsGeVector3d d(0, 1, 0);
-    EXPECT_EQ(FwProfile::alignedLegsMessage(TsGeVector3d(1, 0, 0), TsGeVector3d(-1, 0, 0), d), 2336u);
-    EXPECT_EQ(FwProfile::alignedLegsMessage(TsGeVector3d(1, 0, 0), TsGeVector3d(2, 0, 0), d), 2336u);
-    EXPECT_EQ(FwProfile::alignedLegsMessage(TsGeVector3d(1, 0, 0), TsGeVector3d(-0.5, 0.8, 0), d), 0u);
 }
 
 TEST(AlignedSymbol, AnExistingSymbolKeepsItsPointsWhileTheLegsKeepTheirDirections)

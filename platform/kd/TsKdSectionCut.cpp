@@ -129,6 +129,20 @@ BODY* tskdOffsetTool(const std::vector<TsGePoint3d>& points, const TsGeVector3d&
         if (q.empty() || q.back().distanceTo(onPlane) > 1e-9)
             q.push_back(onPlane);
     }
+    // Points inside a straight run add nothing to the cut (a line drawn in many
+    // pieces): the tool keeps one face per run.
+    std::vector<TsGePoint3d> runs;
+    for (const TsGePoint3d& p : q) {
+        if (runs.size() >= 2) {
+            const TsGeVector3d a = runs.back() - runs[runs.size() - 2], b = p - runs.back();
+            if (a.crossProduct(b).length() <= 1e-9 * a.length() * b.length() && a.dotProduct(b) > 0) {
+                runs.back() = p;
+                continue;
+            }
+        }
+        runs.push_back(p);
+    }
+    q.swap(runs);
     if (q.size() < 2) {
         why = "the cut line has no length seen from the parent view";
         return nullptr;

@@ -336,4 +336,19 @@ TEST_F(Sections, ErasingASectionViewErasesItsSectionAndSymbol)
     EXPECT_FALSE(symbol.isErased());
 }
 
+// A cut line of 10^4 segments drawn in pieces along y = 10 cuts as one segment
+// (full and half).
+TEST_F(Sections, ACutLineOfTenThousandSegments)
+{
+    std::vector<TsGePoint3d> pieces;
+    for (int i = 0; i <= 10000; ++i)
+        pieces.emplace_back(-5 + 50.0 * i / 10000, 10, 0);
+    Seen s = seen(section(pieces));
+    EXPECT_EQ(s.regions, 2);
+    EXPECT_NEAR(s.area, 300, 1e-6);
+    s = seen(section(pieces, true));
+    EXPECT_EQ(s.regions, 1) << s.note;
+    EXPECT_NEAR(s.area, 150, 1e-6);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 // tool bodies made from it (TsKdSectionCut.h); a section may cut on its own
 // (applyToolBodiesToBlankBodies).
 #include <tsdb/TsDbObject.h>
+#include <tsge/TsGeMatrix3d.h>
 #include <tsge/TsGeVector3d.h>
 
 #include <cstdint>
@@ -67,6 +68,11 @@ class TsKdSection : public TsDbObject {
     // cut sweeps the cut-line wire along the parent view's direction (TsKdSectionCut.h).
     virtual int applyToolBodiesToBlankBodies(const TsKdDwgView& view, std::vector<BODY*>& blanks,
                                              std::string& why) const;
+    // The rotation a section turned its cut through before projection (a radial
+    // section in a derived view), and whether it has worked one out since it was
+    // read; the library's own sections turn nothing.
+    virtual TsGeMatrix3d getSectionRotation() const { return TsGeMatrix3d::kIdentity; }
+    virtual bool sectionRotationValid() const { return false; }
     // The symbol in the parent view; the library's own draws none (eOk).
     virtual Tsrn::ErrorStatus createSectionSymbol() { return Tsrn::eOk; }
     virtual Tsrn::ErrorStatus updateSectionSymbol() { return Tsrn::eOk; }

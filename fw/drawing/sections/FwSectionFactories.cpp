@@ -1,6 +1,7 @@
 #include "drawing/sections/FwSectionFactories.h"
 
 #include "drawing/sections/FwOffsetSymbol.h"
+#include "drawing/sections/FwRadialSectionFactory.h"
 #include "drawing/sections/FwSectionPicks.h"
 #include "part/TsFwBase.h"
 #include "part/TsFwPart.h"
@@ -88,12 +89,15 @@ bool sectionInstance(const TsDbObjectId& profile, const std::vector<TsDbObjectId
     return true;
 }
 
+void takeSectionProfile(const TsDbObjectId& profile) { takeProfile(profile); }
+
 void installFactories()
 {
     static TsFwOffsetSectionFactory offset;
     static TsFwBreakoutSectionFactory breakout;
     static const bool installed = (offset.registerMe(), breakout.registerMe(), installSymbolHooks(), true);
     (void)installed;
+    installRadialFactory();
 }
 
 } // namespace FwSections

@@ -311,15 +311,21 @@ bool breakoutSection(TsDbDatabase*, const TsDbObjectId& viewId, TsDbObjectId& ma
 
 } // namespace
 
+TsDbObjectId kvPickSectionProfile(const char* prompt, bool& cancelled) { return pickProfile(prompt, cancelled); }
+std::string kvNextSectionLabel(TsDbDatabase* db) { return nextLabel(db); }
+void kvTellSection(const TsDbObjectId& section, const TsDbObjectId& view) { tellSection(section, view); }
+
 bool kvDwgViewSection(TsDbDatabase* db, const std::function<bool(TsDbObjectId&)>& askParent, TsDbObjectId& made)
 {
     const std::string kind =
-        fwui::askKeyword("\nSection [Full/Half/Offset/Breakout] <Full>: ", "Full Half Offset Breakout", "Full");
+        fwui::askKeyword("\nSection [Full/Half/Offset/Breakout/Radial] <Full>: ", "Full Half Offset Breakout Radial", "Full");
     TsDbObjectId parent;
     if (kind.empty() || !askParent(parent))
         return false;
     if (kind == "Breakout")
         return breakoutSection(db, parent, made);
+    if (kind == "Radial")
+        return kvRadialSection(db, parent, made);
     return offsetSection(db, parent, kind == "Half", made);
 }
 

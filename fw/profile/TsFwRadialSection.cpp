@@ -173,6 +173,12 @@ TsFwRadialSection::TsFwRadialSection(const TsDbObjectId& view, std::int32_t flag
     mInstance = instance;
 }
 
+TsGeVector3d TsFwRadialSection::currentNormal() const
+{
+    DbRef<TsKdDwgView> v(getView(), TsDb::kForRead);
+    return normalFor(v.isOpen() ? v->getZDirection() : TsGeVector3d());
+}
+
 void TsFwRadialSection::setSectionNormal(const TsGeVector3d& normal)
 {
     assertWriteEnabled();
@@ -200,16 +206,16 @@ int TsFwRadialSection::applyToolBodiesToBlankBodies(const TsKdDwgView& view, std
     }
     const TsGePoint3d lo = pt(all.low()), hi = pt(all.high());
     const TsGeVector3d z = view.getZDirection();
-    const TsGeVector3d n = currentNormal();
+    const TsGeVector3d n = normalFor(z);
     if (!finite(n) || n.length() < 1e-12 || !finite(z) || z.length() < 1e-12) {
         why = "the section has no cutting direction";
         return kCutFailed;
     }
     // The plane: through the defining line's start (the plain section has none).
-    BodyPtr wire(getCutLineWireBody());
+    BodyPtr wire(wireIn(view));
     const std::vector<TsGePoint3d> line = tskdWirePoints(wire.get());
     wire.reset();
-    if (line.empty()) {
+    if (line.size() < 2) {
         why = "the section has no line to cut along";
         return kCutFailed;
     }
@@ -226,7 +232,7 @@ int TsFwRadialSection::applyToolBodiesToBlankBodies(const TsKdDwgView& view, std
             const TsGeVector3d along = parent->viewDirection();
             parent.release();
             bool tell = false;
-            if (cutLineCentre(lo, hi, along, centre, tell) != kCutOk) {
+            if (FwProfile::segmentCentreInBox(line[0], line[1], lo, hi, along, centre, tell) != kCutOk) {
                 if (tell)
                     tsutPrintf("\n%s", FwProfile::radialMessage(2373));
                 why = "the centre of the cut cannot be found";

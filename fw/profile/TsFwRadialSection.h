@@ -32,8 +32,12 @@ public:
 
     // Refreshes the stored normal before use (the work-plane variant follows its plane).
     virtual void updateSectionNormal() {}
-    // The normal the cut uses: the stored one, or what the variant's plane gives now.
-    virtual TsGeVector3d currentNormal() const { return mNormal; }
+    // The normal the cut uses: the stored one, or what the variant's plane gives now
+    // (turned toward `viewZ`); currentNormal asks the section's view for it.
+    virtual TsGeVector3d normalFor(const TsGeVector3d& viewZ) const { return mNormal; }
+    TsGeVector3d currentNormal() const;
+    // The defining line for the view given (open already, as during its update).
+    virtual BODY* wireIn(const TsKdDwgView& view) const { return getCutLineWireBody(); }
 
     // The part's half on the viewer's side of the plane removed; in a derived view
     // the rest turned about the centre so that the cut faces the viewer. 0, or 7000

@@ -62,16 +62,15 @@ bool TsFwRadialSectionWorkplane::planeNow(TsGePoint3d& point, TsGeVector3d& norm
     return finite(point) && finite(normal) && normal.length() > 1e-12;
 }
 
-TsGeVector3d TsFwRadialSectionWorkplane::currentNormal() const
+TsGeVector3d TsFwRadialSectionWorkplane::normalFor(const TsGeVector3d& viewZ) const
 {
     TsGePoint3d at;
     TsGeVector3d n;
     if (!planeNow(at, n))
         return sectionNormal();
     n = n.normal();
-    DbRef<TsKdDwgView> v(getView(), TsDb::kForRead);
     // Toward the section view's viewer.
-    if (v.isOpen() && n.dotProduct(v->getZDirection()) < 0)
+    if (n.dotProduct(viewZ) < 0)
         n = -n;
     return n;
 }
@@ -87,24 +86,26 @@ void TsFwRadialSectionWorkplane::updateSectionNormal()
 
 BODY* TsFwRadialSectionWorkplane::getCutLineWireBody() const
 {
+    DbRef<TsKdDwgView> v(getView(), TsDb::kForRead);
+    return v.isOpen() ? wireIn(*v.get()) : nullptr;
+}
+
+BODY* TsFwRadialSectionWorkplane::wireIn(const TsKdDwgView& view) const
+{
     TsGePoint3d root;
     TsGeVector3d n;
     if (!planeNow(root, n))
         return nullptr;
     n = n.normal();
-    DbRef<TsKdDwgView> v(getView(), TsDb::kForRead);
-    if (!v.isOpen())
-        return nullptr;
-    const TsGePoint3d ref = v->modelReference();
+    const TsGePoint3d ref = view.modelReference();
     const TsGePoint3d q = ref - n * (ref - root).dotProduct(n);
-    if (TsKdBaseView::cast(v.get()) != nullptr) {
+    if (TsKdBaseView::cast(&view) != nullptr) {
         // Along the plane's first in-plane axis.
         TsGeVector3d u = n.crossProduct(std::fabs(n.x) < 0.9 ? TsGeVector3d(1, 0, 0) : TsGeVector3d(0, 1, 0));
         u = u.normal();
         return lineWire(q - u * kBaseHalfLength, q + u * kBaseHalfLength);
     }
-    DbRef<TsKdDwgView> parent(v->parentView(), TsDb::kForRead);
-    v.release();
+    DbRef<TsKdDwgView> parent(view.parentView(), TsDb::kForRead);
     if (!parent.isOpen())
         return nullptr;
     TsGeVector3d x, z;

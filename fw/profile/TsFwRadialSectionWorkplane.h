@@ -25,10 +25,11 @@ public:
     // Stores the plane's normal turned toward the viewer (only on a section open
     // for write: the view's update reads it through currentNormal).
     void updateSectionNormal() override;
-    TsGeVector3d currentNormal() const override;
+    TsGeVector3d normalFor(const TsGeVector3d& viewZ) const override;
     // Across the parent view's box through the reference point's foot on the plane;
     // in a base view 2 x 9999 long along the plane's first axis.
     BODY* getCutLineWireBody() const override;
+    BODY* wireIn(const TsKdDwgView& view) const override;
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;

@@ -12,6 +12,7 @@
 #include "profile/TsFwRadialSection.h"
 #include "profile/TsFwRadialSectionCutLine.h"
 #include "profile/TsFwRadialSectionWorkplane.h"
+#include "feature/work/TsFwDatumPlaneAbs.h"
 
 #include <gkr/api.h>
 #include <gkr/geom_queries.h>
@@ -40,7 +41,7 @@ struct RadialFixture : ProfileFixture {
     RadialFixture()
     {
         static const bool registered =
-            (TsFwCutLine::desc(), TsFwRadialSection::desc(), TsFwRadialSectionCutLine::desc(),
+            (TsFwCutLine::desc(), TsFwDatumPlaneAbs::desc(), TsFwRadialSection::desc(), TsFwRadialSectionCutLine::desc(),
              TsFwRadialSectionWorkplane::desc(), tsrxBuildClassHierarchy(), true);
         (void)registered;
         gkrbridge_install_host_hooks();
@@ -229,6 +230,49 @@ TEST(RadialCut, AGivenCentreIsWhatTheCutTurnsAbout)
     ASSERT_TRUE(s->sectionRotationValid());
     EXPECT_TRUE((s->getSectionRotation() * TsGePoint3d(10, 10, 5)).isEqualTo({10, 10, 5}));
     EXPECT_FALSE((s->getSectionRotation() * TsGePoint3d(0, 0, 5)).isEqualTo({0, 0, 5}));
+}
+
+TEST(RadialCut, TheWorkPlaneKindFollowsItsPlane)
+{
+    RadialFixture f;
+    f.disc(50);
+    // A work plane through the disc's axis, seen edge-on in the top view.
+    const TsDbObjectId wp = f.addFeature(
+        new TsFwDatumPlaneAbs(DbRef__TsFwPart(f.part), plane(position(0, 0, 0), unit_vector(0, 1, 0)), 4, 0, 0), "WP1");
+    const TsDbObjectId view = f.front();
+    const TsDbObjectId section =
+        f.add(new TsFwRadialSectionWorkplane(view, wp, 0, {0, 1, 0}, false, {}, f.instance()));
+    std::string why;
+    ASSERT_EQ(tskdSectionView(view, section, why), TsMe::eOk) << why;
+    const auto seen = [&](double& area) {
+        DbRef<TsKdDwgView> v(view, TsDb::kForRead);
+        EXPECT_EQ(v->sectionNote(), "");
+        area = v->hatchArea();
+        return v->hatchRegions();
+    };
+    double area = 0;
+    EXPECT_EQ(seen(area), 1);
+    EXPECT_NEAR(area, 1000, 1e-6);
+    {
+        DbRef<TsFwRadialSection> s(section, TsDb::kForRead);
+        EXPECT_TRUE(s->currentNormal().isEqualTo({0, -1, 0})) << "turned toward the viewer";
+        EXPECT_TRUE(s->getSectionRotation().isEqualTo(TsGeMatrix3d::kIdentity)) << "facing already: no turn";
+    }
+    // The plane turned 60 degrees about the axis: the next update cuts along it.
+    {
+        DbRef<TsFwDatumPlane> p(wp, TsDb::kForWrite);
+        ASSERT_EQ(p->setPlane(plane(position(0, 0, 0), unit_vector(-std::sin(kPi / 3), std::cos(kPi / 3), 0))),
+                  Fw::eOk);
+    }
+    ASSERT_EQ(tskdUpdateView(view, why), TsMe::eOk) << why;
+    EXPECT_EQ(seen(area), 1);
+    EXPECT_NEAR(area, 1000, 1e-6);
+    DbRef<TsFwRadialSection> s(section, TsDb::kForWrite);
+    const TsGeVector3d n = s->currentNormal();
+    EXPECT_NEAR(n.dotProduct({0, -1, 0}), std::cos(kPi / 3), 1e-9);
+    EXPECT_TRUE((s->getSectionRotation() * n).isEqualTo({0, -1, 0}));
+    s->updateSectionNormal();
+    EXPECT_TRUE(s->sectionNormal().isEqualTo(n)) << "stored when open for write";
 }
 
 TEST(RadialCut, ABaseViewIsCutButNotTurned)

@@ -23,6 +23,7 @@
 #include <kd/TsKdViews.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbIdMapping.h>
 #include <tsdb/entities/TsDb3dSolid.h>
 #include <tsme/TsMeStatus.h>
 
@@ -449,6 +450,40 @@ TEST(RadialFiling, TheVariantsFileTheirFieldsAndDamagedNumbersAreKeptOut)
     shortIn.setBuffer(shortOut.buffer());
     TsFwRadialSection cutShort;
     EXPECT_NE(cutShort.dwgInFields(&shortIn), Tsrn::eOk);
+}
+
+TEST(RadialSection, TheCutLineKindHoldsAUseOfItsCutLine)
+{
+    RadialFixture f;
+    const TsDbObjectId cut = f.cutLine({{-80, 0, 0}, {80, 0, 0}});
+    const auto uses = [&](const TsDbObjectId& id) {
+        return DbRef<TsFwCutLine>(id, TsDb::kForRead)->referenceCount();
+    };
+    const auto make = [&] {
+        const TsDbObjectId id = f.add(new TsFwRadialSectionCutLine(f.top, cut, 0, {0, 1, 0}, false, {}, f.instance()));
+        DbRef<TsFwCutLine>(cut, TsDb::kForWrite)->addReference(); // as the factory does
+        return id;
+    };
+    const TsDbObjectId a = make(), b = make();
+    ASSERT_EQ(uses(cut), 2u);
+    {
+        TsDbIdMapping map(f.db, f.db, TsDb::kDcCopy);
+        DbRef<TsFwRadialSectionCutLine> source(a, TsDb::kForRead);
+        TsDbObject* clone = nullptr;
+        ASSERT_EQ(source->deepClone(nullptr, clone, map, 1), Tsrn::eOk);
+        ASSERT_NE(clone, nullptr);
+        const TsDbObjectId copy = static_cast<TsFwRadialSectionCutLine*>(clone)->cutLine();
+        clone->close();
+        ASSERT_FALSE(copy.isNull());
+        EXPECT_NE(copy, cut) << "the clone cuts along its own copy";
+        EXPECT_EQ(uses(copy), 1u);
+        EXPECT_EQ(uses(cut), 2u);
+    }
+    for (const TsDbObjectId& id : {a, b}) {
+        DbRef<TsDbObject> o(id, TsDb::kForWrite);
+        ASSERT_EQ(o->erase(), Tsrn::eOk);
+    }
+    EXPECT_TRUE(cut.isErased()) << "the last section took its cut line with it";
 }
 
 TEST(RadialSection, ThePartPathIsTheInstancesReferencesOutermostFirst)

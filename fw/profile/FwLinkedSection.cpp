@@ -14,23 +14,7 @@ FwLinkedSection::FwLinkedSection(const TsDbObjectId& view, const TsDbObjectId& p
     mLink.psCutline = psCutline;
 }
 
-BODY* FwLinkedSection::getCutLineWireBody() const
-{
-    BODY* wire = mLink.cutWire();
-    if (wire == nullptr || mLink.profile.isNull())
-        return wire;
-    // A drawn cut line is in model space already; a profile's is in its part's.
-    TsFwPartInstance instance = mLink.instance;
-    instance.updateTransform();
-    TsGeMatrix3d m;
-    instance.transform(m, 1);
-    if (!m.isEqualTo(TsGeMatrix3d::kIdentity) &&
-        (!api_apply_transf(wire, makeTransf(m)).ok() || !api_change_body_trans(wire, nullptr).ok())) {
-        api_del_entity(wire);
-        return nullptr;
-    }
-    return wire;
-}
+BODY* FwLinkedSection::getCutLineWireBody() const { return mLink.modelWire(); }
 
 void FwLinkedSection::setProfile(const TsDbObjectId& profile)
 {

@@ -12,12 +12,14 @@
 #include "sketch/TsFwConstrainedGeometry.h"
 #include "sketch/TsFwConstraintGroup.h"
 
+#include <gkr/api.h>
 #include <kd/TsKdDwgView.h>
 #include <kd/TsKdSection.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsme/DbRef.h>
 #include <tsme/DbUtil.h>
+#include <tsme/TsMeSilhouette.h>
 #include <tsme/TsMeStatus.h>
 
 namespace FwProfile {
@@ -215,6 +217,23 @@ BODY* SectionLink::cutWire() const
     }
     DbRef<TsFwPSCutline> c(psCutline, TsDb::kForWrite);
     return c.isOpen() ? c->getWireBody() : nullptr;
+}
+
+BODY* SectionLink::modelWire() const
+{
+    BODY* wire = cutWire();
+    if (wire == nullptr || profile.isNull())
+        return wire;
+    TsFwPartInstance at = instance;
+    at.updateTransform();
+    TsGeMatrix3d m;
+    at.transform(m, 1);
+    if (!m.isEqualTo(TsGeMatrix3d::kIdentity) &&
+        (!api_apply_transf(wire, makeTransf(m)).ok() || !api_change_body_trans(wire, nullptr).ok())) {
+        api_del_entity(wire);
+        return nullptr;
+    }
+    return wire;
 }
 
 void SectionLink::write(TsDbDwgFiler* filer) const

@@ -47,6 +47,9 @@ struct SectionLink {
     // The wire the section cuts with: the profile's wire, else the paper-space
     // cut line's; null when there is none or it fails. The caller owns it.
     BODY* cutWire() const;
+    // The same in model space: a profile's wire moved by the part occurrence's
+    // transform (a drawn cut line is there already); null when that fails.
+    BODY* modelWire() const;
 
     void write(TsDbDwgFiler* filer) const;
     Tsrn::ErrorStatus read(TsDbDwgFiler* filer, TsDbDatabase* database);

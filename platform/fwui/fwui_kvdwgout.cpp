@@ -174,6 +174,14 @@ std::string sectionLine(const TsKdDwgView* v, const TsDbObjectId& layout, std::v
     if (s.isOpen()) {
         line += "type " + std::to_string(s->sectionType()) + (s->isHalfCut() ? " half" : "") +
                 (s->label().empty() ? "" : " label " + s->label());
+        // A cut turned into the view (a radial section) since the drawing was read.
+        if (s->sectionRotationValid()) {
+            const TsGeMatrix3d m = s->getSectionRotation(TsGePoint3d());
+            const double c = std::clamp((m(0, 0) + m(1, 1) + m(2, 2) - 1) / 2, -1.0, 1.0);
+            char turned[64];
+            std::snprintf(turned, sizeof turned, " turned %.4f degrees", std::acos(c) * 180 / 3.14159265358979323846);
+            line += turned;
+        }
         DbRef<TsDbEntity> symbol(s->sectionSymbol(), TsDb::kForRead);
         DbRef<TsKdDwgView> parent(v->parentView(), TsDb::kForRead);
         if (symbol.isOpen() && parent.isOpen() && parent->getLayoutId() == layout) {

@@ -405,11 +405,15 @@ bool breakoutSection(TsDbDatabase*, const TsDbObjectId& viewId, TsDbObjectId& ma
 
 } // namespace
 
+TsDbObjectId kvPickSectionProfile(const char* prompt, bool& cancelled) { return pickProfile(prompt, cancelled); }
+std::string kvNextSectionLabel(TsDbDatabase* db) { return nextLabel(db); }
+void kvTellSection(const TsDbObjectId& section, const TsDbObjectId& view) { tellSection(section, view); }
+
 bool kvDwgViewSection(TsDbDatabase* db, const std::function<bool(TsDbObjectId&)>& askParent, TsDbObjectId& made)
 {
     const std::string kind =
-        fwui::askKeyword("\nSection [Full/Half/Offset/Breakout/Aligned] <Full>: ", "Full Half Offset Breakout Aligned",
-                         "Full");
+        fwui::askKeyword("\nSection [Full/Half/Offset/Breakout/Aligned/Radial] <Full>: ",
+                         "Full Half Offset Breakout Aligned Radial", "Full");
     TsDbObjectId parent;
     if (kind.empty() || !askParent(parent))
         return false;
@@ -417,6 +421,8 @@ bool kvDwgViewSection(TsDbDatabase* db, const std::function<bool(TsDbObjectId&)>
         return breakoutSection(db, parent, made);
     if (kind == "Aligned")
         return alignedSection(db, parent, made);
+    if (kind == "Radial")
+        return kvRadialSection(db, parent, made);
     return offsetSection(db, parent, kind == "Half", made);
 }
 

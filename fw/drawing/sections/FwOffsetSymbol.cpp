@@ -8,6 +8,7 @@
 #include <kd/TsKdDwgView.h>
 #include <kd/TsKdSection.h>
 #include <kd/TsKdSectionCut.h>
+#include <kd/TsKdViewExtents.h>
 #include <tsme/DbRef.h>
 #include <tsrn/TsUtil.h>
 
@@ -18,26 +19,6 @@ namespace {
 
 constexpr int kDone = 5100;
 constexpr int kFailed = -5001;
-
-// The box of what the view draws on the sheet; false for a view that draws nothing.
-bool sheetBox(const TsKdDwgView& v, TsGePoint3d& lo, TsGePoint3d& hi)
-{
-    std::vector<TsKdViewEntity*> entities;
-    v.getDisplay()->getViewEntities(entities);
-    std::vector<TsGePoint3d> pts;
-    bool any = false;
-    for (const TsKdViewEntity* e : entities) {
-        e->points(pts);
-        for (const TsGePoint3d& p : pts) {
-            const TsGePoint3d q = v.modelToPaper(p);
-            if (!any)
-                lo = hi = q, any = true;
-            lo.x = std::min(lo.x, q.x), lo.y = std::min(lo.y, q.y);
-            hi.x = std::max(hi.x, q.x), hi.y = std::max(hi.y, q.y);
-        }
-    }
-    return any;
-}
 
 int makeSymbol(TsKdSection& section, bool exists) { return FwSections::makeOffsetSymbol(section, exists); }
 
@@ -116,7 +97,7 @@ int makeOffsetSymbol(TsKdSection& section, bool exists)
     for (TsGePoint3d& p : line)
         p = parent->modelToPaper(p);
     TsGePoint3d lo, hi;
-    if (line.size() < 2 || !sheetBox(*parent.get(), lo, hi))
+    if (line.size() < 2 || !tskdViewSheetBox(*parent.get(), lo, hi))
         return kFailed;
     lo -= TsGeVector3d(kSectionOffset, kSectionOffset, 0);
     hi += TsGeVector3d(kSectionOffset, kSectionOffset, 0);

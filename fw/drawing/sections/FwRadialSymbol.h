@@ -11,6 +11,7 @@
 #include <vector>
 
 class TsDbDatabase;
+class TsFwRadialSection;
 
 namespace FwSections {
 
@@ -22,5 +23,24 @@ TsDbObjectId makeSectionSymbolEntity(TsDbDatabase* database, const std::vector<T
                                      const std::string& label, double offset);
 // Moves an existing symbol entity onto the points; false when it is gone.
 bool resetSectionSymbolPoints(const TsDbObjectId& symbol, const std::vector<TsGePoint3d>& points);
+
+// The points of an existing symbol entity (empty when it is gone).
+std::vector<TsGePoint3d> sectionSymbolPoints(const TsDbObjectId& symbol);
+
+// The quadrant of an angle (radians) for the radial symbol: 2, 3 or 4 strictly
+// inside the second, third or fourth quarter turn, else 1.
+int radialQuadrant(double angle);
+// The radial symbol's line through P along (sin t, -cos t) out to the box (lo, hi,
+// sheet): A before P, B after it.
+void radialSymbolLine(const TsGePoint3d& p, double angle, const TsGePoint3d& lo, const TsGePoint3d& hi,
+                      TsGePoint3d& a, TsGePoint3d& b);
+// Makes (exists clear) or moves the radial section's symbol in its parent view
+// through P at the angle: 1, or 0 asked to move a symbol there is none of. A
+// move in the same direction slides the symbol's ends onto the new line through
+// P; another direction replaces them. The section must be open for write when
+// the symbol is made.
+int makeRadialSymbol(TsFwRadialSection& section, bool exists, const TsGePoint3d& p, double angle);
+// Installs the above as the radial sections' symbol operation.
+void installRadialSymbolHook();
 
 } // namespace FwSections

@@ -4,6 +4,7 @@
 #include "drawing/sections/FwAlignedSymbol.h"
 #include "drawing/sections/FwOffsetSymbol.h"
 #include "drawing/sections/FwPSCutlineSection.h"
+#include "drawing/sections/FwRadialSectionFactory.h"
 #include "drawing/sections/FwSectionPicks.h"
 #include "part/TsFwBase.h"
 #include "part/TsFwPart.h"
@@ -99,6 +100,8 @@ bool sectionInstance(const TsDbObjectId& profile, const std::vector<TsDbObjectId
     return true;
 }
 
+void takeSectionProfile(const TsDbObjectId& profile) { takeProfile(profile); }
+
 void installFactories()
 {
     static TsFwOffsetSectionFactory offset;
@@ -107,6 +110,7 @@ void installFactories()
     static const bool installed = (offset.registerMe(), breakout.registerMe(), aligned.registerMe(),
                                    installSymbolHooks(), installAlignedSymbolHook(), true);
     (void)installed;
+    installRadialFactory();
 }
 
 } // namespace FwSections

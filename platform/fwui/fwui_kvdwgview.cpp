@@ -265,11 +265,11 @@ void cmdKvDwgView()
 {
     TsDbDatabase* db = tsrnCurrentDatabase();
     for (;;) {
-        tsedInitGet(0, "Base Projected Auxiliary Iso Section Hidden Tangent Hlr Centerlines Dimdisplay HAtch");
+        tsedInitGet(0, "Base Projected Auxiliary Iso Section Hidden Tangent Hlr Centerlines Threads Dimdisplay HAtch");
         tds_name ent{};
         double pt[3] = {0, 0, 0};
         const int rc = tsedEntSel("\nSelect a part to view or "
-                                  "[Base/Projected/Auxiliary/Iso/Section/Hidden/Tangent/Hlr/Centerlines/Dimdisplay/HAtch]: ",
+                                  "[Base/Projected/Auxiliary/Iso/Section/Hidden/Tangent/Hlr/Centerlines/Threads/Dimdisplay/HAtch]: ",
                                   ent, pt);
         if (rc == TSRT_CANCEL || rc == TSRT_ERROR || rc == TSRT_NONE)
             return;
@@ -298,17 +298,18 @@ void cmdKvDwgView()
             gOptions.hiddenLineMode = on ? 1 : 0;
             continue;
         }
-        if (k == "Centerlines") {
-            // For a view there is (its centre lines made or erased at once).
+        if (k == "Centerlines" || k == "Threads") {
+            // For a view there is (its centre lines or thread annotations made or erased at once).
+            const bool threads = k == "Threads";
             TsDbObjectId id;
             if (!askParent(db, id, "View handle"))
                 return;
             bool on = false;
             {
                 DbRef<TsKdDwgView> v(id, TsDb::kForRead);
-                on = v.isOpen() && v->automaticCenterLines();
+                on = v.isOpen() && (threads ? v->threadDisplay() : v->automaticCenterLines());
             }
-            if (!onOff("Automatic centre lines", on, on))
+            if (!onOff(threads ? "Thread display" : "Automatic centre lines", on, on))
                 return;
             {
                 DbRef<TsKdDwgView> v(id, TsDb::kForWrite);
@@ -316,7 +317,10 @@ void cmdKvDwgView()
                     refuse("The view cannot be changed.");
                     return;
                 }
-                v->setAutomaticCenterLines(on);
+                if (threads)
+                    v->setThreadDisplay(on);
+                else
+                    v->setAutomaticCenterLines(on);
             }
             std::string why;
             if (tskdUpdateView(id, why) != TsMe::eOk) {

@@ -69,12 +69,12 @@ ENTITY* sourceOf(const TsKdViewEntity& e, BODY* cut)
                : nullptr;
 }
 
-// The id a thread's record is kept under: all faces of one hole make one thread
-// (its wall, counterbore and drill point carry different surface numbers).
-TsFwFeatureId recordId(TsFwFeatureId id, const TsDbObject* feature)
+// The id a thread's record is kept under: all faces of one feature make one thread
+// (a hole's wall, counterbore and drill point, a cosmetic thread's pieces carry
+// different surface numbers).
+TsFwFeatureId recordId(TsFwFeatureId id)
 {
-    if (TsFwHoleFeat::cast(feature) != nullptr)
-        id.surfaceId(0);
+    id.surfaceId(0);
     return id;
 }
 
@@ -127,7 +127,7 @@ void ThreadFaceQuadtree::processGroup(std::vector<dual_quadTree_node*> group)
             if (feature == nullptr || TsFwFeature::cast(feature) == nullptr || !isThreadedFeature(feature))
                 continue;
             const TsFwFeatureId tagId = cur.featureId();
-            TsFwThreadViewRecord* r = findOrAddThreadRecord(c->path, recordId(tagId, feature), c->hidden);
+            TsFwThreadViewRecord* r = findOrAddThreadRecord(c->path, recordId(tagId), c->hidden);
             if (r == nullptr)
                 return;
             if (KlvxExternalThreadFeat::cast(feature) != nullptr) {
@@ -382,7 +382,7 @@ bool collectViewThreads(TsKdDwgView& view)
                 const TsDbObject* feature = fid.isNull() ? nullptr : tsmePeekObject(fid);
                 if (feature == nullptr || TsFwFeature::cast(feature) == nullptr || !isThreadedFeature(feature))
                     continue;
-                TsFwThreadViewRecord* r = findOrAddThreadRecord(path, recordId(cur.featureId(), feature), hidden);
+                TsFwThreadViewRecord* r = findOrAddThreadRecord(path, recordId(cur.featureId()), hidden);
                 if (r == nullptr)
                     continue;
                 if (!r->hasGeometry) {

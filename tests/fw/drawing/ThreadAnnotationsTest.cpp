@@ -10,6 +10,9 @@
 #include "drawing/annotations/ThreadViewRegistry.h"
 #include "feature/FwObjectRead.h"
 #include "feature/hole/FeaturePointSource.h"
+#include "feature/hole/KlvxExternalThreadFeat.h"
+#include "feature/hole/KlvxExternalThreadTraits.h"
+#include "feature/hole/TsFwThreadDisplay.h"
 
 #include <kd/TsKdClDflts.h>
 #include <kd/TsKdDwgView.h>
@@ -427,4 +430,162 @@ TEST(ThreadFiling, BothKindsComeBackForEveryFilerAndADamagedRecordFails)
         TsFwTapHoleLineDisp partial;
         EXPECT_NE(partial.dwgInFields(&cut), Tsrn::eOk) << n;
     }
+}
+
+TEST(ThreadViews, OnlyAThreadSeenEndOnWithinTheToleranceGetsItsCircle)
+{
+    ThreadPlate g;
+    // |A.z| of 0.999999 is end-on, 0.9999 is neither end-on nor side-on.
+    for (const auto& [cosine, count] : {std::pair{0.999999, 1u}, std::pair{0.9999, 0u}}) {
+        const double sine = std::sqrt(1 - cosine * cosine);
+        const TsDbObjectId v = g.view({0, sine, -cosine});
+        EXPECT_EQ(ThreadPlate::threads(v).size(), count) << cosine;
+    }
+}
+
+TEST(ThreadViews, ACounterboredTappedHoleEndOnIsOneThreadCircle)
+{
+    ThreadPlate g;
+    HoleSizes s;
+    s.dia = "8.5";
+    s.depth = "15";
+    s.pointAngle = "118";
+    s.ctDia = "18";
+    s.ctDepth = "5";
+    s.majorDia = "10";
+    s.tapDepth = "8";
+    const DbRef<TsFwWorkPointSketch> wp(g.workPoint(75, 25));
+    g.install(new TsFwHoleFeat(DbRef__TsFwPart(g.part), TsFwHoleFeat::kCounterbore, TsFwHoleFeat::kBlind, wp, 1,
+                               g.sizes(s), 1, 0));
+    ASSERT_EQ(g.update(), Fw::eOk);
+    const TsDbObjectId top = g.view({0, 0, -1});
+    ASSERT_EQ(ThreadPlate::threads(top).size(), 2u);
+    std::vector<double> radii;
+    for (const TsDbObjectId& a : ThreadPlate::threads(top)) {
+        const std::vector<TsDbObjectId> e = shown(a);
+        ASSERT_EQ(e.size(), 1u) << "one circle for all of a hole's faces";
+        radii.push_back(DbRef<TsDbCircle>(e[0], TsDb::kForRead)->radius());
+    }
+    EXPECT_EQ(radii, (std::vector<double>{5, 5}));
+}
+
+TEST(ThreadViews, ADamagedHiddenLinetypeIsMadeAgain)
+{
+    ThreadPlate g;
+    {
+        DbRef<TsDbLinetypeTable> table(g.db->linetypeTableId(), TsDb::kForWrite);
+        auto* lt = new TsDbLinetypeTableRecord;
+        lt->setName(kThreadHiddenLinetype);
+        lt->setNumDashes(3);
+        lt->setDashLengthAt(0, std::numeric_limits<double>::infinity());
+        TsDbObjectId id;
+        ASSERT_EQ(table->add(id, lt), Tsrn::eOk);
+        lt->close();
+    }
+    const TsDbObjectId front = g.view({0, 1, 0});
+    ASSERT_EQ(ThreadPlate::threads(front).size(), 1u);
+    DbRef<TsDbLinetypeTable> table(g.db->linetypeTableId(), TsDb::kForRead);
+    TsDbSymbolTableRecord* rec = nullptr;
+    ASSERT_EQ(table->getAt(kThreadHiddenLinetype, rec, TsDb::kForRead), Tsrn::eOk);
+    const auto* lt = TsDbLinetypeTableRecord::cast(rec);
+    ASSERT_NE(lt, nullptr);
+    EXPECT_EQ(lt->numDashes(), 2);
+    EXPECT_TRUE(std::isfinite(lt->dashLengthAt(0)));
+    rec->close();
+}
+
+namespace {
+
+// A shaft of radius 5, 30 high, with an external M10 cosmetic thread from 2 to 12
+// above its foot.
+struct ThreadShaft : HolePlate {
+    TsDbObjectId shaft, thread;
+    TsFwDrawAppXProtocol protocol;
+    ThreadShaft() : HolePlate(10, 10)
+    {
+        static const bool registered = (KlvxExternalThreadFeat::desc(), TsFwThreadDisplay::desc(),
+                                        KlvxExternalThreadTraits::desc(), tsrxBuildClassHierarchy(), true);
+        (void)registered;
+        TsFwPart::desc()->addX(TsKdDrawAppXProtocol::desc(), &protocol);
+        std::vector<TsDbObjectId> curves{add(new TsDbCircle(TsGePoint3d(5, 5, 20), TsGeVector3d(0, 0, 1), 5))};
+        DbRef<TsFwClosedProfile2d> sketch;
+        EXPECT_EQ(makeSketchFromCurves(curves, sketch), Fw::eOk);
+        TsFwExtrusionTraits traits(DbRef__TsFwPart(part), 0);
+        traits.setProfile(DbRef<TsFwClosedProfile2d>(sketch.id()));
+        traits.setTrimType(TsFwVolFeatWithTrim::kBlind);
+        traits.setOperationType(TsFwVolumeFeat::kJoin);
+        traits.setDepth("30");
+        traits.setDraftAngle("0");
+        DbRef<TsFwVolFeatWithTrim> feature;
+        EXPECT_EQ(TsFwVolFeatWithTrim::make(traits, feature), Fw::eOk);
+        EXPECT_EQ(update(), Fw::eOk);
+        shaft = feature.id();
+    }
+    ~ThreadShaft() { TsFwPart::desc()->delX(TsKdDrawAppXProtocol::desc()); }
+    TsDbObjectId view(const TsGeVector3d& dir)
+    {
+        TsDbObjectId v;
+        std::string why;
+        EXPECT_EQ(tskdCreateBaseView(db, part, dir, 1, {200, 150, 0}, db->paperSpaceId(), {}, v, why), TsMe::eOk)
+            << why;
+        return v;
+    }
+    // The circular edge of the shaft's wall at height z.
+    EDGE* rim(double z)
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        ENTITY_LIST edges;
+        api_get_edges(p->getBody(), edges);
+        for (int i = 0; i < edges.count(); ++i) {
+            auto* e = static_cast<EDGE*>(edges[i]);
+            if (e->geometry() && e->geometry()->equation().type() == ellipse_type) {
+                const auto& el = static_cast<const ellipse&>(e->geometry()->equation());
+                if (std::fabs(el.centre.z() - z) < 1e-6 && std::fabs(el.major_axis.len() - 5) < 1e-6)
+                    return e;
+            }
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST(ThreadViews, AnExternalThreadIsDrawnOnItsMinorDiameterWithoutATrace)
+{
+    ThreadShaft g;
+    KlvxExternalThreadTraits t{DbRef__TsFwPart(g.part)};
+    t.threadStandard = "Metric";
+    t.units = 1;
+    t.nominalSize = "M10";
+    t.majorDiameter = "10";
+    t.minorDiameter = "8.376";
+    t.pitchSeries = "1.5";
+    t.pitch = 1.5;
+    t.fitClass = "6g";
+    t.threadType = 1;
+    t.offset = "2";
+    t.threadLength = "10";
+    t.edge0 = g.rim(20);
+    ASSERT_NE(t.edge0, nullptr);
+    DbRef<KlvxExternalThreadFeat> thread;
+    ASSERT_EQ(KlvxExternalThreadFeat::make(t, thread), Fw::eOk);
+    // From the side: the two lines on the minor diameter over the threaded piece, and
+    // the end line across the major diameter.
+    const TsDbObjectId front = g.view({0, 1, 0});
+    ASSERT_EQ(ThreadPlate::threads(front).size(), 1u);
+    const std::vector<TsDbObjectId> e = shown(ThreadPlate::threads(front)[0]);
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_NEAR(lineLength(e[0]), 10, 1e-6);
+    EXPECT_NEAR(lineLength(e[1]), 10, 1e-6);
+    EXPECT_NEAR(lineLength(e[2]), 10, 1e-6);
+    {
+        DbRef<TsDbLine> a(e[0], TsDb::kForRead), b(e[1], TsDb::kForRead);
+        EXPECT_NEAR(std::fabs(a->startPoint().x - b->startPoint().x), 8.376, 1e-6) << "on the minor diameter";
+    }
+    // End-on from above: one thread circle at the minor diameter.
+    const TsDbObjectId top = g.view({0, 0, -1});
+    ASSERT_EQ(ThreadPlate::threads(top).size(), 1u);
+    const std::vector<TsDbObjectId> c = shown(ThreadPlate::threads(top)[0]);
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_NEAR(DbRef<TsDbCircle>(c[0], TsDb::kForRead)->radius(), 8.376 / 2, 1e-9);
 }

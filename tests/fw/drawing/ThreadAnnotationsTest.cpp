@@ -27,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <numbers>
 
@@ -41,7 +43,8 @@ struct ThreadPlate : HolePlate {
     TsDbObjectId hole;
     TsFwDrawAppXProtocol protocol;
 
-    explicit ThreadPlate(const char* tapDepth = "12", int tapped = 1)
+    explicit ThreadPlate(const char* tapDepth = "12", int tapped = 1, double wide = 100, double length = 50)
+        : HolePlate(wide, length)
     {
         TsKdStandard::resetStandards();
         TsFwPart::desc()->addX(TsKdDrawAppXProtocol::desc(), &protocol);
@@ -588,4 +591,66 @@ TEST(ThreadViews, AnExternalThreadIsDrawnOnItsMinorDiameterWithoutATrace)
     const std::vector<TsDbObjectId> c = shown(ThreadPlate::threads(top)[0]);
     ASSERT_EQ(c.size(), 1u);
     EXPECT_NEAR(DbRef<TsDbCircle>(c[0], TsDb::kForRead)->radius(), 8.376 / 2, 1e-9);
+}
+
+// Benchmark (run with --gtest_also_run_disabled_tests): the 200 x 100 x 20 plate with N
+// tapped M10 holes, top and front views. The thread pass is a view update with threads
+// on less one with them off; beside it the kernel-only time of the same ray and
+// point-in-body calls (two rays a hole from the top, two containment tests a ray: its
+// start and its segment's middle).
+TEST(ThreadViewsBench, DISABLED_ThreadPassBesideItsKernelCalls)
+{
+    for (const int n : {10, 50, 100}) {
+        ThreadPlate g("12", 0, 200, 100);
+        HoleSizes s;
+        s.dia = "8.5";
+        s.depth = "15";
+        s.pointAngle = "180";
+        s.majorDia = "10";
+        s.tapDepth = "12";
+        for (int i = 0; i < n; ++i) {
+            const DbRef<TsFwWorkPointSketch> wp(g.workPoint(105 + 10 * (i % 10), 5 + 10 * (i / 10)));
+            g.install(new TsFwHoleFeat(DbRef__TsFwPart(g.part), TsFwHoleFeat::kDrilled, TsFwHoleFeat::kBlind, wp, 1,
+                                       g.sizes(s), 1, 0));
+        }
+        ASSERT_EQ(g.update(), Fw::eOk);
+        const TsDbObjectId top = g.view({0, 0, -1}), front = g.view({0, 1, 0});
+        const auto time = [&](bool threads) {
+            for (const TsDbObjectId& v : {top, front}) {
+                DbRef<TsKdDwgView> view(v, TsDb::kForWrite);
+                view->setThreadDisplay(threads);
+            }
+            const auto t0 = std::chrono::steady_clock::now();
+            for (const TsDbObjectId& v : {top, front})
+                g.refresh(v);
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        };
+        double on = 1e300, off = 1e300;
+        for (int k = 0; k < 3; ++k) {
+            off = std::min(off, time(false));
+            on = std::min(on, time(true));
+        }
+        BODY* body = nullptr;
+        {
+            DbRef<TsFwPart> p(g.part, TsDb::kForRead);
+            body = p->getBody();
+        }
+        double kernel = 1e300;
+        for (int k = 0; k < 3; ++k) {
+            const auto t0 = std::chrono::steady_clock::now();
+            for (int i = 0; i < n; ++i)
+                for (const double dx : {-5.0, 5.0}) {
+                    const position q(105 + 10 * (i % 10) + dx, 5 + 10 * (i / 10), 20);
+                    std::vector<ray_hit> hits;
+                    api_ray_test_body(q, unit_vector(0, 0, -1), 1e-6, 0, body, hits);
+                    point_containment c;
+                    for (const double z : {20.0, 14.0})
+                        api_point_in_body(position(q.x(), q.y(), z), body, c);
+                }
+            kernel = std::min(kernel, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        std::printf("N %3d: thread pass %.1f ms (view updates %.1f with threads, %.1f without), kernel calls %.1f ms, "
+                    "ratio %.2f\n",
+                    n, on - off, on, off, kernel, (on - off) / kernel);
+    }
 }

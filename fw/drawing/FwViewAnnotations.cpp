@@ -1,7 +1,11 @@
 #include "drawing/FwViewAnnotations.h"
 
 #include "app/BlockRecordIterator.h"
+#include "acisutil/FwKernelBulletin.h"
 #include "drawing/annotations/FwViewCenterLines.h"
+#include "drawing/annotations/FwViewThreads.h"
+#include "drawing/annotations/TsFwTapHoleDisp.h"
+#include "drawing/annotations/ThreadViewRegistry.h"
 #include "drawing/annotations/TsFwCtrline.h"
 #include "part/TsFwPart.h"
 
@@ -25,15 +29,19 @@ OccurrenceObserver& observer()
 
 void setOccurrenceObserver(OccurrenceObserver o) { observer() = std::move(o); }
 
-int annotatePartOccurrence(const TsFwPart& part, TsKdDwgView&, std::vector<TsDbObjectId> path,
+int annotatePartOccurrence(const TsFwPart& part, TsKdDwgView& view, std::vector<TsDbObjectId> path,
                            const TsGeMatrix3d& matrix)
 {
-    // A part without a body is passed over; the thread steps hang on what follows.
+    setTapHolePropSet();
+    // A part without a body is passed over.
     if (!part.isMaterialized())
         return 0;
     path.push_back(part.objectId());
     if (observer())
         observer()(path, matrix);
+    outcome result;
+    FwAcisUtil::FwKernelBulletin bulletin(result, 1);
+    updateThreadAnnotations(view, matrix, path);
     return 0;
 }
 
@@ -85,9 +93,28 @@ Tsrn::ErrorStatus updateViewAnnotations(const TsDbObjectId& object, TsKdDwgView&
             }
         }
     }
-    // Threads (flag 1) only when the view displays them.
-    if ((flags & 1) == 0 || !view.threadDisplay())
+    // Threads (flag 1): all of the view's thread annotations erased when it shows none.
+    if ((flags & 1) == 0)
         return Tsrn::eOk;
+    if (!view.threadDisplay()) {
+        for (const TsDbObjectId& id : tskdGetAllAnnotations(view.objectId(), TsFwTapHoleDisp::desc())) {
+            DbRef<TsDbObject> a(id, TsDb::kForWrite);
+            if (a.isOpen())
+                a->erase();
+        }
+        return Tsrn::eOk;
+    }
+    resetThreadRegistry(view);
+    bool scanned = false;
+    {
+        outcome result;
+        FwAcisUtil::FwKernelBulletin bulletin(result, 1);
+        scanned = collectViewThreads(view);
+    }
+    if (!scanned) {
+        finishThreadPass();
+        return Tsrn::eOk;
+    }
     // The walk over the base view's source objects.
     std::vector<TsDbObjectId> sources;
     {
@@ -112,6 +139,7 @@ Tsrn::ErrorStatus updateViewAnnotations(const TsDbObjectId& object, TsKdDwgView&
         if (result != 0)
             break;
     }
+    finishThreadPass();
     return Tsrn::eOk;
 }
 } // namespace FwDrawing

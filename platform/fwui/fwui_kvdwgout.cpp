@@ -5,6 +5,7 @@
 // sheet by the view's mapping), and the count lines of each view and the total.
 #include "fwui_kvdwgout.h"
 #include "fwui_kvdetail.h"
+#include "fwui_threadcurves.h"
 
 #include "drawing/annotations/TsFwCtrline.h"
 
@@ -359,6 +360,7 @@ void cmdKvDwgOut()
             curves.push_back(std::move(c));
         }
         const std::string centres = drawCenterLines(v.get(), curves);
+        const std::string threads = drawThreadCurves(v.get(), curves);
         // The view's paper-space dimensions are the layout's own entities (the writer
         // draws them); a view without them has its model dimensions carried onto the sheet.
         int dims = 0;
@@ -392,7 +394,7 @@ void cmdKvDwgOut()
         lines.push_back("view " + number + " " + viewName(v.get()) + ": visible " + breakdown(shown) +
                         " hidden " + breakdown(hidden) + " dims " + std::to_string(dims) + " hlr " +
                         (v->hlrMethod() == TsKdDwgView::kHlrPolygonal ? "polygonal" : "exact") + " size " + size +
-                        "\nview " + number + centres);
+                        "\nview " + number + centres + (threads.empty() ? "" : "\nview " + number + threads));
         if (v->isSectioned())
             lines.push_back(sectionLine(v.get(), record, symbols));
         if (const std::string kind = kvDwgOutViewKind(db, v.get(), curves); !kind.empty())

@@ -267,11 +267,14 @@ void cmdKvDwgView()
 {
     TsDbDatabase* db = tsrnCurrentDatabase();
     for (;;) {
-        tsedInitGet(0, "Base Projected Auxiliary Iso Section Detail Broken Hidden Tangent Hlr Centerlines Dimdisplay HAtch");
+        tsedInitGet(0, "Base Projected Auxiliary Iso Section Detail Broken Hidden Tangent Hlr Centerlines Threads "
+                       "Dimdisplay HAtch");
         tds_name ent{};
         double pt[3] = {0, 0, 0};
-        const int rc = tsedEntSel("\nSelect a part to view or "
-                                  "[Base/Projected/Auxiliary/Iso/Section/Detail/Broken/Hidden/Tangent/Hlr/Centerlines/Dimdisplay/HAtch]: ",
+        const int rc = tsedEntSel("
+Select a part to view or "
+                                  "[Base/Projected/Auxiliary/Iso/Section/Detail/Broken/Hidden/Tangent/Hlr/Centerlines/"
+                                  "Threads/Dimdisplay/HAtch]: ",
                                   ent, pt);
         if (rc == TSRT_CANCEL || rc == TSRT_ERROR || rc == TSRT_NONE)
             return;
@@ -300,17 +303,18 @@ void cmdKvDwgView()
             gOptions.hiddenLineMode = on ? 1 : 0;
             continue;
         }
-        if (k == "Centerlines") {
-            // For a view there is (its centre lines made or erased at once).
+        if (k == "Centerlines" || k == "Threads") {
+            // For a view there is (its centre lines or thread annotations made or erased at once).
+            const bool threads = k == "Threads";
             TsDbObjectId id;
             if (!askParent(db, id, "View handle"))
                 return;
             bool on = false;
             {
                 DbRef<TsKdDwgView> v(id, TsDb::kForRead);
-                on = v.isOpen() && v->automaticCenterLines();
+                on = v.isOpen() && (threads ? v->threadDisplay() : v->automaticCenterLines());
             }
-            if (!onOff("Automatic centre lines", on, on))
+            if (!onOff(threads ? "Thread display" : "Automatic centre lines", on, on))
                 return;
             {
                 DbRef<TsKdDwgView> v(id, TsDb::kForWrite);
@@ -318,7 +322,10 @@ void cmdKvDwgView()
                     refuse("The view cannot be changed.");
                     return;
                 }
-                v->setAutomaticCenterLines(on);
+                if (threads)
+                    v->setThreadDisplay(on);
+                else
+                    v->setAutomaticCenterLines(on);
             }
             std::string why;
             if (tskdUpdateView(id, why) != TsMe::eOk) {

@@ -1,5 +1,7 @@
 #include "TsKdClDflts.h"
 
+#include <cmath>
+
 namespace {
 TsKdClDflts& defaults()
 {
@@ -12,7 +14,45 @@ KlvxCenterLineStd& standard()
     return s;
 }
 int gBlocked = 0;
+std::string& draftingStandard()
+{
+    static std::string s = "ANSI";
+    return s;
+}
+KlvxThreadLineStd& threadStandard()
+{
+    static KlvxThreadLineStd s;
+    return s;
+}
 } // namespace
+
+bool TsKdStandard::getStandard(const TsDbDatabase*, std::string& name)
+{
+    name = draftingStandard();
+    return !name.empty();
+}
+
+void TsKdStandard::setStandard(const std::string& name) { draftingStandard() = name; }
+
+bool TsKdStandard::getThreadStandard(const TsDbDatabase*, KlvxThreadLineStd& out)
+{
+    out = threadStandard();
+    return true;
+}
+
+bool TsKdStandard::setThreadStandard(const KlvxThreadLineStd& s)
+{
+    if (!std::isfinite(s.Thickness) || s.Thickness < 0 || s.Thickness > 1e6)
+        return false;
+    threadStandard() = s;
+    return true;
+}
+
+void TsKdStandard::resetStandards()
+{
+    draftingStandard() = "ANSI";
+    threadStandard() = KlvxThreadLineStd();
+}
 
 const KlvxCenterLineStd* TsKdClDflts::getCenterLineStd() const { return &standard(); }
 

@@ -3,6 +3,8 @@
 // standard. Sizes are in sheet millimetres; scaled by the view's scale when the
 // defaults scale with the view. The stand-in keeps one set for every view of the
 // session (settable, e.g. by tests), and one standard.
+#include <string>
+
 class TsKdDwgView;
 class TsDbDatabase;
 
@@ -54,8 +56,26 @@ public:
     bool Parametric = true;
 };
 
+// The thread-line standard: whether side views draw the run-out of a thread
+// (vanishing threads) and the thickness rule of end views under standards other
+// than "ANSI".
+class KlvxThreadLineStd {
+public:
+    bool DisplayVanish = false;
+    double Thickness = 0.0;
+};
+
 class TsKdStandard {
 public:
+    // The drawing's drafting standard ("ANSI" unless set); false when none is set.
+    static bool getStandard(const TsDbDatabase* database, std::string& name);
+    static void setStandard(const std::string& name);
+    // The drawing's thread-line standard; false when the drawing has none.
+    static bool getThreadStandard(const TsDbDatabase* database, KlvxThreadLineStd& out);
+    // Sets it (a thickness that is no finite number of 0 or more is refused: false).
+    static bool setThreadStandard(const KlvxThreadLineStd& standard);
+    // Back to "ANSI" and the default thread-line standard.
+    static void resetStandards();
     // The drawing's centre-line standard; false when it cannot be fetched.
     static bool getCenterLineStandard(const TsDbDatabase* database, KlvxCenterLineStd& out);
     static void setCenterLineStandard(const KlvxCenterLineStd& standard);

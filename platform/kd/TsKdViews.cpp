@@ -134,6 +134,7 @@ int openParent(const TsDbObjectId& id, Parent& p, std::string& why)
     p.options.tangentEdges = view->tangentEdges();
     p.options.method = view->hlrMethod();
     p.options.centerLines = view->automaticCenterLines();
+    p.options.threads = view->threadDisplay();
     view->close();
     return TsMe::eOk;
 }
@@ -169,6 +170,7 @@ int makeChild(const TsDbObjectId& parentId, TsKdDwgView* v, double ux, double uy
     v->setTangentEdges(p.options.tangentEdges);
     v->setHlrMethod(p.options.method);
     v->setAutomaticCenterLines(p.options.centerLines);
+    v->setThreadDisplay(p.options.threads);
     if (addView(p.database, owned.release(), id, why) != TsMe::eOk)
         return TsMe::eFail;
     return update ? firstUpdate(id, why) : TsMe::eOk;
@@ -258,6 +260,8 @@ BODY* sectionedCopy(const TsKdDwgView& view, BODY* body, TsKdHatch& hatch, std::
     return copy;
 }
 
+std::pair<TsDbObjectId, BODY*> gCutInUpdate;
+
 hlr_point2 paper2(const TsKdDwgView* v, const TsGePoint3d& p)
 {
     const TsGePoint3d q = v->modelToPaper(p);
@@ -306,6 +310,7 @@ int createBase(TsDbDatabase* database, const TsDbObjectId& object, const TsGeVec
     v->setTangentEdges(options.tangentEdges);
     v->setHlrMethod(options.method);
     v->setAutomaticCenterLines(options.centerLines);
+    v->setThreadDisplay(options.threads);
     v->setFilter(filter);
     if (addView(database, v, view, why) != TsMe::eOk)
         return TsMe::eFail;
@@ -457,6 +462,7 @@ int tskdCreateIsoView(const TsDbObjectId& parent, int corner, const TsGePoint3d&
     v->setTangentEdges(p.options.tangentEdges);
     v->setHlrMethod(p.options.method);
     v->setAutomaticCenterLines(p.options.centerLines);
+    v->setThreadDisplay(p.options.threads);
     if (addView(p.database, owned.release(), view, why) != TsMe::eOk)
         return TsMe::eFail;
     return firstUpdate(view, why);
@@ -622,14 +628,17 @@ int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
     // The object's class adds its annotations: all of them when the view is made,
     // then those the view's flags ask for.
     if (protocol != nullptr) {
+        // The annotations of a sectioned view look at the cut copy while they are made.
+        struct CutInUpdate {
+            CutInUpdate(const TsDbObjectId& v, BODY* b) { gCutInUpdate = {v, b}; }
+            ~CutInUpdate() { gCutInUpdate = {}; }
+        } cutInUpdate(viewId, cut.get());
         if (view->getLastUpdateSchema() == 0 && protocol->supportsCreateView())
             protocol->createView(objectId, *view);
         else if (protocol->supportsUpdateView())
-            // The centre-line step always runs: it erases a view's centre lines once
-            // the view shows none.
-            protocol->updateView(objectId, *view,
-                                 (view->threadDisplay() ? TsKdDrawAppXProtocol::kThreads : 0) |
-                                     TsKdDrawAppXProtocol::kCenterLines);
+            // The centre-line and thread steps always run: they erase a view's
+            // centre lines or threads once the view shows none.
+            protocol->updateView(objectId, *view, TsKdDrawAppXProtocol::kThreads | TsKdDrawAppXProtocol::kCenterLines);
     }
     view->noteUpdated();
     TsDbDatabase* database = view->database();
@@ -753,4 +762,9 @@ TsKdCurveCounts tskdCountCurves(const TsKdDwgView* view, bool hidden)
     }
     const hlr_counts n = hlr_count_joined(curves, true);
     return {n.lines, n.circles, n.arcs, n.ellipses, n.splines};
+}
+
+BODY* tskdViewCutBodyInUpdate(const TsDbObjectId& view)
+{
+    return !view.isNull() && gCutInUpdate.first == view ? gCutInUpdate.second : nullptr;
 }

@@ -28,6 +28,8 @@ struct TsKdViewOptions {
     TsKdDwgView::HlrMethod method = TsKdDwgView::kHlrExact;
     // The view's automatic centre lines (views made from a parent take the parent's).
     bool centerLines = false;
+    // Thread annotations (views made from a parent take the parent's).
+    bool threads = true;
 };
 
 // Statuses are the engine's (TsMe): eOk; eFail with `why` for what the caller gave
@@ -89,3 +91,9 @@ struct TsKdCurveCounts {
     int total() const { return lines + circles + arcs + ellipses + splines; }
 };
 TsKdCurveCounts tskdCountCurves(const TsKdDwgView* view, bool hidden);
+
+// The cut copy of the body a sectioned view shows, while the view's annotations are
+// being made by its update (its curves name the copy's edges and faces); null for
+// any other view or at any other time.
+class BODY;
+BODY* tskdViewCutBodyInUpdate(const TsDbObjectId& view);

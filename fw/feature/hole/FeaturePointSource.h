@@ -33,6 +33,13 @@ public:
     virtual TsGeVector3d axisDirection() const;
     // A blind hole (termination 0).
     virtual bool isBlind() const;
+    // A thread on the outside of a shaft (never for a hole).
+    virtual bool isExternal() const { return false; }
+    // The thread's diameters and length by their use for thread annotations: a hole's
+    // major, drill and tap depth; a thread's as its side asks.
+    virtual double threadMajorDiameter() const { return majorDiameter(); }
+    virtual double threadMinorDiameter() const { return holeDiameter(); }
+    virtual double threadLength() const { return tapDepth(); }
 
     const TsFwHoleFeat* hole() const { return mHole; }
 
@@ -40,6 +47,31 @@ private:
     const TsFwHoleFeat* mHole;
 };
 
-// The source of the annotations of a feature: a FeaturePointSource for a hole; null for
-// anything else (the thread's source is not offered yet).
+// A cosmetic thread's source: kind 2, its start point and direction; its diameters
+// and length as the thread holds them (a missing parameter answers 0, no message).
+class KlvxExternalThreadFeat;
+class ThreadFeaturePointSource : public FeaturePointSource {
+public:
+    explicit ThreadFeaturePointSource(const KlvxExternalThreadFeat* thread)
+        : FeaturePointSource(nullptr), mThread(thread)
+    {}
+    int threadKind() const override { return mThread != nullptr ? 2 : 0; }
+    TsGePoint3d holePoint() const override;
+    double majorDiameter() const override;
+    double holeDiameter() const override;
+    double tapDepth() const override;
+    bool isTapFull() const override;
+    TsGeVector3d axisDirection() const override;
+    bool isBlind() const override { return false; }
+    bool isExternal() const override;
+    double threadMajorDiameter() const override { return majorDiameter(); }
+    double threadMinorDiameter() const override { return holeDiameter(); }
+    double threadLength() const override { return tapDepth(); }
+
+private:
+    const KlvxExternalThreadFeat* mThread;
+};
+
+// The source of the annotations of a feature: a FeaturePointSource for a hole, a
+// ThreadFeaturePointSource for a cosmetic thread; null for anything else.
 std::unique_ptr<FeaturePointSource> makeFeaturePointSource(const TsDbObject* feature);

@@ -1,6 +1,7 @@
 // Queries: entity lists, boxes, ray tests, containment, distance, mass properties.
 #include "engine.h"
 #include "integrable.h"
+#include <gkr/api_point_tol.h>
 
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
@@ -247,9 +248,13 @@ outcome api_point_in_face(const position& p, FACE* face, point_face_containment&
 }
 
 outcome api_point_in_body(const position& p, BODY* body, point_containment& r) {
+    return api_point_in_body(p, body, resabs, r);
+}
+
+outcome api_point_in_body(const position& p, BODY* body, double tol, point_containment& r) {
     r = point_unknown;
     if (!body) return outcome(GKR_NULL_ARGUMENT);
-    if (!gkr_finite(p)) return outcome(GKR_BAD_ARGUMENT);
+    if (!gkr_finite(p) || !std::isfinite(tol) || tol <= 0 || tol > 1.0) return outcome(GKR_BAD_ARGUMENT);
     int placed = 0;
     TopoDS_Shape s = gkr_body_world(body, &placed);
     if (placed) return outcome(placed);
@@ -261,7 +266,7 @@ outcome api_point_in_body(const position& p, BODY* body, point_containment& r) {
         bool any = false, boundary = false, inside = false;
         for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) {
             any = true;
-            BRepClass3d_SolidClassifier sc(ex.Current(), gp_Pnt(p.x(), p.y(), p.z()), resabs);
+            BRepClass3d_SolidClassifier sc(ex.Current(), gp_Pnt(p.x(), p.y(), p.z()), tol);
             if (sc.State() == TopAbs_IN) inside = true;
             else if (sc.State() == TopAbs_ON) boundary = true;
         }

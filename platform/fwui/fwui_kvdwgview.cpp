@@ -271,8 +271,7 @@ void cmdKvDwgView()
                        "Dimdisplay HAtch");
         tds_name ent{};
         double pt[3] = {0, 0, 0};
-        const int rc = tsedEntSel("
-Select a part to view or "
+        const int rc = tsedEntSel("\nSelect a part to view or "
                                   "[Base/Projected/Auxiliary/Iso/Section/Detail/Broken/Hidden/Tangent/Hlr/Centerlines/"
                                   "Threads/Dimdisplay/HAtch]: ",
                                   ent, pt);

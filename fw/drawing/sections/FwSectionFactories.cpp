@@ -100,8 +100,6 @@ bool sectionInstance(const TsDbObjectId& profile, const std::vector<TsDbObjectId
     return true;
 }
 
-void takeSectionProfile(const TsDbObjectId& profile) { takeProfile(profile); }
-
 void installFactories()
 {
     static TsFwOffsetSectionFactory offset;

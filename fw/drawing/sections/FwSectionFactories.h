@@ -64,7 +64,4 @@ void installFactories();
 // (its first id replaced by the part), else the active part's; false when that is
 // no valid occurrence.
 bool sectionInstance(const TsDbObjectId& profile, const std::vector<TsDbObjectId>* path, TsFwPartInstance& instance);
-// A new section takes its profile: a use of a cut line or break line, the
-// section's flag, consumed.
-void takeSectionProfile(const TsDbObjectId& profile);
 } // namespace FwSections

@@ -356,6 +356,27 @@ void remake(std::vector<ConstraintOffer>& offers, std::vector<TsDbObjectId>& mad
 bool solvedCleanly(Fw::Status verdict) { return verdict == Fw::eOk || verdict == Fw::eUnderConstrained; }
 } // namespace
 
+bool addConstraintsIfAllTaken(const std::vector<ConstraintOffer>& offers, const std::vector<TsDbObjectId>& made,
+                              const DbRef<TsFwConstraintGroup>& group)
+{
+    if (offers.empty() || made.size() != offers.size())
+        return offers.empty();
+    for (std::size_t i = 0; i < offers.size(); ++i)
+        if (!plainOffer(made[i], offers[i]))
+            return false;
+    const std::size_t attached = attachAll(offers, made, group);
+    std::vector<d_node_status> statuses;
+    const Fw::Status verdict = attached == offers.size() ? trialStatuses(group, made, statuses) : Fw::eGenericError;
+    bool clean = attached == offers.size() && solvedCleanly(verdict);
+    for (std::size_t i = 0; i < statuses.size() && clean; ++i)
+        clean = statuses[i] == D_SOLVED;
+    if (clean)
+        return true;
+    for (std::size_t i = 0; i < attached; ++i)
+        detach(group, made[i]);
+    return false;
+}
+
 void checkAndAddConstraints(std::vector<ConstraintOffer>& offers, const DbRef<TsFwConstraintGroup>& group,
                             const std::function<void()>& settle)
 {

@@ -54,3 +54,9 @@ struct ConstraintOffer {
 // other doubt, takes them one at a time.
 void checkAndAddConstraints(std::vector<ConstraintOffer>& offers, const DbRef<TsFwConstraintGroup>& group,
                             const std::function<void()>& settle = {});
+// The made constraints (plain ones, each between its offer's g1 and g2) taken
+// together when the group takes every one of them cleanly, which it then did
+// one at a time too; true then. Otherwise none is taken (each is detached
+// again, left for the caller to erase) and false.
+bool addConstraintsIfAllTaken(const std::vector<ConstraintOffer>& offers, const std::vector<TsDbObjectId>& made,
+                              const DbRef<TsFwConstraintGroup>& group);

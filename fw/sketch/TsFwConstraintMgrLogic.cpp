@@ -19,6 +19,8 @@
 #include <tsme/TsMeService.h>
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <cmath>
 #include <limits>
 
@@ -164,6 +166,151 @@ bool offer(const DbRef<TsFwConstraintGroup>& group, const TsDbObjectId& a, const
                                                                            DbRef<TsFwConstrainedGeometry>(b), c);
 }
 
+// A constraint of the kind made and refused as the solver refuses a repeated
+// one: the drawing's handles run on as if it had been offered.
+template <class C>
+void refuseRepeated(const DbRef<TsFwConstraintGroup>& group)
+{
+    auto* c = new C;
+    TsDbObjectId id;
+    TsDbDatabase* db = group.id().database();
+    if (db == nullptr || db->addTsDbObject(id, c) != Tsrn::eOk) {
+        delete c;
+        return;
+    }
+    c->erase();
+    c->close();
+}
+
+// Classes of directed candidates (by index) held parallel to one another.
+class ParallelClasses {
+public:
+    void seed(const DbRef<TsFwConstraintGroup>& group,
+              const std::vector<std::pair<TsDbObjectId, TsGeVector3d>>& directed)
+    {
+        mParent.resize(directed.size());
+        for (std::size_t i = 0; i < mParent.size(); ++i)
+            mParent[i] = i;
+        std::unordered_map<TsDbObjectId, std::size_t> index;
+        for (std::size_t i = 0; i < directed.size(); ++i)
+            index.emplace(directed[i].first, i);
+        TsFwGeomConstraintTsMeDbRefArray constraints;
+        std::vector<std::pair<std::size_t, std::size_t>> squares;
+        {
+            DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+            if (!g.isOpen())
+                return;
+            g->getConstraintNodes(constraints);
+        }
+        for (int k = 0; k < constraints.length(); ++k) {
+            const auto* c = TsFwGeomConstraint::cast(tsmePeekObject(constraints[k].id()));
+            // Horizontal and vertical kinds tie one line to a datum the set leaves out.
+            const bool square = c != nullptr && TsFwPerpendicularConstr::cast(c) != nullptr;
+            if (c == nullptr || c->isErased() || TsFwHorizontalConstr::cast(c) != nullptr ||
+                TsFwVerticalConstr::cast(c) != nullptr ||
+                (TsFwParallelConstr::cast(c) == nullptr && TsFwColinearConstr::cast(c) == nullptr && !square))
+                continue;
+            TsFwConstrainedGeometryTsMeDbRefArray tied;
+            c->getConnectedGeometry(tied);
+            if (tied.length() != 2)
+                continue;
+            const auto a = index.find(tied[0].id()), b = index.find(tied[1].id());
+            if (a == index.end() || b == index.end())
+                continue;
+            if (square)
+                squares.emplace_back(a->second, b->second);
+            else
+                join(a->second, b->second);
+        }
+        // Square pairs by the classes the parallels made.
+        for (const auto& [a, b] : squares)
+            makeSquare(a, b);
+    }
+    bool same(std::size_t a, std::size_t b) { return !mParent.empty() && root(a) == root(b); }
+    // Only before the first square pair: a join would leave its classes behind.
+    void join(std::size_t a, std::size_t b)
+    {
+        if (!mParent.empty())
+            mParent[root(a)] = root(b);
+    }
+    // The classes of a and b are held square to one another.
+    bool square(std::size_t a, std::size_t b)
+    {
+        return !mParent.empty() && mSquare.count(key(root(a), root(b))) != 0;
+    }
+    void makeSquare(std::size_t a, std::size_t b)
+    {
+        if (!mParent.empty())
+            mSquare.insert(key(root(a), root(b)));
+    }
+
+private:
+    std::size_t root(std::size_t a)
+    {
+        while (mParent[a] != a)
+            a = mParent[a] = mParent[mParent[a]];
+        return a;
+    }
+    static std::pair<std::size_t, std::size_t> key(std::size_t a, std::size_t b)
+    {
+        return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+    }
+    struct PairHash {
+        std::size_t operator()(const std::pair<std::size_t, std::size_t>& p) const
+        {
+            return std::hash<std::size_t>()(p.first) * 31 + std::hash<std::size_t>()(p.second);
+        }
+    };
+    std::vector<std::size_t> mParent;
+    std::unordered_set<std::pair<std::size_t, std::size_t>, PairHash> mSquare;
+};
+
+// The parallel offers of many lines at once (the lines pairwise in turn, a
+// pair already held parallel refused as repeated, as one at a time): when the
+// group takes all of them cleanly, it took each in turn too, and the one
+// solve of them all replaces a solve per offer (the square of a long
+// polyline's length). True when taken; false with nothing taken (the caller
+// offers them one at a time). A few offers are always made one at a time.
+bool offerParallelsTogether(const std::vector<std::pair<TsDbObjectId, TsGeVector3d>>& directed,
+                            const DbRef<TsFwConstraintGroup>& group, double t, const ParallelClasses& held)
+{
+    constexpr std::size_t kFewOffers = 32;
+    // Each pair in turn, as if every offer before it were taken: the repeated
+    // ones refused (made, when `made` is given, in the order one at a time makes them).
+    const auto walk = [&](std::vector<ConstraintOffer>& offers, std::vector<TsDbObjectId>* made) {
+        ParallelClasses classes = held;
+        for (std::size_t i = 0; i < directed.size(); ++i)
+            for (std::size_t j = i + 1; j < directed.size(); ++j) {
+                if (std::fabs(dot2d(directed[i].second, directed[j].second)) < t)
+                    continue;
+                if (classes.same(i, j)) {
+                    if (made != nullptr)
+                        refuseRepeated<TsFwParallelConstr>(group);
+                    continue;
+                }
+                offers.push_back({&newConstraint<TsFwParallelConstr>, directed[i].first, directed[j].first});
+                if (made != nullptr)
+                    made->push_back(newConstraint<TsFwParallelConstr>(group));
+                classes.join(i, j);
+            }
+    };
+    std::vector<ConstraintOffer> offers;
+    walk(offers, nullptr);
+    if (offers.size() <= kFewOffers)
+        return false;
+    offers.clear();
+    std::vector<TsDbObjectId> made;
+    walk(offers, &made);
+    if (addConstraintsIfAllTaken(offers, made, group))
+        return true;
+    for (const TsDbObjectId& c : made) {
+        DbRef<TsFwGeomConstraint> cw(c, TsDb::kForWrite);
+        if (cw.isOpen())
+            cw->erase();
+    }
+    return false;
+}
+
 bool isCircleOrEllipse(const Shape& s) { return s.kind == Shape::kCircle || s.kind == Shape::kEllipse; }
 
 TsGePoint3d positionOf(const DbRef<TsFwConstrainedPoint>& p)
@@ -181,35 +328,47 @@ bool TsFwConstraintMgr::checkAndAddInferredConstraint(const DbRef<TsFwConstraint
     return checkAndAddConstraint(DbRef<TsFwGeomConstraint>(c), first, second, group, 1, 0, 1) == Fw::eOk;
 }
 
-bool TsFwConstraintMgr::shareConstrainedPoint(const DbRef<TsFwConstrainedGeometry>& a,
-                                              const DbRef<TsFwConstrainedGeometry>& b)
+namespace {
+// Geometry tied to `node` by point-on-curve constraints.
+void tiedTo(const TsDbObjectId& node, TsFwConstrainedGeometryTsMeDbRefArray& out)
 {
-    // Geometry tied to `node` by point-on-curve constraints.
-    const auto tiedTo = [](const TsDbObjectId& node, TsFwConstrainedGeometryTsMeDbRefArray& out) {
-        TsFwGeomConstraintTsMeDbRefArray constraints;
-        {
-            DbRef<TsFwConstrainedGeometry> n(node, TsDb::kForRead);
-            if (!n.isOpen())
-                return;
-            n->getConnectedConstraints(constraints);
-        }
-        for (int i = 0; i < constraints.length(); ++i) {
-            DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
-            if (c.isOpen() && TsFwPointCurveConstr::cast(c.get()) != nullptr)
-                c->getConnectedGeometry(out);
-        }
-    };
+    TsFwGeomConstraintTsMeDbRefArray constraints;
+    {
+        DbRef<TsFwConstrainedGeometry> n(node, TsDb::kForRead);
+        if (!n.isOpen())
+            return;
+        n->getConnectedConstraints(constraints);
+    }
+    for (int i = 0; i < constraints.length(); ++i) {
+        DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
+        if (c.isOpen() && TsFwPointCurveConstr::cast(c.get()) != nullptr)
+            c->getConnectedGeometry(out);
+    }
+}
+
+// Every geometry that shares a point node with `a` (through point-on-curve
+// constraints on both sides), as shareConstrainedPoint asks it of one.
+std::unordered_set<TsDbObjectId> sharingAPoint(const TsDbObjectId& a)
+{
+    std::unordered_set<TsDbObjectId> out;
     TsFwConstrainedGeometryTsMeDbRefArray near;
-    tiedTo(a.id(), near);
+    tiedTo(a, near);
     for (int i = 0; i < near.length(); ++i) {
         if (TsFwConstrainedPoint::cast(tsmePeekObject(near[i].id())) == nullptr)
             continue;
         TsFwConstrainedGeometryTsMeDbRefArray far;
         tiedTo(near[i].id(), far);
-        if (far.contains(b.id()))
-            return true;
+        for (int k = 0; k < far.length(); ++k)
+            out.insert(far[k].id());
     }
-    return false;
+    return out;
+}
+} // namespace
+
+bool TsFwConstraintMgr::shareConstrainedPoint(const DbRef<TsFwConstrainedGeometry>& a,
+                                              const DbRef<TsFwConstrainedGeometry>& b)
+{
+    return sharingAPoint(a.id()).count(b.id()) != 0;
 }
 
 bool TsFwConstraintMgr::getEndPointNodes(const DbRef<TsFwConstrainedGeometry>& curve,
@@ -420,14 +579,36 @@ void TsFwConstraintMgr::makeParallelPerpendConstraints(const TsFwConstrainedGeom
         if (s.kind == Shape::kLine || s.kind == Shape::kEllipse)
             directed.emplace_back(candidates[i].id(), s.dir);
     }
+    // Lines already held parallel to one another (by parallel or colinear
+    // constraints, directly or through others) take no further parallel, and
+    // two such classes already held square to one another no further
+    // perpendicular: the solver would find the equation repeated and refuse
+    // it. Such an offer is made and refused here without a solve, which kept a
+    // long polyline's inference growing with the cube of its length.
+    ParallelClasses classes;
+    classes.seed(group, directed);
+    // Which lines share a point node with which, read once: offers add no points.
+    std::vector<std::unordered_set<TsDbObjectId>> sharing;
+    if (parallel == 0)
+        for (const auto& [id, dir] : directed)
+            sharing.push_back(sharingAPoint(id));
+    if (parallel != 0 && offerParallelsTogether(directed, group, t, classes))
+        return;
     for (std::size_t i = 0; i < directed.size(); ++i)
         for (std::size_t j = i + 1; j < directed.size(); ++j) {
             const double d = std::fabs(dot2d(directed[i].second, directed[j].second));
-            const DbRef<TsFwConstrainedGeometry> a(directed[i].first), b(directed[j].first);
-            if (parallel != 0 && d >= t)
-                offer<TsFwParallelConstr>(group, a.id(), b.id());
-            else if (parallel == 0 && d <= t && shareConstrainedPoint(a, b))
-                offer<TsFwPerpendicularConstr>(group, a.id(), b.id());
+            const TsDbObjectId a = directed[i].first, b = directed[j].first;
+            if (parallel != 0 && d >= t) {
+                if (classes.same(i, j))
+                    refuseRepeated<TsFwParallelConstr>(group);
+                else if (offer<TsFwParallelConstr>(group, a, b))
+                    classes.join(i, j);
+            } else if (parallel == 0 && d <= t && sharing[i].count(b) != 0) {
+                if (classes.square(i, j))
+                    refuseRepeated<TsFwPerpendicularConstr>(group);
+                else if (offer<TsFwPerpendicularConstr>(group, a, b))
+                    classes.makeSquare(i, j);
+            }
         }
 }
 

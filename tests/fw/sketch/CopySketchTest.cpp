@@ -12,11 +12,13 @@
 #include "profile/FwProfileMidpoint.h"
 #include "profile/TsFwClosedProfile2d.h"
 #include "profile/TsFwPath2d.h"
+#include "feature/toolbody/TsFwSplitFeat.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/commands/FwCopySketch.h"
 #include "sketch/commands/FwSketchCommand.h"
 
 #include <tsdb/TsRxClass.h>
+#include <tsme/CommandData.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsrn/TsEdUcs.h>
 #include <tsrn/TsRnCommandRunner.h>
@@ -205,6 +207,63 @@ TEST(CopySketch, TheCopyLiesOnTheSketchPlaneOfTheUcsWithItsOwnParameters)
     DbRef<TsFwParam> changed(width.id(), TsDb::kForRead);
     ASSERT_EQ(changed->getResult(value), Fw::eOk);
     EXPECT_NEAR(value, 50, 1e-9);
+}
+
+// The Feature option and the UCS check's mirrored case: a feature handed over by
+// the browser that stands for no sketch is told (37 for a kind that cannot be
+// copied, 83 for a split without exactly one sketch) and a pick is asked
+// instead; a mirrored part lets a UCS seen from the other side of its sketch
+// plane pass, where a plain part refuses it (60). Cancelled, each leaves the
+// sketches and the UCS as they were.
+TEST(CopySketch, FeaturesThatStandForNoSketchAreToldAndPickedAgain)
+{
+    CopySketchFixture f;
+    const TsDbObjectId source = f.sketchOf(f.rectangle(40, 20));
+    ASSERT_FALSE(source.isNull());
+    const TsDbObjectId block = f.addFeature(new FwTestSolidFeature(DbRef__TsFwPart(f.part), false, 0, 0, 5));
+    const TsDbObjectId split = f.addFeature(new TsFwSplitFeat(DbRef__TsFwPart(f.part), false));
+    TsGeMatrix3d flipped; // x kept, z reversed
+    flipped.setToRotation(M_PI, TsGeVector3d(1, 0, 0));
+    struct Row {
+        const char* name;
+        TsDbObjectId browser;
+        bool mirrored;
+        TsGeMatrix3d ucs;
+        std::vector<std::string> answers;
+        const char* printed;
+        int picks; // feature picks asked
+    };
+    const std::vector<Row> rows = {
+        {"a kind that cannot be copied", block, false, TsGeMatrix3d(), {"Feature", "^C"},
+         "The picked feature must be an Extrusion, Revolution or Sweep Feature.", 1},
+        {"a split without a sketch", split, false, TsGeMatrix3d(), {"Feature", "^C"},
+         "Selected feature does not contain a sketch. Try again.", 1},
+        {"the UCS from below on a plain part", TsDbObjectId(), false, flipped, {},
+         "Current UCS does not match current sketch plane.", 0},
+        {"the UCS from below on a mirrored part", TsDbObjectId(), true, flipped, {"Feature", "^C"}, "", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            DbRef<TsFwPart> p(f.part, TsDb::kForWrite);
+            ASSERT_TRUE(p.isOpen());
+            p->setMirrored(row.mirrored);
+        }
+        if (!row.browser.isNull())
+            CommandData::cmdData().addObjectId("KVBROWSERACTION", row.browser);
+        const std::vector<TsDbObjectId> before = f.sketches();
+        ASSERT_EQ(tsedSetCurrentUCS(row.ucs), Tsrn::eOk);
+        std::string printed;
+        EXPECT_EQ(f.copy(row.answers, printed), 1013) << printed;
+        EXPECT_NE(printed.find(row.printed), std::string::npos) << printed;
+        EXPECT_EQ(f.count(printed, "Current UCS does not match"), f.count(row.printed, "Current UCS does not match"))
+            << printed;
+        EXPECT_EQ(f.count(printed, "Select sketched feature:"), row.picks) << printed;
+        EXPECT_FALSE(CommandData::cmdData().has("KVBROWSERACTION"));
+        EXPECT_EQ(f.sketches(), before);
+        EXPECT_TRUE(fwUCSToMatrix3d() == row.ucs);
+        CommandData::cmdData().clearAll();
+    }
 }
 
 } // namespace

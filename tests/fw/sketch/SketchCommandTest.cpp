@@ -18,13 +18,17 @@
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbEllipse.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <tsdb/entities/TsDbPolyline.h>
 #include <tsdb/entities/TsDbSpline.h>
 #include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsRnOutput.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <map>
 
 namespace {
 struct SketchCommandFixture : PartFixture {
@@ -171,4 +175,133 @@ TEST(SketchCommand, TheGlyphSizeImageSelectsItselfWhenItsTileIsClicked)
     EXPECT_EQ(image.lastValue(), "5");
     TsImImageCnstrSize::tileAction(nullptr);
     EXPECT_EQ(image.selections(), 1);
+}
+
+namespace {
+// The vertices of a closed polyline of n segments: a rack of teeth, rising at
+// 30 degrees and falling at -60 (square to the rising ones), closed below by a
+// vertical, a horizontal and a vertical line; or (circle) a polygon on a
+// circle, every other vertex a little inside unless FW_REGULAR is set.
+std::vector<TsGePoint2d> rack(int n)
+{
+    std::vector<TsGePoint2d> v = {{0, 0}};
+    const double up = 1.0, down = up * 0.5 / std::sin(M_PI / 3);
+    for (int i = 0; i < n - 3; ++i) {
+        const TsGePoint2d& p = v.back();
+        if (i % 2 == 0)
+            v.emplace_back(p.x + up * std::cos(M_PI / 6), p.y + up * std::sin(M_PI / 6));
+        else
+            v.emplace_back(p.x + down * std::cos(M_PI / 3), p.y - down * std::sin(M_PI / 3));
+    }
+    v.emplace_back(v.back().x, -10);
+    v.emplace_back(0, -10);
+    return v;
+}
+
+std::vector<TsGePoint2d> circle(int n)
+{
+    std::vector<TsGePoint2d> v;
+    const double r = n / (2 * M_PI);
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n, ri = i % 2 == 0 || std::getenv("FW_REGULAR") ? r : r - 0.25;
+        v.emplace_back(ri * std::cos(a), ri * std::sin(a));
+    }
+    return v;
+}
+
+// The polyline through the vertices sketched: it times the whole command (the
+// curves swapped, the group built and inferred, the loop found, the sheet made
+// and solved).
+struct LongPolyline {
+    double seconds = 0;
+    int taken = 0;
+    std::size_t loops = 0;
+    double area = 0;
+    double expectedArea = 0;
+};
+
+LongPolyline sketchLongPolyline(const std::vector<TsGePoint2d>& v)
+{
+    SketchCommandFixture f;
+    auto* pl = new TsDbPolyline;
+    const std::size_t n = v.size();
+    LongPolyline out;
+    for (std::size_t i = 0; i < n; ++i) {
+        pl->addVertexAt(static_cast<unsigned int>(i), v[i], 0.0);
+        const TsGePoint2d& a = v[i];
+        const TsGePoint2d& b = v[(i + 1) % n];
+        out.expectedArea += (a.x * b.y - b.x * a.y) / 2;
+    }
+    out.expectedArea = std::fabs(out.expectedArea);
+    pl->setClosed(true);
+    const std::vector<TsDbObjectId> curves = {f.add(pl)};
+    DbRef<TsFwClosedProfile2d> sketch;
+    const auto start = std::chrono::steady_clock::now();
+    const Fw::Status st = makeSketchFromCurves(curves, sketch, &out.taken);
+    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(st, Fw::eOk) << TsRnOutput::instance().text();
+    if (st != Fw::eOk || sketch.isNull())
+        return out;
+    {
+        DbRef<TsFwClosedProfile2d> s(sketch.id(), TsDb::kForRead);
+        out.loops = s->ptrlstProfiles().size();
+    }
+    out.area = f.area(sketch);
+    if (const char* file = std::getenv("FW_DUMP_CONSTRAINTS")) {
+        // What the inference made, for comparing two builds by hand.
+        std::string text;
+        DbRef<TsFwClosedProfile2d> s(sketch.id(), TsDb::kForRead);
+        DbRef<TsFwConstraintGroup> g(s->refConstraintGroup().id(), TsDb::kForRead);
+        TsFwConstrainedGeometryTsMeDbRefArray geometry;
+        g->getGeometryNodes(geometry);
+        TsFwGeomConstraintTsMeDbRefArray constraints;
+        g->getConstraintNodes(constraints);
+        std::map<TsDbObjectId, int> ordinal;
+        for (int i = 0; i < geometry.length(); ++i)
+            ordinal[geometry[i].id()] = i;
+        for (int i = 0; i < constraints.length(); ++i) {
+            const auto* c = TsFwGeomConstraint::cast(tsmePeekObject(constraints[i].id()));
+            TsFwConstrainedGeometryTsMeDbRefArray tied;
+            c->getConnectedGeometry(tied);
+            text += c->isA()->name();
+            for (int k = 0; k < tied.length(); ++k)
+                text += " " + std::to_string(ordinal[tied[k].id()]);
+            text += "\n";
+        }
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "area %.12g handle %s\n", out.area, sketch.id().handle().toString().c_str());
+        text += buf;
+        std::FILE* out_file = std::fopen(file, "w");
+        std::fputs(text.c_str(), out_file);
+        std::fclose(out_file);
+    }
+    return out;
+}
+} // namespace
+
+// Every segment of a long closed polyline is taken, in one loop that keeps its
+// shape (its parallel and square teeth inferred as such), well within the bound
+// even in the sanitizer build (200 segments once took 13 s, 1000 minutes).
+TEST(SketchCommand, ALongPolylineIsSketchedWholeInTime)
+{
+    const LongPolyline p = sketchLongPolyline(rack(500));
+    EXPECT_EQ(p.taken, 500);
+    EXPECT_EQ(p.loops, 1u);
+    EXPECT_NEAR(p.area, p.expectedArea, 1e-6 * p.expectedArea);
+    EXPECT_LT(p.seconds, 20.0);
+    std::printf("500 segments: %.2f s\n", p.seconds);
+}
+
+// The same at other sizes and shapes, run by hand: FW_LONG_POLYLINE gives the
+// count (10^5 unless set), FW_CIRCLE a polygon on a circle instead of the rack.
+TEST(SketchCommand, DISABLED_AVeryLongPolylineIsSketchedWhole)
+{
+    const char* given = std::getenv("FW_LONG_POLYLINE");
+    const int n = given != nullptr ? std::atoi(given) : 100000;
+    ASSERT_GE(n, 5);
+    const LongPolyline p = sketchLongPolyline(std::getenv("FW_CIRCLE") != nullptr ? circle(n) : rack(n));
+    EXPECT_EQ(p.taken, n);
+    EXPECT_EQ(p.loops, 1u);
+    EXPECT_NEAR(p.area, p.expectedArea, 1e-6 * p.expectedArea);
+    std::printf("%d segments: %.2f s, area %.9g of %.9g\n", n, p.seconds, p.area, p.expectedArea);
 }

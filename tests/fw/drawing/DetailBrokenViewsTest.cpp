@@ -301,9 +301,15 @@ TEST_F(DetailBroken, BadDetailsAndBreaksMakeNothing)
         TsDbObjectId v;
         std::string why;
         const int rc = tskdCreateBrokenView(parent, b.parts, b.gap, {210, 60, 0}, v, why);
-        // A break along y across the 40 high plate is a sound one.
+        // A break along y across the 40 high plate is a sound one: model y 10 to 20
+        // taken out, the short edges in two pieces each, the upper halves of the holes
+        // left as arcs.
         if (b.parts.size() == 1 && b.parts[0].second.isEqualTo({170, 140, 0})) {
             EXPECT_EQ(rc, TsMe::eOk) << why;
+            const TsKdCurveCounts c = counts(v);
+            EXPECT_EQ(c.lines, 6);
+            EXPECT_EQ(c.arcs, 3);
+            EXPECT_EQ(c.circles, 0);
             DbRef<TsKdBrokenView> made(v, TsDb::kForWrite);
             ASSERT_TRUE(made.isOpen());
             EXPECT_EQ(made->axis(), TsKdBrokenView::kAlongY);

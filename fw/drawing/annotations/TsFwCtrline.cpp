@@ -362,6 +362,8 @@ int TsFwLineCl::buildGeometry(int mode, int subView, const KlvxKdObjPropData& pr
         }
     }
     setExtents(e0, e1);
+    if (!lengthsEdited() && view->numSubviews() > 1)
+        return buildPieces(*view, M + dir * e0, M + dir * e1, create, props);
     TsGePoint3d p1 = M + dir * e0, p2 = M + dir * e1;
     bool visible = true;
     if (!lengthsEdited())
@@ -375,6 +377,46 @@ int TsFwLineCl::buildGeometry(int mode, int subView, const KlvxKdObjPropData& pr
         updateTsrnEnts(entities()[0], p1, p2);
     } else {
         setVisibility(false);
+    }
+    return 0;
+}
+
+int TsFwLineCl::buildPieces(const TsKdDwgView& view, const TsGePoint3d& p1, const TsGePoint3d& p2, bool create,
+                            const KlvxKdObjPropData& props)
+{
+    // One host line for each sub-view the line passes through, moved with it.
+    const TsGePoint3d mid = mStart + (mEnd - mStart) * 0.5;
+    std::vector<std::pair<TsGePoint3d, TsGePoint3d>> pieces;
+    for (int i = 0; i < view.numSubviews(); ++i) {
+        TsGePoint3d a = p1, b = p2;
+        if (!VPClipper::clipLine(a, b, i) || a.distanceTo(b) < 1e-9)
+            continue;
+        TsGeVector3d shift = view.wcsToSubviewPsdcs(mid, i) - view.modelToPaper(mid);
+        shift.z = 0;
+        pieces.emplace_back(a + shift, b + shift);
+    }
+    std::vector<std::size_t> live;
+    for (std::size_t i = 0; i < entities().size(); ++i)
+        if (!entities()[i].isNull())
+            live.push_back(i);
+    if (pieces.empty()) {
+        if (create)
+            makeTsrnEnt(0, p1, p2, props);
+        setVisibility(false);
+        return 0;
+    }
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        if (k < live.size())
+            updateTsrnEnts(entities()[live[k]], pieces[k].first, pieces[k].second);
+        else
+            makeTsrnEnt(static_cast<int>(k), pieces[k].first, pieces[k].second, props);
+    }
+    // Lines of sub-views the line no longer reaches go.
+    for (std::size_t k = pieces.size(); k < live.size(); ++k) {
+        DbRef<TsDbLine> extra(entities()[live[k]], TsDb::kForWrite);
+        if (extra.isOpen())
+            extra->erase();
+        clearEntity(live[k]);
     }
     return 0;
 }

@@ -97,12 +97,17 @@ public:
     TsGePoint3d startPoint() const { return mStart; }
     TsGePoint3d endPoint() const { return mEnd; }
     void setPoints(const TsGePoint3d& start, const TsGePoint3d& end);
-    // One line along the axis, reaching the overshoot beyond both ends.
+    // One line along the axis, reaching the overshoot beyond both ends (in a broken
+    // view one for each piece of the view it passes through).
     int buildGeometry(int mode, int subView, const KlvxKdObjPropData& props) override;
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 private:
+    // The line's pieces in a view of several sub-views (sheet ends of the whole line).
+    int buildPieces(const TsKdDwgView& view, const TsGePoint3d& p1, const TsGePoint3d& p2, bool create,
+                    const KlvxKdObjPropData& props);
+
     TsGePoint3d mStart, mEnd;
 };

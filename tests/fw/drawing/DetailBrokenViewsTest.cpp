@@ -221,7 +221,8 @@ TEST_F(DetailBroken, ABrokenPlateLosesItsMiddleHoleAndClosesUp)
 
 // Seen from the front (hidden curves drawn) the same break keeps the axes of the
 // outer holes, each moved with its piece: 10 long and 3 beyond each end, at sheet
-// x = 165 and 255; the middle hole's axis is gone with its piece.
+// x = 165 and 255; the middle hole's axis is gone with its piece. A break across
+// the axes draws each in both pieces.
 TEST_F(DetailBroken, AxesOfABrokenFrontViewMoveWithTheirPieces)
 {
     make(plate(200, 40, {{20, 20}, {100, 20}, {180, 20}}));
@@ -252,6 +253,37 @@ TEST_F(DetailBroken, AxesOfABrokenFrontViewMoveWithTheirPieces)
     ASSERT_EQ(xs.size(), 2u);
     EXPECT_NEAR(xs[0], 165, 1e-9);
     EXPECT_NEAR(xs[1], 255, 1e-9);
+
+    // Broken across the axes (model z 3 to 6 taken out, gap 1, at 210,80): each axis,
+    // sheet y 72 to 88 unbroken, is drawn in both pieces, 72-78 moved up 1 and 81-88
+    // moved down 1.
+    TsDbObjectId across;
+    ASSERT_EQ(tskdCreateBrokenView(front, {{{210, 148, 0}, {210, 151, 0}}}, 1, {210, 80, 0}, across, why), TsMe::eOk)
+        << why;
+    const auto axes = tskdGetAllAnnotations(across, TsFwLineCl::desc());
+    ASSERT_EQ(axes.size(), 3u);
+    for (const TsDbObjectId& id : axes) {
+        DbRef<TsFwLineCl> l(id, TsDb::kForRead);
+        ASSERT_EQ(l->entities().size(), 2u);
+        std::vector<std::pair<double, double>> ys;
+        for (const TsDbObjectId& e : l->entities()) {
+            DbRef<TsDbLine> host(e, TsDb::kForRead);
+            ASSERT_TRUE(host.isOpen());
+            ys.emplace_back(std::min(host->startPoint().y, host->endPoint().y),
+                            std::max(host->startPoint().y, host->endPoint().y));
+        }
+        std::sort(ys.begin(), ys.end());
+        EXPECT_NEAR(ys[0].first, 73, 1e-9);
+        EXPECT_NEAR(ys[0].second, 79, 1e-9);
+        EXPECT_NEAR(ys[1].first, 80, 1e-9);
+        EXPECT_NEAR(ys[1].second, 87, 1e-9);
+    }
+    // An update keeps the two lines of each.
+    ASSERT_EQ(tskdUpdateView(across, why), TsMe::eOk) << why;
+    for (const TsDbObjectId& id : tskdGetAllAnnotations(across, TsFwLineCl::desc())) {
+        DbRef<TsFwLineCl> l(id, TsDb::kForRead);
+        EXPECT_EQ(l->entities().size(), 2u);
+    }
 }
 
 // Bad answers make no view and leave the drawing's views as they were.
@@ -301,9 +333,15 @@ TEST_F(DetailBroken, BadDetailsAndBreaksMakeNothing)
         TsDbObjectId v;
         std::string why;
         const int rc = tskdCreateBrokenView(parent, b.parts, b.gap, {210, 60, 0}, v, why);
-        // A break along y across the 40 high plate is a sound one.
+        // A break along y across the 40 high plate is a sound one: model y 10 to 20
+        // taken out, the short edges in two pieces each, the upper halves of the holes
+        // left as arcs.
         if (b.parts.size() == 1 && b.parts[0].second.isEqualTo({170, 140, 0})) {
             EXPECT_EQ(rc, TsMe::eOk) << why;
+            const TsKdCurveCounts c = counts(v);
+            EXPECT_EQ(c.lines, 6);
+            EXPECT_EQ(c.arcs, 3);
+            EXPECT_EQ(c.circles, 0);
             DbRef<TsKdBrokenView> made(v, TsDb::kForWrite);
             ASSERT_TRUE(made.isOpen());
             EXPECT_EQ(made->axis(), TsKdBrokenView::kAlongY);

@@ -17,7 +17,8 @@ const TsFwParamScope* peekScope(const TsDbObjectId& id)
 }
 } // namespace
 
-TsFwPartDataProvider::TsFwPartDataProvider(const TsDbObjectId& scope) : TsMeDataProvider(scope), mPrefix("PART:")
+TsFwPartDataProvider::TsFwPartDataProvider(const TsDbObjectId& scope, const std::vector<TsDbObjectId>& path)
+    : TsMeDataProvider(scope, path), mPrefix("PART:")
 {
     if (const TsFwParamScope* s = peekScope(scope))
         if (const auto* mgr = TsFwParamMgr::cast(tsmePeekObject(TsFwAppl::getParamMgr(s->database()).id())))
@@ -38,13 +39,13 @@ const TsFwParam* TsFwPartDataProvider::find(const TsFwParamScope& scope, const s
     return TsFwParam::cast(tsmePeekObject(scope.lookup(name).id()));
 }
 
-bool TsFwPartDataProvider::isVariable(const std::string& key) const
+bool TsFwPartDataProvider::hasAttribute(const std::string& key) const
 {
     DbRef<TsFwParamScope> scope;
     return dataProviderGetParamScope(scope, TsDb::kForRead) && find(*scope.get(), key) != nullptr;
 }
 
-std::string TsFwPartDataProvider::variableValue(const std::string& key) const
+std::string TsFwPartDataProvider::getData(const std::string& key) const
 {
     DbRef<TsFwParamScope> scope;
     if (!dataProviderGetParamScope(scope, TsDb::kForRead))
@@ -58,7 +59,7 @@ std::string TsFwPartDataProvider::variableValue(const std::string& key) const
     return buf;
 }
 
-void TsFwPartDataProvider::variableNames(std::vector<std::string>& out) const
+void TsFwPartDataProvider::listAttributes(std::vector<std::string>& out) const
 {
     DbRef<TsFwParamScope> scope;
     std::vector<TsDbObjectId> params;

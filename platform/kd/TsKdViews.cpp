@@ -455,7 +455,7 @@ int tskdCreateSectionView(const TsDbObjectId& parent, const TsGeVector3d& direct
     Parent p;
     if (openParent(parent, p, why) != TsMe::eOk)
         return TsMe::eFail;
-    if (!onSheet(paperPoint))
+    if (!onSheet(p.database, p.layout, paperPoint))
         return refuse(why, "the point lies off the sheet");
     const TsGeVector3d d = direction.normal();
     if (std::fabs(d.dotProduct(p.z)) > 1e-6)

@@ -7,6 +7,7 @@
 
 #include <strings.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -52,7 +53,7 @@ std::string TsFwPartDataProvider::getData(const std::string& key) const
         return std::string();
     const TsFwParam* p = find(*scope.get(), key);
     double value = 0.0;
-    if (p == nullptr || p->getResult(value) != Fw::eOk)
+    if (p == nullptr || p->getResult(value) != Fw::eOk || !std::isfinite(value))
         return std::string();
     char buf[64];
     std::snprintf(buf, sizeof buf, "%g", value);

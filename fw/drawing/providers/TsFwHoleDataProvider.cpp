@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -59,7 +60,7 @@ double measuredDepth(const TsFwHoleFeat& hole)
     bool closed = false;
     // The measurement caches its result in the hole; nothing of the record changes.
     const_cast<TsFwHoleFeat&>(hole).computeHoleDepth(depth, start, closed);
-    return depth > 0.0 ? depth : -1.0;
+    return depth > 0.0 && std::isfinite(depth) ? depth : -1.0;
 }
 
 std::string join(const std::string& a, const std::string& b)
@@ -173,6 +174,8 @@ std::string TsFwHoleDataProvider::value(const TsFwHoleFeat& h, int key) const
         return equationOf(h.rHoleDia());
     case kDrillDirection: {
         const TsGeVector3d d = h.getAxisDirection(0);
+        if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.z))
+            return std::string();
         char buf[256];
         std::snprintf(buf, sizeof buf, "%f %f %f", d.x, d.y, d.z);
         return buf;
@@ -184,7 +187,8 @@ std::string TsFwHoleDataProvider::value(const TsFwHoleFeat& h, int key) const
     case kNominal:
         return h.getNominalSize();
     case kPitch:
-        return ifTapped(format("%.4f", h.getPitch()));
+        // A damaged record's pitch is no number to quote.
+        return std::isfinite(h.getPitch()) ? ifTapped(format("%.4f", h.getPitch())) : std::string();
     case kPitchDesc:
         return h.getDescription();
     case kStd:

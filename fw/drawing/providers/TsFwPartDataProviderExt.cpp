@@ -72,9 +72,14 @@ void TsFwPartDataProviderExt::appendProviders(TsDbObject* object, const TsDbObje
     DbRefTsMeValArray<TsFwPart> tools;
     part->getToolBodies(tools);
     for (int i = 0; i < tools.length(); ++i) {
-        const auto* tool = TsFwPart::cast(tsmePeekObject(tools[i].id()));
-        if (tool != nullptr && !tool->isErased())
-            offer(new TsFwPartDataProvider(tool->paramScope().id(), path), evaluator);
+        TsDbObjectId scope;
+        {
+            DbRef<TsFwPart> tool(tools[i].id(), TsDb::kForRead);
+            if (!tool.isOpen())
+                continue;
+            scope = tool->paramScope().id();
+        }
+        offer(new TsFwPartDataProvider(scope, path), evaluator);
     }
     // The features come in through the part only when none of them is there yet.
     const TsFwFeatureTsMeDbRefArray& features = part->getAllFeatures();

@@ -7,20 +7,22 @@
 #include <tsme/TsMeXMassProps.h>
 
 #include <cmath>
+#include <utility>
 
 using FwDataProviders::sameKey;
 
 TsFwPartPropsDataProvider::TsFwPartPropsDataProvider(const TsDbObjectId& part, const std::vector<TsDbObjectId>& path)
     : TsMeDataProvider(part, path)
 {
-    if (const TsFwPart* p = this->part())
-        mHasDesignTable = !p->table().id().isNull();
+    DbRef<TsFwPart> p;
+    if (open(p))
+        mHasDesignTable = !std::as_const(*p.get()).table().id().isNull();
 }
 
-const TsFwPart* TsFwPartPropsDataProvider::part() const
+bool TsFwPartPropsDataProvider::open(DbRef<TsFwPart>& part) const
 {
-    const auto* p = dataId().isNull() ? nullptr : TsFwPart::cast(tsmePeekObject(dataId()));
-    return p != nullptr && !p->isErased() ? p : nullptr;
+    part.setId(dataId());
+    return !dataId().isNull() && part.open(TsDb::kForRead) == Tsrn::eOk && part.isOpen();
 }
 
 bool TsFwPartPropsDataProvider::hasAttribute(const std::string& key) const
@@ -30,18 +32,18 @@ bool TsFwPartPropsDataProvider::hasAttribute(const std::string& key) const
 
 std::string TsFwPartPropsDataProvider::getData(const std::string& key) const
 {
-    const TsFwPart* p = part();
-    if (p == nullptr)
+    DbRef<TsFwPart> p;
+    if (!open(p))
         return std::string();
     if (sameKey(key, kSurfaceAreaKey)) {
-        const TsMeXMassProps* x = TsMeXMassProps::x(p);
+        const TsMeXMassProps* x = TsMeXMassProps::x(p.get());
         TsDbBodyMassProps props;
-        if (x == nullptr || x->getMassProps(p, 1.0, props) != Tsrn::eOk || !std::isfinite(props.area))
+        if (x == nullptr || x->getMassProps(p.get(), 1.0, props) != Tsrn::eOk || !std::isfinite(props.area))
             return std::string();
         return FwDataProviders::format("%f", props.area);
     }
     if (mHasDesignTable && sameKey(key, kTableVersionKey)) {
-        const auto* table = TsFwMetaTable::cast(tsmePeekObject(p->table().id()));
+        const auto* table = TsFwMetaTable::cast(tsmePeekObject(std::as_const(*p.get()).table().id()));
         std::string name;
         if (table == nullptr || table->isErased() || table->getActiveVersion(name) != Fw::eOk)
             return std::string();

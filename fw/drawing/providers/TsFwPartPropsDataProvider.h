@@ -2,6 +2,7 @@
 // The part's own keys for annotation formulas: "PART:SURFAREA" (the surface
 // area of its body, "%f", measured by the mass-properties protocol) and, for a
 // part with a design table, "PART:TVER" (the table's active version).
+#include <tsme/DbRef.h>
 #include <tsme/TsMeDataProvider.h>
 
 class TsFwPart;
@@ -21,7 +22,8 @@ public:
     void listAttributes(std::vector<std::string>& out) const override;
 
 private:
-    const TsFwPart* part() const;
+    // The part opened for read; false when it does not open as a part.
+    bool open(DbRef<TsFwPart>& part) const;
 
     bool mHasDesignTable = false;
 };

@@ -3,6 +3,10 @@
 #include "feature/pattern/TsFwInstanceSchedule.h"
 #include "feature/pattern/TsFwPatternFeat.h"
 
+#include <tsme/DbRef.h>
+
+#include <utility>
+
 using FwDataProviders::sameKey;
 
 TsFwPatternDataProvider::TsFwPatternDataProvider(const TsDbObjectId& pattern, const std::vector<TsDbObjectId>& path)
@@ -17,11 +21,12 @@ bool TsFwPatternDataProvider::hasAttribute(const std::string& key) const
 
 std::string TsFwPatternDataProvider::getData(const std::string& key) const
 {
-    const auto* pattern = TsFwPatternFeat::cast(feature());
-    if (pattern == nullptr)
+    // The schedule is read from the pattern open for read.
+    DbRef<TsFwPatternFeat> pattern(dataId(), TsDb::kForRead);
+    if (dataId().isNull() || !pattern.isOpen())
         return std::string();
     if (!name().empty() && sameKey(key, mCountKey)) {
-        const TsFwInstanceSchedule* schedule = pattern->schedule();
+        const TsFwInstanceSchedule* schedule = std::as_const(*pattern.get()).schedule();
         return schedule != nullptr ? FwDataProviders::format("%d", schedule->numberOfInstances(false))
                                    : std::string();
     }

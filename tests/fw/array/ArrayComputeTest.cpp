@@ -977,10 +977,13 @@ TEST_F(ArrayFixture, TheDataProviderAnswersTheTypeAndTheCountUnderBothNames)
 {
     const TsDbObjectId array = cutAndArray("2", "3", "10", "10");
     withNode(array, [](TsFwDepNode* n) { EXPECT_EQ(static_cast<TsFwFeature*>(n)->setName("My Array"), 0); });
-    const TsFwFeatureArrayDataProvider provider(array);
+    TsFwFeatureArrayDataProvider provider(array);
     EXPECT_EQ(provider.typeName(), "Array");
+    EXPECT_FALSE(provider.hasAttribute("FEAT:TYPE")) << "only the first provider of the part answers the type";
+    provider.setAnswersType(true);
     const std::pair<const char*, const char*> keys[] = {
-        {"FEAT:TYPE", "20"}, {"My_Array:COUNT", "5"}, {"Array:COUNT", "5"}, {"My Array:COUNT", ""}, {"COUNT", ""},
+        {"FEAT:TYPE", "20"}, {"My_Array:COUNT", "5"}, {"my_array:count", "5"}, {"Array:COUNT", "5"},
+        {"My Array:COUNT", ""}, {"COUNT", ""},
     };
     for (const auto& [key, value] : keys) {
         EXPECT_EQ(provider.getData(key), value) << key;
@@ -988,7 +991,8 @@ TEST_F(ArrayFixture, TheDataProviderAnswersTheTypeAndTheCountUnderBothNames)
     }
     withNode(array, [](TsFwDepNode* n) { static_cast<TsFwFeatureArray*>(n)->addIndependentInstance(0x1); });
     EXPECT_EQ(provider.getData("Array:COUNT"), "4");
-    const TsFwFeatureArrayDataProvider none(probe); // not an array
+    TsFwFeatureArrayDataProvider none(probe); // not an array
+    none.setAnswersType(true);
     EXPECT_EQ(none.getData("FEAT:TYPE"), "");
 }
 

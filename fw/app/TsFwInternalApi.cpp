@@ -549,16 +549,35 @@ bool TsFwInternalApi::isPartMaterialized(const TsDbObjectId& part)
     return p && p->isMaterialized();
 }
 
-int TsFwInternalApi::loftLoopCrossSections(const TsDbObjectId&, TsDbObjectIdArray& sections)
+namespace {
+TsFwInternalApi::LoftSections gLoftSections = nullptr;
+} // namespace
+
+void TsFwInternalApi::setLoftSections(LoftSections read) { gLoftSections = read; }
+
+int TsFwInternalApi::loftLoopCrossSections(const TsDbObjectId& loft, TsDbObjectIdArray& sections)
 {
     sections.clear();
-    return TsMe::eNotSupported;
+    TsDbObjectIdArray all;
+    const int st = loftCrossSections(loft, all);
+    if (st != TsMe::eOk)
+        return st;
+    const TsRxClass* loop = tsrxClassByName("TsFwLoopUiObj");
+    for (const TsDbObjectId& id : all) {
+        TsDbObject* o = nullptr;
+        if (loop == nullptr || tsdbOpenObject(o, id, TsDb::kForRead) != Tsrn::eOk)
+            continue;
+        if (o->isKindOf(loop))
+            sections.push_back(id);
+        o->close();
+    }
+    return TsMe::eOk;
 }
 
-int TsFwInternalApi::loftCrossSections(const TsDbObjectId&, TsDbObjectIdArray& sections)
+int TsFwInternalApi::loftCrossSections(const TsDbObjectId& loft, TsDbObjectIdArray& sections)
 {
     sections.clear();
-    return TsMe::eNotSupported;
+    return gLoftSections != nullptr ? gLoftSections(loft, sections) : TsMe::eNotSupported;
 }
 
 int TsFwInternalApi::activePartSketchCount()

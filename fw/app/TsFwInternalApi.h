@@ -87,8 +87,16 @@ public:
     virtual bool isPartMaterialized(const TsDbObjectId& part);
 
     // Features.
+    // The loop objects (`TsFwLoopUiObj`) among the loft's cross-sections: 0, or the
+    // status of loftCrossSections.
     virtual int loftLoopCrossSections(const TsDbObjectId& loft, TsDbObjectIdArray& sections);
+    // The objects of every cross-section of the loft, in order: 0; 1008 for an
+    // object that is no loft.
     virtual int loftCrossSections(const TsDbObjectId& loft, TsDbObjectIdArray& sections);
+    // How the lofts give their cross-sections (installed when they load; without,
+    // loftCrossSections answers TsMe::eNotSupported).
+    using LoftSections = int (*)(const TsDbObjectId& loft, TsDbObjectIdArray& sections);
+    static void setLoftSections(LoftSections read);
     virtual int activePartSketchCount();
     virtual int featureExtents(const TsDbObjectId& feature, TsDbExtents& extents);
     virtual int deleteFeature(const TsDbObjectId& feature, int flag);

@@ -1,4 +1,5 @@
 #include "TsFwService.h"
+#include <tsme/KlvxDataProviderExt.h>
 #include "AllowFormwellCmd.h"
 #include "TsFwAppl.h"
 #include "depmgr/TsFwDepMgr.h"
@@ -98,6 +99,11 @@ namespace {
 class FwDataProviderReactor : public TsImAppReactor {
 public:
     TsImService* service() const override { return TsMeServiceRegistry::service(FW_APP_NAME); }
+    // Annotations quoting the part follow its update.
+    void onUpdatePart(TsDbDatabase*, const Id& part, ImReactorContext) override
+    {
+        KlvxDataProviderExt::dispatchUpdate(part);
+    }
 };
 
 struct CountedAttachments {

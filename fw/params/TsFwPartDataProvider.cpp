@@ -7,6 +7,7 @@
 
 #include <strings.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -17,7 +18,8 @@ const TsFwParamScope* peekScope(const TsDbObjectId& id)
 }
 } // namespace
 
-TsFwPartDataProvider::TsFwPartDataProvider(const TsDbObjectId& scope) : TsMeDataProvider(scope), mPrefix("PART:")
+TsFwPartDataProvider::TsFwPartDataProvider(const TsDbObjectId& scope, const std::vector<TsDbObjectId>& path)
+    : TsMeDataProvider(scope, path), mPrefix("PART:")
 {
     if (const TsFwParamScope* s = peekScope(scope))
         if (const auto* mgr = TsFwParamMgr::cast(tsmePeekObject(TsFwAppl::getParamMgr(s->database()).id())))
@@ -38,27 +40,27 @@ const TsFwParam* TsFwPartDataProvider::find(const TsFwParamScope& scope, const s
     return TsFwParam::cast(tsmePeekObject(scope.lookup(name).id()));
 }
 
-bool TsFwPartDataProvider::isVariable(const std::string& key) const
+bool TsFwPartDataProvider::hasAttribute(const std::string& key) const
 {
     DbRef<TsFwParamScope> scope;
     return dataProviderGetParamScope(scope, TsDb::kForRead) && find(*scope.get(), key) != nullptr;
 }
 
-std::string TsFwPartDataProvider::variableValue(const std::string& key) const
+std::string TsFwPartDataProvider::getData(const std::string& key) const
 {
     DbRef<TsFwParamScope> scope;
     if (!dataProviderGetParamScope(scope, TsDb::kForRead))
         return std::string();
     const TsFwParam* p = find(*scope.get(), key);
     double value = 0.0;
-    if (p == nullptr || p->getResult(value) != Fw::eOk)
+    if (p == nullptr || p->getResult(value) != Fw::eOk || !std::isfinite(value))
         return std::string();
     char buf[64];
     std::snprintf(buf, sizeof buf, "%g", value);
     return buf;
 }
 
-void TsFwPartDataProvider::variableNames(std::vector<std::string>& out) const
+void TsFwPartDataProvider::listAttributes(std::vector<std::string>& out) const
 {
     DbRef<TsFwParamScope> scope;
     std::vector<TsDbObjectId> params;

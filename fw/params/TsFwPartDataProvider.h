@@ -11,14 +11,14 @@ class TsFwParamScope;
 class TsFwPartDataProvider : public TsMeDataProvider {
 public:
     // The prefix follows from whether the scope is its drawing's global scope.
-    explicit TsFwPartDataProvider(const TsDbObjectId& scope);
+    explicit TsFwPartDataProvider(const TsDbObjectId& scope, const std::vector<TsDbObjectId>& path = {});
 
     const std::string& prefix() const { return mPrefix; }
-    bool isVariable(const std::string& key) const override;
+    bool hasAttribute(const std::string& key) const override;
     // The value printed with "%g"; empty when the key names no parameter or it has no value.
-    std::string variableValue(const std::string& key) const override;
+    std::string getData(const std::string& key) const override;
     // Prefix and name of every parameter of the scope.
-    void variableNames(std::vector<std::string>& out) const override;
+    void listAttributes(std::vector<std::string>& out) const override;
     // Opens the provider's object in the mode given into `scope`; false (scope
     // not open) when it does not open or is no parameter scope.
     bool dataProviderGetParamScope(DbRef<TsFwParamScope>& scope, TsDb::OpenMode mode) const;

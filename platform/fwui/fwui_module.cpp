@@ -24,6 +24,7 @@
 #include "fwui_kvhole.h"
 #include "fwui_kvholenote.h"
 #include "fwui_kvthread.h"
+#include "fwui_kveval.h"
 #include "fwui_kvdraft.h"
 #include "fwui_kvfillet.h"
 #include "fwui_kvshell.h"
@@ -357,6 +358,7 @@ void load()
     registerKvSplit(stack, kCommandGroup);
     registerKvBend(stack, kCommandGroup);
     registerKvSurfCut(stack, kCommandGroup);
+    registerKvEval(stack, kCommandGroup);
 }
 
 void unload()

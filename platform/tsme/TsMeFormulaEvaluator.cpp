@@ -5,7 +5,19 @@
 #include <tsdb/TsDbObject.h>
 #include <tsdb/TsRxClass.h>
 
+#include <atomic>
+
 TSRX_NO_CONS_DEFINE_MEMBERS(KlvxDataProviderExt, TsRxObject);
+
+namespace {
+std::atomic<long> gDispatches{0};
+
+const KlvxDataProviderExt* extensionOf(const TsDbObject* object)
+{
+    return object == nullptr ? nullptr
+                             : KlvxDataProviderExt::cast(object->isA()->queryX(KlvxDataProviderExt::desc()));
+}
+} // namespace
 
 KlvxDataProviderExt::KlvxDataProviderExt() = default;
 KlvxDataProviderExt::~KlvxDataProviderExt() = default;
@@ -13,6 +25,27 @@ void KlvxDataProviderExt::appendProviders(TsDbObject*, const TsDbObjectId&, cons
                                           TsMeFormulaEvaluator&) const
 {
 }
+void KlvxDataProviderExt::defaultData(TsDbObject*, const TsDbObjectId&, std::vector<std::string>&) const {}
+void KlvxDataProviderExt::update(TsDbObject*) const {}
+void KlvxDataProviderExt::variableNameChanged(TsDbObject*, const std::string&, const std::string&) const {}
+bool KlvxDataProviderExt::initReactor(TsDbObject*) const { return false; }
+bool KlvxDataProviderExt::releaseReactor(TsDbObject*) const { return false; }
+
+void KlvxDataProviderExt::dispatchUpdate(const TsDbObjectId& id)
+{
+    if (id.isNull())
+        return;
+    TsDbObject* object = nullptr;
+    if (tsdbOpenObject(object, id, TsDb::kForRead) != Tsrn::eOk)
+        return;
+    if (const KlvxDataProviderExt* ext = extensionOf(object)) {
+        ext->update(object);
+        ++gDispatches;
+    }
+    object->close();
+}
+
+long KlvxDataProviderExt::dispatchCount() { return gDispatches.load(); }
 
 TsMeFormulaEvaluator::TsMeFormulaEvaluator() = default;
 TsMeFormulaEvaluator::~TsMeFormulaEvaluator() = default;
@@ -35,21 +68,50 @@ bool TsMeFormulaEvaluator::existProvider(const TsDbObjectId& dataId) const
 
 bool TsMeFormulaEvaluator::appendProvidersOf(TsDbObject* object, const std::vector<TsDbObjectId>& path)
 {
-    if (object == nullptr)
-        return false;
-    const auto* ext = KlvxDataProviderExt::cast(object->isA()->queryX(KlvxDataProviderExt::desc()));
+    const KlvxDataProviderExt* ext = extensionOf(object);
     if (ext == nullptr)
         return false;
     ext->appendProviders(object, object->objectId(), path, *this);
     return true;
 }
 
+bool TsMeFormulaEvaluator::defaultDataOf(TsDbObject* object, std::vector<std::string>& texts) const
+{
+    const KlvxDataProviderExt* ext = extensionOf(object);
+    if (ext == nullptr)
+        return false;
+    ext->defaultData(object, object->objectId(), texts);
+    return true;
+}
+
 bool TsMeFormulaEvaluator::value(const std::string& key, std::string& out) const
 {
     for (const auto& p : mProviders)
-        if (p->isVariable(key)) {
-            out = p->variableValue(key);
+        if (p->hasAttribute(key)) {
+            out = p->getData(key);
             return true;
         }
     return false;
+}
+
+bool TsMeFormulaEvaluator::resolve(const std::string& key, std::string& out) const
+{
+    // An equation naming itself (or a ring of them) stops after a few steps.
+    constexpr int kMaxSteps = 8;
+    std::string current = key;
+    for (int step = 0; step < kMaxSteps; ++step) {
+        if (!value(current, out))
+            return false;
+        if (out.empty() || out[0] != '=')
+            return true;
+        current = out.substr(1);
+    }
+    out.clear();
+    return false;
+}
+
+void TsMeFormulaEvaluator::listAttributes(std::vector<std::string>& out) const
+{
+    for (const auto& p : mProviders)
+        p->listAttributes(out);
 }

@@ -27,8 +27,15 @@ public:
     // Asks the object's data-provider extension to append its providers; false
     // when the object's class has none.
     bool appendProvidersOf(TsDbObject* object, const std::vector<TsDbObjectId>& path);
+    // Asks the object's extension for the default texts of a new annotation.
+    bool defaultDataOf(TsDbObject* object, std::vector<std::string>& texts) const;
     // The value of the first provider that knows the key; false when none does.
     bool value(const std::string& key, std::string& out) const;
+    // The value with an equation ("=" and a key) followed to the value its key
+    // gives, at most a few steps deep; false when a step names nothing.
+    bool resolve(const std::string& key, std::string& out) const;
+    // The keys every provider lists, in provider order.
+    void listAttributes(std::vector<std::string>& out) const;
 
 private:
     std::vector<std::unique_ptr<TsMeDataProvider>> mProviders;

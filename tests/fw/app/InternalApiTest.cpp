@@ -201,12 +201,18 @@ TEST_F(InternalApi, OperationsOfPartsNotBuiltAnswerNotOffered)
              {"externalizePart", [&] { return api->externalizePart(part.id()); }},
              {"setSuppressColor", [&] { return api->setSuppressColor(1, 0); }},
              {"getSuppressColor", [&] { return api->getSuppressColor(db()); }},
-             {"loftLoopCrossSections", [&] { return api->loftLoopCrossSections(part.id(), ids); }},
-             {"loftCrossSections", [&] { return api->loftCrossSections(part.id(), ids); }},
          }) {
         SCOPED_TRACE(row.slot);
         EXPECT_EQ(row.call(), TsMe::eNotSupported);
     }
+    // Something that is no loft has no cross-sections.
+    ids.assign(2, part.id());
+    EXPECT_EQ(api->loftCrossSections(part.id(), ids), TsMe::eWrongObject);
+    EXPECT_TRUE(ids.empty());
+    ids.assign(2, part.id());
+    EXPECT_EQ(api->loftLoopCrossSections(part.id(), ids), TsMe::eWrongObject);
+    EXPECT_TRUE(ids.empty());
+    EXPECT_EQ(api->loftCrossSections(TsDbObjectId(), ids), TsMe::eWrongObject);
     // No reference is edited in place: ending one changes nothing; without the
     // assembly setting there are no external constraints to bring along.
     EXPECT_EQ(api->endXrefEdit(1), TsMe::eFail);

@@ -9,7 +9,7 @@
 #include "depmgr/TsFwErrorMgr.h"
 #include "feature/TsFwArrayParentFeatureId.h"
 #include "feature/TsFwParentFeatureIdList.h"
-#include "feature/pattern/TsFwFeatureArrayDataProvider.h"
+#include "drawing/providers/TsFwFeatureArrayDataProvider.h"
 #include "feature/pattern/TsFwPatternFeat.h"
 #include "feature/pattern/TsFwPolarFeatArray.h"
 #include "feature/work/TsFwDatumAxisAbs.h"
@@ -977,19 +977,23 @@ TEST_F(ArrayFixture, TheDataProviderAnswersTheTypeAndTheCountUnderBothNames)
 {
     const TsDbObjectId array = cutAndArray("2", "3", "10", "10");
     withNode(array, [](TsFwDepNode* n) { EXPECT_EQ(static_cast<TsFwFeature*>(n)->setName("My Array"), 0); });
-    const TsFwFeatureArrayDataProvider provider(array);
-    EXPECT_EQ(provider.genericName(), "Array");
+    TsFwFeatureArrayDataProvider provider(array);
+    EXPECT_EQ(provider.typeName(), "Array");
+    EXPECT_FALSE(provider.hasAttribute("FEAT:TYPE")) << "only the first provider of the part answers the type";
+    provider.setAnswersType(true);
     const std::pair<const char*, const char*> keys[] = {
-        {"FEAT:TYPE", "20"}, {"My_Array:COUNT", "5"}, {"Array:COUNT", "5"}, {"My Array:COUNT", ""}, {"COUNT", ""},
+        {"FEAT:TYPE", "20"}, {"My_Array:COUNT", "5"}, {"my_array:count", "5"}, {"Array:COUNT", "5"},
+        {"My Array:COUNT", ""}, {"COUNT", ""},
     };
     for (const auto& [key, value] : keys) {
-        EXPECT_EQ(provider.variableValue(key), value) << key;
-        EXPECT_EQ(provider.isVariable(key), *value != 0) << key;
+        EXPECT_EQ(provider.getData(key), value) << key;
+        EXPECT_EQ(provider.hasAttribute(key), *value != 0) << key;
     }
     withNode(array, [](TsFwDepNode* n) { static_cast<TsFwFeatureArray*>(n)->addIndependentInstance(0x1); });
-    EXPECT_EQ(provider.variableValue("Array:COUNT"), "4");
-    const TsFwFeatureArrayDataProvider none(probe); // not an array
-    EXPECT_EQ(none.variableValue("FEAT:TYPE"), "");
+    EXPECT_EQ(provider.getData("Array:COUNT"), "4");
+    TsFwFeatureArrayDataProvider none(probe); // not an array
+    none.setAnswersType(true);
+    EXPECT_EQ(none.getData("FEAT:TYPE"), "");
 }
 
 } // namespace

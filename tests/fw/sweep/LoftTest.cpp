@@ -4,6 +4,7 @@
 #include "SweepFixture.h"
 
 #include "feature/sweeploft/FwLoftLoopPick.h"
+#include "app/TsFwInternalApi.h"
 #include "feature/sweeploft/TsFwGenericLoft.h"
 #include "feature/sweeploft/TsFwLoftFeat.h"
 #include "feature/sweeploft/TsFwLoftFeatTraits.h"
@@ -237,7 +238,8 @@ TEST_F(LoftFixture, WeightsAndAnglesRefuseValuesOutOfRange)
 TEST_F(LoftFixture, ALoftJoinsThePartAndAnEditIsUndone)
 {
     const double before = volume();
-    auto t = loftTraits({square(20, 20), square(10, 30)}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
+    const TsDbObjectId lower = square(20, 20), upper = square(10, 30);
+    auto t = loftTraits({lower, upper}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
     DbRef<TsFwLoftFeat> made;
     ASSERT_EQ(TsFwLoftFeat::make(*t, made), Fw::eOk);
     ASSERT_EQ(update(), Fw::eOk);
@@ -251,6 +253,17 @@ TEST_F(LoftFixture, ALoftJoinsThePartAndAnEditIsUndone)
         EXPECT_TRUE(f->loft()->isLoftTypeLinear());
         // The lateral faces are named from the section edges: four of them.
         EXPECT_EQ(f->loft()->lateralFaceNames().size(), 4u);
+    }
+    // The internal interface hands out the sections' sketches in order; sketch
+    // profiles are no loop objects.
+    {
+        TsFwInternalApi api;
+        TsDbObjectIdArray ids;
+        ASSERT_EQ(api.loftCrossSections(made.id(), ids), TsMe::eOk);
+        EXPECT_EQ(ids, (TsDbObjectIdArray{lower, upper}));
+        ids.push_back(made.id());
+        EXPECT_EQ(api.loftLoopCrossSections(made.id(), ids), TsMe::eOk);
+        EXPECT_TRUE(ids.empty());
     }
     // One section is refused before anything is made; the part stays.
     auto one = loftTraits({square(4, 60)}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);

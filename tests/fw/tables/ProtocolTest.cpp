@@ -161,11 +161,11 @@ TEST(ParamProtocols, FormulasReadTheScopesParametersByPrefixedName)
         {&part, "part:length", "25"},      {&part, "length", "25"},          {&part, "PART:width", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.provider->variableValue(c.key), c.value) << c.key;
-        EXPECT_EQ(c.provider->isVariable(c.key), *c.value != '\0') << c.key;
+        EXPECT_EQ(c.provider->getData(c.key), c.value) << c.key;
+        EXPECT_EQ(c.provider->hasAttribute(c.key), *c.value != '\0') << c.key;
     }
     std::vector<std::string> names;
-    part.variableNames(names);
+    part.listAttributes(names);
     EXPECT_TRUE(names.empty()) << "only the user's parameters are named";
     {
         const auto* scope = TsFwParamScope::cast(tsmePeekObject(local.id()));
@@ -173,10 +173,10 @@ TEST(ParamProtocols, FormulasReadTheScopesParametersByPrefixedName)
         const auto* xp = TsMeXParam::cast(TsFwParam::desc()->queryX(TsMeXParam::desc()));
         ASSERT_TRUE(xp->setUserDefined(scope->lookup("length").id(), 1));
     }
-    part.variableNames(names);
+    part.listAttributes(names);
     EXPECT_EQ(names, (std::vector<std::string>{"PART:length"}));
     const TsFwPartDataProvider none{TsDbObjectId()};
-    EXPECT_FALSE(none.isVariable("width"));
+    EXPECT_FALSE(none.hasAttribute("width"));
 }
 
 // With the module loaded, a formula on a scope finds one provider of that scope
@@ -248,7 +248,7 @@ TEST(ParamProtocols, AProviderOpensItsObjectOnlyAsAParameterScope)
     again.release();
     EXPECT_FALSE(onParam.dataProviderGetParamScope(scope, TsDb::kForRead));
     EXPECT_FALSE(scope.isOpen());
-    EXPECT_FALSE(onParam.isVariable("width"));
+    EXPECT_FALSE(onParam.hasAttribute("width"));
 }
 
 } // namespace

@@ -54,7 +54,7 @@ TEST(FwUi, AddsItsCommandsOnlyWhenThePartModellerServiceIsRegistered)
                   "KVEXTRUDE", "KVDIMDSP",   "KVEQASSIST", "KVPREVIEW",  "KVPARDIM",  "KVREVOLVE",   "KVRIB", "KVCOMBINE", "KVTEXT",
                   "KVADDCON",  "KVFIXPT",    "KVSHOWCON", "KVDELCON", "KVCONGLYPHS", "KVEDITFEAT", "KVWORKPT",  "KVWORKPLANE", "KVWORKAXIS", "KVPATH3D",  "KVSWEEP", "KVLOFT",
                   "KVDWGVIEW", "KVDWGOUT", "KVCUTLINE", "KVBREAKLINE", "KVPATTERN", "KVARRAY",  "KVHOLE", "KVHOLENOTE", "KVTHREAD", "KVFILLET",  "KVCHAMFER", "KVSHELL", "KVDRAFT", "KVSPLIT",
-                  "KVBEND", "KVSURFCUT"}));
+                  "KVBEND", "KVSURFCUT", "KVEVAL"}));
     tsrxServiceDictionary()->remove("FormwellServices");
 }
 

@@ -175,8 +175,12 @@ std::string sectionLine(const TsKdDwgView* v, const TsDbObjectId& layout, std::v
     if (s.isOpen()) {
         line += "type " + std::to_string(s->sectionType()) + (s->isHalfCut() ? " half" : "") +
                 (s->label().empty() ? "" : " label " + s->label());
-        // A cut turned into the view (a radial section) since the drawing was read.
-        if (s->sectionRotationValid()) {
+        // A radial section's cut turned into the view since the drawing was read (an
+        // aligned section turns each leg by its own angle: none is printed).
+        const int type = s->sectionType();
+        const bool radial =
+            type == TsKdSection::kRadial || type == TsKdSection::kRadialCutLine || type == TsKdSection::kRadialWorkPlane;
+        if (radial && s->sectionRotationValid()) {
             const TsGeMatrix3d m = s->getSectionRotation(TsGePoint3d());
             const double c = std::clamp((m(0, 0) + m(1, 1) + m(2, 2) - 1) / 2, -1.0, 1.0);
             char turned[64];

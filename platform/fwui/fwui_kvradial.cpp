@@ -227,21 +227,5 @@ bool kvRadialSection(TsDbDatabase* db, const TsDbObjectId& parent, TsDbObjectId&
                (factory != nullptr ? factory->lastRefusal() : std::string("no radial factory is registered")) + ".");
         return false;
     }
-    {
-        DbRef<TsKdSection> s(section, TsDb::kForWrite);
-        s->setLabel(kvNextSectionLabel(db));
-        s->setSideVector(-d);
-    }
-    if (tskdSectionView(view, section, why) != TsMe::eOk) {
-        refuse("The section view could not be projected: " + why + ".");
-        return false;
-    }
-    {
-        DbRef<TsKdSection> s(section, TsDb::kForWrite);
-        if (s.isOpen() && s->createSectionSymbol() != Tsrn::eOk)
-            tsutPrintf("\nThe section has no symbol in its parent view.");
-    }
-    made = view;
-    kvTellSection(section, view);
-    return true;
+    return kvFinishSectionView(db, view, section, d, false, made);
 }

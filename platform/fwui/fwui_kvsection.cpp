@@ -167,6 +167,32 @@ void tellSection(const TsDbObjectId& section, const TsDbObjectId& view)
         tsutPrintf("\nThe section view says: %s.", v->sectionNote().c_str());
 }
 
+// The section's label and side, the view projected cut, the symbol drawn in the
+// parent view, and the line that tells what was made.
+bool finishSectionView(TsDbDatabase* db, const TsDbObjectId& view, const TsDbObjectId& section, const TsGeVector3d& d,
+                       bool half, TsDbObjectId& made)
+{
+    {
+        DbRef<TsKdSection> s(section, TsDb::kForWrite);
+        s->setHalfCut(half);
+        s->setLabel(nextLabel(db));
+        s->setSideVector(-d);
+    }
+    std::string why;
+    if (tskdSectionView(view, section, why) != TsMe::eOk) {
+        refuse("The section view could not be projected: " + why + ".");
+        return false;
+    }
+    {
+        DbRef<TsKdSection> s(section, TsDb::kForWrite);
+        if (s.isOpen() && s->createSectionSymbol() != Tsrn::eOk)
+            tsutPrintf("\nThe section has no symbol in its parent view.");
+    }
+    made = view;
+    tellSection(section, view);
+    return true;
+}
+
 // The section view looking along `d`, placed where the user says, cut by a section
 // of `type` along the cut line, with its label and symbol.
 bool placeSection(TsDbDatabase* db, const TsDbObjectId& parent, int type, const TsDbObjectId& cut,
@@ -194,24 +220,7 @@ bool placeSection(TsDbDatabase* db, const TsDbObjectId& parent, int type, const 
         refuse("The section could not be made of that cut line.");
         return false;
     }
-    {
-        DbRef<TsKdSection> s(section, TsDb::kForWrite);
-        s->setHalfCut(half);
-        s->setLabel(nextLabel(db));
-        s->setSideVector(-d);
-    }
-    if (tskdSectionView(view, section, why) != TsMe::eOk) {
-        refuse("The section view could not be projected: " + why + ".");
-        return false;
-    }
-    {
-        DbRef<TsKdSection> s(section, TsDb::kForWrite);
-        if (s.isOpen() && s->createSectionSymbol() != Tsrn::eOk)
-            tsutPrintf("\nThe section has no symbol in its parent view.");
-    }
-    made = view;
-    tellSection(section, view);
-    return true;
+    return finishSectionView(db, view, section, d, half, made);
 }
 
 // Full, Half or Offset: a cut line of the part seen square to the parent view.
@@ -408,6 +417,11 @@ bool breakoutSection(TsDbDatabase*, const TsDbObjectId& viewId, TsDbObjectId& ma
 TsDbObjectId kvPickSectionProfile(const char* prompt, bool& cancelled) { return pickProfile(prompt, cancelled); }
 std::string kvNextSectionLabel(TsDbDatabase* db) { return nextLabel(db); }
 void kvTellSection(const TsDbObjectId& section, const TsDbObjectId& view) { tellSection(section, view); }
+bool kvFinishSectionView(TsDbDatabase* db, const TsDbObjectId& view, const TsDbObjectId& section,
+                         const TsGeVector3d& d, bool half, TsDbObjectId& made)
+{
+    return finishSectionView(db, view, section, d, half, made);
+}
 
 bool kvDwgViewSection(TsDbDatabase* db, const std::function<bool(TsDbObjectId&)>& askParent, TsDbObjectId& made)
 {

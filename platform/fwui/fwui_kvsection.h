@@ -7,6 +7,7 @@
 #include <string>
 
 class TsDbDatabase;
+class TsGeVector3d;
 class TsEdCommandStack;
 
 // Asks for the section's kind (Full, Half, Offset, Breakout, Radial), then the parent view
@@ -20,6 +21,11 @@ bool kvDwgViewSection(TsDbDatabase* db, const std::function<bool(TsDbObjectId&)>
 TsDbObjectId kvPickSectionProfile(const char* prompt, bool& cancelled);
 std::string kvNextSectionLabel(TsDbDatabase* db);
 void kvTellSection(const TsDbObjectId& section, const TsDbObjectId& view);
+// The made section's label and side vector (looking along `d`), its view projected
+// cut, its symbol and the line that tells it; false (told) when the view cannot be
+// projected.
+bool kvFinishSectionView(TsDbDatabase* db, const TsDbObjectId& view, const TsDbObjectId& section,
+                         const TsGeVector3d& d, bool half, TsDbObjectId& made);
 // A radial section of the parent view (fwui_kvradial.cpp).
 bool kvRadialSection(TsDbDatabase* db, const TsDbObjectId& parent, TsDbObjectId& made);
 void registerKvSection(TsEdCommandStack* stack, const char* group);

@@ -18,17 +18,10 @@
 #include <algorithm>
 
 using FwDataProviders::extensionOf;
+using FwDataProviders::offer;
 using FwDataProviders::withObject;
 
 namespace {
-
-bool offer(TsMeDataProvider* provider, TsMeFormulaEvaluator& evaluator)
-{
-    if (evaluator.appendProvider(provider))
-        return true;
-    delete provider;
-    return false;
-}
 
 // The first provider of a part's features answers the type.
 void decideType(TsFwFeatDataProvider& provider, const TsFwFeature& feature, const TsMeFormulaEvaluator& evaluator)

@@ -30,14 +30,6 @@ bool withObject(const TsDbObjectId& id, const std::function<void(TsDbObject*)>& 
     return true;
 }
 
-} // namespace FwDataProviders
-
-using FwDataProviders::extensionOf;
-using FwDataProviders::withObject;
-
-namespace {
-
-// Appends a provider; a refused one is deleted (false).
 bool offer(TsMeDataProvider* provider, TsMeFormulaEvaluator& evaluator)
 {
     if (evaluator.appendProvider(provider))
@@ -45,6 +37,15 @@ bool offer(TsMeDataProvider* provider, TsMeFormulaEvaluator& evaluator)
     delete provider;
     return false;
 }
+
+} // namespace FwDataProviders
+
+using FwDataProviders::extensionOf;
+using FwDataProviders::offer;
+using FwDataProviders::withObject;
+
+namespace {
+
 
 // The object's own extension appends its providers (nothing for a class without one).
 void appendThrough(const TsDbObjectId& id, const TsDbObjectId& attached, const std::vector<TsDbObjectId>& path,

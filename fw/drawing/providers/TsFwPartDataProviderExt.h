@@ -7,6 +7,9 @@
 
 #include <functional>
 
+class TsMeDataProvider;
+class TsMeFormulaEvaluator;
+
 class TsFwPartDataProviderExt : public KlvxDataProviderExt {
 public:
     // A provider the evaluator refuses is deleted and ends the part's list.
@@ -29,6 +32,8 @@ namespace FwDataProviders {
 const KlvxDataProviderExt* extensionOf(const TsDbObject* object);
 // Opens the object for read for the call; false when it does not open.
 bool withObject(const TsDbObjectId& id, const std::function<void(TsDbObject*)>& work);
+// Appends a provider to the evaluator; a refused one is deleted (false).
+bool offer(TsMeDataProvider* provider, TsMeFormulaEvaluator& evaluator);
 // Gives the module's six extensions (all but the parameter scope's) their rows
 // of the data-provider holder.
 void install();

@@ -21,18 +21,6 @@ namespace {
 
 bool finite(const TsGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-TsDbObjectId addToDatabase(const TsDbObjectId& view, TsKdSection* section)
-{
-    TsDbDatabase* db = view.database();
-    TsDbObjectId id;
-    if (db == nullptr || db->addTsDbObject(id, section) != Tsrn::eOk) {
-        delete section;
-        return TsDbObjectId();
-    }
-    section->close();
-    return id;
-}
-
 } // namespace
 
 namespace FwSections {
@@ -131,7 +119,7 @@ TsDbObjectId TsFwRadialSectionFactory::makeSection(const TsDbObjectId& view,
         section = new TsFwRadialSectionCutLine(view, cut, flag, n, mHasCentre, mCentre, instance);
     else
         section = new TsFwRadialSectionWorkplane(view, cut, flag, n, mHasCentre, mCentre, instance);
-    const TsDbObjectId id = addToDatabase(view, section);
+    const TsDbObjectId id = FwSections::addSectionToView(view, section);
     if (id.isNull())
         return refuse("the section cannot be added to the drawing");
     if (isCutLine)

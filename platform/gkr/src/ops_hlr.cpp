@@ -464,11 +464,11 @@ bool isSeam(const TopoDS_Edge& e, const TopTools_IndexedDataMapOfShapeListOfShap
     return false;
 }
 
-int hiddenLines(const std::vector<BODY*>& bodies, const Frame& frame, const hlr_options& options,
-                std::vector<hlr_curve>& curves)
+// The bodies' shapes in their world placement (bodies without a shape left out),
+// each kept body, and the location from its world shape's sub-shapes back to its own.
+int worldShapes(const std::vector<BODY*>& bodies, std::vector<TopoDS_Shape>& worlds, std::vector<BODY*>& kept,
+                std::vector<TopLoc_Location>& back)
 {
-    Handle(HLRBRep_Algo) algo = new HLRBRep_Algo();
-    std::vector<TopLoc_Location> back; // from each added shape's sub-shapes to its body's
     for (BODY* b : bodies) {
         int err = 0;
         const TopoDS_Shape w = gkr_body_world(b, &err);
@@ -476,15 +476,26 @@ int hiddenLines(const std::vector<BODY*>& bodies, const Frame& frame, const hlr_
             return err;
         if (w.IsNull())
             continue;
-        algo->Add(w, 0);
+        worlds.push_back(w);
+        kept.push_back(b);
         back.push_back(gkr_body_root(b).Location() * w.Location().Inverted());
     }
+    return 0;
+}
+
+int hiddenLines(const std::vector<BODY*>& bodies, const Frame& frame, const hlr_options& options,
+                std::vector<hlr_curve>& curves)
+{
+    std::vector<TopoDS_Shape> worlds;
     std::vector<BODY*> added;
-    for (BODY* b : bodies)
-        if (!gkr_body_root(b).IsNull())
-            added.push_back(b);
+    std::vector<TopLoc_Location> back;
+    if (const int err = worldShapes(bodies, worlds, added, back))
+        return err;
     if (added.empty())
         return 0;
+    Handle(HLRBRep_Algo) algo = new HLRBRep_Algo();
+    for (const TopoDS_Shape& w : worlds)
+        algo->Add(w, 0);
     algo->Projector(HLRAlgo_Projector(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(frame.z), gp_Dir(frame.x))));
     algo->Update();
     algo->Hide();
@@ -637,28 +648,21 @@ int polygonalLines(const std::vector<BODY*>& bodies, const Frame& frame, const h
         size_t index;          // of the body
     };
     std::unordered_map<const void*, Source> sources; // a copy's sub-shape to its original
-    std::vector<TopLoc_Location> back;
     std::vector<TopoDS_Shape> worlds;
     std::vector<BODY*> added;
+    std::vector<TopLoc_Location> back;
+    if (const int err = worldShapes(bodies, worlds, added, back))
+        return err;
     Handle(HLRBRep_PolyAlgo) algo = new HLRBRep_PolyAlgo();
     Bnd_Box all;
     std::vector<TopoDS_Shape> copies;
-    for (BODY* b : bodies) {
-        int err = 0;
-        const TopoDS_Shape w = gkr_body_world(b, &err);
-        if (err)
-            return err;
-        if (w.IsNull())
-            continue;
+    for (size_t index = 0; index < worlds.size(); ++index) {
+        const TopoDS_Shape& w = worlds[index];
         BRepBuilderAPI_Copy copier(w, Standard_True, Standard_False);
         const TopoDS_Shape c = copier.Shape();
-        const size_t index = added.size();
         for (TopAbs_ShapeEnum kind : {TopAbs_EDGE, TopAbs_FACE})
             for (TopExp_Explorer ex(w, kind); ex.More(); ex.Next())
-                sources[copier.ModifiedShape(ex.Current()).TShape().get()] = {b, ex.Current(), index};
-        back.push_back(gkr_body_root(b).Location() * w.Location().Inverted());
-        worlds.push_back(w);
-        added.push_back(b);
+                sources[copier.ModifiedShape(ex.Current()).TShape().get()] = {added[index], ex.Current(), index};
         copies.push_back(c);
         BRepBndLib::Add(c, all);
     }

@@ -4,16 +4,18 @@
 
 namespace {
 
+// The lists are never destroyed: factories with static storage in the modules
+// take themselves off at exit, after this library's own statics would be gone.
 std::vector<TsKdViewFilterFactory*>& filters()
 {
-    static std::vector<TsKdViewFilterFactory*> list;
-    return list;
+    static auto* list = new std::vector<TsKdViewFilterFactory*>;
+    return *list;
 }
 
 std::vector<TsKdSectionFactory*>& sections()
 {
-    static std::vector<TsKdSectionFactory*> list;
-    return list;
+    static auto* list = new std::vector<TsKdSectionFactory*>;
+    return *list;
 }
 
 template <class T>

@@ -42,6 +42,7 @@
 
 namespace {
 constexpr const char* kCommand = "KVPATH3D";
+constexpr const char* kPolylineHeader = "Row  Kind  Ref  X  Y  Z  Length  Azimuth  Elevation  Radius";
 using H = TsFwHelixPath3dTraits;
 
 // Limits of the helix's values at the prompts (the feature itself takes any
@@ -439,6 +440,63 @@ void editPath(const DbRef<TsFwPart>& part)
 // is asked again.
 } // namespace
 
+// The kind shown in column 1 of a row; -1 when it cannot be read.
+static int rowKind(const TsFwDGraphAsTable& table, int row)
+{
+    TsFwCell cell;
+    std::string text;
+    int kind = -1;
+    if (table.getCellAt(row, 1, cell) != Fw::eOk)
+        return -1;
+    cell.getString(text);
+    return FwPointCells::parseInt(text, kind) ? kind : -1;
+}
+
+void fwpath3d::printTable(const TsFwDGraphAsTable& table, const char* header, int columns)
+{
+    tsutPrintf("\n%s", header);
+    for (int row = 0; row < table.getNumRows(); ++row) {
+        std::string line = std::to_string(row + 1);
+        for (int column = 1; column <= columns; ++column) {
+            TsFwFeatPntCell cell;
+            std::string text = "-";
+            if (table.getCellAt(row, column, cell) == Fw::eOk) {
+                cell.getString(text);
+                if (!cell.getFeature().isNull())
+                    text = "WorkPoint";
+                const auto first = text.find_first_not_of(' ');
+                text = first == std::string::npos ? std::string("-") : text.substr(first);
+            }
+            line += "  " + text;
+        }
+        tsutPrintf("\n%s", line.c_str());
+    }
+}
+
+bool fwpath3d::tableCell(const TsFwDGraphAsTable& table, int row, int column, const char* value,
+                         TsFwFeatPntCell& cell)
+{
+    cell.setString(value);
+    int kind = -1;
+    if ((column == 1 && FwPointCells::parseInt(value, kind) && kind == 0) ||
+        (column == 2 && rowKind(table, row) == 0)) {
+        DbRef__TsFwFeature point;
+        if (pickWorkPoint(point, "\nSelect a work point made before the path: ", 1, nullptr, 0) != Fw::eOk)
+            return false;
+        cell.setFeature(DbRef<TsFwFeature>(point.id()));
+    }
+    return true;
+}
+
+void fwpath3d::tellCellRefused(Fw::Status st, int row)
+{
+    tsutPrintf(st == 1002   ? "\nThat cell does not apply to row %d; nothing changed."
+               : st == 5123 ? "\nRow %d cannot take that work point (only one made before the path); "
+                              "nothing changed."
+                            : "\nThe value is refused for row %d; nothing changed.",
+               row + 1);
+}
+
 int fwpath3d::askPolylinePoint(const char* prompt, bool offerClose, TsGePoint3d& out, bool offerCurves)
 {
     for (;;) {
@@ -595,39 +653,6 @@ TsDbObjectId pickPointPath(const DbRef<TsFwPart>& part, bool& cancelled)
     return feature.id();
 }
 
-// The kind shown in column 1 of a row; -1 when it cannot be read.
-int rowKind(const TsFwDGraphAsTable& table, int row)
-{
-    TsFwCell cell;
-    std::string text;
-    int kind = -1;
-    if (table.getCellAt(row, 1, cell) != Fw::eOk)
-        return -1;
-    cell.getString(text);
-    return FwPointCells::parseInt(text, kind) ? kind : -1;
-}
-
-void printTable(const TsFwDGraphAsTable& table)
-{
-    tsutPrintf("\nRow  Kind  Ref  X  Y  Z  Length  Azimuth  Elevation  Radius");
-    for (int row = 0; row < table.getNumRows(); ++row) {
-        std::string line = std::to_string(row + 1);
-        for (int column = 1; column <= TsFwPolyLineDAGAsTable::kColumns; ++column) {
-            TsFwFeatPntCell cell;
-            std::string text = "-";
-            if (table.getCellAt(row, column, cell) == Fw::eOk) {
-                cell.getString(text);
-                if (!cell.getFeature().isNull())
-                    text = "WorkPoint";
-                const auto first = text.find_first_not_of(' ');
-                text = first == std::string::npos ? std::string("-") : text.substr(first);
-            }
-            line += "  " + text;
-        }
-        tsutPrintf("\n%s", line.c_str());
-    }
-}
-
 // KVPATH3D Table: a polyline path's point table, one row a line; one cell edited
 // ("row column value", rows from 1) and applied to the path.
 void editTable(const DbRef<TsFwPart>& part)
@@ -655,7 +680,7 @@ void editTable(const DbRef<TsFwPart>& part)
     TsFwDGraphAsTable* table = nullptr;
     if (t.graph() == nullptr || t.graph()->getTable(table) != Fw::eOk)
         return fail("the path's point table cannot be made");
-    printTable(*table);
+    fwpath3d::printTable(*table, kPolylineHeader, TsFwPolyLineDAGAsTable::kColumns);
     bool edited = false;
     for (;;) {
         char text[256] = {};
@@ -682,27 +707,14 @@ void editTable(const DbRef<TsFwPart>& part)
             continue;
         }
         TsFwFeatPntCell cell;
-        cell.setString(text + used);
-        // Kind 0, or the reference of a row of kind 0: the work point is picked.
-        int kind = -1;
-        if ((column == 1 && FwPointCells::parseInt(text + used, kind) && kind == 0) ||
-            (column == 2 && rowKind(*table, row - 1) == 0)) {
-            DbRef__TsFwFeature point;
-            if (pickWorkPoint(point, "\nSelect a work point made before the path: ", 1, nullptr, 0) != Fw::eOk)
-                return fwui::endCancelled(kCommand);
-            cell.setFeature(DbRef<TsFwFeature>(point.id()));
-        }
-        const Fw::Status st = table->setCellAt(row - 1, column, cell);
-        if (st != Fw::eOk) {
-            tsutPrintf(st == 1002   ? "\nThat cell does not apply to row %d; nothing changed."
-                       : st == 5123 ? "\nRow %d cannot take that work point (only one made before the path); "
-                                      "nothing changed."
-                                    : "\nThe value is refused for row %d; nothing changed.",
-                       row);
+        if (!fwpath3d::tableCell(*table, row - 1, column, text + used, cell))
+            return fwui::endCancelled(kCommand);
+        if (const Fw::Status st = table->setCellAt(row - 1, column, cell); st != Fw::eOk) {
+            fwpath3d::tellCellRefused(st, row - 1);
             continue;
         }
         edited = true;
-        printTable(*table);
+        fwpath3d::printTable(*table, kPolylineHeader, TsFwPolyLineDAGAsTable::kColumns);
     }
     // Only looked at: the path and the model stay as they are.
     if (!edited) {

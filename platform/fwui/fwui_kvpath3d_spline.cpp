@@ -4,6 +4,7 @@
 
 #include "feature/path3d/TsFwPath3dFeat.h"
 #include "feature/path3d/TsFwSplinePath3dTraits.h"
+#include "feature/path3d/pointgraph/TsFwFeatPntCell.h"
 #include "feature/path3d/pointgraph/TsFwPointTable.h"
 #include "feature/path3d/pointgraph/TsFwPolyLineDAGAsTable.h"
 #include "feature/path3d/pointgraph/TsFwSplineDAG.h"
@@ -145,23 +146,11 @@ void convertHostSpline(const DbRef<TsFwPart>& part)
     makeSplinePath(t);
 }
 
-void printTable(const TsFwDGraphAsTable& table)
+constexpr const char* kSplineHeader = "Row  Kind  Ref  X  Y  Z  Tangent  TX  TY  TZ  Magnitude/Weight";
+
+void showTable(const TsFwDGraphAsTable& table)
 {
-    tsutPrintf("\nRow  Kind  Ref  X  Y  Z  Tangent  TX  TY  TZ  Magnitude/Weight");
-    for (int row = 0; row < table.getNumRows(); ++row) {
-        std::string line = std::to_string(row + 1);
-        for (int column = 1; column <= TsFwSplineDAGAsTable::kColumns; ++column) {
-            TsFwCell cell;
-            std::string text = "-";
-            if (table.getCellAt(row, column, cell) == Fw::eOk) {
-                cell.getString(text);
-                const auto first = text.find_first_not_of(' ');
-                text = first == std::string::npos ? std::string("-") : text.substr(first);
-            }
-            line += "  " + text;
-        }
-        tsutPrintf("\n%s", line.c_str());
-    }
+    fwpath3d::printTable(table, kSplineHeader, TsFwSplineDAGAsTable::kColumns);
 }
 
 // One line of the table's prompt that is a keyword: Insert n, Remove n, Close, Open,
@@ -212,7 +201,7 @@ bool tableKeyword(TsFwSplinePath3dTraits& t, TsFwDGraphAsTable* table, const std
     if (st != Fw::eOk)
         tsutPrintf("\n%s is refused; nothing changed.", word);
     else
-        printTable(*table);
+        showTable(*table);
     return true;
 }
 } // namespace
@@ -238,7 +227,7 @@ void fwpath3d::editSplineTable(const DbRef<TsFwPart>& part, const TsDbObjectId& 
     TsFwDGraphAsTable* table = nullptr;
     if (t.getTable(table) != Fw::eOk)
         return fail("the path's point table cannot be made");
-    printTable(*table);
+    showTable(*table);
     for (;;) {
         char text[256] = {};
         const int rc = tsedGetString(1, "\nRow, column and value, or [Insert/Remove/Close/Open/Control/Fit/Tolerance] <done>: ",
@@ -265,16 +254,14 @@ void fwpath3d::editSplineTable(const DbRef<TsFwPart>& part, const TsDbObjectId& 
             tsutPrintf("\nThere is no column %s: columns run from 1 to %d.", columnText, TsFwSplineDAGAsTable::kColumns);
             continue;
         }
-        TsFwCell cell;
-        cell.setString(text + used);
-        const Fw::Status st = table->setCellAt(row - 1, column, cell);
-        if (st != Fw::eOk) {
-            tsutPrintf(st == 1002 ? "\nThat cell does not apply to row %d; nothing changed."
-                                  : "\nThe value is refused for row %d; nothing changed.",
-                       row);
+        TsFwFeatPntCell cell;
+        if (!fwpath3d::tableCell(*table, row - 1, column, text + used, cell))
+            return fwui::endCancelled(kCommand);
+        if (const Fw::Status st = table->setCellAt(row - 1, column, cell); st != Fw::eOk) {
+            fwpath3d::tellCellRefused(st, row - 1);
             continue;
         }
-        printTable(*table);
+        showTable(*table);
     }
     if (t.isValidDefinition() != Fw::eOk)
         return fail("the points make no spline path");

@@ -1,6 +1,11 @@
 #include "feature/path3d/TsFwPath3dTraits.h"
 
 #include "app/TsFwAppl.h"
+#include "feature/FwFeatureIdMatch.h"
+#include "feature/path3d/pointgraph/TsFwCnstrFeatPntGNode.h"
+#include "feature/work/TsFwDatumPoint.h"
+#include "part/TsFwPart.h"
+#include "sketch/TsFwWorkPointSketch.h"
 
 FW_DEFINE_RUNTIME(TsFwPath3dTraits, TsFwFeatureTraits)
 
@@ -37,3 +42,32 @@ void TsFwPath3dTraits::reset()
 }
 
 TsFw3dPathInput::TsFw3dPathInput() : mDefaultPathType(TsFwAppl::getMessage(kDefaultPathTypeMessage)) {}
+
+Fw::Status TsFwPath3dTraits::generatePositionFeatureMap(FwPositionFeatureMap& out) const
+{
+    out.clear();
+    DbRef<TsFwPart> part(getPart().id(), TsDb::kForRead);
+    if (!part.isOpen())
+        return Fw::eOk;
+    // Sketched work points are not user-created features, so the kind mask never
+    // lists them: they are taken by class.
+    TsFwFeatureTsMeDbRefArray features;
+    part->getFeatures(TsFwDatumPoint::kWorkPointMask, features, true, false);
+    part->getFeature(TsFwWorkPointSketch::desc(), features, true);
+    DbRef__TsFwFeature edited;
+    getFeature(edited);
+    for (int i = 0; i < features.length(); ++i) {
+        const DbRef<TsFwFeature> f(features[i].id());
+        const auto* obj = TsFwFeature::cast(tsmePeekObject(f.id()));
+        if (obj == nullptr)
+            continue;
+        if (obj->isKindOf(TsFwWorkPointSketch::desc()) && obj->isFlagBitOn(TsFwFeature::kConsumed))
+            continue;
+        TsGePoint3d p;
+        if (!TsFwCnstrFeatPntGNode::featurePoint(f, p))
+            continue;
+        if (edited.isNull() || isEarlierInOwner(DbRef__TsFwFeature(f.id()), edited) != 0)
+            out.emplace_back(p, f);
+    }
+    return Fw::eOk;
+}

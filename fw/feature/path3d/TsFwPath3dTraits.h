@@ -2,6 +2,7 @@
 // The input of a 3D path, one derived class per kind of path, and the per-drawing
 // default of the path commands.
 #include "feature/TsFwFeatureTraits.h"
+#include "feature/path3d/pointgraph/FwPositionFeatureMap.h"
 
 #include <tsme/DbRef.h>
 
@@ -41,6 +42,11 @@ class TsFwPath3dTraits : public TsFwFeatureTraits {
     void reset() override;
     // Only the part-edge input applies itself: 5000.
     Fw::Status apply() const override { return Fw::Status(5000); }
+
+    // The work points and sketched work points of the part (tool bodies included; a
+    // consumed sketched one left out) a point may be tied to, with their points;
+    // when the input edits a path, only those made before it.
+    Fw::Status generatePositionFeatureMap(FwPositionFeatureMap& out) const;
 
 private:
     WorkPlaneType mWorkPlaneType = kDefaultWorkPlaneType;

@@ -94,9 +94,7 @@ int TsFwPolyLinePath3d::audit()
 
 Fw::Status TsFwPolyLinePath3d::getConsumedSketch(std::vector<TsDbObjectId>& sketches) const
 {
-    for (const TsFwPositionGraphNode* n : mGraph.nodeList())
-        if (n->isKindOf(TsFwCnstrFeatPntGNode::desc()))
-            static_cast<const TsFwCnstrFeatPntGNode*>(n)->getConsumedSketch(sketches);
+    mGraph.getConsumedSketch(sketches);
     return Fw::eOk;
 }
 
@@ -120,16 +118,7 @@ Fw::Status TsFwPolyLinePath3d::compute()
         return Fw::Status(5067);
     }
     // The sketched work points the corners are tied to are the path's now.
-    std::vector<TsDbObjectId> sketches;
-    getConsumedSketch(sketches);
-    for (const TsDbObjectId& id : sketches) {
-        const auto* seen = TsFwWorkPointSketch::cast(tsmePeekObject(id));
-        if (seen == nullptr || seen->isConsumed())
-            continue;
-        DbRef<TsFwWorkPointSketch> sketch(id, TsDb::kForWrite);
-        if (sketch.isOpen())
-            sketch->consume();
-    }
+    mGraph.consumeSketches();
     mComputeStatus = 0;
     return Fw::eOk;
 }
@@ -253,16 +242,7 @@ Fw::Status TsFwPolyLinePath3d::getTraits(TsFwPath3dTraits& input, int flag) cons
 Fw::Status TsFwPolyLinePath3d::unInstall()
 {
     mGraph.setOwner(this);
-    Fw::Status last = Fw::eOk;
-    for (TsFwPositionGraphNode* n : mGraph.nodeList())
-        if (Fw::Status st = n->disconnectAndErase(&mGraph); st != Fw::eOk)
-            last = st;
-    if (!mGraph.workPlane().isNull())
-        if (Fw::Status st = disconnectAndErase(DbRef<TsMeDGrNode>(mGraph.workPlane().id()), 0); st != Fw::eOk)
-            last = st;
-    if (last == Fw::eOk)
-        mGraph.deleteNodes();
-    return last;
+    return mGraph.releaseAll();
 }
 
 Tsrn::ErrorStatus TsFwPolyLinePath3d::dwgOutFields(TsDbDwgFiler* filer) const

@@ -65,35 +65,6 @@ void TsFwPolyLinePath3dTraits::setGraph(std::unique_ptr<TsFwEditablePolyLineDAG>
         mGraph->setPositionFeatureMap(map);
 }
 
-Fw::Status TsFwPolyLinePath3dTraits::generatePositionFeatureMap(FwPositionFeatureMap& out) const
-{
-    out.clear();
-    DbRef<TsFwPart> part(getPart().id(), TsDb::kForRead);
-    if (!part.isOpen())
-        return Fw::eOk;
-    // Sketched work points are not user-created features, so the kind mask never
-    // lists them: they are taken by class.
-    TsFwFeatureTsMeDbRefArray features;
-    part->getFeatures(TsFwDatumPoint::kWorkPointMask, features, true, false);
-    part->getFeature(TsFwWorkPointSketch::desc(), features, true);
-    DbRef__TsFwFeature edited;
-    getFeature(edited);
-    for (int i = 0; i < features.length(); ++i) {
-        const DbRef<TsFwFeature> f(features[i].id());
-        const auto* obj = TsFwFeature::cast(tsmePeekObject(f.id()));
-        if (obj == nullptr)
-            continue;
-        if (obj->isKindOf(TsFwWorkPointSketch::desc()) && obj->isFlagBitOn(TsFwFeature::kConsumed))
-            continue;
-        TsGePoint3d p;
-        if (!TsFwCnstrFeatPntGNode::featurePoint(f, p))
-            continue;
-        if (edited.isNull() || isEarlierInOwner(DbRef__TsFwFeature(f.id()), edited) != 0)
-            out.emplace_back(p, f);
-    }
-    return Fw::eOk;
-}
-
 bool TsFwPolyLinePath3dTraits::canConstrainToFeature(const DbRef<TsFwFeature>& feature) const
 {
     return mGraph != nullptr && mGraph->hasFeaturePoint(feature);

@@ -67,10 +67,6 @@ class TsFwPolyLinePath3dTraits : public TsFwPath3dTraits {
     // 5124 without two points and a curve.
     Fw::Status isValidDefinition() const;
 
-    // The work points and sketched work points of the part (tool bodies included; a
-    // consumed sketched one left out) a corner may be tied to, with their points;
-    // when the input edits a path, only those made before it.
-    Fw::Status generatePositionFeatureMap(FwPositionFeatureMap& out) const;
     // Whether a corner may be tied to the feature.
     bool canConstrainToFeature(const DbRef<TsFwFeature>& feature) const;
 

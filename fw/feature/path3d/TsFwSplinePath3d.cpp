@@ -5,6 +5,8 @@
 #include "feature/path3d/FwPointGraphRecord.h"
 #include "feature/path3d/TsFwPath3dFeat.h"
 #include "feature/path3d/TsFwSplinePath3dTraits.h"
+#include "feature/path3d/pointgraph/FwPointValues.h"
+#include "feature/path3d/pointgraph/TsFwCnstrFeatPntGNode.h"
 #include "feature/path3d/pointgraph/TsFwPositionNodes.h"
 #include "feature/path3d/pointgraph/TsFwSplineAttribs.h"
 
@@ -38,14 +40,32 @@ const struct SplineKindRegistration {
 bool samePoint(const position& a, const position& b) { return (a - b).len() <= resabs; }
 
 // Whether the input's graph copies into a path whole: spline points with the data of
-// the graph's kind and a curve.
+// the graph's kind, tied rows whose offsets evaluate and whose work points give a
+// point, and a curve.
 bool copiesIntoPath(const TsFwEditableSplineDAG& g)
 {
     if (g.isValidDefinition() != Fw::eOk)
         return false;
     for (const TsFwPositionGraphNode* n : g.nodeList()) {
-        if (n->isA() != TsFwFloatSplineGNode::desc())
+        if (n->isA() == TsFwCnstrRelRowGNode::desc()) {
+            const auto* row = static_cast<const TsFwCnstrRelRowGNode*>(n);
+            for (int i = 0; i < 3; ++i) {
+                TsMeDBString t;
+                row->offsetString(i, t);
+                if (!FwPointValues::evaluates(t))
+                    return false;
+            }
+            if (row->referenceNode() == nullptr || g.trackingOf(n) == nullptr)
+                return false;
+        } else if (n->isA() == TsFwCnstrFeatPntGNode::desc()) {
+            DbRef<TsFwFeature> feature;
+            static_cast<const TsFwCnstrFeatPntGNode*>(n)->getFeature(feature);
+            TsGePoint3d p;
+            if (!TsFwCnstrFeatPntGNode::featurePoint(feature, p) || g.trackingOf(n) == nullptr)
+                return false;
+        } else if (n->isA() != TsFwFloatSplineGNode::desc()) {
             return false;
+        }
         if (g.isControlPts() ? g.attribOf<TsFwWeightGNodeAttrib>(n) == nullptr
                              : g.attribOf<TsFwSplineUValGNodeAttrib>(n) == nullptr)
             return false;
@@ -82,8 +102,22 @@ Fw::Status TsFwSplinePath3d::compute()
         mComputeStatus = 5067;
         return Fw::Status(5067);
     }
+    // The sketched work points the points are tied to are the path's now.
+    mGraph.consumeSketches();
     mComputeStatus = 0;
     return Fw::eOk;
+}
+
+Fw::Status TsFwSplinePath3d::getConsumedSketch(std::vector<TsDbObjectId>& sketches) const
+{
+    mGraph.getConsumedSketch(sketches);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwSplinePath3d::unInstall()
+{
+    mGraph.setOwner(this);
+    return mGraph.releaseAll();
 }
 
 Fw::Status TsFwSplinePath3d::getPtsOnPath(std::vector<TsGePoint3d>& points, double deviation) const

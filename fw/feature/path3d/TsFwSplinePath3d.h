@@ -19,6 +19,7 @@ public:
     const TsFwSplineDAG& graph() const { return mGraph; }
     int computeStatus() const { return mComputeStatus; }
 
+    Fw::Status getConsumedSketch(std::vector<TsDbObjectId>& sketches) const override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     Fw::Status replicateNode(DGrNodeResolveDb* resolver, const TsFwSpecificPath3d& source, int pass) override;
@@ -42,7 +43,8 @@ public:
     // it was and answers its failure.
     Fw::Status applyTraits(const TsFwPath3dTraits& traits, int creating) override;
     Fw::Status getTraits(TsFwPath3dTraits& traits, int flag) const override;
-    Fw::Status unInstall() override { return Fw::eGenericError; }
+    // Lets go of every parameter, work point and the work plane.
+    Fw::Status unInstall() override;
     PathType pathType() const override { return TsFwPath3dTraits::kSpline; }
 
     // A floating point F placed by two reference points that moved from P0, P1 to Q0,

@@ -45,16 +45,29 @@ TsFwSplinePath3dTraits::~TsFwSplinePath3dTraits() = default;
 
 TsFwEditableSplineDAG* TsFwSplinePath3dTraits::graph()
 {
-    if (mGraph == nullptr)
+    if (mGraph == nullptr) {
         mGraph.reset(new (std::nothrow) TsFwEditableSplineDAG(this));
+        FwPositionFeatureMap map;
+        if (mGraph != nullptr && generatePositionFeatureMap(map) == Fw::eOk)
+            mGraph->setPositionFeatureMap(map);
+    }
     return mGraph.get();
 }
 
 void TsFwSplinePath3dTraits::setGraph(std::unique_ptr<TsFwEditableSplineDAG> graph)
 {
     mGraph = std::move(graph);
-    if (mGraph != nullptr)
-        mGraph->setInput(this);
+    if (mGraph == nullptr)
+        return;
+    mGraph->setInput(this);
+    FwPositionFeatureMap map;
+    if (generatePositionFeatureMap(map) == Fw::eOk)
+        mGraph->setPositionFeatureMap(map);
+}
+
+bool TsFwSplinePath3dTraits::canConstrainToFeature(const DbRef<TsFwFeature>& feature) const
+{
+    return mGraph != nullptr && mGraph->canConstrainToFeature(feature);
 }
 
 Fw::Status TsFwSplinePath3dTraits::setFitPoints(const std::vector<TsGePoint3d>& points, bool closed,

@@ -14,6 +14,7 @@
 class TsFwDatumOrientedPlane;
 class TsFwDGraphAsTable;
 class TsFwEditableSplineDAG;
+class TsFwFeature;
 
 class TsFwSplinePath3dTraits : public TsFwPath3dTraits {
     FW_DECLARE_MEMBERS(TsFwSplinePath3dTraits);
@@ -52,6 +53,8 @@ class TsFwSplinePath3dTraits : public TsFwPath3dTraits {
     Fw::Status convertToFitPtsUsingNumberPts(int n);
     Fw::Status convertToFitPtsUsingTolerance(double tol);
     Fw::Status getTable(TsFwDGraphAsTable*& table);
+    // Whether a point may be tied to the feature (a work point made before the path).
+    bool canConstrainToFeature(const DbRef<TsFwFeature>& feature) const;
     Fw::Status getPtsOnSpline(std::vector<TsGePoint3d>& points, double tolerance) const;
     Fw::Status getSplineDefinitionPts(std::vector<TsGePoint3d>& points) const;
 

@@ -1,9 +1,11 @@
 #include "feature/path3d/pointgraph/TsFwPointGraph.h"
 
 #include "feature/path3d/TsFwSpecificPath3d.h"
+#include "feature/path3d/pointgraph/TsFwCnstrFeatPntGNode.h"
 #include "feature/path3d/pointgraph/TsFwNodeAttribs.h"
 #include "feature/path3d/pointgraph/TsFwPositionNodes.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
+#include "sketch/TsFwWorkPointSketch.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/DGrNodeResolveDb.h>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <new>
+#include <unordered_map>
 #include <unordered_set>
 
 FW_DEFINE_RUNTIME(TsFwPointListDAG, TsMeDirectedGraph)
@@ -467,5 +470,235 @@ Fw::Status TsFwParametricPointDAG::getSplineDefinitionPoints(std::vector<TsGePoi
 {
     const TsGeMatrix3d m = placementOrIdentity();
     getNodePositions(points, inPart ? &m : nullptr);
+    return Fw::eOk;
+}
+
+void TsFwParametricPointDAG::getConsumedSketch(std::vector<TsDbObjectId>& sketches) const
+{
+    for (const TsFwPositionGraphNode* n : mList)
+        if (n->isKindOf(TsFwCnstrFeatPntGNode::desc()))
+            static_cast<const TsFwCnstrFeatPntGNode*>(n)->getConsumedSketch(sketches);
+}
+
+void TsFwParametricPointDAG::consumeSketches() const
+{
+    std::vector<TsDbObjectId> sketches;
+    getConsumedSketch(sketches);
+    for (const TsDbObjectId& id : sketches) {
+        const auto* seen = TsFwWorkPointSketch::cast(tsmePeekObject(id));
+        if (seen == nullptr || seen->isConsumed())
+            continue;
+        DbRef<TsFwWorkPointSketch> sketch(id, TsDb::kForWrite);
+        if (sketch.isOpen())
+            sketch->consume();
+    }
+}
+
+Fw::Status TsFwParametricPointDAG::releaseAll()
+{
+    Fw::Status last = Fw::eOk;
+    for (TsFwPositionGraphNode* n : mList)
+        if (Fw::Status st = n->disconnectAndErase(this); st != Fw::eOk)
+            last = st;
+    if (!mWorkPlane.isNull())
+        if (Fw::Status st = disconnectAndErase(DbRef<TsMeDGrNode>(mWorkPlane.id()), 0); st != Fw::eOk)
+            last = st;
+    if (last == Fw::eOk)
+        deleteNodes();
+    return last;
+}
+
+// --- ties ------------------------------------------------------------------------------------
+
+bool TsFwParametricPointDAG::hasFeaturePoint(const DbRef<TsFwFeature>& feature) const
+{
+    for (const auto& entry : mFeaturePoints)
+        if (!feature.isNull() && entry.second.id() == feature.id())
+            return true;
+    return false;
+}
+
+bool TsFwParametricPointDAG::canBeReference(const TsFwPositionGraphNode* node) const
+{
+    return node != nullptr && node->isKindOf(TsFwConstrainedPositionGNode::desc());
+}
+
+Fw::Status TsFwParametricPointDAG::relateToRow(TsFwCnstrRelativeGNode* node, int rowIndex)
+{
+    TsFwPositionGraphNode* target = nullptr;
+    if (node == nullptr || nodeAt(rowIndex, target) != Fw::eOk || !canBeReference(target))
+        return Fw::eGenericError;
+    if (target == node || pathExists(node, target))
+        return Fw::Status(5007);
+    return addEdge(target, node) == 0 ? Fw::eOk : Fw::eGenericError;
+}
+
+Fw::Status TsFwParametricPointDAG::moveAttrib(const TsRxClass* type, TsFwPositionGraphNode* from,
+                                              TsFwPositionGraphNode* to)
+{
+    TsMeDirectedGraphNodeAttrib* a = nullptr;
+    if (getNodeAttribOfType(a, type, from) != Fw::eOk || detachAttribFrom(from, a) != 0)
+        return Fw::eGenericError;
+    if (addAttributeFor(to, a) != 0) {
+        delete a;
+        return Fw::eGenericError;
+    }
+    return Fw::eOk;
+}
+
+Fw::Status TsFwParametricPointDAG::transferNodeAttributes(TsFwPositionGraphNode*, TsFwPositionGraphNode*)
+{
+    return Fw::eOk;
+}
+
+Fw::Status TsFwParametricPointDAG::handOver(TsFwPositionGraphNode* node, TsFwPositionGraphNode* made)
+{
+    std::vector<TsMeDirectedGraphNode*> succ;
+    getSuccessors(node, succ);
+    for (TsMeDirectedGraphNode* s : succ) {
+        TsMeDirectedGraph::replaceEdge(node, s, made);
+        if (auto* r = dynamic_cast<TsFwCnstrRelativeGNode*>(s))
+            r->setReference(made);
+    }
+    replaceTableGraphNode(node, made);
+    if (TsFwTrackingGNodeAttrib* t = trackingOf(node)) {
+        t->setFlag(TsFwTrackingGNodeAttrib::kKindChanged);
+        t->setOwnNode(made);
+        moveAttrib(TsFwTrackingGNodeAttrib::desc(), node, made);
+    }
+    if (Fw::Status st = transferNodeAttributes(node, made); st != Fw::eOk)
+        return st;
+    TsMeDirectedGraph::removeNode(node, true);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwParametricPointDAG::findIndependentNode(const TsFwPositionGraphNode* node,
+                                                       TsFwPositionGraphNode*& found) const
+{
+    found = nullptr;
+    std::vector<TsMeDirectedGraphNode*> dependents;
+    if (getSortedNodes(dependents, node) != 0)
+        return Fw::eGenericError;
+    const std::unordered_set<const TsMeDirectedGraphNode*> depends(dependents.begin(), dependents.end());
+    for (TsFwPositionGraphNode* n : mList)
+        if (n != node && depends.count(n) == 0 && canBeReference(n)) {
+            found = n;
+            return Fw::eOk;
+        }
+    return Fw::eGenericError;
+}
+
+Fw::Status TsFwParametricPointDAG::changeToConstrained(TsFwPositionGraphNode* node,
+                                                       TsFwPositionGraphNode*& replacement)
+{
+    replacement = nullptr;
+    TsFwPositionGraphNode* reference = nullptr;
+    if (node == nullptr || node->isKindOf(TsFwCnstrRelativeGNode::desc()) || !contains(node) ||
+        findIndependentNode(node, reference) != Fw::eOk)
+        return Fw::eGenericError;
+    auto* made = new (std::nothrow) TsFwCnstrRelRowGNode(node->position(), reference);
+    if (made == nullptr || addNode(made) != 0) {
+        delete made;
+        return Fw::eGenericError;
+    }
+    if (handOver(node, made) != Fw::eOk || addEdge(reference, made) != 0)
+        return Fw::eGenericError;
+    replacement = made;
+    return Fw::eOk;
+}
+
+Fw::Status TsFwParametricPointDAG::changeToFeaturePoint(const DbRef<TsFwFeature>& feature,
+                                                        TsFwPositionGraphNode* node,
+                                                        TsFwPositionGraphNode*& replacement)
+{
+    replacement = nullptr;
+    if (node == nullptr || node->isKindOf(TsFwCnstrFeatPntGNode::desc()) || !contains(node))
+        return Fw::eGenericError;
+    if (!hasFeaturePoint(feature))
+        return Fw::Status(5123);
+    auto* made = new (std::nothrow) TsFwCnstrFeatPntGNode();
+    if (made == nullptr || made->bindToFeature(feature) != Fw::eOk) {
+        delete made;
+        return Fw::eGenericError;
+    }
+    if (addNode(made) != 0) {
+        delete made;
+        return Fw::eGenericError;
+    }
+    const TsGePoint3d p = node->position();
+    made->setPosition(p);
+    made->setPreviousPosition(p);
+    if (Fw::Status st = handOver(node, made); st != Fw::eOk)
+        return st;
+    replacement = made;
+    return Fw::eOk;
+}
+
+TsMeDirectedGraphNodeAttrib* TsFwParametricPointDAG::copyNodeAttrib(const TsMeDirectedGraphNodeAttrib&) const
+{
+    return nullptr;
+}
+
+Fw::Status TsFwParametricPointDAG::copyNodesInto(TsFwParametricPointDAG& out) const
+{
+    if (&out == this || out.TsMeDirectedGraph::numNodes() > 0)
+        return Fw::eGenericError;
+    std::unordered_map<const TsMeDirectedGraphNode*, TsFwPositionGraphNode*> copies;
+    // Every node (listed or not), then its reference, then its attributes.
+    for (TsMeDirectedGraphNode* n : getGraphNodes()) {
+        TsFwPositionGraphNode* made = nullptr;
+        if (n->isA() == TsFwCnstrRelRowGNode::desc()) {
+            auto* row = new (std::nothrow) TsFwCnstrRelRowGNode();
+            if (row != nullptr)
+                row->copyRow(*static_cast<const TsFwCnstrRelRowGNode*>(n));
+            made = row;
+        } else if (n->isA() == TsFwAbsPosGNode::desc()) {
+            made = new (std::nothrow) TsFwAbsPosGNode(static_cast<const TsFwAbsPosGNode*>(n)->position());
+        } else if (n->isA() == TsFwFloatSplineGNode::desc()) {
+            made = new (std::nothrow) TsFwFloatSplineGNode(static_cast<const TsFwFloatSplineGNode*>(n)->position());
+        } else if (n->isA() == TsFwCnstrFeatPntGNode::desc()) {
+            const auto* from = static_cast<const TsFwCnstrFeatPntGNode*>(n);
+            DbRef<TsFwFeature> feature;
+            from->getFeature(feature);
+            auto* point = new (std::nothrow) TsFwCnstrFeatPntGNode(from->position(), feature);
+            if (point != nullptr)
+                point->setPreviousPosition(from->previousPosition());
+            made = point;
+        }
+        if (made == nullptr || out.addNode(made) != 0) {
+            delete made;
+            return Fw::eGenericError;
+        }
+        copies[n] = made;
+    }
+    for (TsMeDirectedGraphNode* n : getGraphNodes()) {
+        std::vector<TsMeDirectedGraphNode*> preds;
+        getPredecessors(n, preds);
+        for (TsMeDirectedGraphNode* p : preds)
+            if (out.addEdge(copies[p], copies[n]) != 0)
+                return Fw::eGenericError;
+        std::vector<TsMeDirectedGraphNodeAttrib*> attribs;
+        getAttribsFrom(n, attribs);
+        for (TsMeDirectedGraphNodeAttrib* a : attribs) {
+            TsMeDirectedGraphNodeAttrib* made = nullptr;
+            if (a->isA() == TsFwTrackingGNodeAttrib::desc()) {
+                const auto* t = static_cast<const TsFwTrackingGNodeAttrib*>(a);
+                made = new (std::nothrow) TsFwTrackingGNodeAttrib(copies[n], t->trackedNode(), t->flags());
+            } else {
+                made = copyNodeAttrib(*a);
+                if (made == nullptr)
+                    continue;
+            }
+            if (made == nullptr || out.addAttributeFor(copies[n], made) != 0) {
+                delete made;
+                return Fw::eGenericError;
+            }
+        }
+    }
+    for (const TsFwPositionGraphNode* n : mList)
+        out.mList.push_back(copies[n]);
+    out.mOwner = mOwner;
+    out.mWorkPlane = mWorkPlane;
+    out.mFeaturePoints = mFeaturePoints;
     return Fw::eOk;
 }

@@ -6,6 +6,7 @@
 // graph's local frame in the part.
 #include "app/FwRxClass.h"
 #include "depmgr/FwStatus.h"
+#include "feature/path3d/pointgraph/FwPositionFeatureMap.h"
 
 #include <tsge/TsGeMatrix3d.h>
 #include <tsge/TsGePoint3d.h>
@@ -13,9 +14,12 @@
 #include <tsme/TsMeDirectedGraph.h>
 
 #include <set>
+#include <utility>
 #include <vector>
 
+class TsFwCnstrRelativeGNode;
 class TsFwDatumOrientedPlane;
+class TsFwFeature;
 class TsFwDepNode;
 class TsFwParam;
 class TsFwPositionGraphNode;
@@ -114,8 +118,51 @@ class TsFwParametricPointDAG : public TsFwPointListDAG {
     int replicate(TsMeDirectedGraphOperation& op, DGrNodeResolveDb* resolveDb) override;
 
     Fw::Status getSplineDefinitionPoints(std::vector<TsGePoint3d>& points, bool inPart) const;
+    // The sketched work points the graph's points are tied to.
+    void getConsumedSketch(std::vector<TsDbObjectId>& sketches) const;
+    // Those not consumed yet become the path's.
+    void consumeSketches() const;
+    // Lets go of every parameter, work point and the work plane the path holds, then
+    // of the nodes (kept when something could not be let go).
+    Fw::Status releaseAll();
+
+    // --- ties: what the editable graphs of polylines and splines share ---------------
+    void setPositionFeatureMap(const FwPositionFeatureMap& map) { mFeaturePoints = map; }
+    const FwPositionFeatureMap& positionFeatureMap() const { return mFeaturePoints; }
+    // Whether the input offers the work point (only those made before the path).
+    bool hasFeaturePoint(const DbRef<TsFwFeature>& feature) const;
+    // Whether a relative point may be placed from the node.
+    virtual bool canBeReference(const TsFwPositionGraphNode* node) const;
+    // The node at rowIndex becomes node's reference; 5007 when it depends on node,
+    // 5000 for a row that cannot be a reference.
+    Fw::Status relateToRow(TsFwCnstrRelativeGNode* node, int rowIndex);
+    // The first listed node that can be a reference and does not depend on node.
+    Fw::Status findIndependentNode(const TsFwPositionGraphNode* node, TsFwPositionGraphNode*& found) const;
+    // A new relative row at the node's place, relative to findIndependentNode's node
+    // (5000 for none, or a node relative already); the point does not move.
+    Fw::Status changeToConstrained(TsFwPositionGraphNode* node, TsFwPositionGraphNode*& replacement);
+    // A new node tied to the work point takes the node's place, dependents, data and
+    // tracking (its position until the next evaluation: the node's). 5123 for a work
+    // point the input does not offer; 5000 for a node tied already.
+    Fw::Status changeToFeaturePoint(const DbRef<TsFwFeature>& feature, TsFwPositionGraphNode* node,
+                                    TsFwPositionGraphNode*& replacement);
 
 protected:
+    // The replacement (in the graph already) takes the node's dependents, list place,
+    // tracking (flagged as a changed kind) and data (transferNodeAttributes); the node
+    // is deleted.
+    Fw::Status handOver(TsFwPositionGraphNode* node, TsFwPositionGraphNode* replacement);
+    Fw::Status moveAttrib(const TsRxClass* type, TsFwPositionGraphNode* from, TsFwPositionGraphNode* to);
+    // The data of the kind of graph that a replacing node takes over.
+    virtual Fw::Status transferNodeAttributes(TsFwPositionGraphNode* from, TsFwPositionGraphNode* to);
+    // Every node (with its texts, work point or position), edge, list place and
+    // tracking of this editable graph into out, which has none; the other attributes
+    // as copyNodeAttrib gives them. Nothing else of the graph.
+    Fw::Status copyNodesInto(TsFwParametricPointDAG& out) const;
+    // A copy of an attribute of this kind of graph; null: not copied.
+    virtual TsMeDirectedGraphNodeAttrib* copyNodeAttrib(const TsMeDirectedGraphNodeAttrib& attrib) const;
+
     const TsFwSpecificPath3d* mOwner = nullptr;
     DbRef<TsFwDatumOrientedPlane> mWorkPlane;
+    FwPositionFeatureMap mFeaturePoints;
 };

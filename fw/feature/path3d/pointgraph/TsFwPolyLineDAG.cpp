@@ -780,73 +780,29 @@ Fw::Status TsFwEditablePolyLineDAG::insertNodeBefore(int rowIndex, TsFwPositionG
 
 Fw::Status TsFwEditablePolyLineDAG::cloneInto(TsFwEditablePolyLineDAG& out) const
 {
-    if (&out == this || out.TsMeDirectedGraph::numNodes() > 0)
-        return Fw::eGenericError;
-    std::unordered_map<const TsMeDirectedGraphNode*, TsFwPositionGraphNode*> copies;
-    // Every node (listed or not), then its reference, then its attributes.
-    for (TsMeDirectedGraphNode* n : getGraphNodes()) {
-        TsFwPositionGraphNode* made = nullptr;
-        if (n->isA() == TsFwCnstrRelRowGNode::desc()) {
-            auto* row = new (std::nothrow) TsFwCnstrRelRowGNode();
-            if (row != nullptr)
-                row->copyRow(*static_cast<const TsFwCnstrRelRowGNode*>(n));
-            made = row;
-        } else if (n->isA() == TsFwAbsPosGNode::desc()) {
-            made = new (std::nothrow) TsFwAbsPosGNode(static_cast<const TsFwAbsPosGNode*>(n)->position());
-        } else if (n->isA() == TsFwCnstrFeatPntGNode::desc()) {
-            const auto* from = static_cast<const TsFwCnstrFeatPntGNode*>(n);
-            DbRef<TsFwFeature> feature;
-            from->getFeature(feature);
-            auto* point = new (std::nothrow) TsFwCnstrFeatPntGNode(from->position(), feature);
-            if (point != nullptr)
-                point->setPreviousPosition(from->previousPosition());
-            made = point;
-        }
-        if (made == nullptr || out.addNode(made) != 0) {
-            delete made;
-            return Fw::eGenericError;
-        }
-        copies[n] = made;
-    }
-    for (TsMeDirectedGraphNode* n : getGraphNodes()) {
-        std::vector<TsMeDirectedGraphNode*> preds;
-        getPredecessors(n, preds);
-        for (TsMeDirectedGraphNode* p : preds)
-            if (out.addEdge(copies[p], copies[n]) != 0)
-                return Fw::eGenericError;
-        std::vector<TsMeDirectedGraphNodeAttrib*> attribs;
-        getAttribsFrom(n, attribs);
-        for (TsMeDirectedGraphNodeAttrib* a : attribs) {
-            TsMeDirectedGraphNodeAttrib* made = nullptr;
-            if (a->isA() == TsFwXYZGNodeAttrib::desc()) {
-                auto* x = new (std::nothrow) TsFwXYZGNodeAttrib();
-                if (x != nullptr)
-                    x->copyTexts(*static_cast<const TsFwXYZGNodeAttrib*>(a));
-                made = x;
-            } else if (a->isA() == TsFwFilletStringGNodeAttrib::desc()) {
-                auto* f = new (std::nothrow) TsFwFilletStringGNodeAttrib();
-                if (f != nullptr)
-                    f->copyFillet(*static_cast<const TsFwFilletStringGNodeAttrib*>(a));
-                made = f;
-            } else if (a->isA() == TsFwEdgeTagGNodeAttrib::desc()) {
-                made = new (std::nothrow) TsFwEdgeTagGNodeAttrib(static_cast<const TsFwEdgeTagGNodeAttrib*>(a)->tag());
-            } else if (a->isA() == TsFwTrackingGNodeAttrib::desc()) {
-                const auto* t = static_cast<const TsFwTrackingGNodeAttrib*>(a);
-                made = new (std::nothrow) TsFwTrackingGNodeAttrib(copies[n], t->trackedNode(), t->flags());
-            }
-            if (made == nullptr || out.addAttributeFor(copies[n], made) != 0) {
-                delete made;
-                return Fw::eGenericError;
-            }
-        }
-    }
-    for (const TsFwPositionGraphNode* n : mList)
-        out.mList.push_back(copies[n]);
+    if (Fw::Status st = copyNodesInto(out); st != Fw::eOk)
+        return st;
     out.copyOwnFields(*this);
-    out.mOwner = mOwner;
-    out.mWorkPlane = mWorkPlane;
-    out.mFeaturePoints = mFeaturePoints;
     return Fw::eOk;
+}
+
+TsMeDirectedGraphNodeAttrib* TsFwEditablePolyLineDAG::copyNodeAttrib(const TsMeDirectedGraphNodeAttrib& a) const
+{
+    if (a.isA() == TsFwXYZGNodeAttrib::desc()) {
+        auto* x = new (std::nothrow) TsFwXYZGNodeAttrib();
+        if (x != nullptr)
+            x->copyTexts(static_cast<const TsFwXYZGNodeAttrib&>(a));
+        return x;
+    }
+    if (a.isA() == TsFwFilletStringGNodeAttrib::desc()) {
+        auto* f = new (std::nothrow) TsFwFilletStringGNodeAttrib();
+        if (f != nullptr)
+            f->copyFillet(static_cast<const TsFwFilletStringGNodeAttrib&>(a));
+        return f;
+    }
+    if (a.isA() == TsFwEdgeTagGNodeAttrib::desc())
+        return new (std::nothrow) TsFwEdgeTagGNodeAttrib(static_cast<const TsFwEdgeTagGNodeAttrib&>(a).tag());
+    return nullptr;
 }
 
 TsFwEditablePolyLineDAG::TsFwEditablePolyLineDAG() = default;
@@ -863,31 +819,6 @@ Fw::Status TsFwEditablePolyLineDAG::getTable(TsFwDGraphAsTable*& table)
         mTable.reset(made);
     }
     table = mTable.get();
-    return Fw::eOk;
-}
-
-Fw::Status TsFwEditablePolyLineDAG::relateToRow(TsFwCnstrRelativeGNode* node, int rowIndex)
-{
-    TsFwPositionGraphNode* target = nullptr;
-    if (node == nullptr || nodeAt(rowIndex, target) != Fw::eOk)
-        return Fw::eGenericError;
-    if (!target->isKindOf(TsFwConstrainedPositionGNode::desc()) && !target->isKindOf(TsFwAbsPosGNode::desc()))
-        return Fw::eGenericError;
-    if (target == node || pathExists(node, target))
-        return Fw::Status(5007);
-    return addEdge(target, node) == 0 ? Fw::eOk : Fw::eGenericError;
-}
-
-Fw::Status TsFwEditablePolyLineDAG::moveAttrib(const TsRxClass* type, TsFwPositionGraphNode* from,
-                                               TsFwPositionGraphNode* to)
-{
-    TsMeDirectedGraphNodeAttrib* a = nullptr;
-    if (getNodeAttribOfType(a, type, from) != Fw::eOk || detachAttribFrom(from, a) != 0)
-        return Fw::eGenericError;
-    if (addAttributeFor(to, a) != 0) {
-        delete a;
-        return Fw::eGenericError;
-    }
     return Fw::eOk;
 }
 
@@ -909,61 +840,17 @@ Fw::Status TsFwEditablePolyLineDAG::changeToAbsolute(TsFwPositionGraphNode* node
     return Fw::eOk;
 }
 
-Fw::Status TsFwEditablePolyLineDAG::handOver(TsFwPositionGraphNode* node, TsFwPositionGraphNode* made)
+bool TsFwEditablePolyLineDAG::canBeReference(const TsFwPositionGraphNode* node) const
 {
-    std::vector<TsMeDirectedGraphNode*> succ;
-    getSuccessors(node, succ);
-    for (TsMeDirectedGraphNode* s : succ) {
-        TsMeDirectedGraph::replaceEdge(node, s, made);
-        if (auto* r = dynamic_cast<TsFwCnstrRelativeGNode*>(s))
-            r->setReference(made);
-    }
-    replaceTableGraphNode(node, made);
-    if (TsFwTrackingGNodeAttrib* t = trackingOf(node)) {
-        t->setFlag(TsFwTrackingGNodeAttrib::kKindChanged);
-        t->setOwnNode(made);
-        moveAttrib(TsFwTrackingGNodeAttrib::desc(), node, made);
-    }
-    if (moveAttrib(TsFwFilletGNodeAttrib::desc(), node, made) != Fw::eOk ||
-        moveAttrib(TsFwEdgeTagGNodeAttrib::desc(), node, made) != Fw::eOk)
-        return Fw::eGenericError;
-    TsMeDirectedGraph::removeNode(node, true);
-    return Fw::eOk;
+    return TsFwParametricPointDAG::canBeReference(node) ||
+           (node != nullptr && node->isKindOf(TsFwAbsPosGNode::desc()));
 }
 
-Fw::Status TsFwEditablePolyLineDAG::findIndependentNode(const TsFwPositionGraphNode* node,
-                                                        TsFwPositionGraphNode*& found) const
+Fw::Status TsFwEditablePolyLineDAG::transferNodeAttributes(TsFwPositionGraphNode* from, TsFwPositionGraphNode* to)
 {
-    found = nullptr;
-    std::vector<TsMeDirectedGraphNode*> dependents;
-    if (getSortedNodes(dependents, node) != 0)
+    if (moveAttrib(TsFwFilletGNodeAttrib::desc(), from, to) != Fw::eOk ||
+        moveAttrib(TsFwEdgeTagGNodeAttrib::desc(), from, to) != Fw::eOk)
         return Fw::eGenericError;
-    const std::unordered_set<const TsMeDirectedGraphNode*> depends(dependents.begin(), dependents.end());
-    for (TsFwPositionGraphNode* n : mList)
-        if (depends.count(n) == 0 &&
-            (n->isKindOf(TsFwAbsPosGNode::desc()) || n->isKindOf(TsFwConstrainedPositionGNode::desc()))) {
-            found = n;
-            return Fw::eOk;
-        }
-    return Fw::eGenericError;
-}
-
-Fw::Status TsFwEditablePolyLineDAG::changeToConstrained(TsFwPositionGraphNode* node,
-                                                        TsFwPositionGraphNode*& replacement)
-{
-    replacement = nullptr;
-    TsFwPositionGraphNode* reference = nullptr;
-    if (node == nullptr || node->isKindOf(TsFwCnstrRelativeGNode::desc()) || !contains(node) ||
-        findIndependentNode(node, reference) != Fw::eOk)
-        return Fw::eGenericError;
-    auto* made = new (std::nothrow) TsFwCnstrRelRowGNode(node->position(), reference);
-    if (made == nullptr || addNode(made) != 0) {
-        delete made;
-        return Fw::eGenericError;
-    }
-    if (handOver(node, made) != Fw::eOk || addEdge(reference, made) != 0)
-        return Fw::eGenericError;
-    replacement = made;
     return Fw::eOk;
 }
 
@@ -996,39 +883,4 @@ Fw::Status TsFwEditablePolyLineDAG::removeCorner(TsFwPositionGraphNode* node,
         replaced.emplace_back(index, made);
     }
     return removeNode(node, true) == 0 ? Fw::eOk : Fw::eGenericError;
-}
-
-bool TsFwEditablePolyLineDAG::hasFeaturePoint(const DbRef<TsFwFeature>& feature) const
-{
-    for (const auto& entry : mFeaturePoints)
-        if (!feature.isNull() && entry.second.id() == feature.id())
-            return true;
-    return false;
-}
-
-Fw::Status TsFwEditablePolyLineDAG::changeToFeaturePoint(const DbRef<TsFwFeature>& feature,
-                                                         TsFwPositionGraphNode* node,
-                                                         TsFwPositionGraphNode*& replacement)
-{
-    replacement = nullptr;
-    if (node == nullptr || node->isKindOf(TsFwCnstrFeatPntGNode::desc()) || !contains(node))
-        return Fw::eGenericError;
-    if (!hasFeaturePoint(feature))
-        return Fw::Status(5123);
-    auto* made = new (std::nothrow) TsFwCnstrFeatPntGNode();
-    if (made == nullptr || made->bindToFeature(feature) != Fw::eOk) {
-        delete made;
-        return Fw::eGenericError;
-    }
-    if (addNode(made) != 0) {
-        delete made;
-        return Fw::eGenericError;
-    }
-    const TsGePoint3d p = node->position();
-    made->setPosition(p);
-    made->setPreviousPosition(p);
-    if (Fw::Status st = handOver(node, made); st != Fw::eOk)
-        return st;
-    replacement = made;
-    return Fw::eOk;
 }

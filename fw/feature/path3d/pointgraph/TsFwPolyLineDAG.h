@@ -75,13 +75,8 @@ protected:
     std::int32_t mNextEdgeTag = 3;
 };
 
-class TsFwCnstrRelativeGNode;
 class TsFwDGraphAsTable;
-class TsFwFeature;
 class TsFwPolyLinePath3dTraits;
-
-// The work points a corner may be tied to, with their points in part coordinates.
-using FwPositionFeatureMap = std::vector<std::pair<TsGePoint3d, DbRef<TsFwFeature>>>;
 
 // The input's copy: expression texts, inserted rows and the corner editing.
 class TsFwEditablePolyLineDAG : public TsFwPolyLineDAG {
@@ -109,35 +104,22 @@ class TsFwEditablePolyLineDAG : public TsFwPolyLineDAG {
 
     // The graph's table view, made on first use; owned by the graph.
     Fw::Status getTable(TsFwDGraphAsTable*& table);
-    // The node at rowIndex becomes node's reference; 5007 when it depends on node.
-    Fw::Status relateToRow(TsFwCnstrRelativeGNode* node, int rowIndex);
     // A new absolute node takes the node's place, dependents, fillet, name and tracking.
     Fw::Status changeToAbsolute(TsFwPositionGraphNode* node, TsFwPositionGraphNode*& replacement);
-    // A new relative row at the node's place, relative to the first listed point that
-    // does not depend on it (5000 for none, or a node relative already).
-    Fw::Status changeToConstrained(TsFwPositionGraphNode* node, TsFwPositionGraphNode*& replacement);
-    // The first listed absolute or constrained node that does not depend on node.
-    Fw::Status findIndependentNode(const TsFwPositionGraphNode* node, TsFwPositionGraphNode*& found) const;
-    // A new node tied to the work point takes the node's place, dependents, fillet,
-    // name and tracking (its position until the next evaluation: the node's).
-    // 5123 for a work point the input does not offer; 5000 for a node tied already.
-    Fw::Status changeToFeaturePoint(const DbRef<TsFwFeature>& feature, TsFwPositionGraphNode* node,
-                                    TsFwPositionGraphNode*& replacement);
-    bool hasFeaturePoint(const DbRef<TsFwFeature>& feature) const;
-    void setPositionFeatureMap(const FwPositionFeatureMap& map) { mFeaturePoints = map; }
-    const FwPositionFeatureMap& positionFeatureMap() const { return mFeaturePoints; }
-
     // Takes a corner out: nodes placed relative to it move onto an independent node
     // (or become absolute, listed in replaced by row) and do not move.
     Fw::Status removeCorner(TsFwPositionGraphNode* node,
                             std::vector<std::pair<int, TsFwPositionGraphNode*>>& replaced);
 
+    // Absolute points are references too.
+    bool canBeReference(const TsFwPositionGraphNode* node) const override;
+
+protected:
+    // The fillet and the name.
+    Fw::Status transferNodeAttributes(TsFwPositionGraphNode* from, TsFwPositionGraphNode* to) override;
+    TsMeDirectedGraphNodeAttrib* copyNodeAttrib(const TsMeDirectedGraphNodeAttrib& attrib) const override;
+
 private:
-    // The replacement takes the node's dependents, list place, tracking (flag 2),
-    // fillet and name; the node is deleted.
-    Fw::Status handOver(TsFwPositionGraphNode* node, TsFwPositionGraphNode* replacement);
-    Fw::Status moveAttrib(const TsRxClass* type, TsFwPositionGraphNode* from, TsFwPositionGraphNode* to);
     TsFwPolyLinePath3dTraits* mInput = nullptr;
     std::unique_ptr<TsFwDGraphAsTable> mTable;
-    FwPositionFeatureMap mFeaturePoints;
 };

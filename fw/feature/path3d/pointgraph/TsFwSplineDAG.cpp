@@ -3,6 +3,7 @@
 #include "app/TsFwAppl.h"
 #include "depid/ATTRIB_ANNOTAG.h"
 #include "feature/path3d/TsFwSplinePath3dTraits.h"
+#include "feature/path3d/pointgraph/TsFwCnstrFeatPntGNode.h"
 #include "feature/path3d/pointgraph/TsFwPositionNodes.h"
 #include "feature/path3d/pointgraph/TsFwSplineAttribs.h"
 #include "feature/path3d/pointgraph/TsFwSplineDAGAsTable.h"
@@ -378,6 +379,9 @@ int TsFwSplineDAG::replicate(Op& op, DGrNodeResolveDb* resolveDb)
         return kRefused;
     target->mFlags = source->mFlags;
     target->mCurve = source->mCurve;
+    // Each copied point names its point in the path: tied rows keep their nodes there.
+    if (op.operation() == Op::kToInput && target->addTrackingAttribs(op) != Fw::eOk)
+        return kRefused;
     if (op.operation() == Op::kToInput && !target->isControlPts()) {
         // Free tangents are not copied: the edited copy makes them again from the curve.
         for (TsFwPositionGraphNode* n : target->mList) {
@@ -550,13 +554,13 @@ Fw::Status TsFwSplineDAG::addPointNode(int index, const TsGePoint3d& local, TsFw
         return Fw::eGenericError;
     }
     auto attach = [&](TsMeDirectedGraphNodeAttrib* a) { return a != nullptr && addAttributeFor(node, a) == 0; };
-    bool ok = true;
-    if (isControlPts()) {
-        ok = attach(new (std::nothrow) TsFwWeightStringGNodeAttrib());
-    } else {
-        ok = attach(new (std::nothrow) TsFwTangentStringGNodeAttrib()) &&
+    // A new point of the input: the path makes a node of its own for it.
+    bool ok = attach(new (std::nothrow) TsFwTrackingGNodeAttrib(node, nullptr, TsFwTrackingGNodeAttrib::kInserted));
+    if (isControlPts())
+        ok = ok && attach(new (std::nothrow) TsFwWeightStringGNodeAttrib());
+    else
+        ok = ok && attach(new (std::nothrow) TsFwTangentStringGNodeAttrib()) &&
              attach(new (std::nothrow) TsFwSplineUValGNodeAttrib(0.0));
-    }
     if (!ok) {
         mList.erase(std::find(mList.begin(), mList.end(), node));
         removeNode(node, true);
@@ -816,27 +820,103 @@ Fw::Status TsFwEditableSplineDAG::insertNodeBefore(int index, TsFwPositionGraphN
     return Fw::eOk;
 }
 
-Fw::Status TsFwEditableSplineDAG::removeSplineNode(TsFwPositionGraphNode* node)
+Fw::Status TsFwEditableSplineDAG::removeSplineNode(TsFwPositionGraphNode* node,
+                                                   std::vector<std::pair<int, TsFwPositionGraphNode*>>& replaced)
 {
+    replaced.clear();
     int index = -1;
-    if (indexOfNode(node, index) != Fw::eOk)
+    if (mTable == nullptr || indexOfNode(node, index) != Fw::eOk)
         return Fw::eGenericError;
+    // A fit needs two points; a control-point curve keeps as many as its order.
+    if (isControlPts() ? numNodes() <= mCurve.order() : numNodes() <= 2)
+        return Fw::eGenericError;
+    std::vector<TsMeDirectedGraphNode*> succ;
+    getSuccessors(node, succ);
+    for (TsMeDirectedGraphNode* s : succ) {
+        auto* p = dynamic_cast<TsFwPositionGraphNode*>(s);
+        if (p == nullptr || changeNodesToFloating(p, replaced) != Fw::eOk)
+            return Fw::eGenericError;
+    }
     if (isControlPts()) {
         if (removeControlPoint(index) != Fw::eOk)
             return Fw::eGenericError;
     } else {
-        // A fit needs two points.
-        if (numNodes() <= 2)
-            return Fw::eGenericError;
         mList.erase(mList.begin() + index);
     }
     removeNode(node, true);
     return Fw::eOk;
 }
 
+Fw::Status TsFwEditableSplineDAG::changeNodesToFloating(TsFwPositionGraphNode* node,
+                                                        std::vector<std::pair<int, TsFwPositionGraphNode*>>& replaced)
+{
+    std::vector<TsMeDirectedGraphNode*> order;
+    if (mTable == nullptr || node == nullptr || !contains(node) || getSortedNodes(order, node) != 0)
+        return Fw::eGenericError;
+    std::vector<std::pair<TsFwPositionGraphNode*, TsFwPositionGraphNode*>> made;
+    auto undo = [&] {
+        for (auto& m : made)
+            removeNode(m.second, true);
+        return Fw::eGenericError;
+    };
+    for (TsMeDirectedGraphNode* n : order) {
+        auto* old = dynamic_cast<TsFwPositionGraphNode*>(n);
+        int row = -1;
+        if (old == nullptr || mTable->findGraphNodeRowIndex(old, row) != Fw::eOk)
+            return undo();
+        auto* point = new (std::nothrow) TsFwFloatSplineGNode(old->position());
+        if (point == nullptr || addNode(point) != 0) {
+            delete point;
+            return undo();
+        }
+        made.emplace_back(old, point);
+        replaced.emplace_back(row, point);
+    }
+    for (auto& [old, point] : made)
+        if (handOver(old, point) != Fw::eOk)
+            return Fw::eGenericError;
+    return Fw::eOk;
+}
+
+Fw::Status TsFwEditableSplineDAG::transferNodeAttributes(TsFwPositionGraphNode* from, TsFwPositionGraphNode* to)
+{
+    if (isControlPts())
+        return moveAttrib(TsFwWeightGNodeAttrib::desc(), from, to);
+    if (attribOf<TsFwTangentGNodeAttrib>(from) != nullptr &&
+        moveAttrib(TsFwTangentGNodeAttrib::desc(), from, to) != Fw::eOk)
+        return Fw::eGenericError;
+    return moveAttrib(TsFwSplineUValGNodeAttrib::desc(), from, to);
+}
+
+TsMeDirectedGraphNodeAttrib* TsFwEditableSplineDAG::copyNodeAttrib(const TsMeDirectedGraphNodeAttrib& a) const
+{
+    // Free tangents too: an input's copy is edited as it stands.
+    if (!a.isKindOf(TsFwSplineUValGNodeAttrib::desc()) && !a.isKindOf(TsFwTangentGNodeAttrib::desc()) &&
+        !a.isKindOf(TsFwWeightGNodeAttrib::desc()))
+        return nullptr;
+    Op op(this, const_cast<TsFwEditableSplineDAG*>(this), Op::kReplicate);
+    TsMeDirectedGraphNodeAttrib* made = nullptr;
+    if (a.makeNode(op, made) != 0 || made == nullptr)
+        return nullptr;
+    if (made->replicate(op, nullptr, a) != 0) {
+        delete made;
+        return nullptr;
+    }
+    return made;
+}
+
 Fw::Status TsFwEditableSplineDAG::replaceDefinition(const std::vector<TsGePoint3d>& partPoints, bool controlPoints)
 {
     const TsGeMatrix3d toLocal = placementOrIdentity().inverse();
+    auto workPointOf = [](const TsFwPositionGraphNode* n) {
+        DbRef<TsFwFeature> f;
+        if (n != nullptr && n->isKindOf(TsFwCnstrFeatPntGNode::desc()))
+            static_cast<const TsFwCnstrFeatPntGNode*>(n)->getFeature(f);
+        return f;
+    };
+    const DbRef<TsFwFeature> first = mList.empty() ? DbRef<TsFwFeature>() : workPointOf(mList.front());
+    const DbRef<TsFwFeature> last =
+        mList.empty() || (controlPoints && isClosed()) ? DbRef<TsFwFeature>() : workPointOf(mList.back());
     if (mTable != nullptr)
         mTable->clearAllRows();
     removeAllNodes();
@@ -844,11 +924,23 @@ Fw::Status TsFwEditableSplineDAG::replaceDefinition(const std::vector<TsGePoint3
         setFlags(kControlPoints);
     else
         clearFlags(kControlPoints);
-    for (std::size_t i = 0; i < partPoints.size(); ++i) {
+    const int count = static_cast<int>(partPoints.size());
+    for (int i = 0; i < count; ++i) {
         TsFwPositionGraphNode* made = nullptr;
-        if (addPointNode(static_cast<int>(i), carried(partPoints[i], toLocal), made) != Fw::eOk)
+        if (addPointNode(i, carried(partPoints[i], toLocal), made) != Fw::eOk)
             return Fw::eGenericError;
-        if (mTable != nullptr && mTable->addRowToListBefore(static_cast<int>(i), made) != Fw::eOk)
+        const DbRef<TsFwFeature>& feature = i == 0 ? first : i == count - 1 ? last : DbRef<TsFwFeature>();
+        if (!feature.isNull()) {
+            auto* tied = new (std::nothrow) TsFwCnstrFeatPntGNode(made->position(), feature);
+            if (tied == nullptr || addNode(tied) != 0) {
+                delete tied;
+                return Fw::eGenericError;
+            }
+            if (handOver(made, tied) != Fw::eOk)
+                return Fw::eGenericError;
+            made = tied;
+        }
+        if (mTable != nullptr && mTable->addRowToListBefore(i, made) != Fw::eOk)
             return Fw::eGenericError;
     }
     return Fw::eOk;
@@ -925,27 +1017,10 @@ Fw::Status TsFwEditableSplineDAG::cloneInto(TsFwEditableSplineDAG& out) const
 {
     out.removeAllNodes();
     out.mTable.reset();
-    // The nodes only: the work plane is the same plane, not an array instance's.
-    Op op(this, &out, Op::kReplicate);
-    if (out.TsFwPointListDAG::replicate(op, nullptr) != 0)
+    // Tied rows keep their work points and references; every point its own data.
+    if (copyNodesInto(out) != Fw::eOk)
         return Fw::eGenericError;
     out.mFlags = mFlags;
     out.mCurve = mCurve;
-    // Free tangents are not copied by the graph: each copied point gets its own.
-    for (std::size_t i = 0; i < mList.size() && i < out.mList.size(); ++i) {
-        const TsFwTangentStringGNodeAttrib* from = tangentOf(mList[i]);
-        if (from == nullptr || !from->isFree() || out.tangentOf(out.mList[i]) != nullptr)
-            continue;
-        auto* t = new (std::nothrow) TsFwTangentStringGNodeAttrib();
-        if (t == nullptr || out.addAttributeFor(out.mList[i], t) != 0) {
-            delete t;
-            return Fw::eGenericError;
-        }
-        TsGeVector3d v;
-        from->getTangent(v, true);
-        t->setTangent(v);
-        t->setPreviousFree(from->isPreviousFree());
-    }
-    out.setWorkPlane(workPlane());
     return Fw::eOk;
 }

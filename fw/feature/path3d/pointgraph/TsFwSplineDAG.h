@@ -105,7 +105,27 @@ class TsFwEditableSplineDAG : public TsFwSplineDAG {
     Fw::Status refitCurve();
     Fw::Status defaultInsertPosition(int index, TsGePoint3d& local) const;
     Fw::Status insertNodeBefore(int index, TsFwPositionGraphNode*& node);
-    Fw::Status removeSplineNode(TsFwPositionGraphNode* node);
+    // The points tied to the node (directly or through other rows) are freed where
+    // they stand (their rows' new nodes in replaced), then the node leaves the path.
+    // 5000 below two fit points or at the curve's order of control points.
+    Fw::Status removeSplineNode(TsFwPositionGraphNode* node,
+                                std::vector<std::pair<int, TsFwPositionGraphNode*>>& replaced);
+    // The node and every node that depends on it become floating points where they
+    // stand, keeping their data; (row, new node) for each in replaced. 5000 without
+    // a table view; nothing changes when a node cannot be made.
+    Fw::Status changeNodesToFloating(TsFwPositionGraphNode* node,
+                                     std::vector<std::pair<int, TsFwPositionGraphNode*>>& replaced);
+    // A relative row refers to a tied point only, never to a floating one.
+    Fw::Status changeNodeToRelative(TsFwPositionGraphNode* node, TsFwPositionGraphNode*& made)
+    {
+        return changeToConstrained(node, made);
+    }
+    Fw::Status changeNodeToFeaturePoint(const DbRef<TsFwFeature>& feature, TsFwPositionGraphNode* node,
+                                        TsFwPositionGraphNode*& made)
+    {
+        return changeToFeaturePoint(feature, node, made);
+    }
+    bool canConstrainToFeature(const DbRef<TsFwFeature>& feature) const { return hasFeaturePoint(feature); }
     Fw::Status convertToControlPoints();
     // The control-point curve sampled (n points, or within tol) and fitted again.
     Fw::Status convertToFitPoints(int numPoints, double tol);
@@ -113,7 +133,14 @@ class TsFwEditableSplineDAG : public TsFwSplineDAG {
     // A copy of this graph (nodes, attributes, list, flags, curve) with its own table.
     Fw::Status cloneInto(TsFwEditableSplineDAG& out) const;
 
+protected:
+    // Tangent and curve parameter of a fit point, weight of a control point.
+    Fw::Status transferNodeAttributes(TsFwPositionGraphNode* from, TsFwPositionGraphNode* to) override;
+    TsMeDirectedGraphNodeAttrib* copyNodeAttrib(const TsMeDirectedGraphNodeAttrib& attrib) const override;
+
 private:
+    // New points (part coordinates) replace the old ones; the first and the last keep
+    // the work points they were tied to (the last only on an open path).
     Fw::Status replaceDefinition(const std::vector<TsGePoint3d>& partPoints, bool controlPoints);
     TsFwSplinePath3dTraits* mInput = nullptr;
     std::unique_ptr<TsFwDGraphAsTable> mTable;

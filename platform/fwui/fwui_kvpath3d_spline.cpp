@@ -2,6 +2,7 @@
 
 #include "fwui_input.h"
 
+#include "app/FwCommandBracket.h"
 #include "feature/path3d/TsFwPath3dFeat.h"
 #include "feature/path3d/TsFwSplinePath3dTraits.h"
 #include "feature/path3d/pointgraph/TsFwFeatPntCell.h"
@@ -155,8 +156,8 @@ void showTable(const TsFwDGraphAsTable& table)
 
 // One line of the table's prompt that is a keyword: Insert n, Remove n, Close, Open,
 // Control, Fit [n], Tolerance t. Answers whether the line was one (told says what
-// happened).
-bool tableKeyword(TsFwSplinePath3dTraits& t, TsFwDGraphAsTable* table, const std::string& line)
+// happened; changed whether it changed the table).
+bool tableKeyword(TsFwSplinePath3dTraits& t, TsFwDGraphAsTable* table, const std::string& line, bool& changed)
 {
     char word[64] = {}, arg[64] = {};
     const int n = std::sscanf(line.c_str(), "%63s %63s", word, arg);
@@ -198,10 +199,12 @@ bool tableKeyword(TsFwSplinePath3dTraits& t, TsFwDGraphAsTable* table, const std
     } else {
         return false;
     }
-    if (st != Fw::eOk)
+    if (st != Fw::eOk) {
         tsutPrintf("\n%s is refused; nothing changed.", word);
-    else
+    } else {
+        changed = true;
         showTable(*table);
+    }
     return true;
 }
 } // namespace
@@ -228,6 +231,7 @@ void fwpath3d::editSplineTable(const DbRef<TsFwPart>& part, const TsDbObjectId& 
     if (t.getTable(table) != Fw::eOk)
         return fail("the path's point table cannot be made");
     showTable(*table);
+    bool edited = false;
     for (;;) {
         char text[256] = {};
         const int rc = tsedGetString(1, "\nRow, column and value, or [Insert/Remove/Close/Open/Control/Fit/Tolerance] <done>: ",
@@ -236,7 +240,7 @@ void fwpath3d::editSplineTable(const DbRef<TsFwPart>& part, const TsDbObjectId& 
             return fwui::endCancelled(kCommand);
         if (rc == TSRT_NONE || text[0] == '\0')
             break;
-        if (tableKeyword(t, table, text))
+        if (tableKeyword(t, table, text, edited))
             continue;
         char rowText[64] = {}, columnText[64] = {};
         int used = 0;
@@ -261,7 +265,13 @@ void fwpath3d::editSplineTable(const DbRef<TsFwPart>& part, const TsDbObjectId& 
             fwpath3d::tellCellRefused(st, row - 1);
             continue;
         }
+        edited = true;
         showTable(*table);
+    }
+    // Only looked at: the path and the model stay as they are.
+    if (!edited) {
+        tsutPrintf("\nNo cell changed; the path is as it was.");
+        return FwCommandBracket::end();
     }
     if (t.isValidDefinition() != Fw::eOk)
         return fail("the points make no spline path");

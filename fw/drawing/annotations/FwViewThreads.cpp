@@ -476,8 +476,17 @@ void updateThreadAnnotations(TsKdDwgView& view, const TsGeMatrix3d& occurrence,
     // An unfolding section turns each stretch of its cut into the view plane: a
     // thread is drawn turned as the cut near its origin is (and its faces, taken
     // from the turned cut, are turned back into the part).
-    const TsKdSection* section =
-        viewHasUnfoldingSection(view) ? TsKdSection::cast(tsmePeekObject(view.getSection())) : nullptr;
+    TsKdSection* section = nullptr;
+    if (viewHasUnfoldingSection(view) && tsdbOpenObject(section, view.getSection(), TsDb::kForRead) != Tsrn::eOk)
+        section = nullptr;
+    struct Closer {
+        TsKdSection*& s;
+        ~Closer()
+        {
+            if (s != nullptr)
+                s->close();
+        }
+    } closer{section};
     for (TsFwThreadViewRecord* r : registry.all()) {
         if (!r->hasGeometry || (r->hidden && suppress) || r->instancePath != path)
             continue;

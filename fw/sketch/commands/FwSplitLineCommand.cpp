@@ -234,8 +234,9 @@ Fw::Status completeSplitLine(const DbRef<TsFwPart>& part, const TsDbObjectId& pl
     int curves = 0;
     {
         DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+        // A polyline selected was replaced by its segments (and erased): it counts.
         for (const TsDbObjectId& id : selected)
-            curves += g.isOpen() && !g->refFindHostEntity(id).isNull() ? 1 : 0;
+            curves += g.isOpen() && (!g->refFindHostEntity(id).isNull() || id.isErased()) ? 1 : 0;
     }
     if (curves == 0)
         tsutPrintf("\nSplit line made of part edges.");

@@ -17,6 +17,7 @@
 #include <tsdb/TsDbIdMapping.h>
 #include <tsme/DbRef.h>
 #include <tsme/DbUtil.h>
+#include <tsme/TsMeDGrNode.h>
 
 #include <cmath>
 
@@ -466,12 +467,25 @@ Tsrn::ErrorStatus TsFwTapHoleDisp::wblockClone(TsRxObject* owner, TsDbObject*& c
     if (es != Tsrn::eOk || clone == nullptr)
         return es;
     static_cast<TsFwTapHoleDisp*>(clone)->mReactor = TsDbObjectId();
+    TsDbDatabase* from = database();
+    TsDbDatabase* to = idMap.destDb();
     for (const TsDbObjectId& id : mEntities) {
         if (id.isNull() || id.isErased())
             continue;
         TsDbIdPair pair(id, TsDbObjectId(), false);
         if (idMap.compute(pair))
             continue;
+        // The entity's wblock owner: its layout's counterpart in the destination.
+        const TsDbObject* entity = tsmePeekObject(id);
+        const TsDbObjectId space = entity != nullptr ? entity->ownerId() : TsDbObjectId();
+        TsDbIdPair spacePair(space, TsDbObjectId(), false);
+        if (from != nullptr && to != nullptr && from != to && !space.isNull() && !idMap.compute(spacePair)) {
+            const TsDbObjectId there = space == from->paperSpaceId()   ? to->paperSpaceId()
+                                       : space == from->modelSpaceId() ? to->modelSpaceId()
+                                                                       : TsDbObjectId();
+            if (!there.isNull())
+                idMap.assign(TsDbIdPair(space, there, false, false, true));
+        }
         const Tsrn::ErrorStatus e = DbUtil::wblockCloneReferencedObject(id, owner, idMap, 0);
         if (e != Tsrn::eOk)
             return e;

@@ -657,6 +657,20 @@ TEST(ThreadFiling, ACopyTakesCopiesOfItsEntitiesUnlessTheDrawingForbidsIt)
         }
     }
     tskdSetDeepCloneValid(g.db, true);
+    // Written out to another drawing: the entities go along, into their layout's
+    // counterpart there.
+    TsDbDatabase other;
+    TsDbIdMapping wmap;
+    ASSERT_EQ(g.db->wblockCloneObjects({a}, other.namedObjectsDictionaryId(), wmap, TsDb::kDrcIgnore), Tsrn::eOk);
+    const TsDbObjectId written = wmap.lookup(a);
+    ASSERT_FALSE(written.isNull());
+    DbRef<TsFwTapHoleDisp> w(written, TsDb::kForRead);
+    ASSERT_TRUE(w.isOpen());
+    ASSERT_EQ(w->entities().size(), drawn.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(w->entities()[i], wmap.lookup(drawn[i]));
+        EXPECT_EQ(w->entities()[i].database(), &other) << "the entity went along";
+    }
 }
 
 TEST(ThreadViews, OnlyAThreadSeenEndOnWithinTheToleranceGetsItsCircle)

@@ -205,6 +205,7 @@ int tskdCreateBrokenView(const TsDbObjectId& parentId, const std::vector<std::pa
     const TsDbObjectId viewed = parent->viewedObject(), layout = parent->getLayoutId(), base = parent->baseView();
     const int hidden = parent->hiddenLineMode();
     const bool tangent = parent->tangentEdges(), centreLines = parent->automaticCenterLines();
+    const bool threads = parent->threadDisplay();
     const TsKdDwgView::HlrMethod method = parent->hlrMethod();
     parent->close();
     if (!plain)
@@ -244,5 +245,6 @@ int tskdCreateBrokenView(const TsDbObjectId& parentId, const std::vector<std::pa
     v->setTangentEdges(tangent);
     v->setHlrMethod(method);
     v->setAutomaticCenterLines(centreLines);
+    v->setThreadDisplay(threads);
     return tskdAddAndProjectView(db, owned.release(), view, why);
 }

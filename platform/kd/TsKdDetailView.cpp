@@ -142,6 +142,7 @@ int tskdCreateDetailView(const TsDbObjectId& parentId, const TsGePoint3d& centre
     const TsDbObjectId viewed = parent->viewedObject(), layout = parent->getLayoutId(), base = parent->baseView();
     const int hidden = parent->hiddenLineMode();
     const bool tangent = parent->tangentEdges(), centreLines = parent->automaticCenterLines();
+    const bool threads = parent->threadDisplay();
     const TsKdDwgView::HlrMethod method = parent->hlrMethod();
     parent->close();
     if (sectioned || broken)
@@ -174,5 +175,6 @@ int tskdCreateDetailView(const TsDbObjectId& parentId, const TsGePoint3d& centre
     v->setTangentEdges(tangent);
     v->setHlrMethod(method);
     v->setAutomaticCenterLines(centreLines);
+    v->setThreadDisplay(threads);
     return tskdAddAndProjectView(db, owned.release(), view, why);
 }

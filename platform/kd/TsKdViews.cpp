@@ -12,9 +12,11 @@
 
 #include <gkr/api.h>
 #include <gkr/hlr.h>
+#include <gkr/transf.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsRxClass.h>
+#include <tsdb/entities/TsDbBlockReference.h>
 #include <tsdb/entities/TsDbExtents.h>
 #include <tsdb/entities/TsDbModelerEntity.h>
 #include <tsme/TsMeStatus.h>
@@ -220,8 +222,34 @@ std::unique_ptr<TsKdViewEntity> entityOf(const hlr_curve& c, const TsGeVector3d&
     return nullptr;
 }
 
+// The placement in model space of the part a section cuts: the product of the block
+// references the section names, outermost first (the identity for none).
+TsGeMatrix3d sectionPartPlacement(const TsKdSection& section)
+{
+    std::vector<TsDbObjectId> refs;
+    section.getPartBlockRefPath(refs);
+    TsGeMatrix3d m;
+    for (const TsDbObjectId& id : refs) {
+        TsDbBlockReference* ref = nullptr;
+        if (tsdbOpenObject(ref, id, TsDb::kForRead) != Tsrn::eOk)
+            continue;
+        m = m * ref->blockTransform();
+        ref->close();
+    }
+    return m;
+}
+
+bool moveBody(BODY* body, const TsGeMatrix3d& m)
+{
+    const transf t(vector(m(0, 0), m(1, 0), m(2, 0)), vector(m(0, 1), m(1, 1), m(2, 1)),
+                   vector(m(0, 2), m(1, 2), m(2, 2)), vector(m(0, 3), m(1, 3), m(2, 3)));
+    return api_apply_transf(body, t).ok() && api_change_body_trans(body, nullptr).ok();
+}
+
 // A copy of the body cut by the view's section, with what it hatches; null (the view
-// shows the body uncut) with `note` saying why when the section cannot cut.
+// shows the body uncut) with `note` saying why when the section cannot cut. The cut
+// line lies in model space: a part the section reaches through block references is
+// placed there for the cut and brought back to the view's coordinates after it.
 BODY* sectionedCopy(const TsKdDwgView& view, BODY* body, TsKdHatch& hatch, std::string& note,
                     std::vector<TsKdSegment>& lines)
 {
@@ -238,10 +266,22 @@ BODY* sectionedCopy(const TsKdDwgView& view, BODY* body, TsKdHatch& hatch, std::
         note = "the body cannot be copied for the cut; the view shows the part uncut";
         return nullptr;
     }
+    const TsGeMatrix3d place = sectionPartPlacement(*section);
+    const bool placed = !place.isEqualTo(TsGeMatrix3d::kIdentity);
+    if (placed && !moveBody(copy, place)) {
+        section->close();
+        api_del_entity(copy);
+        note = "the body cannot be placed for the cut; the view shows the part uncut";
+        return nullptr;
+    }
     std::vector<BODY*> blanks{copy};
     std::string why;
-    const int rc = section->applyToolBodiesToBlankBodies(view, blanks, why);
+    int rc = section->applyToolBodiesToBlankBodies(view, blanks, why);
     section->close();
+    if (rc == TsKdSection::kCutOk && placed && !moveBody(copy, place.inverse())) {
+        rc = TsKdSection::kCutFailed;
+        why = "the cut body cannot be brought back from its placement";
+    }
     if (rc != TsKdSection::kCutOk) {
         api_del_entity(copy);
         note = "the section cannot cut (" + (why.empty() ? std::string("error ") + std::to_string(rc) : why) +

@@ -473,6 +473,20 @@ void updateThreadAnnotations(TsKdDwgView& view, const TsGeMatrix3d& occurrence,
     VPClipper::init(&view);
     const TsGeVector3d viewDir = view.getZDirection().normal();
     const bool suppress = TsFwTapHoleDisp::viewSuppressesHidden(&view);
+    // An unfolding section turns each stretch of its cut into the view plane: a
+    // thread is drawn turned as the cut near its origin is (and its faces, taken
+    // from the turned cut, are turned back into the part).
+    TsKdSection* section = nullptr;
+    if (viewHasUnfoldingSection(view) && tsdbOpenObject(section, view.getSection(), TsDb::kForRead) != Tsrn::eOk)
+        section = nullptr;
+    struct Closer {
+        TsKdSection*& s;
+        ~Closer()
+        {
+            if (s != nullptr)
+                s->close();
+        }
+    } closer{section};
     for (TsFwThreadViewRecord* r : registry.all()) {
         if (!r->hasGeometry || (r->hidden && suppress) || r->instancePath != path)
             continue;
@@ -482,10 +496,19 @@ void updateThreadAnnotations(TsKdDwgView& view, const TsGeMatrix3d& occurrence,
         if (source == nullptr || source->threadKind() == 0 || !usableSource(*source))
             continue;
         const TsGeMatrix3d P = tskdFeatUtil::getParentFeatureXForm(r->featureId);
+        TsGeMatrix3d turn;
+        if (section != nullptr) {
+            TsGePoint3d origin = P * source->holePoint();
+            if (mirrored)
+                origin.z = -origin.z;
+            turn = section->getSectionRotation(occurrence * origin);
+        }
+        const TsGeMatrix3d shown = turn * occurrence;
+        const TsGeMatrix3d unturn = turn.inverse();
         TsGeVector3d axis = P * source->axisDirection();
         if (mirrored)
             axis.z = -axis.z;
-        axis = occurrence * axis;
+        axis = shown * axis;
         if (!(axis.length() > kResabs))
             continue;
         axis = axis.normal();
@@ -494,9 +517,9 @@ void updateThreadAnnotations(TsKdDwgView& view, const TsGeMatrix3d& occurrence,
         if (r->surface != nullptr && !r->axialRange.empty() && r->axialRange.finite()) {
             const surface* s = &r->surface->equation();
             length = r->axialRange.length();
-            const TsGePoint3d p1 = pt(FwHole::coneAxisPointAt(r->axialRange.start_pt(), s));
-            const TsGePoint3d p2 = pt(FwHole::coneAxisPointAt(r->axialRange.end_pt(), s));
-            const bool forward = (occurrence * (p2 - p1)).dotProduct(axis) > 0;
+            const TsGePoint3d p1 = unturn * pt(FwHole::coneAxisPointAt(r->axialRange.start_pt(), s));
+            const TsGePoint3d p2 = unturn * pt(FwHole::coneAxisPointAt(r->axialRange.end_pt(), s));
+            const bool forward = (shown * (p2 - p1)).dotProduct(axis) > 0;
             front = forward ? p1 : p2;
             back = forward ? p2 : p1;
         }
@@ -505,12 +528,12 @@ void updateThreadAnnotations(TsKdDwgView& view, const TsGeMatrix3d& occurrence,
         TsFwTapHoleDisp* made = nullptr;
         if (d > 1 - 1e-5) {
             if (auto* a = openOrMake<TsFwTapHoleCircDisp>(view, *r, holder)) {
-                a->compute(*source, occurrence, r->angularRange);
+                a->compute(*source, shown, r->angularRange);
                 made = a;
             }
         } else if (d < 1e-5 && r->surface != nullptr) {
             if (auto* a = openOrMake<TsFwTapHoleLineDisp>(view, *r, holder)) {
-                a->compute(*source, occurrence, front, length, false);
+                a->compute(*source, shown, front, length, false);
                 made = a;
             }
         } else {

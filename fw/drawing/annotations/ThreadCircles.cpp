@@ -70,10 +70,17 @@ void TsFwTapHoleCircDisp::compute(const FeaturePointSource& source, const TsGeMa
     centre.z = 0;
     std::vector<VPClipper::Arc> clipped;
     bool whole = false;
-    // The first viewport of the view that shows some of the circle.
+    // The first viewport of the view that shows some of the circle; in a broken view
+    // the circle stands where that sub-view shows its centre.
     bool visible = false;
+    int shown = -1;
     for (int i = 0; i < static_cast<int>(VPClipper::viewports().size()) && !visible; ++i)
-        visible = VPClipper::clipCircle(centre, r, i, clipped, whole);
+        if ((visible = VPClipper::clipCircle(centre, r, i, clipped, whole)))
+            shown = i;
+    if (visible && view->numSubviews() > 1) {
+        centre = view->wcsToSubviewPsdcs(pc, shown);
+        centre.z = 0;
+    }
     double span = range[1] - range[0];
     if (span < 0.01)
         span = kTwoPi;

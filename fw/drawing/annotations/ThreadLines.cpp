@@ -175,30 +175,63 @@ TsDbObjectId TsFwTapHoleLineDisp::placeThreadLine(const TsGePoint3d& start, cons
     const TsKdDwgView* view = tskdPeekView(getView());
     if (view == nullptr)
         return {};
-    TsGePoint3d a = view->modelToPaper(occurrence * start), b = view->modelToPaper(occurrence * end);
+    const TsGePoint3d ms = occurrence * start, me = occurrence * end;
+    TsGePoint3d a = view->modelToPaper(ms), b = view->modelToPaper(me);
     a.z = 0, b.z = 0;
     if (!finite(a) || !finite(b))
         return {};
-    const bool left = VPClipper::clipLine(a, b, -1);
     const bool show = !(hidden && viewSuppressesHidden(view));
-    if (counter < mEntities.size()) {
-        const TsDbObjectId id = mEntities[counter++];
-        DbRef<TsDbLine> line(id, TsDb::kForWrite);
-        if (!line.isOpen() || line->isErased())
-            return {};
-        if (left) {
-            line->setStartPoint(a);
-            line->setEndPoint(b);
+    // One piece for each sub-view the line passes through (a broken view), clipped to
+    // it and moved with it; a view of one sub-view clips against all its viewports.
+    struct Piece {
+        TsGePoint3d a, b;
+    };
+    std::vector<Piece> pieces;
+    const int subviews = view->numSubviews();
+    if (subviews > 1) {
+        const TsGePoint3d mid = ms + (me - ms) * 0.5;
+        for (int i = 0; i < subviews; ++i) {
+            TsGePoint3d pa = a, pb = b;
+            if (!VPClipper::clipLine(pa, pb, i) || pa.distanceTo(pb) < 1e-9)
+                continue;
+            TsGeVector3d shift = view->wcsToSubviewPsdcs(mid, i) - view->modelToPaper(mid);
+            shift.z = 0;
+            pieces.push_back({pa + shift, pb + shift});
         }
-        line->setVisibility(left && show ? TsDb::kVisible : TsDb::kInvisible);
-        return id;
+    } else if (VPClipper::clipLine(a, b, -1)) {
+        pieces.push_back({a, b});
     }
-    if (!left)
+    if (pieces.empty()) {
+        // Not seen: the slot standing here is hidden and kept for a later update.
+        if (counter < mEntities.size()) {
+            const TsDbObjectId id = mEntities[counter++];
+            DbRef<TsDbLine> line(id, TsDb::kForWrite);
+            if (!line.isOpen() || line->isErased())
+                return {};
+            line->setVisibility(TsDb::kInvisible);
+            return id;
+        }
         return {};
-    ++counter;
-    if (!addThreadEntity(new TsDbLine(a, b), hidden))
-        return {};
-    return mEntities.back();
+    }
+    TsDbObjectId last;
+    for (const Piece& p : pieces) {
+        if (counter < mEntities.size()) {
+            const TsDbObjectId id = mEntities[counter++];
+            DbRef<TsDbLine> line(id, TsDb::kForWrite);
+            if (!line.isOpen() || line->isErased())
+                return {};
+            line->setStartPoint(p.a);
+            line->setEndPoint(p.b);
+            line->setVisibility(show ? TsDb::kVisible : TsDb::kInvisible);
+            last = id;
+            continue;
+        }
+        ++counter;
+        if (!addThreadEntity(new TsDbLine(p.a, p.b), hidden))
+            return {};
+        last = mEntities.back();
+    }
+    return last;
 }
 
 void TsFwTapHoleLineDisp::compute(const FeaturePointSource& source, const TsGeMatrix3d& occurrence,

@@ -2,15 +2,22 @@
 
 #include "app/TsFwAppl.h"
 #include "drawing/annotations/ThreadViewRegistry.h"
+#include "feature/TsFwArrayParentFeatureId.h"
+#include "feature/TsFwParentFeatureIdList.h"
 
 #include <kd/TsKdDwgView.h>
+#include <kd/TsKdSection.h>
+#include <kd/TsRfGeom.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/entities/TsDbArc.h>
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <tsdb/TsDbIdMapping.h>
 #include <tsme/DbRef.h>
+#include <tsme/DbUtil.h>
+#include <tsme/TsMeDGrNode.h>
 
 #include <cmath>
 
@@ -269,37 +276,67 @@ Tsrn::ErrorStatus TsFwTapHoleDisp::dwgOutFields(TsDbDwgFiler* filer) const
     return filer->filerStatus();
 }
 
+TsFwVersion TsFwTapHoleDisp::readVersion(TsDbDwgFiler* filer) const
+{
+    if (filer->filerType() != TsDb::kFileFiler)
+        return TsFwAppl::getImageVersion();
+    return TsFwAppl::getDatabaseVersion(filer->database() ? filer->database() : database());
+}
+
+TsDbObjectId TsFwTapHoleDisp::feature() const
+{
+    const TsDbObjectId leaf = mFeatureId.leafFeature().id();
+    return leaf.isNull() ? mOldFeature : leaf;
+}
+
 Tsrn::ErrorStatus TsFwTapHoleDisp::dwgInFields(TsDbDwgFiler* filer)
 {
     const Tsrn::ErrorStatus es = TsKdViewAnnotation::dwgInFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    const auto readIds = [&](std::int32_t max, std::vector<TsDbObjectId>& out) {
-        std::int32_t n = 0;
-        filer->readInt32(&n);
-        if (filer->filerStatus() != Tsrn::eOk)
-            return false;
-        if (n < 0 || n > max) {
-            filer->setFilerStatus(Tsrn::eInvalidInput);
-            return false;
-        }
-        for (std::int32_t i = 0; i < n; ++i) {
-            TsDbSoftPointerId id;
-            filer->readSoftPointerId(&id);
-            out.push_back(TsDbObjectId(id));
-        }
-        return filer->filerStatus() == Tsrn::eOk;
-    };
+    return dwgInFieldsAt(filer, readVersion(filer));
+}
+
+namespace {
+// The current layout from this version on (file filers).
+const TsFwVersion kCurrentLayout(5, 0, 0, 7);
+
+bool readIds(TsDbDwgFiler* filer, std::int32_t max, std::vector<TsDbObjectId>& out)
+{
+    std::int32_t n = 0;
+    filer->readInt32(&n);
+    if (filer->filerStatus() != Tsrn::eOk)
+        return false;
+    if (n < 0 || n > max) {
+        filer->setFilerStatus(Tsrn::eInvalidInput);
+        return false;
+    }
+    for (std::int32_t i = 0; i < n; ++i) {
+        TsDbSoftPointerId id;
+        filer->readSoftPointerId(&id);
+        out.push_back(TsDbObjectId(id));
+    }
+    return filer->filerStatus() == Tsrn::eOk;
+}
+
+bool oldFile(TsDbDwgFiler* filer, const TsFwVersion& version, const TsFwVersion& below)
+{
+    return filer->filerType() == TsDb::kFileFiler && version < below;
+}
+} // namespace
+
+// The base's own fields (after the view annotation's, which dwgInFields has read).
+Tsrn::ErrorStatus TsFwTapHoleDisp::dwgInFieldsAt(TsDbDwgFiler* filer, const TsFwVersion& version)
+{
     std::vector<TsDbObjectId> entities, instance;
-    if (!readIds(kMaxEntities, entities))
+    if (!readIds(filer, kMaxEntities, entities))
         return filer->filerStatus();
-    const TsFwVersion version = filer->filerType() == TsDb::kFileFiler
-                                    ? TsFwAppl::getDatabaseVersion(filer->database() ? filer->database() : database())
-                                    : TsFwVersion(255, 0, 0, 0);
+    if (oldFile(filer, version, kCurrentLayout))
+        return readOldLayout(filer, version, std::move(entities));
     TsFwFeatureId id;
     if (id.dwgInFields(filer, version, 0) != Tsrn::eOk)
         return filer->filerStatus() != Tsrn::eOk ? filer->filerStatus() : Tsrn::eInvalidInput;
-    if (!readIds(kMaxPath, instance))
+    if (!readIds(filer, kMaxPath, instance))
         return filer->filerStatus();
     bool hidden = false, visible = true;
     TsDbSoftPointerId reactor;
@@ -310,10 +347,149 @@ Tsrn::ErrorStatus TsFwTapHoleDisp::dwgInFields(TsDbDwgFiler* filer)
         return filer->filerStatus();
     mEntities = std::move(entities);
     mFeatureId = id;
+    mOldFeature = TsDbObjectId();
     mInstance = std::move(instance);
     mHidden = hidden;
     mVisible = visible;
     mReactor = TsDbObjectId(reactor);
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsFwTapHoleDisp::readOldLayout(TsDbDwgFiler* filer, const TsFwVersion& version,
+                                                 std::vector<TsDbObjectId> entities)
+{
+    TsDbSoftPointerId feature, array, part;
+    filer->readSoftPointerId(&feature);
+    if (!(version < TsFwVersion(1, 0, 0, 5))) {
+        filer->readSoftPointerId(&array);
+        std::int32_t n = 0;
+        filer->readInt32(&n);
+        if (filer->filerStatus() == Tsrn::eOk && (n < 0 || n > kMaxEntities))
+            filer->setFilerStatus(Tsrn::eInvalidInput);
+        for (std::int32_t i = 0; i < n && filer->filerStatus() == Tsrn::eOk; ++i) {
+            std::int32_t dropped = 0;
+            filer->readInt32(&dropped);
+        }
+    }
+    filer->readSoftPointerId(&part);
+    bool hidden = false;
+    if (!(version < TsFwVersion(1, 0, 0, 6)))
+        filer->readBool(&hidden);
+    bool hasInstance = false;
+    std::int32_t instance = 0;
+    if (!(version < TsFwVersion(3, 0, 0, 9))) {
+        if (version < TsFwVersion(4, 0, 0, 10)) {
+            std::int32_t dropped = 0;
+            filer->readBoolean(&dropped);
+            filer->readBoolean(&dropped);
+        } else {
+            // Filed unsigned before 5.0.0.5: "none" (-1) comes back through the cast.
+            std::uint32_t raw = 0, dropped = 0;
+            filer->readUInt32(&raw);
+            filer->readUInt32(&dropped);
+            instance = static_cast<std::int32_t>(raw);
+            hasInstance = true;
+        }
+    }
+    if (filer->filerStatus() != Tsrn::eOk)
+        return filer->filerStatus();
+    mEntities = std::move(entities);
+    mInstance.clear();
+    if (!TsDbObjectId(part).isNull())
+        mInstance.push_back(TsDbObjectId(part));
+    mHidden = hidden;
+    mVisible = true;
+    mReactor = TsDbObjectId();
+    mOldFeature = TsDbObjectId(feature);
+    mFeatureId = TsFwFeatureId();
+    if (hasInstance) {
+        TsFwParentFeatureIdList parents;
+        if (instance >= 0)
+            parents.push(TsFwArrayParentFeatureId(DbRef__TsFwFeature(TsDbObjectId(array)), instance));
+        mFeatureId = TsFwFeatureId(parents, DbRef__TsFwFeature(TsDbObjectId(feature)), 0);
+        mOldFeature = TsDbObjectId();
+    }
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsFwTapHoleDisp::skipOldReferences(TsDbDwgFiler* filer, const TsFwVersion& version, int count)
+{
+    if (!oldFile(filer, version, TsFwVersion(4, 0, 0, 5)))
+        return filer->filerStatus();
+    // The stand-in's references have two layouts: the first drawings' (before 4.0)
+    // and the current one.
+    const int scope = version < TsFwVersion(4, 0, 0, 0) ? 1 : TsRfGeom::kCurrentScopeVersion;
+    const bool flagged = !(version < TsFwVersion(1, 0, 0, 4));
+    for (int i = 0; i < count; ++i) {
+        std::int32_t present = 1;
+        if (flagged)
+            filer->readBoolean(&present);
+        if (filer->filerStatus() != Tsrn::eOk)
+            return filer->filerStatus();
+        if (present == 0)
+            continue;
+        std::unique_ptr<TsRfGeom> dropped;
+        if (TsRfGeom::read(filer, dropped, scope) != Tsrn::eOk)
+            return filer->filerStatus() != Tsrn::eOk ? filer->filerStatus() : Tsrn::eInvalidInput;
+    }
+    return filer->filerStatus();
+}
+
+Tsrn::ErrorStatus TsFwTapHoleCircDisp::dwgInFieldsAt(TsDbDwgFiler* filer, const TsFwVersion& version)
+{
+    const Tsrn::ErrorStatus es = TsFwTapHoleDisp::dwgInFieldsAt(filer, version);
+    if (es != Tsrn::eOk)
+        return es;
+    return skipOldReferences(filer, version, 1);
+}
+
+Tsrn::ErrorStatus TsFwTapHoleDisp::deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                             int isPrimary) const
+{
+    clone = nullptr;
+    if (!tskdDeepCloneIsValid(database()))
+        return Tsrn::eOk;
+    Tsrn::ErrorStatus es = TsKdViewAnnotation::deepClone(owner, clone, idMap, isPrimary);
+    if (es != Tsrn::eOk || clone == nullptr)
+        return es;
+    static_cast<TsFwTapHoleDisp*>(clone)->mReactor = TsDbObjectId();
+    for (const TsDbObjectId& id : mEntities)
+        if (!id.isNull())
+            es = DbUtil::deepCloneReferencedObject(id, idMap);
+    return es;
+}
+
+Tsrn::ErrorStatus TsFwTapHoleDisp::wblockClone(TsRxObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                               int isPrimary) const
+{
+    clone = nullptr;
+    const Tsrn::ErrorStatus es = TsKdViewAnnotation::wblockClone(owner, clone, idMap, isPrimary);
+    if (es != Tsrn::eOk || clone == nullptr)
+        return es;
+    static_cast<TsFwTapHoleDisp*>(clone)->mReactor = TsDbObjectId();
+    TsDbDatabase* from = database();
+    TsDbDatabase* to = idMap.destDb();
+    for (const TsDbObjectId& id : mEntities) {
+        if (id.isNull() || id.isErased())
+            continue;
+        TsDbIdPair pair(id, TsDbObjectId(), false);
+        if (idMap.compute(pair))
+            continue;
+        // The entity's wblock owner: its layout's counterpart in the destination.
+        const TsDbObject* entity = tsmePeekObject(id);
+        const TsDbObjectId space = entity != nullptr ? entity->ownerId() : TsDbObjectId();
+        TsDbIdPair spacePair(space, TsDbObjectId(), false);
+        if (from != nullptr && to != nullptr && from != to && !space.isNull() && !idMap.compute(spacePair)) {
+            const TsDbObjectId there = space == from->paperSpaceId()   ? to->paperSpaceId()
+                                       : space == from->modelSpaceId() ? to->modelSpaceId()
+                                                                       : TsDbObjectId();
+            if (!there.isNull())
+                idMap.assign(TsDbIdPair(space, there, false, false, true));
+        }
+        const Tsrn::ErrorStatus e = DbUtil::wblockCloneReferencedObject(id, owner, idMap, 0);
+        if (e != Tsrn::eOk)
+            return e;
+    }
     return Tsrn::eOk;
 }
 
@@ -342,11 +518,16 @@ Tsrn::ErrorStatus TsFwTapHoleLineDisp::dwgOutFields(TsDbDwgFiler* filer) const
     return filer->filerStatus();
 }
 
-Tsrn::ErrorStatus TsFwTapHoleLineDisp::dwgInFields(TsDbDwgFiler* filer)
+Tsrn::ErrorStatus TsFwTapHoleLineDisp::dwgInFieldsAt(TsDbDwgFiler* filer, const TsFwVersion& version)
 {
-    const Tsrn::ErrorStatus es = TsFwTapHoleDisp::dwgInFields(filer);
+    Tsrn::ErrorStatus es = TsFwTapHoleDisp::dwgInFieldsAt(filer, version);
+    if (es == Tsrn::eOk)
+        es = skipOldReferences(filer, version, 2);
     if (es != Tsrn::eOk)
         return es;
+    // Drawings before 3.0.0.12 kept no line state: both stay 0.
+    if (oldFile(filer, version, TsFwVersion(3, 0, 0, 12)))
+        return Tsrn::eOk;
     std::uint32_t bits = 0, first = 0;
     filer->readUInt32(&bits);
     filer->readUInt32(&first);

@@ -6,6 +6,7 @@
 // the host entities it drew on the view's layout (sheet coordinates) and reuses them
 // update after update; a reactor tells it when the person erases one.
 #include "app/FwRxClass.h"
+#include "app/TsFwVersion.h"
 #include "feature/TsFwFeatureId.h"
 
 #include <kd/TsKdViewAnnotation.h>
@@ -44,7 +45,9 @@ public:
     void setBodyInstance(std::vector<TsDbObjectId> path);
     bool hidden() const { return mHidden; }
     bool isVisible() const { return mVisible; }
-    TsDbObjectId feature() const { return mFeatureId.leafFeature().id(); }
+    // The threaded feature: the feature id's leaf, or the feature an older record
+    // named when it kept no array instance (its feature id is then empty).
+    TsDbObjectId feature() const;
 
     // Set-up of an update: feature id, occurrence and hidden flag stored, the
     // annotation visible and not suppressed.
@@ -73,9 +76,29 @@ public:
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    // Reads the record as the drawing of `version` filed it (file filers; other
+    // filers always read the current layout).
+    virtual Tsrn::ErrorStatus dwgInFieldsAt(TsDbDwgFiler* filer, const TsFwVersion& version);
+    // The version a reader compares: the drawing's for a file filer, else the module's.
+    TsFwVersion readVersion(TsDbDwgFiler* filer) const;
+
+    // A copy goes with copies of its entities (none when the drawing manager
+    // declares deep cloning invalid for the drawing); the copy's reactor is made
+    // again as entities are added.
+    Tsrn::ErrorStatus deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                int isPrimary = 1) const override;
+    Tsrn::ErrorStatus wblockClone(TsRxObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                  int isPrimary = 1) const override;
 
 protected:
     Tsrn::ErrorStatus subErase(bool erasing) override;
+    // The layout of drawings older than 5.0.0.7: feature, array feature and
+    // instance, the part and the hidden flag, each from the version that added it.
+    Tsrn::ErrorStatus readOldLayout(TsDbDwgFiler* filer, const TsFwVersion& version,
+                                    std::vector<TsDbObjectId> entities);
+    // The geometric references older records kept (dropped): `count` of them, each
+    // behind a 32-bit flag from 1.0.0.4 on; none from 4.0.0.5 on.
+    static Tsrn::ErrorStatus skipOldReferences(TsDbDwgFiler* filer, const TsFwVersion& version, int count);
     void attachReactor(const TsDbObjectId& entity);
 
     std::vector<TsDbObjectId> mEntities;
@@ -84,6 +107,7 @@ protected:
     bool mHidden = false;
     bool mVisible = true;
     TsDbObjectId mReactor; // not filed: attached again as entities are added
+    TsDbObjectId mOldFeature; // an older record's feature when its feature id stays empty
 };
 
 // The end-view thread annotation: a circle (ANSI), an open arc (other standards) or
@@ -97,6 +121,8 @@ public:
     // Draws the thread circle for the occurrence matrix (part to world) and the
     // visible angular range of the thread face (start, end).
     void compute(const FeaturePointSource& source, const TsGeMatrix3d& occurrence, const double range[2]);
+
+    Tsrn::ErrorStatus dwgInFieldsAt(TsDbDwgFiler* filer, const TsFwVersion& version) override;
 };
 
 // The side-view thread annotation: two thread lines traced through the part's body,
@@ -124,7 +150,7 @@ public:
     TsDbObjectId placeThreadLine(const TsGePoint3d& start, const TsGePoint3d& end, bool hidden,
                                  const TsGeMatrix3d& occurrence, std::size_t& counter);
 
-    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus dwgInFieldsAt(TsDbDwgFiler* filer, const TsFwVersion& version) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
 private:

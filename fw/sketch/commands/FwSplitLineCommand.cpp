@@ -14,6 +14,7 @@
 #include "sketch/SketchSolveSketch.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwConstrainedPoint.h"
+#include "sketch/TsFwVirtualContainer.h"
 #include "sketch/commands/FwExistingDimensions.h"
 #include "sketch/commands/FwSketchFromSelection.h"
 #include "sketch/commands/FwSketchQueries.h"
@@ -49,6 +50,30 @@ bool sameDirection(const TsGeVector3d& a, const TsGeVector3d& b)
     if (a.isZeroLength() || b.isZeroLength())
         return false;
     return (a.normal() - b.normal()).length() <= 1e-9;
+}
+
+// A split line made of a 2D polyline is hidden and shown again, which draws its
+// container's polyline afresh; any other has its reactor planted.
+void showNewSplitLine(const TsDbObjectId& splitLine, const DbRef<TsFwConstraintGroup>& group)
+{
+    bool fromPolyline2d = false;
+    {
+        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+        if (g.isOpen())
+            for (int i = 0; i < g->containers().length() && !fromPolyline2d; ++i) {
+                DbRef<TsFwVirtualContainer> c(g->containers()[i].id(), TsDb::kForRead);
+                fromPolyline2d = c.isOpen() && !c->heavyHeader().isNull();
+            }
+    }
+    DbRef<TsFwSplitLine> s(splitLine, TsDb::kForWrite);
+    if (!s.isOpen())
+        return;
+    if (fromPolyline2d) {
+        s->blank();
+        s->unblank();
+    } else {
+        s->plantReactor();
+    }
 }
 
 // The active part, made when there is none: null after telling why not.
@@ -205,14 +230,13 @@ Fw::Status completeSplitLine(const DbRef<TsFwPart>& part, const TsDbObjectId& pl
         tell(13, "\nFailed to update model.");
         return Fw::eGenericError;
     }
-    DbRef<TsFwSplitLine> s(splitLine, TsDb::kForWrite);
-    if (s.isOpen())
-        s->plantReactor();
+    showNewSplitLine(splitLine, group);
     int curves = 0;
     {
         DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+        // A polyline selected was replaced by its segments (and erased): it counts.
         for (const TsDbObjectId& id : selected)
-            curves += g.isOpen() && !g->refFindHostEntity(id).isNull() ? 1 : 0;
+            curves += g.isOpen() && (!g->refFindHostEntity(id).isNull() || id.isErased()) ? 1 : 0;
     }
     if (curves == 0)
         tsutPrintf("\nSplit line made of part edges.");

@@ -9,16 +9,21 @@
 #include "drawing/annotations/TsFwTapHoleDisp.h"
 #include "drawing/annotations/ThreadViewRegistry.h"
 #include "feature/FwObjectRead.h"
+#include "feature/TsFwArrayParentFeatureId.h"
 #include "feature/hole/FeaturePointSource.h"
 #include "feature/hole/KlvxExternalThreadFeat.h"
 #include "feature/hole/KlvxExternalThreadTraits.h"
 #include "feature/hole/TsFwThreadDisplay.h"
 
+#include <kd/TsKdBrokenView.h>
 #include <kd/TsKdClDflts.h>
 #include <kd/TsKdDwgView.h>
 #include <kd/TsKdViews.h>
+#include <kd/TsRfGeom.h>
 #include <kd/VPClipper.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbIdMapping.h>
+#include <kd/TsKdSection.h>
 #include <tsdb/TsDbSymbolTable.h>
 #include <tsdb/entities/TsDbArc.h>
 #include <tsdb/entities/TsDbCircle.h>
@@ -30,6 +35,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <limits>
 #include <numbers>
 
@@ -328,6 +335,62 @@ TEST(ThreadViews, ACircleTheViewportCutsShowsItsVisibleArcsOverAFullRange)
     a->close();
 }
 
+// A broken view moves thread curves with their sub-views, as it moves centre marks.
+// Top view at 200,150 (scale 1): the hole stands at sheet 175,150; taking out sheet
+// x 190 to 220 (gap 10) leaves it in the left piece, moved with it. Front view: the
+// thread, sheet y 148 to 160, broken across at y 152 to 155 (gap 1): each hidden
+// thread line in two pieces, 4 (148-152) and 5 (155-160) long, the lower moved up 1
+// and the upper down 1; the end line (10, at y 148) once, in the lower piece.
+TEST(ThreadViews, ABrokenViewDrawsThreadsInThePiecesThatShowThem)
+{
+    ThreadPlate g;
+    std::string why;
+    const TsDbObjectId top = g.view({0, 0, -1});
+    TsDbObjectId broken;
+    ASSERT_EQ(tskdCreateBrokenView(top, {{{190, 150, 0}, {220, 145, 0}}}, 10, {200, 60, 0}, broken, why), TsMe::eOk)
+        << why;
+    ASSERT_EQ(ThreadPlate::threads(broken).size(), 1u);
+    {
+        const std::vector<TsDbObjectId> e = shown(ThreadPlate::threads(broken)[0]);
+        ASSERT_EQ(e.size(), 1u);
+        DbRef<TsDbCircle> c(e[0], TsDb::kForRead);
+        ASSERT_TRUE(c.isOpen());
+        DbRef<TsKdDwgView> b(broken, TsDb::kForRead);
+        TsGePoint3d want = b->wcsToSubviewPsdcs({25, 25, 20}, 0);
+        want.z = 0;
+        EXPECT_TRUE(c->center().isEqualTo(want)) << c->center().x << "," << c->center().y;
+        EXPECT_GT(want.distanceTo(g.onPaper(broken, {25, 25, 20})), 1) << "the piece moved";
+    }
+    const TsDbObjectId front = g.view({0, 1, 0});
+    TsDbObjectId across;
+    ASSERT_EQ(tskdCreateBrokenView(front, {{{175, 152, 0}, {175, 155, 0}}}, 1, {200, 60, 0}, across, why),
+              TsMe::eOk)
+        << why;
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "made" : "updated");
+        ASSERT_EQ(ThreadPlate::threads(across).size(), 1u);
+        const TsDbObjectId a = ThreadPlate::threads(across)[0];
+        const std::vector<TsDbObjectId> e = shown(a);
+        ASSERT_EQ(e.size(), 5u);
+        std::vector<double> ys;
+        for (std::size_t i = 0; i < e.size(); ++i) {
+            DbRef<TsDbLine> l(e[i], TsDb::kForRead);
+            ys.push_back(std::min(l->startPoint().y, l->endPoint().y));
+        }
+        for (std::size_t i : {0u, 2u}) {
+            const double a = lineLength(e[i]), b = lineLength(e[i + 1]);
+            EXPECT_NEAR(std::min(a, b), 4, 1e-6) << i;
+            EXPECT_NEAR(std::max(a, b), 5, 1e-6) << i;
+        }
+        EXPECT_NEAR(lineLength(e[4]), 10, 1e-6);
+        EXPECT_NEAR(std::fabs(ys[1] - ys[0]), 5, 1e-6) << "the pieces closed up from 7 apart to 5";
+        DbRef<TsFwTapHoleLineDisp> l(a, TsDb::kForRead);
+        EXPECT_EQ(l->firstLineCount(), 2) << "both pieces of line 1";
+        l.release();
+        ASSERT_EQ(tskdUpdateView(across, why), TsMe::eOk) << why;
+    }
+}
+
 TEST(ThreadViews, AnnotationsWithoutAFeatureOrAnOccurrenceAreErasedByTheNextUpdate)
 {
     ThreadPlate g;
@@ -432,6 +495,181 @@ TEST(ThreadFiling, BothKindsComeBackForEveryFilerAndADamagedRecordFails)
         cut.setBuffer(std::vector<std::uint8_t>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n)));
         TsFwTapHoleLineDisp partial;
         EXPECT_NE(partial.dwgInFields(&cut), Tsrn::eOk) << n;
+    }
+}
+
+// Older drawings filed the annotations in layouts of their own; a file filer reads
+// the layout of the drawing's version, every other filer the current one.
+namespace {
+struct OldRecord {
+    TsFwVersion version;
+    std::int32_t instance = 0; // written as the version files it
+    bool lineState = true;     // hiddenBits and firstLineCount follow
+};
+
+// Writes an old line record: the view annotation's fields, one entity, the old
+// base fields, the old references and the line state.
+void writeOldLine(TsDbDwgFiler& f, const OldRecord& r, const TsDbObjectId& feature, const TsDbObjectId& array,
+                  const TsDbObjectId& part, const TsDbObjectId& entity)
+{
+    TsFwTapHoleLineDisp blank;
+    ASSERT_EQ(blank.TsKdViewAnnotation::dwgOutFields(&f), Tsrn::eOk);
+    f.writeInt32(1);
+    f.writeSoftPointerId(entity);
+    const TsFwVersion& v = r.version;
+    f.writeSoftPointerId(feature);
+    if (!(v < TsFwVersion(1, 0, 0, 5))) {
+        f.writeSoftPointerId(array);
+        f.writeInt32(2);
+        f.writeInt32(7);
+        f.writeInt32(8);
+    }
+    f.writeSoftPointerId(part);
+    if (!(v < TsFwVersion(1, 0, 0, 6)))
+        f.writeBool(true);
+    if (!(v < TsFwVersion(3, 0, 0, 9))) {
+        if (v < TsFwVersion(4, 0, 0, 10)) {
+            f.writeBoolean(1);
+            f.writeBoolean(0);
+        } else {
+            f.writeUInt32(static_cast<std::uint32_t>(r.instance));
+            f.writeUInt32(99);
+        }
+    }
+    TsRfPoint ref;
+    const int scope = v < TsFwVersion(4, 0, 0, 0) ? 1 : TsRfGeom::kCurrentScopeVersion;
+    if (v < TsFwVersion(4, 0, 0, 5))
+        for (int k = 0; k < 2; ++k) {
+            if (!(v < TsFwVersion(1, 0, 0, 4)))
+                f.writeBoolean(k == 0 ? 1 : 0);
+            if (v < TsFwVersion(1, 0, 0, 4) || k == 0)
+                ASSERT_EQ(ref.write(&f, scope), Tsrn::eOk);
+        }
+    if (r.lineState) {
+        f.writeUInt32(2);
+        f.writeUInt32(1);
+    }
+}
+} // namespace
+
+TEST(ThreadFiling, OlderLayoutsAreReadByTheirVersionGates)
+{
+    ThreadPlate g;
+    const TsDbObjectId entity = g.plate; // any id stands for the drawn entity
+    struct Case {
+        const char* name;
+        OldRecord record;
+        int parents;       // array links of the rebuilt feature id, -1: no feature id
+        std::int32_t bits; // hiddenBits read
+        bool hidden;
+    } cases[] = {
+        {"1.0.0.3: feature and part only, two bare references", {TsFwVersion(1, 0, 0, 3), 0, false}, -1, 0, false},
+        {"1.0.0.5: array and set, flagged references", {TsFwVersion(1, 0, 0, 5), 0, false}, -1, 0, false},
+        {"3.0.0.9: two dropped booleans, no instance", {TsFwVersion(3, 0, 0, 9), 0, false}, -1, 0, true},
+        {"3.0.0.11: no line state yet", {TsFwVersion(3, 0, 0, 11), 0, false}, -1, 0, true},
+        {"3.0.0.12: the line state is read", {TsFwVersion(3, 0, 0, 12), 0, true}, -1, 2, true},
+        {"4.0.0.10: instance 3", {TsFwVersion(4, 0, 0, 10), 3, true}, 1, 2, true},
+        {"4.0.0.10: instance -1 filed unsigned", {TsFwVersion(4, 0, 0, 10), -1, true}, 0, 2, true},
+        {"5.0.0.6: signed instance 0", {TsFwVersion(5, 0, 0, 6), 0, true}, 1, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TsDbDwgFiler f(TsDb::kFileFiler);
+        writeOldLine(f, c.record, g.hole, g.plate, g.part, entity);
+        f.seek(0);
+        TsFwTapHoleLineDisp back;
+        ASSERT_EQ(back.TsKdViewAnnotation::dwgInFields(&f), Tsrn::eOk);
+        ASSERT_EQ(back.dwgInFieldsAt(&f, c.record.version), Tsrn::eOk);
+        EXPECT_EQ(f.tell(), static_cast<std::int64_t>(f.buffer().size())) << "every field read";
+        EXPECT_EQ(back.entities(), std::vector<TsDbObjectId>{entity});
+        EXPECT_EQ(back.getInstanceIds(), std::vector<TsDbObjectId>{g.part});
+        EXPECT_EQ(back.feature(), g.hole);
+        EXPECT_EQ(back.hidden(), c.hidden);
+        EXPECT_EQ(back.hiddenBits(), c.bits);
+        EXPECT_EQ(back.firstLineCount(), c.record.lineState ? 1 : 0);
+        if (c.parents < 0) {
+            EXPECT_TRUE(back.featureId().leafFeature().id().isNull()) << "the feature id keeps its default";
+        } else {
+            EXPECT_EQ(back.featureId().leafFeature().id(), g.hole);
+            EXPECT_EQ(back.featureId().parentFeatures().nbrParents(), c.parents);
+            if (c.parents == 1) {
+                const auto* link = dynamic_cast<const TsFwArrayParentFeatureId*>(back.featureId().parentFeatures().start());
+                ASSERT_NE(link, nullptr);
+                EXPECT_EQ(link->instanceId(), c.record.instance);
+                EXPECT_EQ(link->feature().id(), g.plate);
+            }
+        }
+    }
+    // The same bytes under another filer are read as the current layout: they do not fit.
+    TsDbDwgFiler f(TsDb::kUndoFiler);
+    writeOldLine(f, {TsFwVersion(4, 0, 0, 10), 3, true}, g.hole, g.plate, g.part, entity);
+    f.seek(0);
+    TsFwTapHoleLineDisp back;
+    EXPECT_NE(back.dwgInFields(&f), Tsrn::eOk);
+    // A current record under a file filer of the current version reads as written.
+    TsFwTapHoleCircDisp circle(TsDbObjectId(), TsFwFeatureId(TsFwParentFeatureIdList(), DbRef__TsFwFeature(g.hole), 0),
+                               {g.part}, true);
+    TsDbDwgFiler cur(TsDb::kFileFiler);
+    ASSERT_EQ(circle.dwgOutFields(&cur), Tsrn::eOk);
+    cur.seek(0);
+    TsFwTapHoleCircDisp again;
+    ASSERT_EQ(again.TsKdViewAnnotation::dwgInFields(&cur), Tsrn::eOk);
+    ASSERT_EQ(again.dwgInFieldsAt(&cur, TsFwVersion(5, 0, 0, 7)), Tsrn::eOk);
+    EXPECT_EQ(again.feature(), g.hole);
+    EXPECT_TRUE(again.hidden());
+}
+
+TEST(ThreadFiling, ACopyTakesCopiesOfItsEntitiesUnlessTheDrawingForbidsIt)
+{
+    ThreadPlate g;
+    const TsDbObjectId front = g.view({0, 1, 0});
+    ASSERT_EQ(ThreadPlate::threads(front).size(), 1u);
+    const TsDbObjectId a = ThreadPlate::threads(front)[0];
+    std::vector<TsDbObjectId> drawn;
+    {
+        DbRef<TsFwTapHoleDisp> src(a, TsDb::kForRead);
+        drawn = src->entities();
+    }
+    ASSERT_EQ(drawn.size(), 3u);
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        tskdSetDeepCloneValid(g.db, allowed);
+        TsDbIdMapping map(g.db, g.db, TsDb::kDcCopy);
+        TsDbObject* clone = nullptr;
+        {
+            DbRef<TsFwTapHoleDisp> src(a, TsDb::kForRead);
+            EXPECT_EQ(src->deepClone(nullptr, clone, map, 1), Tsrn::eOk);
+        }
+        EXPECT_EQ(clone != nullptr, allowed);
+        for (const TsDbObjectId& e : drawn)
+            EXPECT_EQ(!map.lookup(e).isNull(), allowed);
+        if (clone == nullptr)
+            continue;
+        const TsDbObjectId copy = clone->objectId();
+        clone->close();
+        ASSERT_EQ(g.db->translateClones(map), Tsrn::eOk);
+        DbRef<TsFwTapHoleDisp> c(copy, TsDb::kForRead);
+        ASSERT_TRUE(c.isOpen());
+        ASSERT_EQ(c->entities().size(), drawn.size());
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            EXPECT_EQ(c->entities()[i], map.lookup(drawn[i])) << "the copy draws with its own entities";
+            EXPECT_NE(c->entities()[i], drawn[i]);
+        }
+    }
+    tskdSetDeepCloneValid(g.db, true);
+    // Written out to another drawing: the entities go along, into their layout's
+    // counterpart there.
+    TsDbDatabase other;
+    TsDbIdMapping wmap;
+    ASSERT_EQ(g.db->wblockCloneObjects({a}, other.namedObjectsDictionaryId(), wmap, TsDb::kDrcIgnore), Tsrn::eOk);
+    const TsDbObjectId written = wmap.lookup(a);
+    ASSERT_FALSE(written.isNull());
+    DbRef<TsFwTapHoleDisp> w(written, TsDb::kForRead);
+    ASSERT_TRUE(w.isOpen());
+    ASSERT_EQ(w->entities().size(), drawn.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(w->entities()[i], wmap.lookup(drawn[i]));
+        EXPECT_EQ(w->entities()[i].database(), &other) << "the entity went along";
     }
 }
 
@@ -598,10 +836,23 @@ TEST(ThreadViews, AnExternalThreadIsDrawnOnItsMinorDiameterWithoutATrace)
 // on less one with them off; beside it the kernel-only time of the same ray and
 // point-in-body calls (two rays a hole from the top, two containment tests a ray: its
 // start and its segment's middle).
+// FW_THREAD_BENCH_N lists other counts (say "1000 10000"): the holes then stand in a
+// square grid on a plate grown to take them.
 TEST(ThreadViewsBench, DISABLED_ThreadPassBesideItsKernelCalls)
 {
-    for (const int n : {10, 50, 100}) {
-        ThreadPlate g("12", 0, 200, 100);
+    std::vector<int> counts{10, 50, 100};
+    if (const char* env = std::getenv("FW_THREAD_BENCH_N")) {
+        counts.clear();
+        std::istringstream in(env);
+        for (int n = 0; in >> n;)
+            if (n > 0 && n <= 100000)
+                counts.push_back(n);
+    }
+    for (const int n : counts) {
+        const int cols = n <= 100 ? 10 : static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+        const int rows = (n + cols - 1) / cols;
+        const auto start = std::chrono::steady_clock::now();
+        ThreadPlate g("12", 0, std::max(200, 10 * cols + 110), std::max(100, 10 * rows));
         HoleSizes s;
         s.dia = "8.5";
         s.depth = "15";
@@ -609,12 +860,17 @@ TEST(ThreadViewsBench, DISABLED_ThreadPassBesideItsKernelCalls)
         s.majorDia = "10";
         s.tapDepth = "12";
         for (int i = 0; i < n; ++i) {
-            const DbRef<TsFwWorkPointSketch> wp(g.workPoint(105 + 10 * (i % 10), 5 + 10 * (i / 10)));
+            const DbRef<TsFwWorkPointSketch> wp(g.workPoint(105 + 10 * (i % cols), 5 + 10 * (i / cols)));
             g.install(new TsFwHoleFeat(DbRef__TsFwPart(g.part), TsFwHoleFeat::kDrilled, TsFwHoleFeat::kBlind, wp, 1,
                                        g.sizes(s), 1, 0));
         }
         ASSERT_EQ(g.update(), Fw::eOk);
+        const double model = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto viewsStart = std::chrono::steady_clock::now();
         const TsDbObjectId top = g.view({0, 0, -1}), front = g.view({0, 1, 0});
+        std::printf("N %d: model made in %.1f s, both views made in %.1f s\n", n, model,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - viewsStart).count());
+        std::fflush(stdout);
         const auto time = [&](bool threads) {
             for (const TsDbObjectId& v : {top, front}) {
                 DbRef<TsKdDwgView> view(v, TsDb::kForWrite);
@@ -626,7 +882,7 @@ TEST(ThreadViewsBench, DISABLED_ThreadPassBesideItsKernelCalls)
             return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         };
         double on = 1e300, off = 1e300;
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < (n > 1000 ? 1 : 3); ++k) {
             off = std::min(off, time(false));
             on = std::min(on, time(true));
         }
@@ -636,11 +892,11 @@ TEST(ThreadViewsBench, DISABLED_ThreadPassBesideItsKernelCalls)
             body = p->getBody();
         }
         double kernel = 1e300;
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < (n > 1000 ? 1 : 3); ++k) {
             const auto t0 = std::chrono::steady_clock::now();
             for (int i = 0; i < n; ++i)
                 for (const double dx : {-5.0, 5.0}) {
-                    const position q(105 + 10 * (i % 10) + dx, 5 + 10 * (i / 10), 20);
+                    const position q(105 + 10 * (i % cols) + dx, 5 + 10 * (i / cols), 20);
                     std::vector<ray_hit> hits;
                     api_ray_test_body(q, unit_vector(0, 0, -1), 1e-6, 0, body, hits);
                     point_containment c;

@@ -14,6 +14,7 @@
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDb3dSolid.h>
+#include <tsdb/entities/TsDbBlockReference.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsme/TsMeStatus.h>
 
@@ -67,6 +68,9 @@ public:
         assertWriteEnabled();
         mPoints = std::move(points);
     }
+    // The block references through which the cut part is reached, outermost first.
+    void getPartBlockRefPath(std::vector<TsDbObjectId>& path) const override { path = mRefs; }
+    std::vector<TsDbObjectId> mRefs;
 
 private:
     std::vector<TsGePoint3d> mPoints;
@@ -99,12 +103,14 @@ struct Sections : ::testing::Test {
         return v;
     }
     // A section view below the top view (looking along +y) cut along the points.
-    TsDbObjectId section(std::vector<TsGePoint3d> points, bool half = false, TsGeVector3d dir = {0, 1, 0})
+    TsDbObjectId section(std::vector<TsGePoint3d> points, bool half = false, TsGeVector3d dir = {0, 1, 0},
+                         std::vector<TsDbObjectId> refs = {})
     {
         TsDbObjectId view, sec;
         std::string why;
         EXPECT_EQ(tskdCreateSectionView(top, dir, {100, 100, 0}, view, why), TsMe::eOk) << why;
         auto* s = new LineSection(view, std::move(points));
+        s->mRefs = std::move(refs);
         s->setHalfCut(half);
         EXPECT_EQ(db.addTsDbObject(sec, s), Tsrn::eOk);
         s->close();
@@ -195,6 +201,35 @@ TEST_F(Sections, TheHatchCoversTheCutFacesAndRefusesPatternsItCannotDraw)
     EXPECT_EQ(s.note, "a face would take more than 100000 hatch lines at this spacing: it is left unhatched");
     EXPECT_EQ(s.regions, 2) << "the regions are counted all the same";
     ASSERT_TRUE(tskdSetHatchPattern(3.0, 0.78539816339744831));
+}
+
+// The part a section cuts may be reached through block references: its cut line lies
+// in model space, where the references place the part. The inner reference turns the
+// plate half a turn about z and moves it by (100, 50, 0), the outer one turns that
+// half a turn and moves it by (0, 300, 0): together (x - 100, y + 250), and the
+// other way round (x + 100, y - 250). The plate's line y = 10 lies on y = 260 in
+// model space: cut there, the view shows the same two pieces (300) as the full cut at
+// y = 10; the same line with no references misses the part.
+TEST_F(Sections, ThePartsBlockReferencesPlaceItForTheCut)
+{
+    const TsGeMatrix3d half = TsGeMatrix3d::rotation(kPi, {0, 0, 1});
+    TsDbObjectId outer, inner;
+    for (auto [id, m] : {std::pair{&inner, TsGeMatrix3d::translation({100, 50, 0}) * half},
+                         std::pair{&outer, TsGeMatrix3d::translation({0, 300, 0}) * half}}) {
+        auto* r = new TsDbBlockReference;
+        ASSERT_EQ(r->setBlockTransform(m), Tsrn::eOk);
+        ASSERT_EQ(db.addTsDbObject(*id, r), Tsrn::eOk);
+        r->close();
+    }
+    const std::vector<TsGePoint3d> line{{-105, 260, 0}, {-55, 260, 0}};
+    Seen s = seen(section(line, false, {0, 1, 0}, {outer, inner}));
+    EXPECT_EQ(s.note, "");
+    EXPECT_EQ(s.regions, 2);
+    EXPECT_NEAR(s.area, 300, 1e-6);
+    EXPECT_NEAR(solidVolume(), 8000 - 250 * kPi, 1e-9) << "the original body stays where it was";
+    s = seen(section(line, false, {0, 1, 0}));
+    EXPECT_EQ(s.regions, 0);
+    EXPECT_EQ(s.note, "the cut misses the part: nothing is cut");
 }
 
 TEST_F(Sections, ACutThatMissesOrFailsShowsThePartUncutAndSaysSo)

@@ -2,7 +2,6 @@
 
 #include "TsKdDrawAppXProtocol.h"
 #include "TsKdDwgView.h"
-#include "TsKdViews.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -167,15 +166,15 @@ int tskdAddViewDatumPlanes(const TsDbObjectId& view, std::vector<std::string>& n
 
 int tskdFollowViewDatumPlanes(TsDbDatabase* database)
 {
+    // One walk over the drawing's annotations: this runs at the end of every command.
     int moved = 0;
-    for (const TsDbObjectId& view : tskdViews(database))
-        for (const TsDbObjectId& id : tskdGetAllAnnotations(view, TsKdViewDatumPlane::desc())) {
-            TsKdViewDatumPlane* a = nullptr;
-            if (tsdbOpenObject(a, id, TsDb::kForRead) != Tsrn::eOk)
-                continue;
-            if (a->follow())
-                ++moved;
-            a->close();
-        }
+    for (const TsDbObjectId& id : tskdGetDrawingAnnotations(database, TsKdViewDatumPlane::desc())) {
+        TsKdViewDatumPlane* a = nullptr;
+        if (tsdbOpenObject(a, id, TsDb::kForRead) != Tsrn::eOk)
+            continue;
+        if (a->follow())
+            ++moved;
+        a->close();
+    }
     return moved;
 }

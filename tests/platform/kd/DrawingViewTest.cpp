@@ -219,15 +219,6 @@ TEST_F(ViewFixture, AWorkPlaneSeenEdgeOnFollowsItsPlaneAndFiles)
         v->close();
         return ok;
     };
-    // (A drawing's views all follow at once through tskdFollowViewDatumPlanes; this
-    // view is in no view dictionary.) Opened for read, it is written only when moved.
-    const auto follow = [&] {
-        TsKdViewDatumPlane* wp = nullptr;
-        EXPECT_EQ(tsdbOpenObject(wp, id, TsDb::kForRead), Tsrn::eOk);
-        const bool moved = wp->follow();
-        wp->close();
-        return moved;
-    };
     TsGePoint3d p;
     TsGeVector3d a;
     ASSERT_TRUE(lineOf(p, a));
@@ -250,14 +241,14 @@ TEST_F(ViewFixture, AWorkPlaneSeenEdgeOnFollowsItsPlaneAndFiles)
     for (const Row& row : rows) {
         answer.start = row.start;
         answer.normal = row.normal;
-        EXPECT_EQ(follow(), row.moved) << row.what;
+        EXPECT_EQ(tskdFollowViewDatumPlanes(&db), row.moved ? 1 : 0) << row.what;
         ASSERT_TRUE(lineOf(p, a)) << row.what;
         EXPECT_DOUBLE_EQ(p.y, row.y) << row.what;
         EXPECT_DOUBLE_EQ(a.x, 1) << row.what << ": either way the plane's normal points";
     }
     // Turned to face the viewer, it shows no line.
     answer.normal = {0, 0, 1};
-    EXPECT_TRUE(follow());
+    EXPECT_EQ(tskdFollowViewDatumPlanes(&db), 1);
     EXPECT_FALSE(lineOf(p, a));
 
     TsKdViewDatumPlane* wp = nullptr;

@@ -12,6 +12,7 @@
 #include <kd/TsKdBrokenView.h>
 #include <kd/TsKdDetailView.h>
 #include <kd/TsKdViewAnnotation.h>
+#include <kd/TsKdViewDatumPlane.h>
 #include <kd/TsKdSection.h>
 #include <kd/TsKdViews.h>
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -162,6 +163,53 @@ std::string drawCenterLines(const TsKdDwgView* v, std::vector<TsRnSvgCurve>& out
         }
     }
     return " centre marks " + std::to_string(marks) + " centre lines " + std::to_string(lines) + details;
+}
+
+// The work planes the view shows edge-on: a line each across what the view draws
+// (x0..x1, y0..y1 on the sheet), in its own class; a line per plane for the count
+// (nothing when the view shows none).
+std::string drawWorkPlanes(const TsKdDwgView* v, double x0, double y0, double x1, double y1,
+                           std::vector<TsRnSvgCurve>& out)
+{
+    std::string details;
+    char text[200];
+    int shown = 0;
+    for (const TsDbObjectId& id : tskdGetAllAnnotations(v->objectId(), TsKdViewDatumPlane::desc())) {
+        DbRef<TsKdViewDatumPlane> wp(id, TsDb::kForRead);
+        TsGePoint3d p;
+        TsGeVector3d a;
+        if (!wp.isOpen() || wp->isHideSuppressed() || !wp->sheetLine(*v, p, a))
+            continue;
+        // A work plane without a name goes by its handle.
+        const std::string name =
+            !wp->name().empty() ? wp->name() : wp->plane()->source().handle().toString();
+        std::snprintf(text, sizeof text, "\n  work plane %s through %.4f,%.4f along %.4f,%.4f", name.c_str(), p.x,
+                      p.y, a.x, a.y);
+        details += text;
+        ++shown;
+        // Where the line crosses the box the view draws in (a little beyond it).
+        double lo = -1e300, hi = 1e300;
+        const double m = 2;
+        const double from[2] = {x0 - m, y0 - m}, to[2] = {x1 + m, y1 + m}, at[2] = {p.x, p.y}, dir[2] = {a.x, a.y};
+        bool inside = x1 >= x0;
+        for (int i = 0; i < 2 && inside; ++i) {
+            if (std::fabs(dir[i]) < 1e-12) {
+                inside = at[i] >= from[i] && at[i] <= to[i];
+                continue;
+            }
+            const double t0 = (from[i] - at[i]) / dir[i], t1 = (to[i] - at[i]) / dir[i];
+            lo = std::max(lo, std::min(t0, t1));
+            hi = std::min(hi, std::max(t0, t1));
+        }
+        if (!inside || lo > hi)
+            continue;
+        TsRnSvgCurve c;
+        c.points = {p + a * lo, p + a * hi};
+        c.cssClass = "workplane";
+        c.dashed = true;
+        out.push_back(std::move(c));
+    }
+    return shown == 0 ? std::string() : " work planes " + std::to_string(shown) + details;
 }
 
 // The section line of a sectioned view: its type, label, hatch and what the cut
@@ -390,6 +438,7 @@ void cmdKvDwgOut()
         char size[96] = "0 x 0";
         if (x1 >= x0)
             std::snprintf(size, sizeof size, "%.4f x %.4f", x1 - x0, y1 - y0);
+        const std::string planes = drawWorkPlanes(v.get(), x0, y0, x1, y1, curves);
         const TsKdCurveCounts shown = tskdCountCurves(v.get(), false), hidden = tskdCountCurves(v.get(), true);
         allVisible += shown.total();
         allHidden += hidden.total();
@@ -398,7 +447,8 @@ void cmdKvDwgOut()
         lines.push_back("view " + number + " " + viewName(v.get()) + ": visible " + breakdown(shown) +
                         " hidden " + breakdown(hidden) + " dims " + std::to_string(dims) + " hlr " +
                         (v->hlrMethod() == TsKdDwgView::kHlrPolygonal ? "polygonal" : "exact") + " size " + size +
-                        "\nview " + number + centres + (threads.empty() ? "" : "\nview " + number + threads));
+                        "\nview " + number + centres + (threads.empty() ? "" : "\nview " + number + threads) +
+                        (planes.empty() ? "" : "\nview " + number + planes));
         if (v->isSectioned())
             lines.push_back(sectionLine(v.get(), record, symbols));
         if (const std::string kind = kvDwgOutViewKind(db, v.get(), curves); !kind.empty())

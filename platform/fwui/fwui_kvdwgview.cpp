@@ -20,6 +20,7 @@
 
 #include <kd/TsKdClientDims.h>
 #include <kd/TsKdDimensionXProtocol.h>
+#include <kd/TsKdViewDatumPlane.h>
 #include <kd/TsKdViewPick.h>
 #include <kd/TsKdViewEntityReactor.h>
 #include <kd/TsKdSectionFollow.h>
@@ -263,17 +264,43 @@ bool onOff(const char* what, bool dflt, bool& out)
     return true;
 }
 
+// The work planes of the view's part that the view sees edge-on, shown as lines that
+// follow their planes.
+void showWorkPlanes(TsDbDatabase* db)
+{
+    TsDbObjectId id;
+    if (!askParent(db, id, "View handle"))
+        return;
+    std::vector<std::string> names;
+    std::vector<TsDbObjectId> planes;
+    const int rc = tskdAddViewDatumPlanes(id, names, &planes);
+    if (rc == 3) {
+        refuse("The view cannot be changed.");
+        return;
+    }
+    if (rc != 0) {
+        refuse("The view sees no work plane edge-on that it does not show yet.");
+        return;
+    }
+    std::string list;
+    // A work plane without a name goes by its handle.
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list += (list.empty() ? "" : ", ") + (names[i].empty() ? planes[i].handle().toString() : names[i]);
+    tsutPrintf("\nView %s shows %zu work plane%s: %s.\n", id.handle().toString().c_str(), names.size(),
+               names.size() == 1 ? "" : "s", list.c_str());
+}
+
 void cmdKvDwgView()
 {
     TsDbDatabase* db = tsrnCurrentDatabase();
     for (;;) {
         tsedInitGet(0, "Base Projected Auxiliary Iso Section Detail Broken Hidden Tangent Hlr Centerlines Threads "
-                       "Dimdisplay HAtch");
+                       "Dimdisplay HAtch Workplanes");
         tds_name ent{};
         double pt[3] = {0, 0, 0};
         const int rc = tsedEntSel("\nSelect a part to view or "
                                   "[Base/Projected/Auxiliary/Iso/Section/Detail/Broken/Hidden/Tangent/Hlr/Centerlines/"
-                                  "Threads/Dimdisplay/HAtch]: ",
+                                  "Threads/Dimdisplay/HAtch/Workplanes]: ",
                                   ent, pt);
         if (rc == TSRT_CANCEL || rc == TSRT_ERROR || rc == TSRT_NONE)
             return;
@@ -356,6 +383,10 @@ void cmdKvDwgView()
         }
         if (k == "HAtch") {
             editHatch();
+            return;
+        }
+        if (k == "Workplanes") {
+            showWorkPlanes(db);
             return;
         }
         if (k == "Base") {
@@ -464,6 +495,8 @@ private:
             tskdUpdateViewsOf(db, parts, failed);
         // A cut line edited on its own changes no part's shape.
         tskdUpdateChangedSections(db, failed);
+        // A work plane moved on its own changes no part's shape either.
+        tskdFollowViewDatumPlanes(db);
         for (const std::string& f : failed)
             tsutPrintf("\nView %s; it keeps its last curves.", f.c_str());
     }

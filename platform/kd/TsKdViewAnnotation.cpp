@@ -141,6 +141,20 @@ std::vector<TsDbObjectId> tskdGetAllAnnotations(const TsDbObjectId& view, const 
     return out;
 }
 
+std::vector<TsDbObjectId> tskdGetDrawingAnnotations(TsDbDatabase* database, const TsRxClass* cls)
+{
+    std::vector<TsDbObjectId> out;
+    for (const TsDbObjectId& id : allAnnotations(database)) {
+        TsDbObject* o = nullptr;
+        if (tsdbOpenObject(o, id, TsDb::kForRead) != Tsrn::eOk)
+            continue;
+        if (TsKdViewAnnotation::cast(o) != nullptr && (cls == nullptr || o->isA()->isDerivedFrom(cls)))
+            out.push_back(id);
+        o->close();
+    }
+    return out;
+}
+
 void tskdEraseViewAnnotations(const TsDbObjectId& view, bool erasing)
 {
     if (view.isNull())

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class TsDbDatabase;
 class TsKdDwgView;
 class TsRxClass;
 
@@ -37,6 +38,9 @@ Tsrn::ErrorStatus tskdAddAnnotation(const TsDbObjectId& view, TsKdViewAnnotation
 // The view's annotations of class `cls` or a class derived from it (all with null),
 // erased ones left out, in the order they were added.
 std::vector<TsDbObjectId> tskdGetAllAnnotations(const TsDbObjectId& view, const TsRxClass* cls = nullptr);
+// Every annotation of the drawing of class `cls` or a class derived from it (all with
+// null), whatever its view, erased ones left out, in the order they were added.
+std::vector<TsDbObjectId> tskdGetDrawingAnnotations(TsDbDatabase* database, const TsRxClass* cls = nullptr);
 // Erases (or with false unerases) every annotation of the view.
 void tskdEraseViewAnnotations(const TsDbObjectId& view, bool erasing);
 // The view, read whatever its open state (an update holds it open for write while

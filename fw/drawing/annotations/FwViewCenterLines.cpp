@@ -29,6 +29,9 @@ namespace {
 
 constexpr double kResabs = 1e-6;
 constexpr double kResfit = 1e-3;
+// Views last updated before this schema made their centre lines before they were
+// keyed as now: an annotation no candidate matches is handed to a new one at its place.
+constexpr int kKeyedSchema = 85;
 
 TsGePoint3d pt(const position& p) { return TsGePoint3d(p.x(), p.y(), p.z()); }
 TsGeVector3d vec(const vector& v) { return TsGeVector3d(v.x(), v.y(), v.z()); }
@@ -113,6 +116,8 @@ struct Pass {
     std::vector<TsDbObjectId> eraseList;
     // Candidates of the existing centre lines of host solids.
     std::vector<CtrlineHelperBase*> hostSolid;
+    // Candidates of the existing centre lines of parts, and the new candidates.
+    std::vector<CtrlineHelperBase*> fromExisting, fresh;
 
     CtrlineSource* keep(std::unique_ptr<CtrlineSource> s)
     {
@@ -217,17 +222,20 @@ void existingAnnotations(Pass& pass)
                 pass.axes.addAxis(a);
             h = a;
         } else {
+            // A part's mark keeps its circle too: a candidate matched later takes the
+            // face's circle, and an old view's unmatched one is found by its place.
             const auto* mark = TsFwBullsEyeCl::cast(cl.get());
-            const TsGeCircArc3d circle = s->isFeatureKey() || mark == nullptr ? TsGeCircArc3d() : mark->circle();
+            const TsGeCircArc3d circle = mark == nullptr ? TsGeCircArc3d() : mark->circle();
             auto* c = pass.keep(std::make_unique<BullsEyeClHelper>(s, body, false, false, false, circle, false));
             if (!s->isFeatureKey())
                 pass.circles.addArcCenter(c);
             h = c;
         }
         h->centerLine = id;
-        if (s->isFeatureKey())
+        if (s->isFeatureKey()) {
             pass.file(h);
-        else
+            pass.fromExisting.push_back(h);
+        } else
             pass.hostSolid.push_back(h);
     }
 }
@@ -311,6 +319,7 @@ void viewEntities(Pass& pass, int featureKinds)
                     auto* h = pass.keep(std::make_unique<BullsEyeClHelper>(source, object, true, false, hidden, circle,
                                                                            source->isFillet()));
                     pass.file(h);
+                    pass.fresh.push_back(h);
                     pass.circles.addArcCenter(h);
                 }
             } else {
@@ -337,9 +346,37 @@ void viewEntities(Pass& pass, int featureKinds)
                     auto* h = pass.keep(
                         std::make_unique<LineClHelper>(source, object, true, false, hidden, B.centre, B.normal, lo, hi));
                     pass.file(h);
+                    pass.fresh.push_back(h);
                     pass.axes.addAxis(h);
                 }
             }
+        }
+    }
+}
+
+// A view last updated before centre lines were keyed as now: each of its part
+// centre lines that no candidate matched goes to the first new candidate at the
+// same place on the sheet, taking that candidate's feature and body instance.
+void migrateOldView(Pass& pass)
+{
+    if (pass.view.getLastUpdateSchema() >= kKeyedSchema)
+        return;
+    for (CtrlineHelperBase* old : pass.fromExisting) {
+        if (old->matched || old->centerLine.isNull())
+            continue;
+        for (CtrlineHelperBase* h : pass.fresh) {
+            if (!h->centerLine.isNull() || !h->source->isFeatureKey() || !old->isSame(pass.view, *h))
+                continue;
+            DbRef<TsFwCtrline> cl(old->centerLine, TsDb::kForWrite);
+            if (!cl.isOpen())
+                break;
+            cl->setFeatureId(h->source->featureId());
+            cl->setBodyInstanceRef(h->bodyInstance);
+            h->centerLine = old->centerLine;
+            // Handed over: nothing is made or erased for the old candidate.
+            old->centerLine = TsDbObjectId();
+            old->merged = true;
+            break;
         }
     }
 }
@@ -379,6 +416,7 @@ void createViewCenterLines(TsKdDwgView& view, int featureKinds)
     Pass pass(view);
     existingAnnotations(pass);
     viewEntities(pass, featureKinds);
+    migrateOldView(pass);
     pass.axes.run();
     pass.circles.run();
     // A host solid's centre line is found again only by a new one at its place on

@@ -3,7 +3,10 @@
 // display modes, and the hatch settings written through the hatch-pattern dialog.
 #include "DrawingFixture.h"
 
+#include "app/TsFwDbInfo.h"
 #include "app/TsFwInternalApi.h"
+#include "app/TsFwNamedAppl.h"
+#include "app/TsFwVersion.h"
 #include "drawing/protocols/FwDimViewMode.h"
 #include "drawing/protocols/TsFwDimensionXProtocol.h"
 #include "drawing/protocols/TsKdActivePartViewEntFilter.h"
@@ -153,6 +156,46 @@ TEST_F(ActivePartFilter, FilesTheOccurrence)
     ASSERT_EQ(back.dwgInFields(&in), Tsrn::eOk);
     EXPECT_EQ(back.instance().idArray(), (std::vector<TsDbObjectId>{part, ref}));
     EXPECT_TRUE(back.adjustTransformRequired());
+}
+
+// A drawing older than 1.2.0.19 filed the filter's part alone (the engine's reference
+// filing), without its occurrence: it reads as the part at top level.
+TEST_F(ActivePartFilter, AnOlderDrawingFiledThePartAloneAndReadsItAtTopLevel)
+{
+    {
+        TsFwDbInfo* info = TsFwDbInfo::getDbInfo(db);
+        ASSERT_NE(info, nullptr);
+        TsFwNamedAppl* record = nullptr;
+        ASSERT_EQ(tsdbOpenObject(record, info->getNamedAppl(), TsDb::kForWrite), Tsrn::eOk);
+        record->version = TsFwVersion(1, 2, 0, 18);
+        record->close();
+        info->clearAppl();
+    }
+    ASSERT_TRUE(TsFwAppl::getDatabaseVersion(db) < TsFwVersion(1, 2, 0, 19));
+
+    // The old layout by hand: the base filter's fields (model changed), the part as the
+    // engine's reference (no external anchor, then the id), and a value after it.
+    TsKdActivePartViewEntFilter base;
+    base.setModelHasChanged(true);
+    TsDbDwgFiler out(TsDb::kFileFiler, db);
+    ASSERT_EQ(base.TsKdViewEntityFilter::dwgOutFields(&out), Tsrn::eOk);
+    out.writeBool(false);
+    out.writeSoftPointerId(part);
+    out.writeInt32(4711);
+
+    TsKdActivePartViewEntFilter back;
+    TsDbDwgFiler in(TsDb::kFileFiler, db);
+    in.setBuffer(out.buffer());
+    ASSERT_EQ(back.dwgInFields(&in), Tsrn::eOk);
+    EXPECT_TRUE(back.modelHasChanged());
+    EXPECT_EQ(back.instance().idArray(), (std::vector<TsDbObjectId>{part}));
+    TsGeMatrix3d m;
+    back.instance().transform(m);
+    EXPECT_TRUE(m.isIdentity());
+    EXPECT_FALSE(back.adjustTransformRequired());
+    std::int32_t after = 0;
+    ASSERT_EQ(in.readInt32(&after), Tsrn::eOk);
+    EXPECT_EQ(after, 4711);
 }
 
 TEST_F(ActivePartFilter, AViewOfTheActivePartFollowsThatPart)

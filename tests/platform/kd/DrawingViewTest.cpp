@@ -4,6 +4,7 @@
 #include <kd/TsKdDwgView.h>
 #include <kd/TsKdGeomRefs.h>
 #include <kd/TsKdSection.h>
+#include <kd/TsKdViewDatumPlane.h>
 #include <kd/TsKdViewPick.h>
 #include <kd/TsRfGeom.h>
 
@@ -13,6 +14,9 @@
 #include <tsdb/TsDbDwgFiler.h>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -183,4 +187,96 @@ TEST_F(ViewFixture, APickNearACurvedViewEdgeGivesNoDirection)
     EXPECT_EQ(why, "the edge picked is not straight");
     ASSERT_EQ(tskdPickViewEdgeAngle(view, TsGePoint3d(104, 50.1, 0), 0.5, angle, why), TsMe::eOk) << why;
     EXPECT_NEAR(angle, 0, 1e-12);
+}
+
+// A work plane shown edge-on: its line on the sheet, following the plane through its
+// resolver (not when it answers numbers that are not finite), and its record, with a
+// reference of another kind read as damage.
+TEST_F(ViewFixture, AWorkPlaneSeenEdgeOnFollowsItsPlaneAndFiles)
+{
+    static TsRfGeom::Geometry answer;
+    TsRfGeom::registerResolver("TestWorkPlane", [](const TsRfGeom&, TsRfGeom::Geometry& g) {
+        g = answer;
+        return true;
+    });
+    answer.start = {0, 4, 0};
+    answer.normal = {0, 1, 0};
+    auto plane = std::make_unique<TsRfPlane>();
+    plane->setSource("TestWorkPlane", view, 0);
+    plane->setGeometry(answer);
+    TsDbObjectId id;
+    auto* made = new TsKdViewDatumPlane(view, std::move(plane), "Datum");
+    ASSERT_EQ(tskdAddAnnotation(view, made, id), Tsrn::eOk);
+    made->close();
+
+    const auto lineOf = [&](TsGePoint3d& p, TsGeVector3d& a) {
+        TsKdDwgView* v = nullptr;
+        TsKdViewDatumPlane* wp = nullptr;
+        EXPECT_EQ(tsdbOpenObject(v, view, TsDb::kForRead), Tsrn::eOk);
+        EXPECT_EQ(tsdbOpenObject(wp, id, TsDb::kForRead), Tsrn::eOk);
+        const bool ok = wp->sheetLine(*v, p, a);
+        wp->close();
+        v->close();
+        return ok;
+    };
+    TsGePoint3d p;
+    TsGeVector3d a;
+    ASSERT_TRUE(lineOf(p, a));
+    EXPECT_DOUBLE_EQ(p.y, 52);
+    EXPECT_DOUBLE_EQ(a.x, 1);
+
+    struct Row {
+        const char* what;
+        TsGePoint3d start;
+        TsGeVector3d normal;
+        bool moved;
+        double y; // of the line afterwards
+    } rows[] = {
+        {"moved up 2", {0, 6, 0}, {0, 1, 0}, true, 53},
+        {"where it is", {0, 6, 0}, {0, 1, 0}, false, 53},
+        {"a NaN root", {std::nan(""), 6, 0}, {0, 1, 0}, false, 53},
+        {"an infinite normal", {0, 6, 0}, {0, std::numeric_limits<double>::infinity(), 0}, false, 53},
+        {"back down", {0, 4, 0}, {0, -1, 0}, true, 52},
+    };
+    for (const Row& row : rows) {
+        answer.start = row.start;
+        answer.normal = row.normal;
+        EXPECT_EQ(tskdFollowViewDatumPlanes(&db), row.moved ? 1 : 0) << row.what;
+        ASSERT_TRUE(lineOf(p, a)) << row.what;
+        EXPECT_DOUBLE_EQ(p.y, row.y) << row.what;
+        EXPECT_DOUBLE_EQ(a.x, 1) << row.what << ": either way the plane's normal points";
+    }
+    // Turned to face the viewer, it shows no line.
+    answer.normal = {0, 0, 1};
+    EXPECT_EQ(tskdFollowViewDatumPlanes(&db), 1);
+    EXPECT_FALSE(lineOf(p, a));
+
+    TsKdViewDatumPlane* wp = nullptr;
+    ASSERT_EQ(tsdbOpenObject(wp, id, TsDb::kForRead), Tsrn::eOk);
+    TsDbDwgFiler out(TsDb::kFileFiler);
+    ASSERT_EQ(wp->dwgOutFields(&out), Tsrn::eOk);
+    wp->close();
+    TsKdViewDatumPlane back;
+    TsDbDwgFiler in(TsDb::kFileFiler);
+    in.setBuffer(out.buffer());
+    ASSERT_EQ(back.dwgInFields(&in), Tsrn::eOk);
+    EXPECT_EQ(back.name(), "Datum");
+    ASSERT_NE(back.plane(), nullptr);
+    EXPECT_EQ(back.plane()->resolverName(), "TestWorkPlane");
+    EXPECT_DOUBLE_EQ(back.plane()->normal().z, 1);
+
+    // A record holding a point where the plane belongs keeps no plane and shows nothing.
+    TsKdViewAnnotation base(view);
+    TsDbDwgFiler damaged(TsDb::kFileFiler);
+    ASSERT_EQ(base.dwgOutFields(&damaged), Tsrn::eOk);
+    damaged.writeString("Datum");
+    damaged.writeBool(true);
+    ASSERT_EQ(TsRfPoint().write(&damaged), Tsrn::eOk);
+    TsKdViewDatumPlane hurt;
+    TsDbDwgFiler hurtIn(TsDb::kFileFiler);
+    hurtIn.setBuffer(damaged.buffer());
+    ASSERT_EQ(hurt.dwgInFields(&hurtIn), Tsrn::eOk);
+    EXPECT_EQ(hurt.plane(), nullptr);
+    EXPECT_FALSE(hurt.follow());
+    TsRfGeom::unregisterResolver("TestWorkPlane");
 }

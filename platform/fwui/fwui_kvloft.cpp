@@ -110,11 +110,9 @@ void cmdKvLoft()
         kind = fwui::askKeyword("\nLoft kind [Linear/Cubic/Closed] <Cubic>: ", "Linear Cubic Closed", "Cubic");
         if (kind.empty())
             return cancel();
-        if (is(kind, "Closed")) {
-            tsutPrintf("\nA closed loft is not available in this build.");
-            continue;
-        }
-        const auto type = is(kind, "Linear") ? TsFwLoftFeatTraits::kLinear : TsFwLoftFeatTraits::kCubic;
+        const auto type = is(kind, "Linear")   ? TsFwLoftFeatTraits::kLinear
+                          : is(kind, "Closed") ? TsFwLoftFeatTraits::kClosed
+                                               : TsFwLoftFeatTraits::kCubic;
         if (traits.isValidForLoftGeometryType(type, why)) {
             traits.setLoftType(type);
             break;

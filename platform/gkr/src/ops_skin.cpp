@@ -6,6 +6,7 @@
 #include "engine.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepLib.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRep_Tool.hxx>
@@ -15,6 +16,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Solid.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
 
@@ -211,13 +213,15 @@ outcome api_skin_wires(const skin_sections& sections, logical ruled, logical sol
     for (const position* p : {sections.start_point, sections.end_point})
         if (p && !gkr_all_finite(p->x(), p->y(), p->z()))
             return outcome(GKR_BAD_ARGUMENT);
+    if (sections.closed && (sections.count < 3 || sections.start_point || sections.end_point || !solid))
+        return outcome(GKR_BAD_ARGUMENT);
     return gkr_api_block([&]() -> outcome {
         std::vector<Section> wires(static_cast<std::size_t>(sections.count));
         for (int i = 0; i < sections.count; ++i)
             if (int e = wire_section(sections.wires[i], solid, wires[static_cast<std::size_t>(i)]))
                 return outcome(e);
         BRepOffsetAPI_ThruSections ts(solid ? Standard_True : Standard_False, ruled ? Standard_True : Standard_False);
-        if (sections.as_given)
+        if (sections.as_given || sections.closed)
             ts.CheckCompatibility(Standard_False);
         TopoDS_Shape shape;
         int e = gkr_guard([&] {
@@ -227,6 +231,9 @@ outcome api_skin_wires(const skin_sections& sections, logical ruled, logical sol
             }
             for (const Section& s : wires)
                 ts.AddWire(s.wire);
+            // The same wire again closes the ring (the engine tells it by identity).
+            if (sections.closed)
+                ts.AddWire(wires.front().wire);
             if (sections.end_point) {
                 const position& p = *sections.end_point;
                 ts.AddVertex(BRepBuilderAPI_MakeVertex(gp_Pnt(p.x(), p.y(), p.z())).Vertex());
@@ -234,6 +241,12 @@ outcome api_skin_wires(const skin_sections& sections, logical ruled, logical sol
             ts.Build();
             if (ts.IsDone())
                 shape = ts.Shape();
+            // A ring may come out inside out, depending on which way it runs.
+            if (!shape.IsNull() && solid && shape.ShapeType() == TopAbs_SOLID) {
+                TopoDS_Solid s = TopoDS::Solid(shape);
+                BRepLib::OrientClosedSolid(s);
+                shape = s;
+            }
         });
         if (e)
             return outcome(e);
@@ -249,10 +262,10 @@ outcome api_skin_wires(const skin_sections& sections, logical ruled, logical sol
             int ae = gkr_guard([&] {
                 if (!sections.start_point)
                     annotate_end_edges(r, ts, wires.front(), true);
-                if (!sections.end_point)
+                if (!sections.end_point && !sections.closed)
                     annotate_end_edges(r, ts, wires.back(), false);
                 annotate_lateral_edges(r, ts, wires.front(), sections.start_point);
-                if (solid) {
+                if (solid && !sections.closed) {
                     auto cap = [&](const TopoDS_Shape& s) {
                         return !s.IsNull() && s.ShapeType() == TopAbs_FACE ? gkr_entity_of(r, s) : nullptr;
                     };

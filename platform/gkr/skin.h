@@ -95,8 +95,8 @@ struct skin_sections {
     // (a twist is kept); else the engine lines them up.
     logical as_given = 0;
     // Set: the last section joins the first again (a ring of at least three wire
-    // sections, no points, solid; no caps). The wires are joined as given: the
-    // engine's own line-up twists a ring.
+    // sections, no points, solid; no caps). Unless as_given, each wire is begun at
+    // the vertex and run the way that lie nearest the wire before it.
     logical closed = 0;
 };
 

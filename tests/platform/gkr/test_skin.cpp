@@ -302,11 +302,27 @@ BODY* onRingPlane(BODY* wire, double radius, double turn)
     return wire;
 }
 
-std::vector<BODY*> ring(int n, bool squares)
+// A 4 x 4 square begun `shift` corners on and run backwards.
+BODY* squareBackwards(int shift)
+{
+    const position c[] = {{-2, -2, 0}, {-2, 2, 0}, {2, 2, 0}, {2, -2, 0}};
+    position pts[5];
+    for (int i = 0; i < 5; ++i)
+        pts[i] = c[(i + shift) % 4];
+    BODY* wire = nullptr;
+    EXPECT_TRUE(api_make_wire(nullptr, 5, pts, wire).ok());
+    return wire;
+}
+
+// Sections round the z axis; with `mixed` the second square begins elsewhere and
+// runs the other way.
+std::vector<BODY*> ring(int n, bool squares, bool mixed = false)
 {
     std::vector<BODY*> out;
-    for (int i = 0; i < n; ++i)
-        out.push_back(onRingPlane(squares ? squareFrom(4, 0, 0) : circle(2, 0), 10, 2 * M_PI * i / n));
+    for (int i = 0; i < n; ++i) {
+        BODY* w = !squares ? circle(2, 0) : mixed && i == 1 ? squareBackwards(2) : squareFrom(4, 0, 0);
+        out.push_back(onRingPlane(w, 10, 2 * M_PI * i / n));
+    }
     return out;
 }
 
@@ -316,6 +332,7 @@ TEST(Skin, AClosedSkinJoinsTheLastSectionToTheFirst)
         const char* what;
         int n;
         bool squares;
+        bool mixed;
         bool ruled;
         double volume;
         double tolerance;
@@ -324,13 +341,16 @@ TEST(Skin, AClosedSkinJoinsTheLastSectionToTheFirst)
         // Ruled through three 4 x 4 squares 120 degrees apart, centres 10 from the
         // axis: a prism 4 high over the ring between triangles of circumradius 12
         // and 8, 4 * 3 sqrt(3)/4 (144 - 64) = 240 sqrt(3).
-        {"three squares ruled", 3, true, true, 240 * std::sqrt(3.0), 1e-6, 12},
+        {"three squares ruled", 3, true, false, true, 240 * std::sqrt(3.0), 1e-6, 12},
+        // The same when a square begins at another corner and runs the other way:
+        // each wire is lined up with the one before it.
+        {"three squares lined up", 3, true, true, true, 240 * std::sqrt(3.0), 1e-6, 12},
         // Smooth through twelve circles of radius 2: the torus 2 pi^2 R r^2.
-        {"twelve circles smooth", 12, false, false, 2 * M_PI * M_PI * 10 * 4, 1e-5, 1},
+        {"twelve circles smooth", 12, false, false, false, 2 * M_PI * M_PI * 10 * 4, 1e-5, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<BODY*> wires = ring(c.n, c.squares);
+        std::vector<BODY*> wires = ring(c.n, c.squares, c.mixed);
         skin_sections s;
         s.count = c.n;
         s.wires = wires.data();

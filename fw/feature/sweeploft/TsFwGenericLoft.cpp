@@ -1,4 +1,5 @@
 #include "feature/sweeploft/TsFwGenericLoft.h"
+#include "app/TrxApi.h"
 
 #include "app/TsFwVersion.h"
 #include "app/msgfile/MessageFile.h"
@@ -119,6 +120,14 @@ Fw::Status TsFwGenericLoft::getTraits(TsFwVolWithTrimTraits& traits, int flag) c
         }
     }
     return Fw::eOk;
+}
+
+Fw::Status TsFwGenericLoft::edit(TsFwFeatureId& id)
+{
+    Klvx::Fw::TrxApi* api = Klvx::Fw::TrxApi::get();
+    if (api == nullptr || feature().isNull())
+        return Fw::eGenericError;
+    return static_cast<Fw::Status>(api->editFeature(feature().id(), id, 1));
 }
 
 Fw::Status TsFwGenericLoft::apply(const TsFwVolWithTrimTraits& traits, int isNew)

@@ -70,6 +70,8 @@ class TsFwGenericLoft : public TsFwGenericTrimVol {
 
     // --- slots ----------------------------------------------------------------------
     Fw::Status getTraits(TsFwVolWithTrimTraits& traits, int flag) const override;
+    // The loft's options asked again through the modeller interface's feature edit.
+    Fw::Status edit(TsFwFeatureId& id) override;
     // Takes the sections (new ones become inputs of the feature, dropped ones
     // leave it), the kind, tangency, parameters and operation; 5032 for traits
     // that are no loft input or fail the loft's checks.

@@ -152,7 +152,7 @@ bool askStartPoints(TsFwLoftFeatTraits& traits)
         if (twist == 0)
             tsutPrintf("\nEvery section begins at its own first vertex.");
         else
-            tsutPrintf("\nEach section after the first begins %d vertices on.", twist);
+            tsutPrintf("\nEach section after the first begins %d %s on.", twist, twist == 1 ? "vertex" : "vertices");
     }
 }
 

@@ -99,6 +99,9 @@ Fw::Status TsFwGenericLoft::getTraits(TsFwVolWithTrimTraits& traits, int flag) c
                    : isLoftTypeClosed() ? TsFwLoftFeatTraits::kClosed
                                         : TsFwLoftFeatTraits::kCubic);
     t->setTwistType(mTwist);
+    // A tangent end read back stays tangent: the compute refuses what it cannot honour.
+    t->setTangentToFace(1, isTangentToFaceAtStartOn());
+    t->setTangentToFace(0, isTangentToFaceAtEndOn());
     for (const auto& s : mSections) {
         if (Fw::Status st = t->appendXsection(*s); st != Fw::eOk)
             return st;

@@ -103,7 +103,8 @@ Fw::Status TsFwGenericLoft::makeToolBodyFromTraits(TsFwLoftFeatTraits& traits, T
     int count = 0;
     if (!traits.passesLoftSufficiencyTest(count, why) || !traits.isValidForLoftGeometryType(traits.getLoftType(), why))
         return Fw::Status(5032);
-    // End tangency needs lateral surfaces of our own: not in this build.
+    // End tangency needs lateral surfaces of our own: not in this build. Refused
+    // loudly, never skinned as a plain loft.
     if (traits.isTangentToFaceStartOn() || traits.isTangentToFaceEndOn())
         return kNotYet;
     const bool closed = traits.getLoftType() == TsFwLoftFeatTraits::kClosed;

@@ -734,3 +734,34 @@ TEST_F(LoftFixture, AWorkPointSectionShowsEightArrowsRoundIt)
 }
 
 } // namespace
+
+namespace {
+
+// A tangent end the skin cannot honour is refused with 5024, never skinned as a
+// plain loft: neither from the input nor from a loft that carries the flag.
+TEST_F(LoftFixture, ATangentEndIsRefusedNotSkinnedPlain)
+{
+    const double before = volume();
+    auto t = loftTraits({square(20, 20), square(10, 30)}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+    t->setTangentToFace(0, true);
+    Fw::Status st = Fw::eOk;
+    EXPECT_LT(skinVolume(*t, nullptr, &st), 0);
+    EXPECT_EQ(st, Fw::Status(5024));
+    DbRef<TsFwLoftFeat> made;
+    ASSERT_EQ(TsFwLoftFeat::make(*t, made), Fw::eOk);
+    {
+        DbRef<TsFwLoftFeat> f(made.id(), TsDb::kForRead);
+        ASSERT_TRUE(f.isOpen());
+        ASSERT_NE(f->loft(), nullptr);
+        EXPECT_TRUE(f->loft()->isTangentToFaceAtEndOn());
+        // The flag comes back with the loft's input.
+        TsFwLoftFeatTraits back(DbRef__TsFwPart(part), 1);
+        ASSERT_EQ(f->getTraits(back, 0), Fw::eOk);
+        EXPECT_TRUE(back.isTangentToFaceEndOn());
+        EXPECT_FALSE(back.isTangentToFaceStartOn());
+    }
+    EXPECT_NE(update(), Fw::eOk);
+    EXPECT_NEAR(volume(), before, 1e-6);
+}
+
+} // namespace

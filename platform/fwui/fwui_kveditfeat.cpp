@@ -14,6 +14,8 @@
 #include "fwui_kvshell.h"
 #include "fwui_kvsplit.h"
 #include "fwui_kvsurfcut.h"
+#include "fwui_kvloft.h"
+#include "feature/sweeploft/TsFwLoftFeat.h"
 #include "feature/TsFwFeature.h"
 #include "feature/extrude/TsFwExtrusionTraits.h"
 #include "feature/hole/TsFwHoleFeat.h"
@@ -149,6 +151,8 @@ public:
         TsMeWriteAccess access(id);   // the caller holds the feature open
         if (auto* offset = TsFwDatumPlaneOffset::cast(access.object()))
             return editOffsetPlane(*offset);
+        if (auto* loft = TsFwLoftFeat::cast(access.object()))
+            return editLoftOptions(*loft);
         auto* text = KlvxTextProfile::cast(access.object());
         if (text == nullptr)
             return 5000;

@@ -1,6 +1,8 @@
 #include "fwui_kvloft.h"
 #include "fwui_input.h"
 
+#include <gkr/api.h>
+
 #include "app/FwCommandBracket.h"
 #include "app/FwCommandHandlers.h"
 #include "feature/TsFwFeatureDisplay.h"
@@ -87,6 +89,73 @@ bool pickSections(const DbRef<TsFwPart>& part, TsFwLoftFeatTraits& traits)
     }
 }
 
+const char* kindName(TsFwLoftFeatTraits::LoftGeometryType type)
+{
+    return type == TsFwLoftFeatTraits::kLinear ? "Linear" : type == TsFwLoftFeatTraits::kClosed ? "Closed" : "Cubic";
+}
+
+// The loft's kind, asked until the sections allow it (each refusal told). False
+// when cancelled.
+bool askKind(TsFwLoftFeatTraits& traits, const std::string& current)
+{
+    const std::string prompt = "\nLoft kind [Linear/Cubic/Closed] <" + current + ">: ";
+    for (;;) {
+        const std::string kind = fwui::askKeyword(prompt.c_str(), "Linear Cubic Closed", current.c_str());
+        if (kind.empty())
+            return false;
+        const auto type = is(kind, "Linear")   ? TsFwLoftFeatTraits::kLinear
+                          : is(kind, "Closed") ? TsFwLoftFeatTraits::kClosed
+                                               : TsFwLoftFeatTraits::kCubic;
+        TsFwLoftFeatTraits::ViolationDesc why = TsFwLoftFeatTraits::kNoViolation;
+        if (traits.isValidForLoftGeometryType(type, why)) {
+            traits.setLoftType(type);
+            return true;
+        }
+        tsutPrintf("\nRefused: %s.", TsFwLoftFeatTraits::violationText(why));
+    }
+}
+
+// The vertices of the first section that has a wire; 0 when none has.
+int vertexCount(const TsFwLoftFeatTraits& traits)
+{
+    for (const auto& s : traits.sections()) {
+        if (s->isReclaimed() || !s->isProfile())
+            continue;
+        BODY* wire = nullptr;
+        if (s->makeWire(wire) != Fw::eOk || wire == nullptr)
+            return 0;
+        ENTITY_LIST edges;
+        api_get_edges(wire, edges);
+        api_del_entity(wire);
+        return edges.count();
+    }
+    return 0;
+}
+
+// The start points: each Next begins every section after the first one vertex
+// further on (after the last vertex the first again); Accept keeps them. False
+// when cancelled. Sections of one vertex have no choice to offer.
+bool askStartPoints(TsFwLoftFeatTraits& traits)
+{
+    const int n = vertexCount(traits);
+    if (n < 2)
+        return true;
+    for (;;) {
+        const std::string answer =
+            fwui::askKeyword("\nStart points [Next/Accept] <Accept>: ", "Next Accept", "Accept");
+        if (answer.empty())
+            return false;
+        if (is(answer, "Accept"))
+            return true;
+        const int twist = (traits.getTwist() + 1) % n;
+        traits.setTwistType(twist);
+        if (twist == 0)
+            tsutPrintf("\nEvery section begins at its own first vertex.");
+        else
+            tsutPrintf("\nEach section after the first begins %d %s on.", twist, twist == 1 ? "vertex" : "vertices");
+    }
+}
+
 // KVLOFT: a solid skinned through sketches (and a work point at an end) picked in
 // order, joined to, cut from or intersected with the active part.
 void cmdKvLoft()
@@ -105,22 +174,8 @@ void cmdKvLoft()
     TsFwLoftFeatTraits::ViolationDesc why = TsFwLoftFeatTraits::kNoViolation;
     if (!traits.passesLoftSufficiencyTest(count, why))
         return fail(TsFwLoftFeatTraits::violationText(why));
-    std::string kind;
-    for (;;) {
-        kind = fwui::askKeyword("\nLoft kind [Linear/Cubic/Closed] <Cubic>: ", "Linear Cubic Closed", "Cubic");
-        if (kind.empty())
-            return cancel();
-        if (is(kind, "Closed")) {
-            tsutPrintf("\nA closed loft is not available in this build.");
-            continue;
-        }
-        const auto type = is(kind, "Linear") ? TsFwLoftFeatTraits::kLinear : TsFwLoftFeatTraits::kCubic;
-        if (traits.isValidForLoftGeometryType(type, why)) {
-            traits.setLoftType(type);
-            break;
-        }
-        tsutPrintf("\nRefused: %s.", TsFwLoftFeatTraits::violationText(why));
-    }
+    if (!askKind(traits, "Cubic") || !askStartPoints(traits))
+        return cancel();
     const std::string op = fwui::askOperation("Join");
     if (op.empty())
         return cancel();
@@ -215,6 +270,16 @@ void cmdKvLoft()
     tsutPrintf("\nLoft made.");
 }
 } // namespace
+
+int editLoftOptions(TsFwLoftFeat& feature)
+{
+    TsFwLoftFeatTraits traits(DbRef__TsFwPart(feature.partId()), 1);
+    if (feature.getTraits(traits, 0) != Fw::eOk)
+        return 5000;
+    if (!askKind(traits, kindName(traits.getLoftType())) || !askStartPoints(traits))
+        return 5014;
+    return static_cast<int>(feature.apply(traits, 0));
+}
 
 void registerKvLoft(TsEdCommandStack* stack, const char* group)
 {

@@ -203,6 +203,27 @@ private:
     int order_;
 };
 
+// The values of f, defined on the given range whatever f's own domain (a law made
+// along part of a curve, or of an angle over one turn).
+class domain_law : public law {
+public:
+    domain_law(const law* f, const interval& range) : law(f), range_(range) {}
+    const char* type_name() const override { return "domain"; }
+    int return_size() const override { return sublaw(0)->return_size(); }
+    void evaluate(double t, double* a) const override { sublaw(0)->evaluate(t, a); }
+    law* derivative() const override;
+    bool domain(interval& out) const override
+    {
+        out = range_;
+        return true;
+    }
+    bool is_constant() const override { return sublaw(0)->is_constant(); }
+    bool linear() const override { return sublaw(0)->linear(); }
+
+private:
+    interval range_;
+};
+
 // A law of the same values with constant parts folded (sums and products of
 // constants, adding zero, multiplying by one or zero, double negation, functions of
 // constants). A new reference; f keeps its own.

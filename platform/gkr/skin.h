@@ -94,6 +94,10 @@ struct skin_sections {
     // Set: the wires are joined as given, each one's first vertex to the next one's
     // (a twist is kept); else the engine lines them up.
     logical as_given = 0;
+    // Set: the last section joins the first again (a ring of at least three wire
+    // sections, no points, solid; no caps). Unless as_given, each wire is begun at
+    // the vertex and run the way that lie nearest the wire before it.
+    logical closed = 0;
 };
 
 // Skins the sections into a new body: ruled (each lateral face runs from one
@@ -104,8 +108,10 @@ struct skin_sections {
 // result carries SKIN_ANNO_START_EDGE / _END_EDGE for the edges of the first and
 // last wire sections, SKIN_ANNO_LAT_EDGE for the lateral edges leaving the first
 // wire section's vertices, and, for a solid, SKIN_ANNO_START_FACE / _END_FACE on its
-// caps; they last until api_clear_annotations.
-// Fails with GKR_BAD_ARGUMENT for fewer than two sections, a point not finite or a
+// caps; they last until api_clear_annotations. A closed skin has neither caps nor
+// end edges (its first section's edges are annotated as start edges).
+// Fails with GKR_BAD_ARGUMENT for fewer than two sections (a closed skin: fewer
+// than three, a point, or not solid), a point not finite or a
 // body that is not one wire (open for a solid skin; GKR_NULL_ARGUMENT for a missing one), GKR_SWEEP_FAILED when the
 // engine cannot skin them or the result fails the check; nothing is made then.
 outcome api_skin_wires(const skin_sections& sections, logical ruled, logical solid, BODY*& result);

@@ -1,4 +1,5 @@
 #include "feature/sweeploft/TsFwGenericLoft.h"
+#include "app/TrxApi.h"
 
 #include "app/TsFwVersion.h"
 #include "app/msgfile/MessageFile.h"
@@ -98,6 +99,9 @@ Fw::Status TsFwGenericLoft::getTraits(TsFwVolWithTrimTraits& traits, int flag) c
                    : isLoftTypeClosed() ? TsFwLoftFeatTraits::kClosed
                                         : TsFwLoftFeatTraits::kCubic);
     t->setTwistType(mTwist);
+    // A tangent end read back stays tangent: the compute refuses what it cannot honour.
+    t->setTangentToFace(1, isTangentToFaceAtStartOn());
+    t->setTangentToFace(0, isTangentToFaceAtEndOn());
     for (const auto& s : mSections) {
         if (Fw::Status st = t->appendXsection(*s); st != Fw::eOk)
             return st;
@@ -119,6 +123,14 @@ Fw::Status TsFwGenericLoft::getTraits(TsFwVolWithTrimTraits& traits, int flag) c
         }
     }
     return Fw::eOk;
+}
+
+Fw::Status TsFwGenericLoft::edit(TsFwFeatureId& id)
+{
+    Klvx::Fw::TrxApi* api = Klvx::Fw::TrxApi::get();
+    if (api == nullptr || feature().isNull())
+        return Fw::eGenericError;
+    return static_cast<Fw::Status>(api->editFeature(feature().id(), id, 1));
 }
 
 Fw::Status TsFwGenericLoft::apply(const TsFwVolWithTrimTraits& traits, int isNew)

@@ -8,6 +8,9 @@
 #include "feature/sweeploft/TsFwLoftXsection.h"
 #include "feature/volume/TsFwGenericTrimVol.h"
 
+#include <tsge/TsGePoint3d.h>
+#include <tsge/TsGeVector3d.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -67,6 +70,8 @@ class TsFwGenericLoft : public TsFwGenericTrimVol {
 
     // --- slots ----------------------------------------------------------------------
     Fw::Status getTraits(TsFwVolWithTrimTraits& traits, int flag) const override;
+    // The loft's options asked again through the modeller interface's feature edit.
+    Fw::Status edit(TsFwFeatureId& id) override;
     // Takes the sections (new ones become inputs of the feature, dropped ones
     // leave it), the kind, tangency, parameters and operation; 5032 for traits
     // that are no loft input or fail the loft's checks.
@@ -126,6 +131,18 @@ class TsFwGenericLoft : public TsFwGenericTrimVol {
     // start and end entities, lateral faces named from the section edges' tags.
     // A failure registers the kernel's outcome; nothing made is left behind.
     // The lateral faces' names, in the order the faces were named, go to `names`.
+    // The evaluated value of a weight or angle parameter and its status.
+    static Fw::Status evaluateParameter(const DbRef<TsFwParam>& param, double& value);
+    // Display arrows of a section's laws: for each coedge its law at the middle of
+    // its range times `scale`, at the coedge's middle; for a work point one point and
+    // eight arrows round it. 5000 for a section whose laws cannot be made (an edge
+    // loop, a curve along the normal, a value not finite), its status for a wire
+    // that cannot be read; nothing is appended then.
+    static Fw::Status computeVectorFieldForXSection(const TsFwLoftXsection& xsect, const TsFwLoftXsection* other,
+                                                    int side, double scale, double angle, int usePartners,
+                                                    int reserved, std::vector<TsGeVector3d>& vectors,
+                                                    std::vector<TsGePoint3d>& points);
+
     static Fw::Status makeToolBodyFromTraits(TsFwLoftFeatTraits& traits, TsFwVolTrimComputeData& data,
                                              std::vector<std::int32_t>* names = nullptr);
 

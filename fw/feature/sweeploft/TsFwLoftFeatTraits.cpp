@@ -375,6 +375,14 @@ void TsFwLoftFeatTraits::resetWeightsAnglesAndTangents(int isStart)
     (isStart == 1 ? mTangentStart : mTangentEnd) = false;
 }
 
+void TsFwLoftFeatTraits::setTangentToFace(int isStart, bool on)
+{
+    bool& flag = isStart == 1 ? mTangentStart : mTangentEnd;
+    if (flag != on)
+        invalidateComputeStages();
+    flag = on;
+}
+
 void TsFwLoftFeatTraits::setTwistType(int shift)
 {
     if (shift != mTwist)

@@ -94,6 +94,9 @@ class TsFwLoftFeatTraits : public TsFwVolWithTrimTraits {
     void resetWeightsAnglesAndTangents(int isStart);
     bool isTangentToFaceStartOn() const { return mTangentStart; }
     bool isTangentToFaceEndOn() const { return mTangentEnd; }
+    // Marks the start (1) or end (0) tangent to its face, as filed; the checks
+    // (isValidForTangency) are the caller's.
+    void setTangentToFace(int isStart, bool on);
     // Twist: the start vertex of each section after the first, as a shift.
     int getTwist() const { return mTwist; }
     void setTwistType(int shift);

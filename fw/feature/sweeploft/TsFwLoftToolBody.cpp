@@ -12,6 +12,7 @@
 #include <gkr/api.h>
 #include <gkr/skin.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -47,7 +48,9 @@ std::vector<FACE*> facesOfEdge(EDGE* edge)
     for (ENTITY* c = coedges.first(); c != nullptr; c = coedges.next()) {
         auto* co = static_cast<COEDGE*>(c);
         LOOP* loop = co->loop();
-        if (loop != nullptr && loop->face() != nullptr)
+        // A seam (a closed loft's first section) has both coedges on one face.
+        if (loop != nullptr && loop->face() != nullptr &&
+            std::find(out.begin(), out.end(), loop->face()) == out.end())
             out.push_back(loop->face());
     }
     return out;
@@ -100,10 +103,11 @@ Fw::Status TsFwGenericLoft::makeToolBodyFromTraits(TsFwLoftFeatTraits& traits, T
     int count = 0;
     if (!traits.passesLoftSufficiencyTest(count, why) || !traits.isValidForLoftGeometryType(traits.getLoftType(), why))
         return Fw::Status(5032);
-    // A closed loft and end tangency need lateral surfaces of our own: not in this build.
-    if (traits.getLoftType() == TsFwLoftFeatTraits::kClosed || traits.isTangentToFaceStartOn() ||
-        traits.isTangentToFaceEndOn())
+    // End tangency needs lateral surfaces of our own: not in this build. Refused
+    // loudly, never skinned as a plain loft.
+    if (traits.isTangentToFaceStartOn() || traits.isTangentToFaceEndOn())
         return kNotYet;
+    const bool closed = traits.getLoftType() == TsFwLoftFeatTraits::kClosed;
     std::vector<const TsFwLoftXsection*> live;
     for (const auto& s : traits.sections())
         if (!s->isReclaimed())
@@ -138,6 +142,8 @@ Fw::Status TsFwGenericLoft::makeToolBodyFromTraits(TsFwLoftFeatTraits& traits, T
     sections.end_point = endsAtPoint ? &endPoint : nullptr;
     // A chosen start vertex is kept: the engine would line the sections up again.
     sections.as_given = traits.getTwist() != 0 ? 1 : 0;
+    // A ring has no caps: its last section joins the first again.
+    sections.closed = closed ? 1 : 0;
     const bool ruled = traits.getLoftType() == TsFwLoftFeatTraits::kLinear;
     BODY* body = nullptr;
     DbRef__TsFwFeature feature;

@@ -194,6 +194,62 @@ Fw::Status TsFwLoftXsection::findXsectionDirection(const TsFwLoftXsection& other
     return Fw::eOk;
 }
 
+Fw::Status TsFwLoftXsection::findMinimumDistanceToOtherXsection(const TsFwLoftXsection& other,
+                                                                double& distance) const
+{
+    distance = 0;
+    if (isWorkPoint() && other.isWorkPoint()) {
+        position a, b;
+        if (!getPoint(a) || !other.getPoint(b))
+            return Fw::eGenericError;
+        distance = std::sqrt((a.x() - b.x()) * (a.x() - b.x()) + (a.y() - b.y()) * (a.y() - b.y()) +
+                             (a.z() - b.z()) * (a.z() - b.z()));
+        return Fw::eOk;
+    }
+    const TsFwLoftXsection& curved = isWorkPoint() ? other : *this;
+    const TsFwLoftXsection& far = isWorkPoint() ? *this : other;
+    BODY* wire = nullptr;
+    if (Fw::Status st = curved.makeWire(wire); st != Fw::eOk)
+        return st;
+    Fw::Status st = Fw::eGenericError;
+    if (far.isWorkPoint()) {
+        position p;
+        if (far.getPoint(p)) {
+            // The nearest point of any edge of the wire.
+            ENTITY_LIST edges;
+            api_get_edges(wire, edges);
+            double best = -1;
+            for (ENTITY* e = edges.first(); e != nullptr; e = edges.next()) {
+                auto* edge = static_cast<EDGE*>(e);
+                if (edge->geometry() == nullptr)
+                    continue;
+                position foot;
+                edge->geometry()->equation().point_perp(p, foot);
+                // The foot may fall beyond the edge: its ends bound it too.
+                for (const position& q : {foot, edge->start_pos(), edge->end_pos()}) {
+                    const double dd = std::sqrt((p.x() - q.x()) * (p.x() - q.x()) + (p.y() - q.y()) * (p.y() - q.y()) +
+                                                (p.z() - q.z()) * (p.z() - q.z()));
+                    if (best < 0 || dd < best)
+                        best = dd;
+                }
+            }
+            if (best >= 0) {
+                distance = best;
+                st = Fw::eOk;
+            }
+        }
+    } else {
+        BODY* otherWire = nullptr;
+        if (st = far.makeWire(otherWire); st == Fw::eOk) {
+            position pa, pb;
+            st = api_entity_entity_distance(wire, otherWire, pa, pb, distance).ok() ? Fw::eOk : Fw::eGenericError;
+            api_del_entity(otherWire);
+        }
+    }
+    api_del_entity(wire);
+    return st;
+}
+
 void TsFwLoftXsection::dwgOutFields(TsDbDwgFiler* filer) const
 {
     filer->writeUInt8(mKind);

@@ -62,6 +62,10 @@ public:
     // The unit vector and distance from this section's centre to the other's.
     Fw::Status findXsectionDirection(const TsFwLoftXsection& other, position& direction, double& distance) const;
 
+    // The smallest distance between this section and the other (between the two
+    // wires; a work point's distance from the other's wire).
+    Fw::Status findMinimumDistanceToOtherXsection(const TsFwLoftXsection& other, double& distance) const;
+
     void dwgOutFields(TsDbDwgFiler* filer) const;
     // 0 for a record of a kind the loft knows; eInvalidInput otherwise.
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer);

@@ -124,6 +124,14 @@ void negate_law::evaluate(double t, double* a) const
 }
 law* negate_law::derivative() const { return adopt<negate_law>(sublaw(0)->derivative()); }
 
+law* domain_law::derivative() const
+{
+    law* d = sublaw(0)->derivative();
+    law* r = new domain_law(d, range_);
+    d->remove();
+    return r;
+}
+
 void sin_law::evaluate(double t, double* a) const { a[0] = std::sin(sublaw(0)->evaluateR_R(t)); }
 law* sin_law::derivative() const
 { // cos(f) f'

@@ -6,7 +6,10 @@
 #include "engine.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepLib.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepTools_WireExplorer.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
@@ -15,6 +18,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Solid.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
 
@@ -98,6 +102,61 @@ int wire_section(BODY* b, bool solid, Section& s)
     if (s.wire.IsNull() || s.edges.empty() || (solid && !closed))
         return GKR_BAD_ARGUMENT;
     return 0;
+}
+
+// A wire's edges in order along it (each as the wire runs it).
+std::vector<TopoDS_Edge> edges_in_order(const TopoDS_Wire& w)
+{
+    std::vector<TopoDS_Edge> out;
+    for (BRepTools_WireExplorer x(w); x.More(); x.Next())
+        out.push_back(x.Current());
+    return out;
+}
+
+// Points along a run of edges: each edge's start and middle, as the run goes.
+std::vector<gp_Pnt> samples(const std::vector<TopoDS_Edge>& run)
+{
+    std::vector<gp_Pnt> out;
+    for (const TopoDS_Edge& e : run) {
+        BRepAdaptor_Curve c(e);
+        const bool reversed = e.Orientation() == TopAbs_REVERSED;
+        out.push_back(c.Value(reversed ? c.LastParameter() : c.FirstParameter()));
+        out.push_back(c.Value((c.FirstParameter() + c.LastParameter()) / 2));
+    }
+    return out;
+}
+
+// The section's wire begun at the vertex and run the way that lie nearest the
+// previous section's (the least sum of distances between matching points): the
+// engine's own line-up twists a ring. Wires of another edge count stay as they are.
+void line_up(const TopoDS_Wire& previous, Section& s)
+{
+    const std::vector<gp_Pnt> ref = samples(edges_in_order(previous));
+    const std::vector<TopoDS_Edge> edges = edges_in_order(s.wire);
+    const std::size_t n = edges.size();
+    if (n == 0 || 2 * n != ref.size())
+        return;
+    double best = -1;
+    std::vector<TopoDS_Edge> chosen;
+    for (int way : {1, -1})
+        for (std::size_t k = 0; k < n; ++k) {
+            std::vector<TopoDS_Edge> run;
+            for (std::size_t j = 0; j < n; ++j)
+                run.push_back(way > 0 ? edges[(k + j) % n] : TopoDS::Edge(edges[(k + 2 * n - 1 - j) % n].Reversed()));
+            const std::vector<gp_Pnt> pts = samples(run);
+            double cost = 0;
+            for (std::size_t i = 0; i < pts.size(); ++i)
+                cost += pts[i].Distance(ref[i]);
+            if (best < 0 || cost < best - 1e-9) {
+                best = cost;
+                chosen = run;
+            }
+        }
+    BRepBuilderAPI_MakeWire made;
+    for (const TopoDS_Edge& e : chosen)
+        made.Add(e);
+    if (made.IsDone())
+        s.wire = made.Wire();
 }
 
 // The edges of the result's faces made from a section edge that lie along it (the
@@ -211,13 +270,23 @@ outcome api_skin_wires(const skin_sections& sections, logical ruled, logical sol
     for (const position* p : {sections.start_point, sections.end_point})
         if (p && !gkr_all_finite(p->x(), p->y(), p->z()))
             return outcome(GKR_BAD_ARGUMENT);
+    if (sections.closed && (sections.count < 3 || sections.start_point || sections.end_point || !solid))
+        return outcome(GKR_BAD_ARGUMENT);
     return gkr_api_block([&]() -> outcome {
         std::vector<Section> wires(static_cast<std::size_t>(sections.count));
         for (int i = 0; i < sections.count; ++i)
             if (int e = wire_section(sections.wires[i], solid, wires[static_cast<std::size_t>(i)]))
                 return outcome(e);
         BRepOffsetAPI_ThruSections ts(solid ? Standard_True : Standard_False, ruled ? Standard_True : Standard_False);
-        if (sections.as_given)
+        if (sections.closed && !sections.as_given) {
+            int le = gkr_guard([&] {
+                for (std::size_t i = 1; i < wires.size(); ++i)
+                    line_up(wires[i - 1].wire, wires[i]);
+            });
+            if (le)
+                return outcome(le);
+        }
+        if (sections.as_given || sections.closed)
             ts.CheckCompatibility(Standard_False);
         TopoDS_Shape shape;
         int e = gkr_guard([&] {
@@ -227,6 +296,9 @@ outcome api_skin_wires(const skin_sections& sections, logical ruled, logical sol
             }
             for (const Section& s : wires)
                 ts.AddWire(s.wire);
+            // The same wire again closes the ring (the engine tells it by identity).
+            if (sections.closed)
+                ts.AddWire(wires.front().wire);
             if (sections.end_point) {
                 const position& p = *sections.end_point;
                 ts.AddVertex(BRepBuilderAPI_MakeVertex(gp_Pnt(p.x(), p.y(), p.z())).Vertex());
@@ -234,6 +306,12 @@ outcome api_skin_wires(const skin_sections& sections, logical ruled, logical sol
             ts.Build();
             if (ts.IsDone())
                 shape = ts.Shape();
+            // A ring may come out inside out, depending on which way it runs.
+            if (!shape.IsNull() && solid && shape.ShapeType() == TopAbs_SOLID) {
+                TopoDS_Solid s = TopoDS::Solid(shape);
+                BRepLib::OrientClosedSolid(s);
+                shape = s;
+            }
         });
         if (e)
             return outcome(e);
@@ -249,10 +327,10 @@ outcome api_skin_wires(const skin_sections& sections, logical ruled, logical sol
             int ae = gkr_guard([&] {
                 if (!sections.start_point)
                     annotate_end_edges(r, ts, wires.front(), true);
-                if (!sections.end_point)
+                if (!sections.end_point && !sections.closed)
                     annotate_end_edges(r, ts, wires.back(), false);
                 annotate_lateral_edges(r, ts, wires.front(), sections.start_point);
-                if (solid) {
+                if (solid && !sections.closed) {
                     auto cap = [&](const TopoDS_Shape& s) {
                         return !s.IsNull() && s.ShapeType() == TopAbs_FACE ? gkr_entity_of(r, s) : nullptr;
                     };

@@ -592,3 +592,176 @@ TEST_F(LoftFixture, AFromToLoftFromAPlaneToAFaceCutsTheStretchBetweenThemEitherW
 }
 
 } // namespace
+
+namespace {
+
+// A section of a ring about the vertical axis through (0, 0, 30): on the plane
+// through that axis turned `turn` from x, centred 10 from the axis.
+position ringCentre(double turn) { return position(10 * std::cos(turn), 10 * std::sin(turn), 30); }
+unit_vector ringNormal(double turn) { return normalise(vector(std::sin(turn), -std::cos(turn), 0)); }
+
+TEST_F(LoftFixture, AClosedLoftRingsBackToItsFirstSection)
+{
+    // Twelve circles of radius 2 skin the torus 2 pi^2 R r^2 (to the kernel's fit).
+    std::vector<TsDbObjectId> circles;
+    for (int i = 0; i < 12; ++i) {
+        const double turn = 2 * M_PI * i / 12;
+        ASSERT_EQ(circleProfile(ringCentre(turn), ringNormal(turn), 2), Fw::eOk);
+        circles.push_back(profile.id());
+    }
+    auto ring = loftTraits(circles, TsFwLoftFeatTraits::kClosed, TsFwVolumeFeat::kJoin);
+    VD why = TsFwLoftFeatTraits::kNoViolation;
+    ASSERT_TRUE(ring->isValidForLoftGeometryType(TsFwLoftFeatTraits::kClosed, why)) << why;
+    int faces = 0;
+    const double torus = 2 * M_PI * M_PI * 10 * 4;
+    EXPECT_NEAR(skinVolume(*ring, &faces), torus, 1e-5 * torus);
+    EXPECT_EQ(faces, 1);
+    // The same circles open (cubic) stop at the last one: less than the ring.
+    ring->setLoftType(TsFwLoftFeatTraits::kCubic);
+    EXPECT_LT(skinVolume(*ring), torus * 11.5 / 12);
+
+    // Three of them, closed, on the part: the ring joins the plate apart from it,
+    // no face is named as a cap, and the loft says it is closed.
+    const double before = volume();
+    auto three = loftTraits({circles[0], circles[4], circles[8]}, TsFwLoftFeatTraits::kClosed, TsFwVolumeFeat::kJoin);
+    const double skinned = skinVolume(*three);
+    ASSERT_GT(skinned, 0);
+    DbRef<TsFwLoftFeat> made;
+    ASSERT_EQ(TsFwLoftFeat::make(*three, made), Fw::eOk);
+    ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_NEAR(volume() - before, skinned, 1e-6 * skinned);
+    for (ENTITY* f : body()->entities(GK_FACE))
+        if (static_cast<FACE*>(f)->bound().high().z() > 20) {
+            const int id = surfaceIdOf(static_cast<FACE*>(f));
+            EXPECT_NE(id, TsFwGenericLoft::kStartCapName);
+            EXPECT_NE(id, TsFwGenericLoft::kEndCapName);
+        }
+    DbRef<TsFwLoftFeat> f(made.id(), TsDb::kForRead);
+    ASSERT_TRUE(f.isOpen());
+    ASSERT_NE(f->loft(), nullptr);
+    EXPECT_TRUE(f->loft()->isLoftTypeClosed());
+    EXPECT_EQ(f->loft()->closed(), 1);
+    // The lateral face is named from the first section's circle.
+    EXPECT_EQ(f->loft()->lateralFaceNames().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+double lengthOf(const TsGeVector3d& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+TEST_F(LoftFixture, SectionArrowsFollowTheLoftAngleAndTheDistanceBetweenSections)
+{
+    const TsFwLoftXsection lower = section(square(20, 20)), upper = section(square(20, 30));
+    struct Row {
+        const char* what;
+        const TsFwLoftXsection* from;
+        const TsFwLoftXsection* other;
+        double angle;
+        double length;  // of each arrow, scale 2
+        double alongZ;  // each arrow's z over its length
+    } rows[] = {
+        // 90 degrees: along the normal towards the other section, 0.85 of the 10 between, doubled.
+        {"up from the lower", &lower, &upper, 90, 17, 1},
+        {"down from the upper", &upper, &lower, 90, 17, -1},
+        // 0 degrees: in the section's plane.
+        {"across", &lower, &upper, 0, 17, 0},
+        // No other section: nothing to scale by.
+        {"alone", &lower, nullptr, 90, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::vector<TsGeVector3d> vectors;
+        std::vector<TsGePoint3d> points;
+        ASSERT_EQ(TsFwGenericLoft::computeVectorFieldForXSection(*r.from, r.other, 1, 2.0, r.angle, 0, 0, vectors,
+                                                                 points),
+                  Fw::eOk);
+        ASSERT_EQ(vectors.size(), 4u);
+        ASSERT_EQ(points.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) {
+            const double len = lengthOf(vectors[i]);
+            EXPECT_NEAR(len, r.length, 1e-9);
+            if (len > 0)
+                EXPECT_NEAR(vectors[i].z / len, r.alongZ, 1e-9);
+            // Each arrow stands at its edge's middle: the middle of a side of the square.
+            EXPECT_NEAR(std::fabs(points[i].x) + std::fabs(points[i].y), 10, 1e-9);
+            if (r.angle == 0 && len > 0) {
+                // Square to its side: along x at a side x = +-10, else along y.
+                const bool onXSide = std::fabs(std::fabs(points[i].x) - 10) < 1e-9;
+                EXPECT_NEAR(std::fabs(onXSide ? vectors[i].x : vectors[i].y), len, 1e-9);
+            }
+        }
+    }
+    // Angles that are no number are refused, nothing appended.
+    std::vector<TsGeVector3d> vectors;
+    std::vector<TsGePoint3d> points;
+    EXPECT_NE(TsFwGenericLoft::computeVectorFieldForXSection(lower, &upper, 1, 1.0, std::nan(""), 0, 0, vectors,
+                                                             points),
+              Fw::eOk);
+    EXPECT_TRUE(vectors.empty());
+}
+
+TEST_F(LoftFixture, AWorkPointSectionShowsEightArrowsRoundIt)
+{
+    TsGeMatrix3d m;
+    m.setToTranslation(TsGeVector3d(0, 0, 32));
+    const TsDbObjectId apex = addSketchedWorkPoint(plane, m, TsGePoint3d(0, 0, 0));
+    const TsFwLoftXsection point = section(apex, TsFwLoftXsection::kWorkPoint);
+    std::vector<TsGeVector3d> one, other;
+    std::vector<TsGePoint3d> at;
+    ASSERT_EQ(TsFwGenericLoft::computeVectorFieldForXSection(point, nullptr, 1, 3.0, 90, 0, 0, one, at), Fw::eOk);
+    ASSERT_EQ(at.size(), 1u);
+    EXPECT_NEAR(at[0].z, 32, 1e-9);
+    ASSERT_EQ(one.size(), 8u);
+    for (int i = 0; i < 8; ++i) {
+        const double a = M_PI / 4 * (i + 1);
+        EXPECT_NEAR(one[i].x, 3 * std::cos(a), 1e-9) << i;
+        EXPECT_NEAR(one[i].y, 3 * std::sin(a), 1e-9) << i;
+        EXPECT_NEAR(one[i].z, 0, 1e-12) << i;
+    }
+    // The other side turns every arrow round.
+    at.clear();
+    ASSERT_EQ(TsFwGenericLoft::computeVectorFieldForXSection(point, nullptr, 0, 3.0, 90, 0, 0, other, at), Fw::eOk);
+    ASSERT_EQ(other.size(), 8u);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_NEAR(other[i].x, -one[i].x, 1e-12);
+        EXPECT_NEAR(other[i].y, -one[i].y, 1e-12);
+    }
+    // A parameter that is not there has no value.
+    double value = 0;
+    EXPECT_NE(TsFwGenericLoft::evaluateParameter(DbRef<TsFwParam>(), value), Fw::eOk);
+}
+
+} // namespace
+
+namespace {
+
+// A tangent end the skin cannot honour is refused with 5024, never skinned as a
+// plain loft: neither from the input nor from a loft that carries the flag.
+TEST_F(LoftFixture, ATangentEndIsRefusedNotSkinnedPlain)
+{
+    const double before = volume();
+    auto t = loftTraits({square(20, 20), square(10, 30)}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+    t->setTangentToFace(0, true);
+    Fw::Status st = Fw::eOk;
+    EXPECT_LT(skinVolume(*t, nullptr, &st), 0);
+    EXPECT_EQ(st, Fw::Status(5024));
+    DbRef<TsFwLoftFeat> made;
+    ASSERT_EQ(TsFwLoftFeat::make(*t, made), Fw::eOk);
+    {
+        DbRef<TsFwLoftFeat> f(made.id(), TsDb::kForRead);
+        ASSERT_TRUE(f.isOpen());
+        ASSERT_NE(f->loft(), nullptr);
+        EXPECT_TRUE(f->loft()->isTangentToFaceAtEndOn());
+        // The flag comes back with the loft's input.
+        TsFwLoftFeatTraits back(DbRef__TsFwPart(part), 1);
+        ASSERT_EQ(f->getTraits(back, 0), Fw::eOk);
+        EXPECT_TRUE(back.isTangentToFaceEndOn());
+        EXPECT_FALSE(back.isTangentToFaceStartOn());
+    }
+    EXPECT_NE(update(), Fw::eOk);
+    EXPECT_NEAR(volume(), before, 1e-6);
+}
+
+} // namespace

@@ -289,3 +289,119 @@ TEST(Skin, TheFrustumOfTheLoftCommandAndATwistKeptAsGiven)
 }
 
 } // namespace
+
+namespace {
+
+// A wire moved from the XY plane onto the plane through the z axis at `turn`,
+// its centre at distance `radius` from the axis (its first corner or point outwards and down).
+BODY* onRingPlane(BODY* wire, double radius, double turn)
+{
+    const transf place = rotate_transf(M_PI / 2, vector(1, 0, 0)) * translate_transf(vector(radius, 0, 0)) *
+                         rotate_transf(turn, vector(0, 0, 1));
+    EXPECT_TRUE(api_apply_transf(wire, place).ok());
+    return wire;
+}
+
+// A 4 x 4 square begun `shift` corners on and run backwards.
+BODY* squareBackwards(int shift)
+{
+    const position c[] = {{-2, -2, 0}, {-2, 2, 0}, {2, 2, 0}, {2, -2, 0}};
+    position pts[5];
+    for (int i = 0; i < 5; ++i)
+        pts[i] = c[(i + shift) % 4];
+    BODY* wire = nullptr;
+    EXPECT_TRUE(api_make_wire(nullptr, 5, pts, wire).ok());
+    return wire;
+}
+
+// Sections round the z axis; with `mixed` the second square begins elsewhere and
+// runs the other way.
+std::vector<BODY*> ring(int n, bool squares, bool mixed = false)
+{
+    std::vector<BODY*> out;
+    for (int i = 0; i < n; ++i) {
+        BODY* w = !squares ? circle(2, 0) : mixed && i == 1 ? squareBackwards(2) : squareFrom(4, 0, 0);
+        out.push_back(onRingPlane(w, 10, 2 * M_PI * i / n));
+    }
+    return out;
+}
+
+TEST(Skin, AClosedSkinJoinsTheLastSectionToTheFirst)
+{
+    struct Case {
+        const char* what;
+        int n;
+        bool squares;
+        bool mixed;
+        bool ruled;
+        double volume;
+        double tolerance;
+        int faces;
+    } cases[] = {
+        // Ruled through three 4 x 4 squares 120 degrees apart, centres 10 from the
+        // axis: a prism 4 high over the ring between triangles of circumradius 12
+        // and 8, 4 * 3 sqrt(3)/4 (144 - 64) = 240 sqrt(3).
+        {"three squares ruled", 3, true, false, true, 240 * std::sqrt(3.0), 1e-6, 12},
+        // The same when a square begins at another corner and runs the other way:
+        // each wire is lined up with the one before it.
+        {"three squares lined up", 3, true, true, true, 240 * std::sqrt(3.0), 1e-6, 12},
+        // Smooth through twelve circles of radius 2: the torus 2 pi^2 R r^2.
+        {"twelve circles smooth", 12, false, false, false, 2 * M_PI * M_PI * 10 * 4, 1e-5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BODY*> wires = ring(c.n, c.squares, c.mixed);
+        skin_sections s;
+        s.count = c.n;
+        s.wires = wires.data();
+        s.closed = 1;
+        option_header* on = find_option("annotations");
+        ASSERT_TRUE(on->push(1));
+        BODY* made = nullptr;
+        const outcome done = api_skin_wires(s, c.ruled, 1, made);
+        on->pop();
+        ASSERT_TRUE(done.ok());
+        EXPECT_NEAR(volume(made), c.volume, c.tolerance * c.volume);
+        EXPECT_EQ(static_cast<int>(made->entities(GK_FACE).size()), c.faces);
+        // A ring has no caps and no end: only its first section's edges are told.
+        EXPECT_TRUE(annotations(SKIN_ANNO_START_FACE_TYPE).empty());
+        EXPECT_TRUE(annotations(SKIN_ANNO_END_FACE_TYPE).empty());
+        EXPECT_TRUE(annotations(SKIN_ANNO_END_EDGE_TYPE).empty());
+        EXPECT_EQ(annotations(SKIN_ANNO_START_EDGE_TYPE).size(), c.squares ? 4u : 1u);
+        ASSERT_TRUE(api_clear_annotations().ok());
+        api_del_entity(made);
+        for (BODY* w : wires)
+            api_del_entity(w);
+    }
+}
+
+TEST(Skin, AClosedSkinNeedsThreeWireSectionsAndASolid)
+{
+    std::vector<BODY*> wires = ring(3, true);
+    const position apex(0, 0, 20);
+    struct Case {
+        const char* what;
+        int count;
+        const position* end;
+        logical solid;
+    } cases[] = {
+        {"two sections", 2, nullptr, 1},
+        {"a point at the end", 3, &apex, 1},
+        {"a sheet", 3, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        skin_sections s;
+        s.count = c.count;
+        s.wires = wires.data();
+        s.end_point = c.end;
+        s.closed = 1;
+        BODY* made = nullptr;
+        EXPECT_EQ(api_skin_wires(s, 0, c.solid, made).error_number(), GKR_BAD_ARGUMENT);
+        EXPECT_EQ(made, nullptr);
+    }
+    for (BODY* w : wires)
+        api_del_entity(w);
+}
+
+} // namespace

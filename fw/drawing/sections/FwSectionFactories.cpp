@@ -101,6 +101,20 @@ bool sectionInstance(const TsDbObjectId& profile, const std::vector<TsDbObjectId
     return true;
 }
 
+bool profileInstance(const TsDbObjectId& profile, TsFwPartInstance& instance)
+{
+    DbRef<TsFwProfile2d> p(profile, TsDb::kForRead);
+    if (!p.isOpen())
+        return false;
+    const TsDbObjectId part = p->partId();
+    p.release();
+    if (sectionInstance(profile, nullptr, instance) && instance.part().id() == part)
+        return true;
+    instance = TsFwPartInstance(DbRef<TsFwPart>(part));
+    instance.updateTransform();
+    return instance.isValidIgnoreVisibility();
+}
+
 void installFactories()
 {
     static TsFwOffsetSectionFactory offset;
@@ -157,7 +171,8 @@ TsDbObjectId TsFwOffsetSectionFactory::makeSectionInteractively(const TsDbObject
         if (!DbRef<TsFwCutLine>(cut, TsDb::kForRead).isOpen())
             return TsDbObjectId();
         TsFwPartInstance instance = mInstance;
-        if (instance.part().isNull() && !FwSections::sectionInstance(cut, nullptr, instance))
+        if (instance.part().id() != DbRef<TsFwProfile2d>(cut, TsDb::kForRead)->partId() &&
+            !FwSections::profileInstance(cut, instance))
             return TsDbObjectId();
         auto* section = new TsFwOffsetSection(view, TsDbObjectId(), flag, instance);
         section->setProfile(cut);
@@ -197,7 +212,7 @@ int TsFwOffsetSectionFactory::makeBaseViewOrientation(const TsDbObjectId&, TsDbO
     if (!vector || !DbRef<TsFwCutLine>(cut, TsDb::kForRead).isOpen())
         return -5001;
     TsFwPartInstance instance;
-    if (!FwSections::sectionInstance(cut, nullptr, instance))
+    if (!FwSections::profileInstance(cut, instance))
         return -5001;
     mInstance = instance;
     auto* o = new TsFwBaseViewOrientOffset(cut, d);

@@ -76,4 +76,7 @@ void installFactories();
 // (its first id replaced by the part), else the active part's; false when that is
 // no valid occurrence.
 bool sectionInstance(const TsDbObjectId& profile, const std::vector<TsDbObjectId>* path, TsFwPartInstance& instance);
+// The occurrence of the profile's own part: the active part's when that is the
+// profile's part, else the part itself; false when that is no valid occurrence.
+bool profileInstance(const TsDbObjectId& profile, TsFwPartInstance& instance);
 } // namespace FwSections

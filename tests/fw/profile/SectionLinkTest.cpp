@@ -369,4 +369,24 @@ TEST(SectionLink, ACopyOfASectionedViewCutsAlongItsOwnSection)
     tskdSetSectionCopy(f.db, 1);
 }
 
+TEST(SectionLink, AWblockCloneIsMadeOnceAndNotWhereTheDrawingViewsForbidIt)
+{
+    SectionLinkFixture f;
+    const TsDbObjectId s = f.section<TsFwOffsetSection>(TsDbObjectId());
+    for (bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        tskdSetDeepCloneValid(f.db, allowed);
+        TsDbIdMapping map(f.db, f.db, TsDb::kDcWblock);
+        TsDbObject* clone = nullptr;
+        ASSERT_EQ(DbRef<TsFwOffsetSection>(s, TsDb::kForRead)->wblockClone(f.db, clone, map, 1), Tsrn::eOk);
+        ASSERT_EQ(clone != nullptr, allowed);
+        if (clone == nullptr)
+            continue;
+        clone->close();
+        TsDbObject* again = nullptr;
+        EXPECT_EQ(DbRef<TsFwOffsetSection>(s, TsDb::kForRead)->wblockClone(f.db, again, map, 1), Tsrn::eOk);
+        EXPECT_EQ(again, nullptr) << "the map has it already";
+    }
+}
+
 } // namespace

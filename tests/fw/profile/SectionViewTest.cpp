@@ -246,6 +246,55 @@ TEST(SectionFactories, RequestsThatCannotMakeASectionMakeNothing)
         << "nothing took the cut line";
 }
 
+// A base view turned by a cut line: the offset factory makes the orientation of
+// what the front end picked (once), and cuts a base view so turned along its cut line.
+TEST(SectionFactories, ABaseViewTurnedByACutLineIsCutAlongIt)
+{
+    SectionViewFixture f;
+    static const bool registered =
+        (TsFwBaseViewOr::desc(), TsFwBaseViewOrientOffset::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    const TsDbObjectId cut = f.cutLine({{0, 0, 0}, {10, 0, 0}}), brk = f.breakLine();
+    TsFwOffsetSectionFactory offset;
+    TsDbObjectId orientation;
+    EXPECT_EQ(offset.makeBaseViewOrientation(TsDbObjectId(), orientation), -5002) << "nothing picked";
+    struct Bad {
+        TsDbObjectId profile;
+        TsGeVector3d direction;
+    } bad[] = {{brk, {0, -1, 0}}, {cut, {0, 0, 0}}, {cut, {std::nan(""), 0, 0}}};
+    for (const Bad& b : bad) {
+        offset.setBaseViewPick(b.profile, b.direction);
+        EXPECT_EQ(offset.makeBaseViewOrientation(TsDbObjectId(), orientation), -5001);
+        EXPECT_TRUE(orientation.isNull());
+    }
+    offset.setBaseViewPick(cut, {0, -1, 0});
+    ASSERT_EQ(offset.makeBaseViewOrientation(TsDbObjectId(), orientation), 5100);
+    EXPECT_EQ(offset.makeBaseViewOrientation(TsDbObjectId(), orientation), -5002) << "a pick is used once";
+    const TsDbObjectId base = f.view<TsKdBaseView>();
+    EXPECT_TRUE(offset.makeSectionInteractively(base, 0, false).isNull()) << "a base view not turned by a cut line";
+    offset.setBaseViewPick(cut, {0, -1, 0});
+    ASSERT_EQ(offset.makeBaseViewOrientation(TsDbObjectId(), orientation), 5100);
+    {
+        DbRef<TsFwBaseViewOrientOffset> o(orientation, TsDb::kForRead);
+        ASSERT_TRUE(o.isOpen());
+        EXPECT_EQ(o->getProfileRef(), cut);
+        EXPECT_EQ(o->axisDirection(), TsKdBaseViewOr::kAxisDir1);
+        DbRef<TsKdDwgView> v(base, TsDb::kForWrite);
+        v->setViewOrientation(orientation);
+    }
+    const TsDbObjectId section = offset.makeSectionInteractively(base, 0, false);
+    ASSERT_FALSE(section.isNull());
+    DbRef<TsFwOffsetSection> s(section, TsDb::kForRead);
+    EXPECT_EQ(s->link().profile, cut);
+    EXPECT_EQ(s->link().instance.part().id(), f.part);
+    EXPECT_TRUE(DbRef<TsFwProfile2d>(cut, TsDb::kForRead)->isFlagBitOn(FwProfile::kUsedBySection));
+    // Without a parent view the cut is swept along the cut line's sketch normal.
+    TsGePoint3d origin;
+    TsGeVector3d x, y, z;
+    s->getParentViewTrans().getCoordSystem(origin, x, y, z);
+    EXPECT_TRUE(z.isParallelTo({0, 0, 1}));
+}
+
 TEST(BreakoutTool, TwoLoopsMakeOneToolWhoseSideFacesKnowTheirEdge)
 {
     // Two squares in the plane z = 0, laid on the depth plane z = 2 and swept up 10.

@@ -22,6 +22,8 @@
 #include <gkr/geom_queries.h>
 #include <kd/TsKdDwgView.h>
 #include <kd/TsKdSectionCut.h>
+#include <kd/TsKdSpace.h>
+#include <tsrn/TsRnInput.h>
 #include <kd/TsKdViewDictionary.h>
 #include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -293,6 +295,36 @@ TEST(SectionFactories, ABaseViewTurnedByACutLineIsCutAlongIt)
     TsGeVector3d x, y, z;
     s->getParentViewTrans().getCoordSystem(origin, x, y, z);
     EXPECT_TRUE(z.isParallelTo({0, 0, 1}));
+}
+
+// The direction question: each Flip turns the arrow round, Enter accepts; a cancel
+// answers 5014; the space the question found is current again afterwards.
+TEST(SectionPicks, TheDirectionIsFlippedUntilAcceptedInModelSpace)
+{
+    struct Row {
+        std::vector<std::string> answers;
+        int result;
+        bool flipped;
+    } rows[] = {{{""}, 0, false}, {{"Flip", ""}, 0, true}, {{"Flip", "F", "Flip", ""}, 0, true},
+                {{"Flip", "Sideways", ""}, 0, true}, {{"Flip"}, 5014, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.answers.size());
+        TsRnInput::instance().clear();
+        for (const std::string& a : r.answers)
+            TsRnInput::instance().push(a);
+        tskdSetInModelSpace(false);
+        tskdClearSpaceCalls();
+        TsGeVector3d d(0, 1, 0);
+        bool flipped = !r.flipped;
+        EXPECT_EQ(FwSections::promptFlipDirection({1, 2, 3}, d, flipped), r.result);
+        EXPECT_EQ(flipped, r.flipped);
+        EXPECT_TRUE(d.isEqualTo(r.flipped ? TsGeVector3d(0, -1, 0) : TsGeVector3d(0, 1, 0)));
+        EXPECT_FALSE(tskdInModelSpace()) << "the drawing is current again";
+        ASSERT_FALSE(tskdSpaceCalls().empty());
+        EXPECT_EQ(tskdSpaceCalls().front(), "ToModelSpace");
+    }
+    TsRnInput::instance().clear();
+    tskdSetInModelSpace(true);
 }
 
 TEST(BreakoutTool, TwoLoopsMakeOneToolWhoseSideFacesKnowTheirEdge)

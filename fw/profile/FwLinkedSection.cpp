@@ -4,7 +4,11 @@
 #include <algorithm>
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbIdMapping.h>
+#include <tsme/DbUtil.h>
 #include <tsme/TsMeSilhouette.h>
+#include <tsrn/TsUtil.h>
 
 FwLinkedSection::FwLinkedSection(const TsDbObjectId& view, const TsDbObjectId& psCutline, std::int32_t flag,
                                  const TsFwPartInstance& instance)
@@ -15,6 +19,14 @@ FwLinkedSection::FwLinkedSection(const TsDbObjectId& view, const TsDbObjectId& p
 }
 
 BODY* FwLinkedSection::getCutLineWireBody() const { return mLink.modelWire(); }
+
+TsGeMatrix3d FwLinkedSection::getParentViewTrans() const
+{
+    TsGeMatrix3d frame;
+    if (getParentView().isNull() && mLink.sketchFrame(frame))
+        return frame;
+    return TsKdSection::getParentViewTrans();
+}
 
 void FwLinkedSection::setProfile(const TsDbObjectId& profile)
 {
@@ -45,17 +57,49 @@ Tsrn::ErrorStatus FwLinkedSection::subErase(bool erasing)
     return Tsrn::eOk;
 }
 
+Tsrn::ErrorStatus FwLinkedSection::cloneSelf(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                             int isPrimary) const
+{
+    return TsKdSection::deepClone(owner, clone, idMap, isPrimary);
+}
+
 Tsrn::ErrorStatus FwLinkedSection::deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
                                              int isPrimary) const
 {
     clone = nullptr;
-    if (!tskdDeepCloneIsValid(database()))
+    if (database() == nullptr || !tskdDeepCloneIsValid(database()))
         return Tsrn::eOk;
-    const Tsrn::ErrorStatus es = TsKdSection::deepClone(owner, clone, idMap, isPrimary);
+    const Tsrn::ErrorStatus es = cloneSelf(owner, clone, idMap, isPrimary);
     auto* copy = dynamic_cast<FwLinkedSection*>(clone);
     if (es != Tsrn::eOk || copy == nullptr)
         return es;
     return mLink.cloneInto(copy->mLink, database(), idMap);
+}
+
+Tsrn::ErrorStatus FwLinkedSection::wblockClone(TsRxObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                               int isPrimary) const
+{
+    clone = nullptr;
+    if (database() == nullptr || !tskdDeepCloneIsValid(database()))
+        return Tsrn::eOk;
+    TsDbIdPair pair(objectId(), TsDbObjectId(), false);
+    if (idMap.compute(pair))
+        return Tsrn::eOk;
+    Tsrn::ErrorStatus es = TsKdSection::wblockClone(owner, clone, idMap, isPrimary);
+    if (es != Tsrn::eOk || clone == nullptr)
+        return es;
+    // The cut goes into the other drawing with its section.
+    TsRxObject* into = clone->database() != nullptr ? static_cast<TsRxObject*>(clone->database()) : owner;
+    if ((es = DbUtil::wblockCloneReferencedObject(mLink.profile, into, idMap, 0)) != Tsrn::eOk)
+        return es;
+    return DbUtil::wblockCloneReferencedObject(mLink.psCutline, into, idMap, 0);
+}
+
+void FwLinkedSection::list() const
+{
+    TsKdSection::list();
+    if (const char* line = listLine())
+        tsutPrintf("\n%s", line);
 }
 
 Tsrn::ErrorStatus FwLinkedSection::dwgOutFields(TsDbDwgFiler* filer) const
@@ -64,7 +108,6 @@ Tsrn::ErrorStatus FwLinkedSection::dwgOutFields(TsDbDwgFiler* filer) const
     if (es != Tsrn::eOk)
         return es;
     mLink.write(filer);
-    filer->writeInt32(mValue);
     return filer->filerStatus();
 }
 
@@ -74,12 +117,8 @@ Tsrn::ErrorStatus FwLinkedSection::dwgInFields(TsDbDwgFiler* filer)
     if (es != Tsrn::eOk)
         return es;
     FwProfile::SectionLink link;
-    if ((es = link.read(filer, database())) != Tsrn::eOk)
+    if ((es = link.read(filer, FwProfile::filedVersion(filer, database()), filedLayout())) != Tsrn::eOk)
         return es;
-    std::int32_t value = 0;
-    if (filer->readInt32(&value) != Tsrn::eOk)
-        return filer->filerStatus();
     mLink = link;
-    mValue = value;
     return Tsrn::eOk;
 }

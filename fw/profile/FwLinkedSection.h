@@ -1,7 +1,7 @@
 #pragma once
 // The part every section of the module shares: the drawing section with the
-// link to the cut it is made along (FwSectionLink.h) and a 32-bit value. It
-// is no class of its own to the drawing; the sections derived from it are.
+// link to the cut it is made along (FwSectionLink.h). It is no class of its
+// own to the drawing; the sections derived from it are.
 #include "profile/FwSectionLink.h"
 
 #include <kd/TsKdSection.h>
@@ -18,6 +18,13 @@ public:
     // own copy of the cut (FwProfile::SectionLink::cloneInto).
     Tsrn::ErrorStatus deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
                                 int isPrimary = 1) const override;
+    // Into another drawing: nothing where the drawing views forbid cloning or the
+    // map has the section already; else the section with its cut (profile or
+    // paper-space cut line) taken along.
+    Tsrn::ErrorStatus wblockClone(TsRxObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                  int isPrimary = 1) const override;
+    // The drawing listing, then the kind's line.
+    void list() const override;
     // The block references of the part instance's path, outermost first,
     // without the part itself (empty for a part in model space or none).
     void getPartBlockRefPath(std::vector<TsDbObjectId>& path) const override;
@@ -28,13 +35,22 @@ public:
     // The wire the section cuts with, in model space: the cut's own wire moved by
     // the part occurrence's transform (the caller deletes it); null without one.
     BODY* getCutLineWireBody() const override;
+    // A base view cut along its own cut line (no parent view): the cut line's
+    // sketch frame in model space; else the library's.
+    TsGeMatrix3d getParentViewTrans() const override;
 
 protected:
     FwLinkedSection() = default;
+    // What older drawings filed of the link for this kind (the whole link by default).
+    virtual FwProfile::LinkLayout filedLayout() const { return {}; }
+    // The clone of the section itself, before its cut is cloned.
+    virtual Tsrn::ErrorStatus cloneSelf(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                        int isPrimary) const;
+    // The line the listing ends with (null: none).
+    virtual const char* listLine() const { return nullptr; }
     FwLinkedSection(const TsDbObjectId& view, const TsDbObjectId& psCutline, std::int32_t flag,
                     const TsFwPartInstance& instance);
 
 private:
     FwProfile::SectionLink mLink;
-    std::int32_t mValue = 0;
 };

@@ -236,6 +236,25 @@ BODY* SectionLink::modelWire() const
     return wire;
 }
 
+bool SectionLink::sketchFrame(TsGeMatrix3d& frame) const
+{
+    if (profile.isNull() || profile.isErased())
+        return false;
+    DbRef<TsFwProfile2d> p(profile, TsDb::kForRead);
+    if (!p.isOpen())
+        return false;
+    DbRef<TsFwConstraintGroup> group(p->refConstraintGroup().id(), TsDb::kForRead);
+    if (!group.isOpen())
+        return false;
+    const TsGeMatrix3d local = group->matLocalToWorldTrans();
+    TsFwPartInstance at = instance;
+    at.updateTransform();
+    TsGeMatrix3d m;
+    at.transform(m, 1);
+    frame = m * local;
+    return true;
+}
+
 void SectionLink::write(TsDbDwgFiler* filer) const
 {
     filer->writeSoftPointerId(profile);
@@ -243,21 +262,38 @@ void SectionLink::write(TsDbDwgFiler* filer) const
     filer->writeSoftPointerId(psCutline);
 }
 
-Tsrn::ErrorStatus SectionLink::read(TsDbDwgFiler* filer, TsDbDatabase* database)
+Tsrn::ErrorStatus SectionLink::read(TsDbDwgFiler* filer, const TsFwVersion& version, const LinkLayout& layout)
 {
+    const bool file = filer->filerType() == TsDb::kFileFiler;
     TsDbSoftPointerId p, c;
     filer->readSoftPointerId(&p);
+    if (file && layout.droppedMatrix && version >= layout.matrixFrom && version <= layout.matrixTo)
+        for (int i = 0; i < 16; ++i) {
+            double ignored = 0.0;
+            filer->readDouble(&ignored);
+        }
     if (filer->filerStatus() != Tsrn::eOk)
         return filer->filerStatus();
-    const Tsrn::ErrorStatus es = instance.dwgInFields(filer, TsFwAppl::getDatabaseVersion(database));
-    if (es != Tsrn::eOk)
-        return es;
-    filer->readSoftPointerId(&c);
+    TsFwPartInstance at;
+    if (!file || version >= layout.instanceFrom) {
+        const Tsrn::ErrorStatus es = at.dwgInFields(filer, version);
+        if (es != Tsrn::eOk)
+            return es;
+    }
+    if (!file || version >= layout.psCutlineFrom)
+        filer->readSoftPointerId(&c);
     if (filer->filerStatus() != Tsrn::eOk)
         return filer->filerStatus();
     profile = TsDbObjectId(p);
+    instance = at;
     psCutline = TsDbObjectId(c);
     return Tsrn::eOk;
+}
+
+TsFwVersion filedVersion(const TsDbDwgFiler* filer, TsDbDatabase* database)
+{
+    return filer->filerType() == TsDb::kFileFiler ? TsFwAppl::getDatabaseVersion(database)
+                                                  : TsFwAppl::getImageVersion();
 }
 
 } // namespace FwProfile

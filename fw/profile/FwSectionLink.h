@@ -3,6 +3,7 @@
 // part (a cut line, a break line or another profile) or a cut line drawn in
 // paper space, and the part occurrence it shows. The offset, aligned and
 // breakout sections hold one each and share its erase, clone and filing.
+#include "app/TsFwVersion.h"
 #include "part/TsFwPartInstance.h"
 
 #include <tsdb/TsDbObjectId.h>
@@ -14,6 +15,7 @@ class BODY;
 class TsDbDatabase;
 class TsDbDwgFiler;
 class TsDbIdMapping;
+class TsGeMatrix3d;
 class TsGeVector3d;
 
 namespace FwProfile {
@@ -24,6 +26,21 @@ namespace FwProfile {
 // along the model, the profile itself (shared). 0 with `out` set; 5000 for a
 // null or erased profile, else the copy's failure (out null).
 int copySketchForSection(const TsDbObjectId& profile, TsDbDatabase* database, TsDbObjectId& out);
+
+// The modeller version a section record was filed by: the drawing's for a file
+// filer, the running module's for every other filer.
+TsFwVersion filedVersion(const TsDbDwgFiler* filer, TsDbDatabase* database);
+
+// What drawings of older modeller versions filed of a link, on a file filer
+// (every other filer carries the whole link): the part occurrence and the
+// paper-space cut line from their versions on, and within [matrixFrom,
+// matrixTo] a matrix after the profile that is read and dropped.
+struct LinkLayout {
+    TsFwVersion instanceFrom;
+    TsFwVersion psCutlineFrom;
+    bool droppedMatrix = false;
+    TsFwVersion matrixFrom, matrixTo;
+};
 
 struct SectionLink {
     TsDbObjectId profile;
@@ -50,9 +67,15 @@ struct SectionLink {
     // The same in model space: a profile's wire moved by the part occurrence's
     // transform (a drawn cut line is there already); null when that fails.
     BODY* modelWire() const;
+    // The profile's sketch frame in model space (the part occurrence's transform
+    // applied); false without a profile or when it does not open.
+    bool sketchFrame(TsGeMatrix3d& frame) const;
 
     void write(TsDbDwgFiler* filer) const;
-    Tsrn::ErrorStatus read(TsDbDwgFiler* filer, TsDbDatabase* database);
+    // Reads the link as `version` filed it; fields the layout left out keep their
+    // empty values. The filer's error (a cut-short record, a damaged part
+    // occurrence) leaves the link as it was.
+    Tsrn::ErrorStatus read(TsDbDwgFiler* filer, const TsFwVersion& version, const LinkLayout& layout);
 };
 
 } // namespace FwProfile

@@ -2,6 +2,8 @@
 
 #include "profile/FwProfileKernel.h"
 
+#include "app/TsFwAppl.h"
+
 #include <gkr/api.h>
 #include <gkr/empty_body.h>
 #include <gkr/entity_list.h>
@@ -12,6 +14,7 @@
 #include <gkr/tolerances.h>
 #include <kd/TsKdDwgView.h>
 #include <kd/TsKdSectionCut.h>
+#include <tsme/DbUtil.h>
 #include <tsme/TsMeSilhouette.h>
 #include <tsrn/TsUtil.h>
 
@@ -19,6 +22,38 @@
 #include <cmath>
 
 FW_DEFINE_DATABASE(TsFwAlignedSection, TsKdSection, "KV_ALIGNSECTION")
+
+namespace {
+// A message of the resource library on a line of its own, its value filled in (the
+// library's texts start a new line themselves).
+void tellLine(unsigned id, const char* defaultText, std::initializer_list<std::string> values = {})
+{
+    std::string text = TsFwAppl::fillMessage(FwProfile::resourceOrDefault(id, defaultText), values);
+    if (!text.empty() && text.front() == '\n')
+        text.erase(0, 1);
+    tsutPrintf("\n%s", text.c_str());
+}
+} // namespace
+
+// Messages 2305 and 2306: the leg and the kernel's own words for why.
+void TsFwAlignedSection::tellLegFailure(const outcome& failed)
+{
+    tellLine(2305, "A leg of the section cannot cut a body.");
+    tellLine(2306, "The kernel says: %s", {find_err_mess(failed.error_number())});
+}
+
+FwProfile::LinkLayout TsFwAlignedSection::filedLayout() const
+{
+    FwProfile::LinkLayout l;
+    l.psCutlineFrom = TsFwVersion(7, 0, 0, 3);
+    return l;
+}
+
+Tsrn::ErrorStatus TsFwAlignedSection::cloneSelf(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                                int isPrimary) const
+{
+    return DbUtil::deepCloneSelf(this, owner, clone, idMap, isPrimary);
+}
 
 namespace {
 
@@ -338,10 +373,7 @@ int TsFwAlignedSection::cutWithTools(std::vector<BODY*>& blanks, const std::vect
             tskdMarkToolFaces(tool);
             const outcome cut = api_intersect(tool, blank);
             if (!cut.ok()) {
-                tsutPrintf("\n%s", FwProfile::resourceOrDefault(2305, "A leg of the section cannot cut a body.").c_str());
-                tsutPrintf("\n%s", (FwProfile::resourceOrDefault(2306, "The kernel says: ") +
-                                    find_err_mess(cut.error_number()))
-                                       .c_str());
+                tellLegFailure(cut);
                 // A failed boolean changes nothing: both copies are still ours.
                 deleteBody(blank), deleteBody(tool);
                 continue;

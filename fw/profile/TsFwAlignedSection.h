@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+class outcome;
+
 class TsFwAlignedSection : public FwLinkedSection {
 public:
     FW_DECLARE_DATABASE_MEMBERS(TsFwAlignedSection);
@@ -87,7 +89,16 @@ public:
     Tsrn::ErrorStatus createSectionSymbol() override;
     Tsrn::ErrorStatus updateSectionSymbol() override;
 
+protected:
+    // Drawings before 7.0.0.3 filed no paper-space cut line.
+    FwProfile::LinkLayout filedLayout() const override;
+    // The clone is made as the host clones any object; the cut is cloned after.
+    Tsrn::ErrorStatus cloneSelf(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                int isPrimary) const override;
+    const char* listLine() const override { return "Aligned section."; }
+
 private:
+    static void tellLegFailure(const outcome& failed);
     // Worked out by each cut (the section is open for read then).
     mutable bool mRotationsValid = false;
     mutable TsGeMatrix3d mLegRotation1 = TsGeMatrix3d::kIdentity;

@@ -38,6 +38,9 @@ public:
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
+protected:
+    const char* listLine() const override { return "Breakout section."; }
+
 private:
     TsGePoint3d mDepthPoint;
     TsGeVector3d mDepthNormal{0, 0, 1};

@@ -7,6 +7,17 @@ TsFwOffsetSection::SymbolMaker gSymbolMaker = nullptr;
 constexpr int kSymbolDone = 5100;
 } // namespace
 
+FwProfile::LinkLayout TsFwOffsetSection::filedLayout() const
+{
+    FwProfile::LinkLayout l;
+    l.instanceFrom = TsFwVersion(2, 0, 0, 28);
+    l.psCutlineFrom = TsFwVersion(7, 0, 0, 1);
+    l.droppedMatrix = true;
+    l.matrixFrom = TsFwVersion(2, 0, 0, 25);
+    l.matrixTo = TsFwVersion(2, 0, 0, 27);
+    return l;
+}
+
 void TsFwOffsetSection::setSymbolMaker(SymbolMaker maker) { gSymbolMaker = maker; }
 
 Tsrn::ErrorStatus TsFwOffsetSection::createSectionSymbol()

@@ -28,4 +28,10 @@ public:
     static void setSymbolMaker(SymbolMaker maker);
     Tsrn::ErrorStatus createSectionSymbol() override;
     Tsrn::ErrorStatus updateSectionSymbol() override;
+
+protected:
+    // Drawings before 2.0.0.28 filed no part occurrence (those from 2.0.0.25 to
+    // 2.0.0.27 a matrix in its stead), before 7.0.0.1 no paper-space cut line.
+    FwProfile::LinkLayout filedLayout() const override;
+    const char* listLine() const override { return "Offset section."; }
 };

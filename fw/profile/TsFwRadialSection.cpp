@@ -1,5 +1,7 @@
 #include "profile/TsFwRadialSection.h"
 
+#include "profile/FwSectionLink.h"
+
 #include "app/TsFwAppl.h"
 
 #include <gkr/api.h>
@@ -8,7 +10,10 @@
 #include <kd/TsKdDwgView.h>
 #include <kd/TsKdSectionCut.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbIdMapping.h>
 #include <tsme/DbRef.h>
+#include <tsme/DbUtil.h>
 #include <tsme/TsMeSilhouette.h>
 #include <tsrn/TsUtil.h>
 
@@ -364,6 +369,29 @@ Tsrn::ErrorStatus TsFwRadialSection::deepClone(TsDbObject* owner, TsDbObject*& c
     return cloneCutInto(*copy, idMap);
 }
 
+Tsrn::ErrorStatus TsFwRadialSection::wblockClone(TsRxObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                                 int isPrimary) const
+{
+    clone = nullptr;
+    if (database() == nullptr || !tskdDeepCloneIsValid(database()))
+        return Tsrn::eOk;
+    TsDbIdPair pair(objectId(), TsDbObjectId(), false);
+    if (idMap.compute(pair))
+        return Tsrn::eOk;
+    const Tsrn::ErrorStatus es = TsKdSection::wblockClone(owner, clone, idMap, isPrimary);
+    if (es != Tsrn::eOk || clone == nullptr)
+        return es;
+    TsRxObject* into = clone->database() != nullptr ? static_cast<TsRxObject*>(clone->database()) : owner;
+    return DbUtil::wblockCloneReferencedObject(cutReference(), into, idMap, 0);
+}
+
+void TsFwRadialSection::list() const
+{
+    TsKdSection::list();
+    if (const unsigned m = listMessage(); m != 0)
+        tsutPrintf("\n%s", FwProfile::radialMessage(m));
+}
+
 Tsrn::ErrorStatus TsFwRadialSection::dwgOutFields(TsDbDwgFiler* filer) const
 {
     const Tsrn::ErrorStatus es = TsKdSection::dwgOutFields(filer);
@@ -390,9 +418,7 @@ Tsrn::ErrorStatus TsFwRadialSection::dwgInFields(TsDbDwgFiler* filer)
     if (filer->filerStatus() != Tsrn::eOk)
         return filer->filerStatus();
     TsFwPartInstance instance;
-    const TsFwVersion version = filer->filerType() == TsDb::kFileFiler ? TsFwAppl::getDatabaseVersion(database())
-                                                                       : TsFwAppl::getImageVersion();
-    if ((es = instance.dwgInFields(filer, version)) != Tsrn::eOk)
+    if ((es = instance.dwgInFields(filer, FwProfile::filedVersion(filer, database()))) != Tsrn::eOk)
         return es;
     // A damaged normal or centre is kept out: the cut then fails openly.
     mNormal = finite(normal) ? normal : TsGeVector3d();

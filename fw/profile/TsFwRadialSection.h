@@ -72,6 +72,11 @@ public:
     // Nothing is cloned where the drawing views forbid it; the variants clone their cut.
     Tsrn::ErrorStatus deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
                                 int isPrimary = 1) const override;
+    // Into another drawing: as the other sections, the variant's plane or cut line
+    // taken along.
+    Tsrn::ErrorStatus wblockClone(TsRxObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                  int isPrimary = 1) const override;
+    void list() const override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
@@ -81,6 +86,10 @@ protected:
     virtual void releaseCut() {}
     // The clone's own plane or cut line.
     virtual Tsrn::ErrorStatus cloneCutInto(TsFwRadialSection&, TsDbIdMapping&) const { return Tsrn::eOk; }
+    // The object the variant cuts along (null for the plain section) and the
+    // message its listing ends with (0: none).
+    virtual TsDbObjectId cutReference() const { return TsDbObjectId(); }
+    virtual unsigned listMessage() const { return 0; }
 
 private:
     TsGeVector3d mNormal;

@@ -30,6 +30,8 @@ public:
 protected:
     void releaseCut() override;
     Tsrn::ErrorStatus cloneCutInto(TsFwRadialSection& clone, TsDbIdMapping& idMap) const override;
+    TsDbObjectId cutReference() const override { return mCutLine; }
+    unsigned listMessage() const override { return 2376; }
 
 private:
     TsDbObjectId mCutLine;

@@ -36,6 +36,8 @@ public:
 
 protected:
     Tsrn::ErrorStatus cloneCutInto(TsFwRadialSection& clone, TsDbIdMapping& idMap) const override;
+    TsDbObjectId cutReference() const override { return mPlane; }
+    unsigned listMessage() const override { return 2377; }
 
 private:
     TsDbObjectId mPlane;

@@ -3,15 +3,19 @@
 // section factories: full, half and offset sections along a cut line seen square to
 // the parent view (the viewer's side chosen by the flip question), aligned sections
 // along a cut line of two legs seen square to the first, and a breakout of
-// a view down to a depth point. Each prints the section's handle and type.
+// a view down to a depth point, and base views seen edge-on to a cut line's
+// sketch and cut along it. Each prints the section's handle and type.
 #include "fwui_kvsection.h"
 
+#include "fwui_gref.h"
 #include "fwui_input.h"
 #include "fwui_kvsectionpicks.h"
 
 #include "drawing/sections/FwAlignedSectionFactory.h"
 #include "drawing/sections/FwSectionFactories.h"
 #include "drawing/sections/FwSectionPicks.h"
+#include "drawing/sections/TsFwBaseViewOr.h"
+#include "drawing/sections/TsFwSectionSymEdit.h"
 #include "part/TsFwBase.h"
 #include "profile/FwProfilePick.h"
 #include "profile/PSCutlineValidator.h"
@@ -33,8 +37,11 @@
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnCommandRunner.h>
+#include <tsrn/TsRnLayouts.h>
 #include <tsrn/TsUtil.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -57,6 +64,95 @@ void cmdKvBreakLine()
 {
     onSectionLineTDS(true);
     fwui::failIfRefused("KVBREAKLINE");
+}
+
+// The symbol library's own edit of a section symbol, as the stand-in offers it: the
+// section's label, one to eight letters or digits.
+bool standardSymbolEdit(const TsDbObjectId& viewId)
+{
+    TsDbObjectId sectionId;
+    {
+        DbRef<TsKdDwgView> v(viewId, TsDb::kForRead);
+        sectionId = v.isOpen() ? v->getSection() : TsDbObjectId();
+    }
+    std::string label;
+    {
+        DbRef<TsKdSection> s(sectionId, TsDb::kForRead);
+        if (!s.isOpen())
+            return false;
+        label = s->label();
+    }
+    for (;;) {
+        char text[133] = {};
+        const int rc = tsedGetString(0, ("\nLabel <" + label + ">: ").c_str(), text);
+        if (rc == TSRT_NONE || (rc == TSRT_NORM && text[0] == 0))
+            return true;
+        if (rc != TSRT_NORM)
+            return false;
+        const std::string answer = text;
+        const bool ok = answer.size() <= 8 &&
+                        std::all_of(answer.begin(), answer.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+        if (!ok) {
+            tsutPrintf("\nA label is one to eight letters or digits.");
+            continue;
+        }
+        DbRef<TsKdSection> s(sectionId, TsDb::kForWrite);
+        if (!s.isOpen())
+            return false;
+        s->setLabel(answer);
+        return true;
+    }
+}
+
+// KVSECTIONSYM: edits a section symbol; the section that owns it takes the edit
+// over when it can (a section along a drawn cut line gives the polyline back for
+// editing), otherwise the symbol's standard edit runs.
+void refuseSymbolEdit(const std::string& text)
+{
+    tsutPrintf("\n%s\n", text.c_str());
+    TsRnCommandRunner::fail("KVSECTIONSYM: " + text);
+}
+
+void cmdKvSectionSym()
+{
+    tds_name ent{};
+    if (tsedEntSel("\nSelect a section symbol: ", ent, nullptr) != TSRT_NORM)
+        return;
+    TsDbObjectId symbol;
+    if (tsdbGetObjectId(symbol, ent) != Tsrn::eOk)
+        symbol = TsDbObjectId();
+    const TsDbObjectId viewId = TsFwSectionSymEdit::sectionViewId(symbol);
+    if (viewId.isNull()) {
+        refuseSymbolEdit("That is no symbol of a section view.");
+        return;
+    }
+    TsDbObjectId sectionId;
+    bool drawn = false;
+    {
+        DbRef<TsKdDwgView> v(viewId, TsDb::kForRead);
+        sectionId = v->getSection();
+        DbRef<TsKdSection> s(sectionId, TsDb::kForRead);
+        drawn = s.isOpen() && s->usesPSpaceCutline();
+    }
+    bool standard = false;
+    const TsFwSectionSymEdit edit([&](const TsDbObjectId&) {
+        standard = true;
+        return standardSymbolEdit(viewId);
+    });
+    if (!edit.editSymbol(symbol)) {
+        refuseSymbolEdit("The symbol was not edited.");
+        return;
+    }
+    if (standard) {
+        DbRef<TsKdSection> s(sectionId, TsDb::kForRead);
+        tsutPrintf("\nSection %s: label %s.\n", sectionId.handle().toString().c_str(), s->label().c_str());
+    } else if (drawn) {
+        tsutPrintf("\nSection %s: its drawn cut line is a polyline again; the view follows it at the next update.\n",
+                   sectionId.handle().toString().c_str());
+    } else {
+        tsutPrintf("\nSection %s: its symbol follows its cut line; nothing to edit.\n",
+                   sectionId.handle().toString().c_str());
+    }
 }
 
 // The profile of a picked curve (or the profile picked itself); null after a cancel.
@@ -193,6 +289,27 @@ bool finishSectionView(TsDbDatabase* db, const TsDbObjectId& view, const TsDbObj
     return true;
 }
 
+// Asks the side the section view is seen from: `d` or its opposite.
+bool acceptOrFlip(TsGeVector3d& d)
+{
+    for (;;) {
+        const std::string k = fwui::askKeyword(("\nSection looks along " + vecText(d) + " [Accept/Flip] <Accept>: ").c_str(),
+                                               "Accept Flip", "Accept");
+        if (k.empty())
+            return false;
+        if (k == "Accept")
+            return true;
+        d = -d;
+    }
+}
+
+void eraseObject(const TsDbObjectId& id)
+{
+    DbRef<TsDbObject> o(id, TsDb::kForWrite);
+    if (o.isOpen())
+        o->erase();
+}
+
 // The section view looking along `d`, placed where the user says, cut by a section
 // of `type` along the cut line, with its label and symbol.
 bool placeSection(TsDbDatabase* db, const TsDbObjectId& parent, int type, const TsDbObjectId& cut,
@@ -269,15 +386,8 @@ bool offsetSection(TsDbDatabase* db, const TsDbObjectId& parent, bool half, TsDb
         return false;
     }
     d = d.normal();
-    for (;;) {
-        const std::string k = fwui::askKeyword(("\nSection looks along " + vecText(d) + " [Accept/Flip] <Accept>: ").c_str(),
-                                               "Accept Flip", "Accept");
-        if (k.empty())
-            return false;
-        if (k == "Accept")
-            break;
-        d = -d;
-    }
+    if (!acceptOrFlip(d))
+        return false;
     return placeSection(db, parent, TsKdSection::kOffset, cut, d, half, made, polyline, instance);
 }
 
@@ -336,6 +446,86 @@ bool alignedSection(TsDbDatabase* db, const TsDbObjectId& parent, TsDbObjectId& 
         tsutPrintf("\n%s", alignedRefusal(message).c_str());
     }
     return placeSection(db, parent, TsKdSection::kAligned, cut, d, false, made);
+}
+
+// Base: a base view seen edge-on to a cut line's sketch along one of its axes,
+// square to the cut line's first segment, and cut along that cut line (the offset
+// factory's orientation, which the view follows as the sketch turns).
+bool baseSection(TsDbDatabase* db, TsDbObjectId& made)
+{
+    TsFwPartInstance instance;
+    TsFwBase::activePartInstance(instance);
+    TsDbObjectId cut;
+    FwSections::CutLineFrame frame;
+    TsGeVector3d d;
+    for (;;) {
+        bool cancelled = false;
+        cut = pickProfile("\nSelect a cut line: ", cancelled);
+        if (cancelled)
+            return false;
+        unsigned message = cut.isNull() ? 2321u : FwSections::checkCutLine(cut, instance, {}, {});
+        if (message == 0 && !FwSections::cutLineFrame(cut, instance, frame))
+            message = 2321;
+        if (message == 0) {
+            d = frame.normal.crossProduct(frame.first);
+            if (d.length() > 1e-9)
+                break;
+            message = 2319;
+        }
+        tsutPrintf("\n%s", FwSections::pickMessage(message));
+    }
+    d = d.normal();
+    if (!acceptOrFlip(d))
+        return false;
+    double scale = 1;
+    TsGePoint3d at;
+    if (!fwui::askNumber("\nScale <1>: ", 1e-6, 1000, 1, "", 1, scale) ||
+        !fwui::askPoint("\nPlace the section view: ", nullptr, at))
+        return false;
+    FwSections::installFactories();
+    auto* factory = dynamic_cast<TsFwOffsetSectionFactory*>(TsKdSectionFactory::factory(TsKdSection::kOffset));
+    if (factory == nullptr || !fwui::ensureGrefModule(db)) {
+        refuse("No offset section factory is registered.");
+        return false;
+    }
+    // The orientation's z axis points to the viewer.
+    factory->setBaseViewPick(cut, -d);
+    TsDbObjectId orientation;
+    if (factory->makeBaseViewOrientation(TsDbObjectId(), orientation) != 5100) {
+        refuse("The view cannot be turned to that cut line.");
+        return false;
+    }
+    {
+        DbRef<TsKdViewOrientation> o(orientation, TsDb::kForRead);
+        TsGePoint3d origin;
+        TsGeVector3d x, y, z;
+        o->orientation().getCoordSystem(origin, x, y, z);
+        if (!z.isCodirectionalTo(-d)) {
+            o.release();
+            eraseObject(orientation);
+            refuse("A base section view looks along an axis of the cut line's sketch.");
+            return false;
+        }
+    }
+    TsDbObjectId layout, view;
+    tsrnLayoutRecord(db, tsrnCurrentLayout(db), layout);
+    TsKdViewOptions options;
+    options.hiddenLineMode = 0; // section views show no hidden curves unless asked
+    options.centerLines = true;
+    std::string why;
+    if (tskdCreateOrientedBaseView(db, instance.part().id(), orientation, scale, at, layout, options, view, why) !=
+        TsMe::eOk) {
+        eraseObject(orientation);
+        refuse("The view could not be made: " + why + ".");
+        return false;
+    }
+    const TsDbObjectId section = factory->makeSectionInteractively(view, 0, false);
+    if (section.isNull()) {
+        eraseObject(view);
+        refuse("The section could not be made of that cut line.");
+        return false;
+    }
+    return finishSectionView(db, view, section, d, false, made);
 }
 
 // Breakout: a break line of the part, down to a depth point.
@@ -426,8 +616,10 @@ bool kvFinishSectionView(TsDbDatabase* db, const TsDbObjectId& view, const TsDbO
 bool kvDwgViewSection(TsDbDatabase* db, const std::function<bool(TsDbObjectId&)>& askParent, TsDbObjectId& made)
 {
     const std::string kind =
-        fwui::askKeyword("\nSection [Full/Half/Offset/Breakout/Aligned/Radial] <Full>: ",
-                         "Full Half Offset Breakout Aligned Radial", "Full");
+        fwui::askKeyword("\nSection [Full/Half/Offset/Breakout/Aligned/Radial/BAse] <Full>: ",
+                         "Full Half Offset Breakout Aligned Radial BAse", "Full");
+    if (kind == "BAse")
+        return baseSection(db, made);
     TsDbObjectId parent;
     if (kind.empty() || !askParent(parent))
         return false;
@@ -445,4 +637,5 @@ void registerKvSection(TsEdCommandStack* stack, const char* group)
     FwSections::installFactories();
     stack->addCommand(group, "KVCUTLINE", "KVCUTLINE", TsRx::kModal, &cmdKvCutLine);
     stack->addCommand(group, "KVBREAKLINE", "KVBREAKLINE", TsRx::kModal, &cmdKvBreakLine);
+    stack->addCommand(group, "KVSECTIONSYM", "KVSECTIONSYM", TsRx::kModal, &cmdKvSectionSym);
 }

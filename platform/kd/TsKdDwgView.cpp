@@ -6,6 +6,8 @@
 #include "TsRfGeom.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbIdMapping.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +27,9 @@ enum EntityType : std::int32_t {
     kEllipseEntity = 5
 };
 // The record's layout; older ones than version 2 are not read.
-constexpr std::int32_t kRecordVersion = 4;
+constexpr std::int32_t kRecordVersion = 5;
+// Records before a base view's orientation was filed.
+constexpr std::int32_t kUnorientedVersion = 4;
 // Records before the view filter and paper dimensions were filed.
 constexpr std::int32_t kNoFilterVersion = 3;
 // Records before sections were filed with the view.
@@ -500,6 +504,7 @@ Tsrn::ErrorStatus TsKdDwgView::dwgOutFields(TsDbDwgFiler* filer) const
         filer->writePoint3d(p);
         filer->writePoint3d(q);
     }
+    filer->writeHardOwnershipId(mOrientation);
     return filer->filerStatus();
 }
 
@@ -514,7 +519,8 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
     filer->readInt32(&version);
     if (filer->filerStatus() != Tsrn::eOk)
         return filer->filerStatus();
-    if (version != kRecordVersion && version != kNoFilterVersion && version != kUnsectionedVersion)
+    if (version != kRecordVersion && version != kUnorientedVersion && version != kNoFilterVersion &&
+        version != kUnsectionedVersion)
         return Tsrn::eInvalidInput;
     TsDbSoftPointerId parent, base, layout;
     TsGeMatrix3d orient, toPaper;
@@ -587,7 +593,7 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
                 return filer->filerStatus();
             dims.push_back(TsDbObjectId(d));
         }
-        if (version == kRecordVersion) {
+        if (version >= kUnorientedVersion) {
             std::int32_t paperCount = 0;
             filer->readHardOwnershipId(&filter);
             filer->readInt32(&paperCount);
@@ -638,11 +644,15 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
             damaged = true;
         }
     }
+    TsDbHardOwnershipId orientation;
+    if (!damaged && version >= kRecordVersion && filer->readHardOwnershipId(&orientation) != Tsrn::eOk)
+        return filer->filerStatus();
     mParent = TsDbObjectId(parent);
     mBase = TsDbObjectId(base);
     mLayout = TsDbObjectId(layout);
     mViewed = TsDbObjectId(viewed);
     mFilter = TsDbObjectId(filter);
+    mOrientation = TsDbObjectId(orientation);
     mClientDims = std::move(dims);
     mPaperDims = std::move(paperDims);
     mOrient = orientOk ? orient : TsGeMatrix3d();
@@ -738,6 +748,12 @@ void TsKdIsoView::setCorner(int c)
     mCorner = c;
 }
 
+void TsKdDwgView::setViewOrientation(const TsDbObjectId& orientation)
+{
+    assertWriteEnabled();
+    mOrientation = orientation;
+}
+
 void TsKdIsoView::writeKind(TsDbDwgFiler* filer) const { filer->writeInt32(mCorner); }
 
 Tsrn::ErrorStatus TsKdIsoView::readKind(TsDbDwgFiler* filer)
@@ -749,11 +765,67 @@ Tsrn::ErrorStatus TsKdIsoView::readKind(TsDbDwgFiler* filer)
     return Tsrn::eOk;
 }
 
+namespace {
+
+// Clones the view's own section with the view (wblock: into `into`), owned by
+// nothing as sections are; eOk when there is none or another view holds it.
+Tsrn::ErrorStatus cloneOwnSection(const TsDbObjectId& view, const TsDbObjectId& sectionId, TsDbDatabase* into,
+                                  TsDbIdMapping& idMap, bool wblock)
+{
+    if (sectionId.isNull() || sectionId.isErased())
+        return Tsrn::eOk;
+    TsDbIdPair pair(sectionId, TsDbObjectId(), false);
+    if (idMap.compute(pair))
+        return Tsrn::eOk;
+    TsDbObject* o = nullptr;
+    if (tsdbOpenObject(o, sectionId, TsDb::kForRead) != Tsrn::eOk)
+        return Tsrn::eOk;
+    const auto* section = TsKdSection::cast(o);
+    Tsrn::ErrorStatus es = Tsrn::eOk;
+    TsDbObject* copy = nullptr;
+    if (section != nullptr && section->getView() == view)
+        es = wblock ? section->wblockClone(into, copy, idMap, 0) : section->deepClone(nullptr, copy, idMap, 0);
+    o->close();
+    if (auto* s = TsKdSection::cast(copy)) {
+        // The copy draws its own symbol, if any; erasing it must not take the original's.
+        s->setSectionSymbol(TsDbObjectId());
+    }
+    if (copy != nullptr)
+        copy->close();
+    return es;
+}
+
+} // namespace
+
+Tsrn::ErrorStatus TsKdDwgView::deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                         int isPrimary) const
+{
+    const Tsrn::ErrorStatus es = TsDbObject::deepClone(owner, clone, idMap, isPrimary);
+    if (es != Tsrn::eOk || clone == nullptr)
+        return es;
+    return cloneOwnSection(objectId(), mSection, nullptr, idMap, false);
+}
+
+Tsrn::ErrorStatus TsKdDwgView::wblockClone(TsRxObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                           int isPrimary) const
+{
+    const Tsrn::ErrorStatus es = TsDbObject::wblockClone(owner, clone, idMap, isPrimary);
+    if (es != Tsrn::eOk || clone == nullptr)
+        return es;
+    return cloneOwnSection(objectId(), mSection, clone->database(), idMap, true);
+}
+
 Tsrn::ErrorStatus TsKdDwgView::subErase(bool erasing)
 {
     const Tsrn::ErrorStatus es = TsDbObject::subErase(erasing);
     if (es == Tsrn::eOk && !isUndoing()) {
         tskdEraseViewAnnotations(objectId(), erasing);
+        TsDbObject* orientation = nullptr;
+        if (!mOrientation.isNull() && tsdbOpenObject(orientation, mOrientation, TsDb::kForWrite, true) == Tsrn::eOk) {
+            if (orientation->isErased() != erasing)
+                orientation->erase(erasing);
+            orientation->close();
+        }
         // The view's own section (a section view's, or a breakout made in it) goes
         // with it and lets its cut go; a section another view holds stays.
         TsDbObject* o = nullptr;

@@ -122,6 +122,11 @@ class TsKdDwgView : public TsDbObject {
     // The section that cuts the view's bodies (null: none). A section view is a
     // projected view of its parent; a breakout sections the view it was made in.
     bool isSectioned() const { return !mSection.isNull(); }
+    // The orientation a base view follows (TsKdBaseViewOr.h; null: none): each
+    // update asks it to follow the model and turns the view to its axes. The view
+    // owns it.
+    TsDbObjectId viewOrientation() const { return mOrientation; }
+    void setViewOrientation(const TsDbObjectId& orientation);
     TsDbObjectId getSection() const { return mSection; }
     void setSection(const TsDbObjectId& section);
     // What the last sectioned projection hatched (cut faces facing the viewer: their
@@ -171,6 +176,15 @@ class TsKdDwgView : public TsDbObject {
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 
+    // A copy of the view cuts as the view does: its own section is cloned along
+    // (the section's clone takes its cut as the section's kind says) and follows
+    // the copy; the symbol stays with the original's section. A section another
+    // view holds is shared.
+    Tsrn::ErrorStatus deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                int isPrimary = 1) const override;
+    Tsrn::ErrorStatus wblockClone(TsRxObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                  int isPrimary = 1) const override;
+
 protected:
     // The view's annotations go (and come back) with it.
     Tsrn::ErrorStatus subErase(bool erasing) override;
@@ -198,6 +212,7 @@ private:
     std::string mLastError;
     mutable std::vector<double> mCutSignature;
     TsDbObjectId mSection;
+    TsDbObjectId mOrientation;
     int mHatchRegions = 0;
     double mHatchArea = 0;
     std::string mSectionNote;

@@ -4,6 +4,7 @@
 #include "TsKdSectionCut.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsrn/TsUtil.h>
 
 #include <cmath>
 #include <map>
@@ -67,6 +68,28 @@ Tsrn::ErrorStatus TsKdSection::subErase(bool erasing)
         symbol->close();
     }
     return es;
+}
+
+TsGeMatrix3d TsKdSection::getParentViewTrans() const
+{
+    TsGeMatrix3d m;
+    TsKdDwgView* parent = nullptr;
+    const TsDbObjectId parentId = getParentView();
+    if (parentId.isNull() || tsdbOpenObject(parent, parentId, TsDb::kForRead) != Tsrn::eOk)
+        return m;
+    TsGeVector3d x, z;
+    parent->getXZDirections(x, z);
+    parent->close();
+    if (x.length() > 0 && z.length() > 0)
+        m.setCoordSystem(TsGePoint3d::kOrigin, x, z.crossProduct(x), z);
+    return m;
+}
+
+void TsKdSection::list() const
+{
+    tsutPrintf("\nSection %s: type %d, label \"%s\", view %s%s", objectId().handle().toString().c_str(),
+               sectionType(), mLabel.c_str(), mView.isNull() ? "none" : mView.handle().toString().c_str(),
+               mHalf ? ", half" : "");
 }
 
 int TsKdSection::applyToolBodiesToBlankBodies(const TsKdDwgView& view, std::vector<BODY*>& blanks,

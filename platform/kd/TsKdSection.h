@@ -88,6 +88,14 @@ class TsKdSection : public TsDbObject {
     virtual TsGeMatrix3d getSectionRotation(const TsGePoint3d&) const { return TsGeMatrix3d::kIdentity; }
     virtual TsGeVector3d getSectionNormal(const TsGePoint3d&) const { return TsGeVector3d(); }
     virtual bool sectionRotationValid() const { return false; }
+    // The frame the cut line is seen in: its z axis is the direction the cut line is
+    // swept along into the tool. The library's own: the parent view's axes (z toward
+    // its viewer); the identity for a view without a parent. A module's section of
+    // a base view answers its cut line's sketch plane.
+    virtual TsGeMatrix3d getParentViewTrans() const;
+    // The section on the command line: its handle, type, label and view; a
+    // module's section adds its own line after it.
+    virtual void list() const;
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;

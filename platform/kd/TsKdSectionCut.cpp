@@ -24,6 +24,7 @@ position pos(const TsGePoint3d& p) { return position(p.x, p.y, p.z); }
 TsGePoint3d pt(const position& p) { return TsGePoint3d(p.x(), p.y(), p.z()); }
 
 bool finite(const TsGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool finite(const TsGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 void deleteBody(BODY* b)
 {
@@ -214,9 +215,20 @@ int tskdOffsetCut(const TsKdSection& section, const TsKdDwgView& view, std::vect
     const std::vector<TsGePoint3d> points = tskdWirePoints(wire);
     deleteBody(wire);
     TsGeVector3d parentDir;
-    {
+    if (view.parentView().isNull()) {
+        // A base view cut along its own cut line sweeps it along the section's frame.
+        TsGePoint3d o;
+        TsGeVector3d x, y, z;
+        section.getParentViewTrans().getCoordSystem(o, x, y, z);
+        const bool base = TsKdBaseView::cast(&view) != nullptr;
+        if (!base || !finite(z) || z.length() < 1e-12 || std::fabs(z.normal().dotProduct(view.viewDirection().normal())) > 1e-6) {
+            why = base ? "the cut line is not seen edge-on from the view" : "the section view has no parent";
+            return TsKdSection::kCutFailed;
+        }
+        parentDir = -z;
+    } else {
         TsKdDwgView* parent = nullptr;
-        if (view.parentView().isNull() || tsdbOpenObject(parent, view.parentView(), TsDb::kForRead) != Tsrn::eOk) {
+        if (tsdbOpenObject(parent, view.parentView(), TsDb::kForRead) != Tsrn::eOk) {
             why = "the section view's parent does not open";
             return TsKdSection::kCutFailed;
         }

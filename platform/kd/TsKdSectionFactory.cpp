@@ -54,6 +54,12 @@ TsDbObjectId TsKdSectionFactory::makeSection(const TsDbObjectId&, const std::vec
 
 TsDbObjectId TsKdSectionFactory::makeSectionInteractively(const TsDbObjectId&, int, bool) { return TsDbObjectId(); }
 
+int TsKdSectionFactory::makeBaseViewOrientation(const TsDbObjectId&, TsDbObjectId& orientation)
+{
+    orientation = TsDbObjectId();
+    return -5001;
+}
+
 bool TsKdSectionFactory::registerMe()
 {
     if (factory(mSectionType))

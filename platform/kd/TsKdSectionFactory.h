@@ -30,6 +30,10 @@ public:
     // A section of the view from what the user is asked (a paper-space cut line when
     // `paperSpace`); null on a refusal or cancel.
     virtual TsDbObjectId makeSectionInteractively(const TsDbObjectId& view, int flag, bool paperSpace);
+    // The orientation (TsKdBaseViewOr.h, added to the drawing) of a base view made
+    // for a section of this type, the view's filter given (may be null): 5100 made,
+    // -5002 cancelled, -5001 failed (the library's own).
+    virtual int makeBaseViewOrientation(const TsDbObjectId& filter, TsDbObjectId& orientation);
     // False when a factory of this section type is registered already.
     bool registerMe();
     bool unregisterMe();

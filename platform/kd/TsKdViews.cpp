@@ -1,6 +1,7 @@
 #include "TsKdViews.h"
 #include "TsKdViewNote.h"
 
+#include "TsKdBaseViewOr.h"
 #include "TsKdDrawAppXProtocol.h"
 #include "TsKdPaperDims.h"
 #include "TsKdSection.h"
@@ -316,7 +317,8 @@ namespace {
 // and asks it for its object at each update.
 int createBase(TsDbDatabase* database, const TsDbObjectId& object, const TsGeVector3d& direction, double scale,
                const TsGePoint3d& paperPoint, const TsDbObjectId& layout, const TsKdViewOptions& options,
-               const TsDbObjectId& filter, TsDbObjectId& view, std::string& why)
+               const TsDbObjectId& filter, TsDbObjectId& view, std::string& why,
+               const TsDbObjectId& orientation = TsDbObjectId(), const TsGeVector3d* xAxis = nullptr)
 {
     view = TsDbObjectId();
     if (database == nullptr)
@@ -340,7 +342,8 @@ int createBase(TsDbDatabase* database, const TsDbObjectId& object, const TsGeVec
     const TsGePoint3d centre =
         extOk ? ext.minPoint() + (ext.maxPoint() - ext.minPoint()) * 0.5 : TsGePoint3d::kOrigin;
     auto* v = new TsKdBaseView;
-    if (!finite(centre) || !v->setPlacement(direction, levelXAxis(direction), scale, centre, paperPoint)) {
+    if (!finite(centre) ||
+        !v->setPlacement(direction, xAxis != nullptr ? *xAxis : levelXAxis(direction), scale, centre, paperPoint)) {
         delete v;
         return refuse(why, "the view cannot be placed there");
     }
@@ -352,12 +355,15 @@ int createBase(TsDbDatabase* database, const TsDbObjectId& object, const TsGeVec
     v->setAutomaticCenterLines(options.centerLines);
     v->setThreadDisplay(options.threads);
     v->setFilter(filter);
+    v->setViewOrientation(orientation);
     if (addView(database, v, view, why) != TsMe::eOk)
         return TsMe::eFail;
-    TsDbObject* f = nullptr;
-    if (!filter.isNull() && tsdbOpenObject(f, filter, TsDb::kForWrite) == Tsrn::eOk) {
-        f->setOwnerId(view);
-        f->close();
+    for (const TsDbObjectId& owned : {filter, orientation}) {
+        TsDbObject* f = nullptr;
+        if (!owned.isNull() && tsdbOpenObject(f, owned, TsDb::kForWrite) == Tsrn::eOk) {
+            f->setOwnerId(view);
+            f->close();
+        }
     }
     return firstUpdate(view, why);
 }
@@ -392,6 +398,44 @@ int tskdCreateBaseView(TsDbDatabase* database, const TsDbObjectId& object, const
                        TsDbObjectId& view, std::string& why)
 {
     return createBase(database, object, direction, scale, paperPoint, layout, options, TsDbObjectId(), view, why);
+}
+
+namespace {
+// The view's x axis and direction from an orientation's matrix (its z toward the
+// viewer); false for one that is no turn.
+bool orientationAxes(const TsGeMatrix3d& m, TsGeVector3d& direction, TsGeVector3d& xAxis)
+{
+    TsGePoint3d origin;
+    TsGeVector3d x, y, z;
+    m.getCoordSystem(origin, x, y, z);
+    // A rigid turn: unit axes square to each other, right-handed.
+    if (!finite(x) || !finite(y) || !finite(z) || std::fabs(x.length() - 1) > 1e-9 ||
+        std::fabs(y.length() - 1) > 1e-9 || (x.crossProduct(y) - z).length() > 1e-9)
+        return false;
+    direction = -z;
+    xAxis = x;
+    return true;
+}
+
+} // namespace
+
+int tskdCreateOrientedBaseView(TsDbDatabase* database, const TsDbObjectId& object, const TsDbObjectId& orientation,
+                               double scale, const TsGePoint3d& paperPoint, const TsDbObjectId& layout,
+                               const TsKdViewOptions& options, TsDbObjectId& view, std::string& why)
+{
+    view = TsDbObjectId();
+    TsGeVector3d direction, xAxis;
+    {
+        TsKdViewOrientation* o = nullptr;
+        if (orientation.isNull() || tsdbOpenObject(o, orientation, TsDb::kForRead) != Tsrn::eOk)
+            return refuse(why, "the view's orientation does not open");
+        const bool ok = orientationAxes(o->orientation(), direction, xAxis);
+        o->close();
+        if (!ok)
+            return refuse(why, "the view's orientation is no turn");
+    }
+    return createBase(database, object, direction, scale, paperPoint, layout, options, TsDbObjectId(), view, why,
+                      orientation, &xAxis);
 }
 
 int tskdCreateFilteredBaseView(TsDbDatabase* database, TsKdViewEntityFilter* filter, const TsGeVector3d& direction,
@@ -590,6 +634,19 @@ int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
         return fail("the viewed object has no body");
     if (body->entities(GK_FACE).size() > kTsKdMaxViewFaces)
         return fail("the body has more than " + std::to_string(kTsKdMaxViewFaces) + " faces");
+    // A view that follows an orientation turns with it first.
+    if (!view->viewOrientation().isNull()) {
+        TsKdViewOrientation* o = nullptr;
+        if (tsdbOpenObject(o, view->viewOrientation(), TsDb::kForWrite) != Tsrn::eOk)
+            return fail("the view's orientation does not open");
+        o->update(viewId);
+        const TsGeMatrix3d m = o->orientation();
+        o->close();
+        TsGeVector3d dir, xAxis;
+        if (!orientationAxes(m, dir, xAxis) ||
+            !view->setPlacement(dir, xAxis, view->scale(), view->modelReference(), view->referencePoint()))
+            return fail("the view's orientation is no turn");
+    }
     TsGeVector3d x, z;
     view->getXZDirections(x, z);
     const TsGeVector3d y = z.crossProduct(x);

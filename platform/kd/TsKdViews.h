@@ -48,6 +48,13 @@ int tskdCreateBaseView(TsDbDatabase* database, const TsDbObjectId& object, const
 int tskdCreateFilteredBaseView(TsDbDatabase* database, TsKdViewEntityFilter* filter, const TsGeVector3d& direction,
                                double scale, const TsGePoint3d& paperPoint, const TsDbObjectId& layout,
                                const TsKdViewOptions& options, TsDbObjectId& view, std::string& why);
+// A base view of `object` turned as the orientation (in the drawing already;
+// TsKdBaseViewOr.h) says: looking against its z axis, its x axis across the
+// sheet. The view owns the orientation and follows it at each update. Nothing is
+// made (the orientation left as it is) for one that does not open or is no turn.
+int tskdCreateOrientedBaseView(TsDbDatabase* database, const TsDbObjectId& object, const TsDbObjectId& orientation,
+                               double scale, const TsGePoint3d& paperPoint, const TsDbObjectId& layout,
+                               const TsKdViewOptions& options, TsDbObjectId& view, std::string& why);
 // Adds a view a kind makes itself (placed, its object and layout set; taken in every
 // case) to the drawing and projects it; one that cannot be projected is taken out.
 int tskdAddAndProjectView(TsDbDatabase* database, TsKdDwgView* view, TsDbObjectId& id, std::string& why);

@@ -6,6 +6,7 @@
 #include "drawing/sections/FwPSCutlineSection.h"
 #include "drawing/sections/FwRadialSectionFactory.h"
 #include "drawing/sections/FwSectionPicks.h"
+#include "drawing/sections/TsFwBaseViewOr.h"
 #include "part/TsFwBase.h"
 #include "part/TsFwPart.h"
 #include "profile/FwSectionUses.h"
@@ -100,6 +101,20 @@ bool sectionInstance(const TsDbObjectId& profile, const std::vector<TsDbObjectId
     return true;
 }
 
+bool profileInstance(const TsDbObjectId& profile, TsFwPartInstance& instance)
+{
+    DbRef<TsFwProfile2d> p(profile, TsDb::kForRead);
+    if (!p.isOpen())
+        return false;
+    const TsDbObjectId part = p->partId();
+    p.release();
+    if (sectionInstance(profile, nullptr, instance) && instance.part().id() == part)
+        return true;
+    instance = TsFwPartInstance(DbRef<TsFwPart>(part));
+    instance.updateTransform();
+    return instance.isValidIgnoreVisibility();
+}
+
 void installFactories()
 {
     static TsFwOffsetSectionFactory offset;
@@ -142,8 +157,30 @@ TsDbObjectId TsFwOffsetSectionFactory::makeSectionInteractively(const TsDbObject
         tsutPrintf("\n%s", FwSections::pickMessage(2312));
         return TsDbObjectId();
     }
-    if (!paperSpace)
-        return TsDbObjectId();
+    if (!paperSpace) {
+        if (kind != ViewKind::kBase)
+            return TsDbObjectId(); // the front end picks the cut line (makeSection)
+        // A base view made from a cut line is cut along it, with no question asked.
+        TsDbObjectId cut;
+        {
+            DbRef<TsKdDwgView> v(view, TsDb::kForRead);
+            DbRef<TsFwBaseViewOr> o(v.isOpen() ? v->viewOrientation() : TsDbObjectId(), TsDb::kForRead);
+            if (o.isOpen())
+                cut = o->getProfileRef();
+        }
+        if (!DbRef<TsFwCutLine>(cut, TsDb::kForRead).isOpen())
+            return TsDbObjectId();
+        TsFwPartInstance instance = mInstance;
+        if (instance.part().id() != DbRef<TsFwProfile2d>(cut, TsDb::kForRead)->partId() &&
+            !FwSections::profileInstance(cut, instance))
+            return TsDbObjectId();
+        auto* section = new TsFwOffsetSection(view, TsDbObjectId(), flag, instance);
+        section->setProfile(cut);
+        const TsDbObjectId id = addToViewDatabase(view, section);
+        if (!id.isNull())
+            takeProfile(cut);
+        return id;
+    }
     // A polyline drawn over the parent view, for the part the last request left.
     const TsFwPSCutline kindOfCutline;
     const std::unique_ptr<PSCutlineValidator> validator(kindOfCutline.getValidator());
@@ -155,6 +192,38 @@ TsDbObjectId TsFwOffsetSectionFactory::makeSectionInteractively(const TsDbObject
     return FwSections::makePSCutlineSection(view, new TsFwPSCutline(polyline), [&](const TsDbObjectId& ps) {
         return static_cast<TsKdSection*>(new TsFwOffsetSection(view, ps, flag, instance));
     });
+}
+
+void TsFwOffsetSectionFactory::setBaseViewPick(const TsDbObjectId& cutLine, const TsGeVector3d& direction)
+{
+    mPickedCut = cutLine;
+    mPickedDirection = direction;
+}
+
+int TsFwOffsetSectionFactory::makeBaseViewOrientation(const TsDbObjectId&, TsDbObjectId& orientation)
+{
+    orientation = TsDbObjectId();
+    const TsDbObjectId cut = mPickedCut;
+    const TsGeVector3d d = mPickedDirection;
+    mPickedCut = TsDbObjectId();
+    if (cut.isNull())
+        return -5002;
+    const bool vector = std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z) && d.length() > 1e-12;
+    if (!vector || !DbRef<TsFwCutLine>(cut, TsDb::kForRead).isOpen())
+        return -5001;
+    TsFwPartInstance instance;
+    if (!FwSections::profileInstance(cut, instance))
+        return -5001;
+    mInstance = instance;
+    auto* o = new TsFwBaseViewOrientOffset(cut, d);
+    TsDbDatabase* db = cut.database();
+    if (db == nullptr || db->addTsDbObject(orientation, o) != Tsrn::eOk) {
+        delete o;
+        orientation = TsDbObjectId();
+        return -5001;
+    }
+    o->close();
+    return 5100;
 }
 
 void TsFwBreakoutSectionFactory::setDepthPlane(const TsGePoint3d& point, const TsGeVector3d& normal)

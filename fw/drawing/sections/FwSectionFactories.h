@@ -23,11 +23,23 @@ public:
     // 2312). With `paperSpace` the section view's cut line is a polyline drawn over
     // its parent (asked until one suits the view), for the part the last request
     // left; the cut-line picks are the front end's.
+    // A base view made from a cut line (its orientation's profile) is cut along that
+    // cut line, for the part the last request left (the active part's without one).
     TsDbObjectId makeSectionInteractively(const TsDbObjectId& view, int flag, bool paperSpace) override;
     const TsFwPartInstance& instance() const { return mInstance; }
 
+    // What the front end picked for a base view's orientation: the cut line and
+    // the direction (model space) the view is to be seen from; used once.
+    void setBaseViewPick(const TsDbObjectId& cutLine, const TsGeVector3d& direction);
+    // A TsFwBaseViewOrientOffset of the picked cut line and direction, added to the
+    // cut line's drawing: 5100; -5002 with nothing picked, -5001 when the cut line
+    // is no cut line or the direction no vector.
+    int makeBaseViewOrientation(const TsDbObjectId& filter, TsDbObjectId& orientation) override;
+
 private:
     TsFwPartInstance mInstance;
+    TsDbObjectId mPickedCut;
+    TsGeVector3d mPickedDirection;
 };
 
 class TsFwBreakoutSectionFactory : public TsKdSectionFactory {
@@ -64,4 +76,7 @@ void installFactories();
 // (its first id replaced by the part), else the active part's; false when that is
 // no valid occurrence.
 bool sectionInstance(const TsDbObjectId& profile, const std::vector<TsDbObjectId>* path, TsFwPartInstance& instance);
+// The occurrence of the profile's own part: the active part's when that is the
+// profile's part, else the part itself; false when that is no valid occurrence.
+bool profileInstance(const TsDbObjectId& profile, TsFwPartInstance& instance);
 } // namespace FwSections

@@ -8,6 +8,9 @@
 
 #include <gkr/api.h>
 #include <kd/TsKdSectionCut.h>
+#include <kd/TsKdSpace.h>
+#include <qit/CI_Util.h>
+#include <tsme/TsImLinearArrow.h>
 #include <tsme/DbRef.h>
 #include <tsme/TsMeSilhouette.h>
 
@@ -193,9 +196,43 @@ unsigned checkBreakLine(const TsDbObjectId& breakLine, const TsFwPartInstance& i
     return std::fabs(n.dotProduct(viewDirection.normal())) < kParallel ? 2350 : 0;
 }
 
+int promptFlipDirection(const TsGePoint3d& point, TsGeVector3d& direction, bool& flipped)
+{
+    const bool model = tskdInModelSpace();
+    if (!model)
+        tskdToModelSpace();
+    flipped = false;
+    TsImLinearArrow arrow;
+    arrow.setPosition(point);
+    arrow.setNormal(direction);
+    arrow.setColor(-1);
+    arrow.draw();
+    int result = 0;
+    for (;;) {
+        const CI_Util::Answer a = CI_Util::labelAcceptPrompt(pickMessage(2328), pickMessage(2327), "Flip");
+        if (a == CI_Util::kCancelled) {
+            result = 5014;
+            break;
+        }
+        if (a == CI_Util::kAccepted)
+            break;
+        direction = -direction;
+        flipped = !flipped;
+        arrow.erase();
+        arrow.setNormal(direction);
+        arrow.draw();
+    }
+    arrow.erase();
+    if (!model)
+        tskdToDrawingSpaceUpdateViews();
+    return result;
+}
+
 const char* pickMessage(unsigned message)
 {
     switch (message) {
+    case 2327: return "Accept the direction or flip it";
+    case 2328: return "Direction";
     case 2312: return "A section is made of a base, auxiliary or projected view.";
     case 2316: return "Select a cut line";
     case 2317: return "Nothing was picked, or the pick is not an entity.";

@@ -31,6 +31,12 @@ unsigned checkBreakLine(const TsDbObjectId& breakLine, const TsFwPartInstance& i
 // Default texts of the pickers' messages.
 const char* pickMessage(unsigned message);
 
+// The direction a section looks or sweeps along, shown as an arrow at the point in
+// model space (made current for the question, the space before restored): Enter
+// accepts it, "Flip" turns it round (`direction` reversed, `flipped` toggled) and
+// asks again. 0 accepted, 5014 cancelled (the direction as last flipped).
+int promptFlipDirection(const TsGePoint3d& point, TsGeVector3d& direction, bool& flipped);
+
 // The start point, first and last segment directions and sketch normal of a cut
 // line in model space; false without a wire.
 struct CutLineFrame {

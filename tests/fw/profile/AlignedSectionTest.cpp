@@ -2,16 +2,19 @@
 // tools (free ends run out to the box, one slab per leg, the isometric join with
 // only live bodies left), the per-leg cut of a flange turned into the view plane,
 // the kernel's chain and face-normal sweeps, and the refusals.
+#include "app/TsFwAppl.h"
 #include "drawing/sections/FwAlignedSymbol.h"
 #include "profile/TsFwAlignedSection.h"
 
 #include <gkr/api.h>
 #include <gkr/geom_queries.h>
+#include <gkr/hooks.h>
 #include <gkr/primitives.h>
 #include <gkr/sweep.h>
 #include <gkr/sweep_vec.h>
 #include <gkr/transf.h>
 #include <kd/TsKdSectionCut.h>
+#include <tsrn/TsRnOutput.h>
 
 #include <gtest/gtest.h>
 
@@ -245,6 +248,43 @@ TEST(AlignedCut, MoreToolsThanLegsAreRefusedAndTheBlankKept)
     bad.viewZ = TsGeVector3d();
     EXPECT_FALSE(section->createToolBodies(legsAt(90), blanks, none, bad, why));
     EXPECT_TRUE(none.empty());
+    for (BODY* t : tools)
+        api_del_entity(t);
+    api_del_entity(disc);
+}
+
+// A leg whose intersection the kernel breaks off (its progress poll asks it to stop)
+// tells both messages, the kernel's words in the second; the leg stays empty and,
+// with no leg left, the cut fails with the blank whole.
+TEST(AlignedCut, ALegTheKernelCannotIntersectTellsWhyAndKeepsTheBlank)
+{
+    auto section = std::make_unique<TsFwAlignedSection>();
+    BODY* disc = flange({0, 120});
+    const double before = volume(disc);
+    std::vector<BODY*> blanks{disc}, tools;
+    std::string why;
+    ASSERT_TRUE(section->createToolBodies(legsAt(120), blanks, tools, frontOf(disc), why)) << why;
+    // The module's own texts, as a session shows them.
+    ASSERT_TRUE(TsFwAppl::loadResource());
+    TsRnOutput::instance().clear();
+    gkr_set_progress_poll([] { return 1; });
+    const int rc = section->cutWithTools(blanks, tools, false, why);
+    gkr_set_progress_poll(nullptr);
+    TsFwAppl::freeResource();
+    EXPECT_EQ(rc, TsKdSection::kCutFailed);
+    // Each message on a line of its own: the leg's, then the kernel's words filled in.
+    const std::string said = TsRnOutput::instance().text();
+    const std::string kernel = find_err_mess(GKR_INTERRUPT);
+    const std::size_t leg = said.find("leg"), words = said.find(kernel);
+    ASSERT_NE(leg, std::string::npos) << said;
+    ASSERT_NE(words, std::string::npos) << said;
+    EXPECT_LT(leg, words);
+    EXPECT_NE(said.find('\n', leg), std::string::npos);
+    EXPECT_EQ(said.find("%s"), std::string::npos) << said;
+    EXPECT_EQ(said.find("\n\n"), std::string::npos) << said;
+    EXPECT_NEAR(volume(disc), before, 1e-6);
+    // The kernel cuts again once it is let go on.
+    EXPECT_EQ(section->cutWithTools(blanks, tools, false, why), TsKdSection::kCutOk) << why;
     for (BODY* t : tools)
         api_del_entity(t);
     api_del_entity(disc);

@@ -22,6 +22,8 @@
 #include <gkr/geom_queries.h>
 #include <kd/TsKdDwgView.h>
 #include <kd/TsKdSectionCut.h>
+#include <kd/TsKdSpace.h>
+#include <tsrn/TsRnInput.h>
 #include <kd/TsKdViewDictionary.h>
 #include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -244,6 +246,85 @@ TEST(SectionFactories, RequestsThatCannotMakeASectionMakeNothing)
     EXPECT_TRUE(breakout.makeSectionInteractively(f.view<TsKdAuxView>(), 0, false).isNull());
     EXPECT_FALSE(DbRef<TsFwProfile2d>(cut, TsDb::kForRead)->isFlagBitOn(FwProfile::kUsedBySection))
         << "nothing took the cut line";
+}
+
+// A base view turned by a cut line: the offset factory makes the orientation of
+// what the front end picked (once), and cuts a base view so turned along its cut line.
+TEST(SectionFactories, ABaseViewTurnedByACutLineIsCutAlongIt)
+{
+    SectionViewFixture f;
+    static const bool registered =
+        (TsFwBaseViewOr::desc(), TsFwBaseViewOrientOffset::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    const TsDbObjectId cut = f.cutLine({{0, 0, 0}, {10, 0, 0}}), brk = f.breakLine();
+    TsFwOffsetSectionFactory offset;
+    TsDbObjectId orientation;
+    EXPECT_EQ(offset.makeBaseViewOrientation(TsDbObjectId(), orientation), -5002) << "nothing picked";
+    struct Bad {
+        TsDbObjectId profile;
+        TsGeVector3d direction;
+    } bad[] = {{brk, {0, -1, 0}}, {cut, {0, 0, 0}}, {cut, {std::nan(""), 0, 0}}};
+    for (const Bad& b : bad) {
+        offset.setBaseViewPick(b.profile, b.direction);
+        EXPECT_EQ(offset.makeBaseViewOrientation(TsDbObjectId(), orientation), -5001);
+        EXPECT_TRUE(orientation.isNull());
+    }
+    offset.setBaseViewPick(cut, {0, -1, 0});
+    ASSERT_EQ(offset.makeBaseViewOrientation(TsDbObjectId(), orientation), 5100);
+    EXPECT_EQ(offset.makeBaseViewOrientation(TsDbObjectId(), orientation), -5002) << "a pick is used once";
+    const TsDbObjectId base = f.view<TsKdBaseView>();
+    EXPECT_TRUE(offset.makeSectionInteractively(base, 0, false).isNull()) << "a base view not turned by a cut line";
+    offset.setBaseViewPick(cut, {0, -1, 0});
+    ASSERT_EQ(offset.makeBaseViewOrientation(TsDbObjectId(), orientation), 5100);
+    {
+        DbRef<TsFwBaseViewOrientOffset> o(orientation, TsDb::kForRead);
+        ASSERT_TRUE(o.isOpen());
+        EXPECT_EQ(o->getProfileRef(), cut);
+        EXPECT_EQ(o->axisDirection(), TsKdBaseViewOr::kAxisDir1);
+        DbRef<TsKdDwgView> v(base, TsDb::kForWrite);
+        v->setViewOrientation(orientation);
+    }
+    const TsDbObjectId section = offset.makeSectionInteractively(base, 0, false);
+    ASSERT_FALSE(section.isNull());
+    DbRef<TsFwOffsetSection> s(section, TsDb::kForRead);
+    EXPECT_EQ(s->link().profile, cut);
+    EXPECT_EQ(s->link().instance.part().id(), f.part);
+    EXPECT_TRUE(DbRef<TsFwProfile2d>(cut, TsDb::kForRead)->isFlagBitOn(FwProfile::kUsedBySection));
+    // Without a parent view the cut is swept along the cut line's sketch normal.
+    TsGePoint3d origin;
+    TsGeVector3d x, y, z;
+    s->getParentViewTrans().getCoordSystem(origin, x, y, z);
+    EXPECT_TRUE(z.isParallelTo({0, 0, 1}));
+}
+
+// The direction question: each Flip turns the arrow round, Enter accepts; a cancel
+// answers 5014; the space the question found is current again afterwards.
+TEST(SectionPicks, TheDirectionIsFlippedUntilAcceptedInModelSpace)
+{
+    struct Row {
+        std::vector<std::string> answers;
+        int result;
+        bool flipped;
+    } rows[] = {{{""}, 0, false}, {{"Flip", ""}, 0, true}, {{"Flip", "F", "Flip", ""}, 0, true},
+                {{"Flip", "Sideways", ""}, 0, true}, {{"Flip"}, 5014, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.answers.size());
+        TsRnInput::instance().clear();
+        for (const std::string& a : r.answers)
+            TsRnInput::instance().push(a);
+        tskdSetInModelSpace(false);
+        tskdClearSpaceCalls();
+        TsGeVector3d d(0, 1, 0);
+        bool flipped = !r.flipped;
+        EXPECT_EQ(FwSections::promptFlipDirection({1, 2, 3}, d, flipped), r.result);
+        EXPECT_EQ(flipped, r.flipped);
+        EXPECT_TRUE(d.isEqualTo(r.flipped ? TsGeVector3d(0, -1, 0) : TsGeVector3d(0, 1, 0)));
+        EXPECT_FALSE(tskdInModelSpace()) << "the drawing is current again";
+        ASSERT_FALSE(tskdSpaceCalls().empty());
+        EXPECT_EQ(tskdSpaceCalls().front(), "ToModelSpace");
+    }
+    TsRnInput::instance().clear();
+    tskdSetInModelSpace(true);
 }
 
 TEST(BreakoutTool, TwoLoopsMakeOneToolWhoseSideFacesKnowTheirEdge)

@@ -2,6 +2,7 @@
 // stepped cuts of the demonstration plate), the hatch of the faces each cut made
 // (regions and area worked out by hand), the original body untouched, and the
 // cuts that fail or miss (the view shows the body uncut and says so).
+#include <kd/TsKdBaseViewOr.h>
 #include <kd/TsKdSection.h>
 #include <kd/TsKdSectionCut.h>
 #include <kd/TsKdSectionFollow.h>
@@ -13,6 +14,7 @@
 #include <gkrbridge/gkrbridge.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/entities/TsDb3dSolid.h>
 #include <tsdb/entities/TsDbBlockReference.h>
 #include <tsdb/entities/TsDbLine.h>
@@ -384,6 +386,134 @@ TEST_F(Sections, ACutLineOfTenThousandSegments)
     s = seen(section(pieces, true));
     EXPECT_EQ(s.regions, 1) << s.note;
     EXPECT_NEAR(s.area, 150, 1e-6);
+}
+
+// An orientation that turns to the next matrix it is given at its update.
+class TurningOrientation : public TsKdViewOrientation {
+public:
+    TsGeMatrix3d next;
+    bool update(const TsDbObjectId&) override { return setOrientation(next); }
+};
+
+// A section of a base view cut along its own line: the line's sketch lies flat
+// (its frame's z up), so the cut is swept up and down through the plate.
+class BaseLineSection : public LineSection {
+public:
+    using LineSection::LineSection;
+    TsGeMatrix3d getParentViewTrans() const override { return TsGeMatrix3d(); }
+};
+
+TsGeMatrix3d frame(const TsGeVector3d& x, const TsGeVector3d& y)
+{
+    TsGeMatrix3d m;
+    m.setCoordSystem(TsGePoint3d::kOrigin, x, y, x.crossProduct(y));
+    return m;
+}
+
+TEST_F(Sections, ABaseViewTurnsWithItsOrientationAndCutsAlongItsOwnLine)
+{
+    const double before = solidVolume();
+    TsDbObjectId orientation, view, sec;
+    auto* o = new TurningOrientation;
+    // Seen from the front: x along +x, up along +z, the viewer at -y.
+    ASSERT_TRUE(o->setOrientation(frame({1, 0, 0}, {0, 0, 1})));
+    o->next = o->orientation();
+    ASSERT_EQ(db.addTsDbObject(orientation, o), Tsrn::eOk);
+    o->close();
+    std::string why;
+    ASSERT_EQ(tskdCreateOrientedBaseView(&db, solid, orientation, 1, {300, 200, 0}, db.paperSpaceId(), {}, view, why),
+              TsMe::eOk)
+        << why;
+    {
+        TsKdDwgView* v = nullptr;
+        ASSERT_EQ(tsdbOpenObject(v, view, TsDb::kForRead), Tsrn::eOk);
+        EXPECT_TRUE(v->viewDirection().isEqualTo({0, 1, 0}));
+        EXPECT_EQ(v->viewOrientation(), orientation);
+        v->close();
+    }
+    auto* s = new BaseLineSection(view, {{-5, 10, 0}, {45, 10, 0}});
+    ASSERT_EQ(db.addTsDbObject(sec, s), Tsrn::eOk);
+    s->close();
+    ASSERT_EQ(tskdSectionView(view, sec, why), TsMe::eOk) << why;
+    Seen seenNow = seen(view);
+    EXPECT_EQ(seenNow.regions, 2) << seenNow.note;
+    EXPECT_NEAR(seenNow.area, 300, 1e-6) << "40 x 10 less the hole's 10 x 10";
+
+    // The orientation turns half round: the view looks from behind and cuts the other half off.
+    {
+        TsKdViewOrientation* o = nullptr;
+        ASSERT_EQ(tsdbOpenObject(o, orientation, TsDb::kForWrite), Tsrn::eOk);
+        auto* t = static_cast<TurningOrientation*>(o);
+        t->next = frame({-1, 0, 0}, {0, 0, 1});
+        t->close();
+    }
+    ASSERT_EQ(tskdUpdateView(view, why), TsMe::eOk) << why;
+    {
+        TsKdDwgView* v = nullptr;
+        ASSERT_EQ(tsdbOpenObject(v, view, TsDb::kForRead), Tsrn::eOk);
+        EXPECT_TRUE(v->viewDirection().isEqualTo({0, -1, 0}));
+        TsGeVector3d x, z;
+        v->getXZDirections(x, z);
+        EXPECT_TRUE(x.isEqualTo({-1, 0, 0}));
+        v->close();
+    }
+    seenNow = seen(view);
+    EXPECT_EQ(seenNow.regions, 2) << seenNow.note;
+    EXPECT_NEAR(seenNow.area, 300, 1e-6);
+    EXPECT_NEAR(solidVolume(), before, 1e-9) << "the part itself is never cut";
+
+    // An orientation that is no turn fails the update; the view keeps its direction.
+    {
+        TsKdViewOrientation* o = nullptr;
+        ASSERT_EQ(tsdbOpenObject(o, orientation, TsDb::kForWrite), Tsrn::eOk);
+        auto* t = static_cast<TurningOrientation*>(o);
+        TsGeMatrix3d skew = frame({1, 0, 0}, {0, 0, 1});
+        skew(0, 1) = 0.5;
+        t->next = skew;
+        t->close();
+    }
+    EXPECT_NE(tskdUpdateView(view, why), TsMe::eOk);
+    {
+        TsKdDwgView* v = nullptr;
+        ASSERT_EQ(tsdbOpenObject(v, view, TsDb::kForRead), Tsrn::eOk);
+        EXPECT_TRUE(v->viewDirection().isEqualTo({0, -1, 0}));
+        // The record keeps the orientation it follows.
+        TsDbDwgFiler out(TsDb::kFileFiler, &db);
+        ASSERT_EQ(v->dwgOutFields(&out), Tsrn::eOk);
+        TsKdBaseView back;
+        TsDbDwgFiler in(TsDb::kFileFiler, &db);
+        in.setBuffer(out.buffer());
+        ASSERT_EQ(back.dwgInFields(&in), Tsrn::eOk);
+        EXPECT_EQ(back.viewOrientation(), orientation);
+        v->close();
+    }
+    // The view owns it: erased with the view.
+    {
+        TsDbObject* v = nullptr;
+        ASSERT_EQ(tsdbOpenObject(v, view, TsDb::kForWrite), Tsrn::eOk);
+        ASSERT_EQ(v->erase(), Tsrn::eOk);
+        v->close();
+    }
+    EXPECT_TRUE(orientation.isErased());
+}
+
+TEST_F(Sections, AnOrientationThatIsNoTurnMakesNoView)
+{
+    TsDbObjectId orientation, view;
+    auto* o = new TsKdViewOrientation;
+    TsGeMatrix3d m = frame({1, 0, 0}, {0, 0, 1});
+    m(1, 0) = 2; // x of no unit length
+    ASSERT_TRUE(o->setOrientation(m));
+    ASSERT_EQ(db.addTsDbObject(orientation, o), Tsrn::eOk);
+    o->close();
+    std::string why;
+    EXPECT_EQ(tskdCreateOrientedBaseView(&db, solid, orientation, 1, {300, 200, 0}, db.paperSpaceId(), {}, view, why),
+              TsMe::eFail);
+    EXPECT_TRUE(view.isNull());
+    EXPECT_FALSE(orientation.isErased()) << "the caller's to erase";
+    EXPECT_EQ(tskdCreateOrientedBaseView(&db, solid, TsDbObjectId(), 1, {300, 200, 0}, db.paperSpaceId(), {}, view,
+                                         why),
+              TsMe::eFail);
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <kd/TsKdViews.h>
 #include <qit/CI_EQAssistant.h>
 #include <tsdb/ResBufList.h>
+#include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbDiametricDimension.h>
 #include <tsdb/entities/TsDbRadialDimension.h>
 #include <tsme/DbUtil.h>
@@ -154,7 +155,7 @@ void markViewOfDimension(const TsDbObjectId& id)
 // One dimension picked and changed; `result` becomes 0 after a change.
 Pass modifyOne(Fw::Status& result, bool startedInDrawingMode)
 {
-    const bool inModel = tskdInModelSpace();
+    const bool drawingMode = !tskdInModelSpace();
     tds_name picked = {0, 0};
     double point[3] = {0, 0, 0};
     const int rc = tsedEntSel(messageOrDefault("\nSelect dimension to change: ", kMsgModule, 22), picked, point);
@@ -206,6 +207,13 @@ Pass modifyOne(Fw::Status& result, bool startedInDrawingMode)
         say("\nThe selected dimension is not a sketch or feature dimension.", 24);
         return Pass::Next;
     }
+    // In drawing mode a dimension on a sheet (a view's copy); one of the model
+    // is changed as in the model.
+    bool onSheet = false;
+    if (drawingMode && !radiusDisplay) {
+        DbRef<TsDbObject> o(id, TsDb::kForRead);
+        onSheet = o.isOpen() && o->ownerId() != o->database()->modelSpaceId();
+    }
     bool sketch = false;
     {
         DbRef<TsFwFeature> f(feature.id(), TsDb::kForRead);
@@ -214,7 +222,7 @@ Pass modifyOne(Fw::Status& result, bool startedInDrawingMode)
             DbRef<TsFwConstraintGroup> g(s->refConstraintGroup().id(), TsDb::kForRead);
             DbRef<TsDbObject> o(id, TsDb::kForRead);
             // A dimension of a drawing view is a copy the view placed, in no sketch.
-            if (inModel && (!g.isOpen() || !g->isInConstGroup(o.get()))) {
+            if (!onSheet && (!g.isOpen() || !g->isInConstGroup(o.get()))) {
                 say("\nThe selected dimension is not a sketch or feature dimension.", 24);
                 return Pass::Next;
             }
@@ -268,17 +276,19 @@ Pass modifyOne(Fw::Status& result, bool startedInDrawingMode)
         solveDriven(param, false);
         return Pass::Next;
     }
-    if (!inModel && !radiusDisplay && writeDrawingText(id, param) != Fw::eOk) {
+    if (onSheet && writeDrawingText(id, param) != Fw::eOk) {
         say("\nReverting to previous dimension value.", 28);
         setAndCompute(param, old, sketch ? 0 : 1);
         if (sketch)
             solveDriven(param, false);
         return Pass::Next;
     }
-    markViewOfDimension(id);
-    // The sheets follow the model at the next update.
-    if (startedInDrawingMode)
-        queueParamDependants(param);
+    if (onSheet) {
+        markViewOfDimension(id);
+        // The sheets follow the model at the next update.
+        if (startedInDrawingMode)
+            queueParamDependants(param);
+    }
     result = Fw::eOk;
     return Pass::Next;
 }

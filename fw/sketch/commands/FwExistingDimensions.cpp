@@ -8,6 +8,7 @@
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwVirtualCircle.h"
+#include "sketch/TsFwVirtualEllipse.h"
 #include "sketch/commands/FwDimInfoReaders.h"
 #include "sketch/commands/FwDimKinds.h"
 #include "sketch/commands/FwParametricDimension.h"
@@ -102,6 +103,44 @@ bool squareTo(const DbRef<TsFwConstrainedGeometry>& line, const TsGeVector3d& di
     return a > 1e-12 && b > 1e-12 && std::fabs(d.dotProduct(direction)) / (a * b) < kTol;
 }
 
+// The radius of the ellipse node a dimension from p1 to p2 shows: from the
+// centre to an axis end, or over the whole axis (its half). The axis end
+// measured gives the major or minor radius and the side. False when the two
+// points are not the centre or ends of one axis of this ellipse.
+bool ellipseRadiusOf(const DbRef<TsFwConstrainedGeometry>& node, const TsGePoint3d& p1, const TsGePoint3d& p2,
+                     FwExistingDimShape& shape, double& value)
+{
+    DbRef<TsFwConstrainedGeometry> n(node.id(), TsDb::kForRead);
+    DbRef<TsFwVirtualGeometry> r(n.isOpen() ? n->refTsFwVirtualGeometry().id() : TsDbObjectId(), TsDb::kForRead);
+    const auto* e = r.isOpen() ? TsFwVirtualEllipse::cast(r.get()) : nullptr;
+    if (e == nullptr)
+        return false;
+    const TsGePoint3d c = e->centerPoint();
+    const TsGeVector3d major = e->majorAxis();
+    const TsGeVector3d minor = e->normal().crossProduct(major) * e->radiusRatio();
+    // Measured to the point off the centre; over a whole axis, to the first.
+    const bool firstAtCentre = p1.distanceTo(c) < kTol;
+    const bool fromCentre = firstAtCentre || p2.distanceTo(c) < kTol;
+    const TsGePoint3d& measured = firstAtCentre ? p2 : p1;
+    const TsGePoint3d& other = firstAtCentre ? p1 : p2;
+    const struct {
+        TsGeVector3d to;
+        bool major, opposite;
+    } ends[] = {{major, true, false}, {-major, true, true}, {minor, false, false}, {-minor, false, true}};
+    for (const auto& end : ends) {
+        if (measured.distanceTo(c + end.to) >= kTol)
+            continue;
+        // The other point: the centre, or the axis's other end.
+        if (other.distanceTo(fromCentre ? c : c - end.to) >= kTol)
+            return false;
+        shape.majorRadius = end.major;
+        shape.opposite = end.opposite;
+        value = end.to.length();
+        return value > kTol;
+    }
+    return false;
+}
+
 // The lines held on the point by point-on-curve constraints.
 std::vector<TsDbObjectId> linesOnPoint(const DbRef<TsFwConstrainedGeometry>& point)
 {
@@ -161,6 +200,7 @@ Fw::Status attachDimensionToSketch(const TdsName& dimension, const TsDbObjectId&
     TsGePoint3d pts[6];
     double value = 0;
     DbRef<TsFwConstrainedGeometry> g1, g2;
+    FwExistingDimShape shape;
     switch (kind) {
     case kHorizontal:
     case kVertical:
@@ -174,9 +214,21 @@ Fw::Status attachDimensionToSketch(const TdsName& dimension, const TsDbObjectId&
         g2 = DbRef<TsFwConstrainedGeometry>(group->refFindPoint(pts[1], kTol).id());
         if (!g1.isNull() && !g2.isNull())
             break;
-        // An aligned dimension from an ellipse's centre to an axis end is its radius:
-        // not attached yet (no major or minor side is read from the entity).
-        return notAttached(dimension, 88);
+        // An aligned dimension from an ellipse's centre to an axis end, or over
+        // a whole axis, is that ellipse's radius.
+        if (kind != kAligned)
+            return notAttached(dimension, 88);
+        for (const TsGePoint3d& at : {pts[0], pts[1]}) {
+            g1 = group->refFindEllipseThruPoint(at, kTol);
+            if (!g1.isNull() && ellipseRadiusOf(g1, pts[0], pts[1], shape, value))
+                break;
+            g1 = DbRef<TsFwConstrainedGeometry>();
+        }
+        if (g1.isNull())
+            return notAttached(dimension, 88);
+        g2 = DbRef<TsFwConstrainedGeometry>();
+        kind = kEllipseRadius;
+        break;
     }
     case kParallelDistance: {
         // Measured along the dimension's rotation, between the lines that end at
@@ -229,13 +281,25 @@ Fw::Status attachDimensionToSketch(const TdsName& dimension, const TsDbObjectId&
         value = radians * 180.0 / std::numbers::pi;
         break;
     }
-    case kOrdinate:
-        return notAttached(dimension, 181);
+    case kOrdinate: {
+        // The origin's sketch point first; a base (the feature on its origin)
+        // gets a new origin point of its own.
+        if (extractOrdinateDimInfo(data, toSketch, pts, value) != Fw::eOk)
+            return notAttached(dimension, 181);
+        shape.xOrdinate = (dimensionTypeOf(data) & 64) != 0;
+        shape.ordinateBase = std::fabs(value) < kTol;
+        g1 = DbRef<TsFwConstrainedGeometry>(group->refFindPoint(pts[0], kTol).id());
+        if (!shape.ordinateBase)
+            g2 = DbRef<TsFwConstrainedGeometry>(group->refFindPoint(pts[1], kTol).id());
+        if (g1.isNull() || (!shape.ordinateBase && (g2.isNull() || g1.id() == g2.id())))
+            return notAttached(dimension, 181);
+        break;
+    }
     default:
         return notValidType(dimension);
     }
     group.release();
-    return constrainExistingDimension(dimension, sketch, kind, g1, g2, value);
+    return constrainExistingDimension(dimension, sketch, kind, g1, g2, value, shape);
 }
 
 Fw::Status addExistingDimensionsToSketch(const std::vector<TsDbObjectId>& entities, const TsDbObjectId& sketch,

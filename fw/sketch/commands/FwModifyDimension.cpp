@@ -14,8 +14,23 @@
 #include "sketch/commands/FwDeleteConstraints.h"
 #include "sketch/commands/FwDimLookup.h"
 #include "sketch/commands/FwDimValueText.h"
+#include "sketch/commands/FwSketchLookups.h"
+#include "sketch/commands/FwViewDimensionText.h"
+#include "sketch/FwDimDisplayText.h"
+#include "depmgr/FwUpdateCommands.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "app/TsFwAppl.h"
 
+#include <asm/TsAsmInternalApi.h>
+#include <kd/TsKdDwgView.h>
+#include <kd/TsKdSpace.h>
+#include <kd/TsKdViews.h>
 #include <qit/CI_EQAssistant.h>
+#include <tsdb/ResBufList.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDbDiametricDimension.h>
+#include <tsdb/entities/TsDbRadialDimension.h>
+#include <tsme/DbUtil.h>
 #include <qit/EquaAssToCmdMenuObj.h>
 #include <tsdb/TdsName.h>
 #include <tsdb/entities/TsDb2LineAngularDimension.h>
@@ -29,6 +44,7 @@
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -69,9 +85,77 @@ Fw::Status setAndCompute(const DbRef<TsFwParam>& param, const std::string& text,
 
 enum class Pass { Next, End };
 
-// One dimension picked and changed; `result` becomes 0 after a change.
-Pass modifyOne(Fw::Status& result)
+constexpr const char* kDrawingTextApp = "TSKD_DIMTEXT";
+
+// The display type a dimension's text is written for: 7 angular, 5 radius, 6
+// diameter, 4 any linear one.
+int displayTypeOf(const TsDbObjectId& id)
 {
+    DbRef<TsDbObject> o(id, TsDb::kForRead);
+    if (!o.isOpen())
+        return 4;
+    if (TsDb2LineAngularDimension::cast(o.get()) != nullptr || TsDb3PointAngularDimension::cast(o.get()) != nullptr)
+        return 7;
+    if (TsDbRadialDimension::cast(o.get()) != nullptr)
+        return 5;
+    if (TsDbDiametricDimension::cast(o.get()) != nullptr)
+        return 6;
+    return 4;
+}
+
+// A dimension of a drawing view shows the parameter's new value as its text;
+// the text it had before the first change is kept once ("TSKD_DIMTEXT", "<>"
+// when it had none). 0, or 5000 when the text cannot be written.
+Fw::Status writeDrawingText(const TsDbObjectId& id, const DbRef<TsFwParam>& param)
+{
+    std::string text;
+    if (computeDimDisplayText(displayTypeOf(id), param, text, false) != Fw::eOk)
+        return Fw::eGenericError;
+    {
+        DbRef<TsDbDimension> dim(id, TsDb::kForWrite);
+        if (!dim.isOpen() || DbUtil::validateAppId(dim->database(), kDrawingTextApp) != Tsrn::eOk)
+            return Fw::eGenericError;
+        if (dim->xData(kDrawingTextApp).isEmpty()) {
+            const std::string own = dim->dimensionText();
+            ResBufList kept;
+            kept.append(TsResBufItem(1001, std::string(kDrawingTextApp)));
+            kept.append(TsResBufItem(1000, own.empty() ? std::string("<>") : own));
+            if (dim->setXData(kept) != Tsrn::eOk)
+                return Fw::eGenericError;
+        }
+    }
+    TdsName name = {0, 0};
+    if (tsdbGetTdsName(name, id) != Tsrn::eOk)
+        return Fw::eGenericError;
+    ResBufList data(name);
+    return !data.isEmpty() && changeDimDisplayText(text, data) == Tsrn::eOk ? Fw::eOk : Fw::eGenericError;
+}
+
+// The drawing view that shows the dimension (on its layout or as a model
+// dimension it places) is marked for its next update.
+void markViewOfDimension(const TsDbObjectId& id)
+{
+    for (const TsDbObjectId& viewId : tskdViews(id.database())) {
+        DbRef<TsKdDwgView> view(viewId, TsDb::kForRead);
+        if (!view.isOpen())
+            continue;
+        const auto& paper = view->paperDimensions();
+        const auto& model = view->clientDimensions();
+        if (std::find(paper.begin(), paper.end(), id) == paper.end() &&
+            std::find(model.begin(), model.end(), id) == model.end())
+            continue;
+        view.release();
+        DbRef<TsKdDwgView> marked(viewId, TsDb::kForWrite);
+        if (marked.isOpen())
+            marked->setNeedsUpdate(true);
+        return;
+    }
+}
+
+// One dimension picked and changed; `result` becomes 0 after a change.
+Pass modifyOne(Fw::Status& result, bool startedInDrawingMode)
+{
+    const bool drawingMode = !tskdInModelSpace();
     tds_name picked = {0, 0};
     double point[3] = {0, 0, 0};
     const int rc = tsedEntSel(messageOrDefault("\nSelect dimension to change: ", kMsgModule, 22), picked, point);
@@ -123,6 +207,13 @@ Pass modifyOne(Fw::Status& result)
         say("\nThe selected dimension is not a sketch or feature dimension.", 24);
         return Pass::Next;
     }
+    // In drawing mode a dimension on a sheet (a view's copy); one of the model
+    // is changed as in the model.
+    bool onSheet = false;
+    if (drawingMode && !radiusDisplay) {
+        DbRef<TsDbObject> o(id, TsDb::kForRead);
+        onSheet = o.isOpen() && o->ownerId() != o->database()->modelSpaceId();
+    }
     bool sketch = false;
     {
         DbRef<TsFwFeature> f(feature.id(), TsDb::kForRead);
@@ -130,7 +221,8 @@ Pass modifyOne(Fw::Status& result)
             sketch = true;
             DbRef<TsFwConstraintGroup> g(s->refConstraintGroup().id(), TsDb::kForRead);
             DbRef<TsDbObject> o(id, TsDb::kForRead);
-            if (!g.isOpen() || !g->isInConstGroup(o.get())) {
+            // A dimension of a drawing view is a copy the view placed, in no sketch.
+            if (!onSheet && (!g.isOpen() || !g->isInConstGroup(o.get()))) {
                 say("\nThe selected dimension is not a sketch or feature dimension.", 24);
                 return Pass::Next;
             }
@@ -184,6 +276,19 @@ Pass modifyOne(Fw::Status& result)
         solveDriven(param, false);
         return Pass::Next;
     }
+    if (onSheet && writeDrawingText(id, param) != Fw::eOk) {
+        say("\nReverting to previous dimension value.", 28);
+        setAndCompute(param, old, sketch ? 0 : 1);
+        if (sketch)
+            solveDriven(param, false);
+        return Pass::Next;
+    }
+    if (onSheet) {
+        markViewOfDimension(id);
+        // The sheets follow the model at the next update.
+        if (startedInDrawingMode)
+            queueParamDependants(param);
+    }
     result = Fw::eOk;
     return Pass::Next;
 }
@@ -191,10 +296,6 @@ Pass modifyOne(Fw::Status& result)
 
 Fw::Status modifyDimensions(bool startedInDrawingMode)
 {
-    if (startedInDrawingMode) {
-        tsutPrintf("\nDimensions of drawing views cannot be changed: not available in this build.");
-        return Fw::eNoInput;
-    }
     TsDbDatabase* db = tsrnCurrentDatabase();
     if (db == nullptr)
         return Fw::eNoInput;
@@ -205,7 +306,7 @@ Fw::Status modifyDimensions(bool startedInDrawingMode)
         if (tm->depth() > 0)
             tm->closeTransaction(true);
         tm->openTransaction();
-        if (modifyOne(result) == Pass::End)
+        if (modifyOne(result, startedInDrawingMode) == Pass::End)
             break;
     }
     if (tm->depth() > 0)
@@ -217,7 +318,26 @@ int onModDimTDS()
 {
     if (!FwCommandBracket::begin())
         return 0;
-    modifyDimensions(false);
+    const bool inModelSpace = tskdInModelSpace();
+    // Drawing mode asks the assembly modeller; the model alone does not need it.
+    auto* assemblies = dynamic_cast<TsAsmInternalApi*>(TsFwAppl::assembliesApi());
+    if (!inModelSpace && assemblies == nullptr) {
+        // The command is ended on this way out too: nothing stays open.
+        FwCommandBracket::end();
+        return 1000;
+    }
+    if (!inModelSpace) {
+        // A view creation the assembly modeller prepared is ended, and the model
+        // leaves the assembly's not-in-model state.
+        if (assemblies->viewCreationNeedsPreparation(nullptr))
+            assemblies->endViewCreation(nullptr, false);
+        if (TsFwDepMgr* mgr = FwUpdateCommands::openCurrentDepMgr()) {
+            if (mgr->hasAssemblyModelerNotInModelModeDecorator())
+                mgr->removeAssmNotInModelMode();
+            FwUpdateCommands::release(mgr);
+        }
+    }
+    modifyDimensions(!inModelSpace);
     FwCommandBracket::end();
     return 0;
 }

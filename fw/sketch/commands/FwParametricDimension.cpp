@@ -38,6 +38,7 @@
 #include "sketch/commands/FwDimUcs.h"
 #include "sketch/commands/FwDimValueText.h"
 #include "sketch/commands/FwLinearDimOrientation.h"
+#include "sketch/commands/FwModelEdgeCircle.h"
 
 #include <qit/EquaAssToCmdMenuObj.h>
 #include <tsdb/TdsName.h>
@@ -64,6 +65,7 @@
 
 #include <gkr/entity_list.h>
 #include <gkr/geometry.h>
+#include <gkr/tolerances.h>
 #include <gkr/topology.h>
 #include <tsme/TsMeSilhouette.h>
 
@@ -124,9 +126,9 @@ struct Pick {
     bool straightExternal() const { return kind == kEdgeLine || kind == kDatumAxis || kind == kDatumPlane; }
 };
 
-// The centre and radius of a circular cylinder beside the edge (its own face
-// first); false when neither face is one.
-bool cylinderBeside(const EDGE* edge, position& centre, double& radius)
+// Whether a face beside the edge is a circular cylinder (its circle is the
+// edge's centre once the sketch is known, circleFromModelEdge).
+bool onCylinder(const EDGE* edge)
 {
     const COEDGE* first = edge->coedge();
     for (const COEDGE* c : {first, first != nullptr ? static_cast<const COEDGE*>(first->partner()) : nullptr}) {
@@ -135,16 +137,8 @@ bool cylinderBeside(const EDGE* edge, position& centre, double& radius)
         if (s == nullptr || s->equation().type() != cone_type)
             continue;
         const auto& k = static_cast<const cone&>(s->equation());
-        if (!k.circular() || !k.cylinder())
-            continue;
-        // The axis point level with the edge's start.
-        const vector& a = k.base.normal;
-        const position p = edge->start_pos();
-        const vector w = p - k.base.centre;
-        const double along = w.x() * a.x() + w.y() * a.y() + w.z() * a.z();
-        centre = k.base.centre + a * along;
-        radius = k.base.major_axis.len();
-        return true;
+        if (k.circular() && k.cylinder())
+            return true;
     }
     return false;
 }
@@ -169,15 +163,14 @@ bool pickModelEdge(const TsFwPickList& picks, Pick& pick)
     double distance = 0;
     // Straight and circular edges first; an elliptic or other curve only when
     // it lies on a circular cylinder.
-    position centre;
-    double radius = 0;
+    bool cylinder = false;
     // The edge the pick's marker names first (of the body shown, as the
     // ray's), then the one nearest the ray.
     TsFwPartInstance marked;
     if (getEdgeFromPick(picks, edge, marked, 1 | 2, 1, 0) != Fw::eOk)
         edge = nullptr;
     if (edge == nullptr && getEdgeUnderCursor(edge, instance, 1 | 2, at, distance) != Fw::eOk &&
-        (getEdgeUnderCursor(edge, instance, 4 | 16, at, distance) != Fw::eOk || !cylinderBeside(edge, centre, radius)))
+        (getEdgeUnderCursor(edge, instance, 4 | 16, at, distance) != Fw::eOk || !(cylinder = onCylinder(edge))))
         edge = nullptr;
     if (edge == nullptr) {
         ENTITY_LIST list;
@@ -201,10 +194,8 @@ bool pickModelEdge(const TsFwPickList& picks, Pick& pick)
         q.transformBy(toWorld);
         return q;
     };
-    if (!pick.edge.isSilhouette() && radius > 0) {
-        pick.kind = Pick::kEdgeCircle;
-        pick.center = world(centre);
-        pick.radius = radius;
+    if (!pick.edge.isSilhouette() && cylinder) {
+        pick.kind = Pick::kEdgeCircle; // its centre comes with the sketch
     } else if (curve->equation().type() == ellipse_type) {
         const auto& e = static_cast<const ellipse&>(curve->equation());
         pick.kind = Pick::kEdgeCircle;
@@ -411,7 +402,8 @@ TsGeVector3d unit(const TsGeVector3d& v)
 // ending at `leader`: along x when the leader runs nearer upright. A base (the
 // origin on the defining point) has its leader squared up. False when the
 // leader has no length.
-bool makeOrdinate(const TsGePoint3d& defining, TsGePoint3d leader, const TsGePoint3d& origin, Dimension& d)
+bool createOrdinateDimensionEntity(TsGePoint3d leader, const TsGePoint3d& defining, const TsGePoint3d& origin,
+                                   Dimension& d)
 {
     if (defining.distanceTo(leader) < 1e-10)
         return false;
@@ -446,16 +438,6 @@ TsGePoint3d dimensionPoint(const Pick& pick)
 {
     const bool straight = pick.kind == Pick::kLine || pick.straightExternal();
     return straight ? nearerEndpoint(pick.start, pick.picked, pick.end) : pick.center;
-}
-
-// The straight span between the two picks' dimension points.
-Pick span(const Pick& a, const Pick& b)
-{
-    Pick s;
-    s.kind = Pick::kLine;
-    s.start = dimensionPoint(a);
-    s.end = dimensionPoint(b);
-    return s;
 }
 
 // A linear diameter: the second pick's dimension point (a line's end nearer its
@@ -529,31 +511,50 @@ Kind firstKind(const Pick& a, const Pick& b)
     return kAligned;
 }
 
-// The host dimension of a kind between two parallel lines or for one arc or
-// circle, with its measured value; false when the picks cannot have that kind
-// (the same line twice, a distance along the lines' own direction).
-// The length of one line between its ends: along x, along y or true; false when
-// the line has no length that way.
-bool lineLength(Kind kind, const Pick& a, const TsGePoint3d& at, Dimension& d)
+// The kind a distance between two points takes by where it is placed: along x,
+// along y or true.
+Kind orientationKind(const TsGePoint3d& p1, const TsGePoint3d& p2, const TsGePoint3d& place)
 {
-    const TsGeVector3d w = a.end - a.start;
+    switch (chooseLinearDimensionOrientation(p1, p2, place)) {
+    case FwLinearDimOrientation::kHorizontal:
+        return kHorizontal;
+    case FwLinearDimOrientation::kVertical:
+        return kVertical;
+    default:
+        return kAligned;
+    }
+}
+
+// The host dimension between two points, placed at `at`: along x, along y or
+// true; `kind` none on entry becomes the orientation the placement chooses (a
+// kind the value prompt asks for is kept). False when the points lie no
+// distance apart that way.
+bool createLinearDimensionEntity(const TsGePoint3d& p1, const TsGePoint3d& at, Kind& kind, const TsGePoint3d& p2,
+                                 Dimension& d)
+{
+    if (kind == kUndone)
+        kind = orientationKind(p1, p2, at);
+    const TsGeVector3d w = p2 - p1;
     const double measured = kind == kHorizontal ? std::fabs(w.x) : kind == kVertical ? std::fabs(w.y) : w.length();
     if (measured < 1e-10 || (kind != kHorizontal && kind != kVertical && kind != kAligned))
         return false;
     d.measured = measured;
     if (kind == kAligned)
-        d.replace(new TsDbAlignedDimension(a.start, a.end, at));
+        d.replace(new TsDbAlignedDimension(p1, p2, at));
     else
-        d.replace(new TsDbRotatedDimension(kind == kHorizontal ? 0.0 : M_PI / 2, a.start, a.end, at));
+        d.replace(new TsDbRotatedDimension(kind == kHorizontal ? 0.0 : M_PI / 2, p1, p2, at));
     d.kind = kind;
     return true;
 }
 
+// The host dimension of a kind between two parallel lines or for one arc or
+// circle, with its measured value; false when the picks cannot have that kind
+// (the same line twice, a distance along the lines' own direction).
 bool makeHost(Kind kind, const Pick& a, const Pick& b, const TsGePoint3d& at, Dimension& d)
 {
     const bool asLines = lineAndStraightExternal(a, b) && (kind == kAngle || kind == kParallelDistance);
     if (pointPair(a, b) && !asLines)
-        return lineLength(kind, span(a, b), at, d);
+        return createLinearDimensionEntity(dimensionPoint(a), at, kind, dimensionPoint(b), d);
     if (kind == kRadius || kind == kDiameter) {
         const TsGeVector3d towards = unit(at - a.center);
         if (kind == kRadius) {
@@ -567,7 +568,7 @@ bool makeHost(Kind kind, const Pick& a, const Pick& b, const TsGePoint3d& at, Di
         return true;
     }
     if ((a.kind == Pick::kLine || a.kind == Pick::kEdgeLine) && b.kind == Pick::kNone)
-        return lineLength(kind, a, at, d);
+        return createLinearDimensionEntity(a.start, at, kind, a.end, d);
     const TsGeVector3d u = unit(a.end - a.start);
     const TsGeVector3d v = unit(b.end - b.start);
     if (kind == kParallelDistance) {
@@ -674,30 +675,25 @@ enum {
 
 // The first kind of one line's length: along x, along y or true, by where the
 // dimension is placed.
-Kind lineKind(const Pick& line, const TsGePoint3d& place)
-{
-    switch (chooseLinearDimensionOrientation(line.start, line.end, place)) {
-    case FwLinearDimOrientation::kHorizontal:
-        return kHorizontal;
-    case FwLinearDimOrientation::kVertical:
-        return kVertical;
-    default:
-        return kAligned;
-    }
-}
+Kind lineKind(const Pick& line, const TsGePoint3d& place) { return orientationKind(line.start, line.end, place); }
 
-// The provisional dimension of two picks: between two lines the distance when
-// they are parallel, else the angle; otherwise a distance between the picks'
-// dimension points oriented by the placement.
+// The provisional dimension of two picks. Two lines: the distance across them
+// when they are parallel, else the angle; a sketch line and a straight model
+// edge or work feature: the angle when both are picked in their middle halves
+// and they meet. Any other pair: a distance between the picks' dimension
+// points (a line's end nearer its pick, a centre, a point), oriented by the
+// placement.
 bool placeDimensionBetweenPicks(const Pick& first, const Pick& second, const TsGePoint3d& place, Dimension& d)
 {
-    Kind kind = pointPair(first, second) ? lineKind(span(first, second), place) : firstKind(first, second);
-    // A line and a model edge or work axis picked in the middle halves of both,
-    // not parallel: the angle between them.
-    if (lineAndStraightExternal(first, second) && firstKind(first, second) == kAngle &&
-        inMiddleHalf(first.start, first.end, first.picked) && inMiddleHalf(second.start, second.end, second.picked))
-        kind = kAngle;
-    return makeHost(kind, first, second, place, d);
+    const bool angle = lineAndStraightExternal(first, second) && firstKind(first, second) == kAngle &&
+                       inMiddleHalf(first.start, first.end, first.picked) &&
+                       inMiddleHalf(second.start, second.end, second.picked);
+    if (angle)
+        return makeHost(kAngle, first, second, place, d);
+    if (!pointPair(first, second))
+        return makeHost(firstKind(first, second), first, second, place, d);
+    Kind kind = kUndone;
+    return createLinearDimensionEntity(dimensionPoint(first), place, kind, dimensionPoint(second), d);
 }
 
 // A base ordinate at a straight item's end nearer its pick: false for other
@@ -705,7 +701,7 @@ bool placeDimensionBetweenPicks(const Pick& first, const Pick& second, const TsG
 bool convertToOrdinateDimension(const Pick& first, const TsGePoint3d& place, Dimension& d)
 {
     const TsGePoint3d end = nearerEndpoint(first.start, first.picked, first.end);
-    return straight(first) && makeOrdinate(end, place, end, d);
+    return straight(first) && createOrdinateDimensionEntity(place, end, end, d);
 }
 
 // The provisional dimension of one pick: a line's or straight edge's length (a
@@ -714,7 +710,7 @@ bool convertToOrdinateDimension(const Pick& first, const TsGePoint3d& place, Dim
 bool createSingleItemDimension(const Pick& first, const TsGePoint3d& place, Dimension& d)
 {
     if (first.kind == Pick::kEdgeCircle || first.kind == Pick::kDatumPoint)
-        return makeOrdinate(first.center, place, first.center, d);
+        return createOrdinateDimensionEntity(place, first.center, first.center, d);
     if (!straight(first))
         return makeHost(first.kind == Pick::kArc ? kRadius : kDiameter, first, Pick(), place, d);
     return makeHost(lineKind(first, place), first, Pick(), place, d) || convertToOrdinateDimension(first, place, d);
@@ -876,7 +872,7 @@ Answer promptRadialDimensionValue(const Pick& first, const Pick& second, const T
                         leader.x = first.center.x;
                     else
                         leader.y = first.center.y;
-                    if (!makeOrdinate(first.center, leader, first.center, d))
+                    if (!createOrdinateDimensionEntity(leader, first.center, first.center, d))
                         say("\nCould not create Tessaron ordinate dimension.", 152);
                     else if (d.ordinateBase()) {
                         text = "0";
@@ -1335,7 +1331,17 @@ Pass addConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dime
     return Pass::Next;
 }
 
-// A model edge's points brought onto the sketch's plane (straight down its normal).
+// An edge whose own curve is an ellipse that is no circle.
+bool ellipticEdge(const EDGE* edge)
+{
+    const CURVE* c = edge != nullptr ? edge->geometry() : nullptr;
+    return c != nullptr && c->equation().type() == ellipse_type &&
+           std::fabs(static_cast<const ellipse&>(c->equation()).radius_ratio - 1.0) >= resnor;
+}
+
+// A model edge's points brought onto the sketch's plane (straight down its
+// normal). False for a round edge whose centre the sketch cannot see (a
+// cylinder at a slant to it).
 bool projectOntoSketch(const TsDbObjectId& sketch, Pick& pick)
 {
     DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
@@ -1366,6 +1372,18 @@ bool projectOntoSketch(const TsDbObjectId& sketch, Pick& pick)
         pick.start.transformBy(toWorld);
         pick.end.transformBy(toWorld);
         return true;
+    }
+    if (pick.kind == Pick::kEdgeCircle) {
+        // The edge's circle, or the cylinder it lies on standing square to the
+        // sketch; an elliptic edge of its own keeps its centre.
+        const TsGeMatrix3d instance = g->matPartInstanceTrans();
+        FwEdgeCircle circle;
+        if (circleFromModelEdge(instance.inverse() * toWorld, pick.edge.edge(), instance, circle) == Fw::eOk) {
+            pick.center = circle.centre;
+            pick.radius = circle.radius;
+        } else if (!ellipticEdge(pick.edge.edge())) {
+            return false;
+        }
     }
     for (TsGePoint3d* p : {&pick.start, &pick.end, &pick.center}) {
         p->transformBy(toSketch);
@@ -1604,8 +1622,13 @@ Pass addOne(const DbRef<TsFwPart>& part, const std::vector<TsDbObjectId>& sketch
             return Pass::Next;
     }
     if ((first.external() && !projectOntoSketch(first.sketch, first)) ||
-        ((second.external() || second.kind == Pick::kWorkPoint) && !projectOntoSketch(first.sketch, second)))
+        ((second.external() || second.kind == Pick::kWorkPoint) && !projectOntoSketch(first.sketch, second))) {
+        // A round edge alone makes no ordinate origin without a word; beside a
+        // sketch item its centre is told missing.
+        if (two && second.kind == Pick::kEdgeCircle)
+            say("\nCannot project center point of selected edge.", 128);
         return Pass::Failed;
+    }
     if (two && !second.external() && second.sketch != first.sketch) {
         say("\nCannot create dimensions between objects in different sketches.", 84);
         return Pass::Next;
@@ -1778,7 +1801,7 @@ Pass addOrdinate(const DbRef<TsFwPart>& part, OrdinateChain& chain, bool& added)
     else
         leader.x = chain.leaderEnd.x;
     Dimension d;
-    if (!makeOrdinate(at, leader, chain.at, d)) {
+    if (!createOrdinateDimensionEntity(leader, at, chain.at, d)) {
         say("\nFailed to construct Tessaron ordinate dimension.", 157);
         return Pass::End;
     }
@@ -1820,9 +1843,9 @@ bool continueOrdinateDimensions(const DbRef<TsFwPart>& part, TsMeTransactionMgr*
 
 Fw::Status constrainExistingDimension(const TdsName& name, const TsDbObjectId& sketch, int kind,
                                       DbRef<TsFwConstrainedGeometry> g1, DbRef<TsFwConstrainedGeometry> g2,
-                                      double measured)
+                                      double measured, const FwExistingDimShape& shape)
 {
-    if (kind < kHorizontal || kind > kAngle)
+    if (kind < kHorizontal || kind > kOrdinate || !std::isfinite(measured))
         return Fw::eBadInput;
     DbRef<TsFwPart> part;
     {
@@ -1834,6 +1857,11 @@ Fw::Status constrainExistingDimension(const TdsName& name, const TsDbObjectId& s
     Dimension d;
     d.kind = static_cast<Kind>(kind);
     d.measured = measured;
+    d.xOrdinate = shape.xOrdinate;
+    // Only the origin's distance to the defining point tells a base apart.
+    d.defining = shape.ordinateBase ? d.origin : d.origin + TsGeVector3d(1, 0, 0);
+    d.majorRadius = shape.majorRadius;
+    d.opposite = shape.opposite;
     KeptTrial kept;
     return constrainHostDimension(part, sketch, name, d, formatDimensionValue(measured, false, d.angular()), g1, g2,
                                   kept);

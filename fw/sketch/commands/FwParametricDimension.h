@@ -32,11 +32,21 @@ int onParDimTDS();
 // The command loop: 0 after at least one dimension was added, 5021 when it ended
 // before any, 5014 after a cancel.
 Fw::Status addParametricDimensions();
+// What an ordinate or an ellipse radius needs beyond its nodes: the ordinate's
+// axis and whether it is the base of a chain (a new origin is made on g1); the
+// ellipse axis measured and the side of the centre it is measured to.
+struct FwExistingDimShape {
+    bool xOrdinate = false;
+    bool ordinateBase = false;
+    bool majorRadius = false;
+    bool opposite = false;
+};
 // A host dimension already in the drawing made a dimension of the sketch: of
-// `kind` (FwDim::Kind, one of horizontal to angle) between g1 and g2 (g2 null for
-// a radius or diameter), driven by a new parameter of the sketch's part at the
-// measured value (degrees for an angle). 0, or the failing status, what was made
-// left to the caller's transaction. The caller solves the sketch.
+// `kind` (FwDim::Kind, one of horizontal to ordinate) between g1 and g2 (g2 null
+// for a radius, diameter, ellipse radius or base ordinate; an ordinate's origin
+// first), driven by a new parameter of the sketch's part at the measured value
+// (degrees for an angle). 0, or the failing status, what was made left to the
+// caller's transaction. The caller solves the sketch.
 Fw::Status constrainExistingDimension(const TdsName& name, const TsDbObjectId& sketch, int kind,
                                       DbRef<TsFwConstrainedGeometry> g1, DbRef<TsFwConstrainedGeometry> g2,
-                                      double measured);
+                                      double measured, const FwExistingDimShape& shape = {});

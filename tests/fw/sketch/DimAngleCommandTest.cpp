@@ -15,7 +15,13 @@
 #include "sketch/commands/FwModifyDimension.h"
 #include "sketch/commands/FwParametricDimension.h"
 
+#include <kd/TsKdDwgView.h>
+#include <kd/TsKdPaperDims.h>
+#include <kd/TsKdSpace.h>
+#include <kd/TsKdViews.h>
+#include <tsdb/ResBufList.h>
 #include <tsdb/entities/TsDb2LineAngularDimension.h>
+#include <tsme/TsMeStatus.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnInput.h>
@@ -179,4 +185,64 @@ TEST_F(DimAngle, AnObtuseAngleChangedTurnsTheFreeLineWithinItsQuadrant)
     run("KVMODDIM", [] { onModDimTDS(); }, {handle(dimension), "150", ""});
     EXPECT_NEAR(degreesOf(direction(1)), 30, 1e-6) << TsRnOutput::instance().text();
     EXPECT_NEAR(shown(dimension), 150, 1e-6);
+}
+
+// A sketch dimension shown in a drawing view, changed on the sheet: in drawing
+// mode the paper copy the view placed stands for its parameter, the sketch
+// follows, the copy's text says the new value (its own text kept once) and the
+// view waits for its update. In the model the same copy is no sketch dimension.
+TEST_F(DimAngle, ADimensionOfADrawingViewIsChangedInDrawingMode)
+{
+    drawSketch();
+    run("KVPARDIM", [] { onParDimTDS(); }, {handle(lines[0]), handle(lines[1]), "6,2", "", ""});
+    ASSERT_TRUE(said("<60>")) << TsRnOutput::instance().text();
+    const TsDbObjectId dimension = lastEntity();
+    TsDbObjectId view;
+    std::string why;
+    ASSERT_EQ(tskdCreateBaseView(db(), part.id(), {0, 0, -1}, 1, {200, 150, 0}, db()->paperSpaceId(), {}, view, why),
+              TsMe::eOk)
+        << why;
+    {
+        DbRef<TsKdDwgView> v(view, TsDb::kForWrite);
+        ASSERT_TRUE(v.isOpen());
+        v->setClientDimensions({dimension});
+        v->setNeedsUpdate(false);
+    }
+    ASSERT_EQ(tskdPlaceViewDimensions(view, why), TsMe::eOk) << why;
+    TsDbObjectId paper;
+    {
+        DbRef<TsKdDwgView> v(view, TsDb::kForRead);
+        ASSERT_EQ(v->paperDimensions().size(), 1u);
+        paper = v->paperDimensions()[0];
+    }
+    // In the model the sheet's copy is in no sketch: refused, nothing changes.
+    run("KVMODDIM", [] { onModDimTDS(); }, {handle(paper), "", ""});
+    EXPECT_TRUE(said("not a sketch or feature dimension")) << TsRnOutput::instance().text();
+
+    struct DrawingMode {
+        DrawingMode() { tskdSetInModelSpace(false); }
+        ~DrawingMode() { tskdSetInModelSpace(true); }
+    } drawingMode;
+    // The drawing-mode loop itself (the command's start asks the assembly
+    // modeller, which this fixture does not load).
+    run("KVMODDIM", [] { modifyDimensions(true); }, {handle(paper), "80", ""});
+    EXPECT_FALSE(said("not available")) << TsRnOutput::instance().text();
+    EXPECT_NEAR(degreesOf(direction(1)), 80, 1e-6) << TsRnOutput::instance().text();
+    EXPECT_NEAR(shown(dimension), 80, 1e-6);
+    {
+        DbRef<TsDbDimension> d(paper, TsDb::kForRead);
+        ASSERT_TRUE(d.isOpen());
+        EXPECT_NE(d->dimensionText().find("80"), std::string::npos) << d->dimensionText();
+        const ResBufList kept = d->xData("TSKD_DIMTEXT");
+        ASSERT_EQ(kept.size(), 2u);
+        EXPECT_EQ(kept.items()[1].asString(), "<>");
+        DbRef<TsKdDwgView> v(view, TsDb::kForRead);
+        EXPECT_TRUE(v->needsUpdate());
+    }
+    // A second change keeps the first text kept.
+    run("KVMODDIM", [] { modifyDimensions(true); }, {handle(paper), "70", ""});
+    EXPECT_NEAR(degreesOf(direction(1)), 70, 1e-6) << TsRnOutput::instance().text();
+    DbRef<TsDbDimension> d(paper, TsDb::kForRead);
+    EXPECT_NE(d->dimensionText().find("70"), std::string::npos) << d->dimensionText();
+    EXPECT_EQ(d->xData("TSKD_DIMTEXT").items()[1].asString(), "<>");
 }

@@ -221,8 +221,9 @@ TEST(ModifyDimension, AnswersByHowItEnded)
     EXPECT_TRUE(f.said("No dimension selected"));
     EXPECT_EQ(f.run({f.pick(), "6", f.pick(), "6.5", "^C"}), Fw::eCancelled);
     EXPECT_EQ(f.text(), "6.5");
+    // Drawing mode asks for a dimension as the model does.
     EXPECT_EQ(modifyDimensions(true), Fw::eNoInput);
-    EXPECT_TRUE(f.said("not available in this build"));
+    EXPECT_FALSE(f.said("not available in this build"));
 }
 
 // A length typed in the drawing's architectural units is set as its decimal value.

@@ -7,13 +7,22 @@
 // best of --runs runs, and a ratio only where both sides end with the same
 // corners and meet their equations. With --polyline the staircase is one closed
 // lightweight polyline of N segments (PLINE) that KVPROFILE explodes into the
-// sketch's lines (sizes 100, 1000 and 5000 unless --sizes names one).
+// sketch's lines (sizes 100, 1000 and 5000 unless --sizes names one). With
+// --circles a row of N circles is sketched and KVPARDIM gives each its diameter
+// and each its horizontal distance to its neighbour's centre (2N - 1 dimensions
+// in one command, sizes 50, 200 and 800 unless --sizes names one), beside the
+// solver alone making the same additions one by one (the centre points, their
+// concentric ties, the radii and the distances, each followed by a re-solve):
+// time per dimension and the ratio.
+
 #include "PartFixture.h"
 
 #include <dcm/DcmCallbacks.h>
 #include <dcm/dimension_system.h>
 
 #include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/entities/TsDbCircle.h>
+#include <tsdb/entities/TsDbDimension.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsme/TsMeObject.h>
 #include "app/TsFwAppl.h"
@@ -48,6 +57,8 @@ double msSince(Clock::time_point t) { return std::chrono::duration<double, std::
 int gRuns = 3;
 std::vector<int> gSizes = {50, 200, 1000};
 bool gPolyline = false;
+bool gCircles = false;
+constexpr double kGap = 20.0, kRadius = 5.0; // circle i at (i kGap, 0)
 
 constexpr double kStep = 10.0;
 constexpr double kFirst = 13.0; // the first step's new length
@@ -97,6 +108,7 @@ struct Side {
 struct BareGeo {
     int type;
     double p[2], d[2];
+    double r = 0; // a circle's radius
 };
 struct BareDim {
     int type;
@@ -113,7 +125,8 @@ DCM_callbacks bareCallbacks()
         t.ellipse_center = [](double pt[2], void* ag) { pt[0] = geoOf(ag).p[0], pt[1] = geoOf(ag).p[1]; };
     t.line_direction =
         t.ellipse_direction = [](double d[2], void* ag) { d[0] = geoOf(ag).d[0], d[1] = geoOf(ag).d[1]; };
-    t.circle_radius = t.ellipse_major_radius = t.ellipse_minor_radius = [](void*) { return 0.0; };
+    t.circle_radius = [](void* ag) { return geoOf(ag).r; };
+    t.ellipse_major_radius = t.ellipse_minor_radius = [](void*) { return 0.0; };
     t.parametric_limits = [](double* a, double* b, void*) { return *a = *b = 0, 0; };
     t.parametric_period = [](void*) { return 0.0; };
     t.parametric_evaluator = [](double[2], double[2], double[2], void*, double) {};
@@ -125,7 +138,8 @@ DCM_callbacks bareCallbacks()
         const double dy = m[1][0] * g.d[0] + m[1][1] * g.d[1];
         g.p[0] = x, g.p[1] = y, g.d[0] = dx, g.d[1] = dy;
     };
-    t.set_radius = t.set_major_radius = t.set_minor_radius = [](double, void*) {};
+    t.set_radius = [](double r, void* ag) { geoOf(ag).r = r; };
+    t.set_major_radius = t.set_minor_radius = [](double, void*) {};
     t.dimension_type = [](void* ad) { return static_cast<BareDim*>(ad)->type; };
     t.dimension_value = [](void* ad) { return static_cast<BareDim*>(ad)->value; };
     t.directed_distance = [](void* ad, double dir[2], void** ref) {
@@ -197,6 +211,63 @@ Side bare(int n)
     return s;
 }
 
+// The row of circles: the datum lines held, the circles solved once (the
+// sketch); then, one addition and one re-solve at a time, each circle's radius
+// and, from the second on, its centre's horizontal distance to the last one's
+// (a centre point tied to a circle when first needed, as the sketch makes it).
+Side bareCircles(int n)
+{
+    const DCM_callbacks table = bareCallbacks();
+    DCM_register_callbacks(&table);
+    Side s;
+    std::deque<BareGeo> geos;
+    std::deque<BareDim> dims;
+    dimension_system ds;
+    auto start = Clock::now();
+    g_node* datum[2] = {ds.DCM_add_g(&geos.emplace_back(BareGeo{DCM_LINE, {0, 0}, {1, 0}})),
+                        ds.DCM_add_g(&geos.emplace_back(BareGeo{DCM_LINE, {0, 0}, {0, 1}}))};
+    ds.DCM_fix(datum[0]);
+    ds.DCM_fix(datum[1]);
+    std::vector<g_node*> circles;
+    std::vector<BareGeo*> shapes;
+    for (int i = 0; i < n; ++i) {
+        BareGeo& c = geos.emplace_back(BareGeo{DCM_CIRCLE, {i * kGap, 0}, {1, 0}, kRadius});
+        shapes.push_back(&c);
+        circles.push_back(ds.DCM_add_g(&c));
+    }
+    s.ok = ds.DCM_evaluate(0, nullptr, 1) == 1;
+    s.sketch = msSince(start);
+    std::vector<g_node*> centres(static_cast<std::size_t>(n), nullptr);
+    const auto centre = [&](int i) {
+        g_node*& c = centres[static_cast<std::size_t>(i)];
+        if (c == nullptr) {
+            c = ds.DCM_add_g(&geos.emplace_back(BareGeo{DCM_POINT, {i * kGap, 0}, {1, 0}}));
+            ds.DCM_add_d(&dims.emplace_back(BareDim{DCM_CONCENTRIC, 0, {0, 0}}), c,
+                         circles[static_cast<std::size_t>(i)]);
+        }
+        return c;
+    };
+    start = Clock::now();
+    for (int i = 0; i < n; ++i) {
+        ds.DCM_add_r(&dims.emplace_back(BareDim{DCM_RADIUS, kRadius, {0, 0}}), circles[static_cast<std::size_t>(i)]);
+        s.ok = ds.DCM_re_evaluate(0, nullptr, 1, 1) == 1 && s.ok;
+        if (i == 0)
+            continue;
+        g_node* a = centre(i - 1);
+        g_node* b = centre(i);
+        ds.DCM_add_d(&dims.emplace_back(BareDim{DCM_DISTANCE, kGap, {1, 0}}), a, b);
+        s.ok = ds.DCM_re_evaluate(0, nullptr, 1, 1) == 1 && s.ok;
+    }
+    s.add = msSince(start);
+    for (const BareGeo* c : shapes)
+        s.corners.push_back({c->p[0], c->p[1]});
+    s.residual = 0;
+    for (int i = 0; i < n; ++i)
+        s.residual = std::max(s.residual, std::hypot(s.corners[static_cast<std::size_t>(i)].x - i * kGap,
+                                                     s.corners[static_cast<std::size_t>(i)].y));
+    return s;
+}
+
 // The solver's callbacks are the process's: the solver alone runs in a process
 // of its own, so the sketch code's stay registered here. The process is spawned
 // afresh from this program, not forked: a fork would leave every page of this
@@ -204,9 +275,9 @@ Side bare(int n)
 void bareChild(int n, int fd)
 {
     // Best of the runs, each on a fresh solver.
-    Side r = bare(n);
+    Side r = gCircles ? bareCircles(n) : bare(n);
     for (int k = 1; k < gRuns; ++k) {
-        const Side again = bare(n);
+        const Side again = gCircles ? bareCircles(n) : bare(n);
         r.sketch = std::min(r.sketch, again.sketch);
         r.add = std::min(r.add, again.add);
         r.change = std::min(r.change, again.change);
@@ -228,8 +299,9 @@ Side bareApart(int n)
     const std::string size = std::to_string(n), runs = std::to_string(gRuns), out = std::to_string(fds[1]);
     char self[] = "/proc/self/exe";
     char flag[] = "--bare";
-    std::vector<char*> args = {self, flag, const_cast<char*>(size.c_str()), const_cast<char*>(runs.c_str()),
-                               const_cast<char*>(out.c_str()), nullptr};
+    char circles[] = "--bare-circles";
+    std::vector<char*> args = {self, gCircles ? circles : flag, const_cast<char*>(size.c_str()),
+                               const_cast<char*>(runs.c_str()), const_cast<char*>(out.c_str()), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -308,6 +380,72 @@ public:
         return all;
     }
 
+    static void runAll(const char* name, void (*fn)(), const std::vector<std::string>& answers)
+    {
+        for (const std::string& a : answers)
+            TsRnInput::instance().push(a);
+        TsRnOutput::instance().clear();
+        TsRnCommandRunner::invoke(name, fn);
+        TsRnInput::instance().clear();
+    }
+
+    // The row of circles sketched, then one KVPARDIM giving each its diameter
+    // (placed beside it) and its distance to the last one's centre (placed below
+    // both), each value the measured one. `add` is the whole command; ok when
+    // every dimension was made and no circle moved.
+    Side throughCircles(int n)
+    {
+        Side s;
+        for (int i = 0; i < n; ++i)
+            if (!command({"CIRCLE", pointText({i * kGap, 0}), std::to_string(kRadius)}))
+                return s;
+        const std::vector<TsDbObjectId> circles = entities();
+        if (circles.size() != static_cast<std::size_t>(n))
+            return s;
+        const DbRef__TsFwPart part = boxPart("-100,-100,-10", "-90,-90,-5");
+        {
+            DbRef<TsFwAppl> appl(TsFwAppl::getAppl(db()).id(), TsDb::kForWrite);
+            if (!appl.isOpen() || part.isNull())
+                return s;
+            appl->setActivePart(DbRef<TsFwPart>(part.id()));
+        }
+        // No relations read into the drawing (equal radii): the dimensions alone
+        // hold the circles, as the solver alone is given them.
+        if (!command({"SETVAR", "KVRULEMODE", "0"}))
+            return s;
+        auto start = Clock::now();
+        run("KVSKETCH", [] { onSketchTDS(); }, {"ALL", ""});
+        s.sketch = msSince(start);
+        const bool sketched = said(("Sketch made of " + std::to_string(n) + " curves").c_str());
+        std::vector<std::string> answers;
+        const auto h = [&](int i) { return circles[static_cast<std::size_t>(i)].handle().toString(); };
+        for (int i = 0; i < n; ++i) {
+            answers.insert(answers.end(), {h(i), pointText({i * kGap + 8, 8}), ""});
+            if (i > 0)
+                answers.insert(answers.end(), {h(i - 1), h(i), pointText({i * kGap - kGap / 2, -12}), ""});
+        }
+        answers.push_back("");
+        start = Clock::now();
+        runAll("KVPARDIM", [] { onParDimTDS(); }, answers);
+        s.add = msSince(start);
+        int made = 0;
+        for (const TsDbObjectId& id : entities())
+            if (TsDbDimension::cast(tsmePeekObject(id)) != nullptr)
+                ++made;
+        s.residual = 0;
+        for (int i = 0; i < n; ++i) {
+            DbRef<TsDbCircle> c(circles[static_cast<std::size_t>(i)], TsDb::kForRead);
+            if (!c.isOpen())
+                return s;
+            s.corners.push_back({c->center().x, c->center().y});
+            s.residual = std::max(s.residual, std::hypot(c->center().x - i * kGap, c->center().y));
+        }
+        s.ok = sketched && made == 2 * n - 1;
+        if (!s.ok)
+            std::printf("%d of %d dimensions made\n%s\n", made, 2 * n - 1, TsRnOutput::instance().text().c_str());
+        return s;
+    }
+
     Side through(int n)
     {
         const std::vector<P> c = staircase(n);
@@ -382,8 +520,40 @@ double apart(const std::vector<P>& a, const std::vector<P>& b)
 
 } // namespace
 
+TEST(Bench, Circles)
+{
+    if (!gCircles)
+        GTEST_SKIP() << "--circles";
+    std::printf("%5s | %6s | %12s | %12s | %13s | %6s | %s\n", "N", "dims", "ours ms", "solver ms", "us/dim ours",
+                "ratio", "same centres");
+    for (const int n : gSizes) {
+        Side best, ref;
+        best.add = ref.add = 1e300;
+        bool same = true;
+        for (int r = 0; r < gRuns; ++r) {
+            SketchBench f;
+            f.SetUp();
+            const Side ours = f.throughCircles(n);
+            f.TearDown();
+            const Side solver = bareApart(n);
+            same = same && ours.ok && solver.ok && apart(ours.corners, solver.corners) <= 1e-6;
+            best.add = std::min(best.add, ours.add);
+            ref.add = std::min(ref.add, solver.add);
+        }
+        const int dims = 2 * n - 1;
+        char ratio[16] = "  --  ";
+        if (same)
+            std::snprintf(ratio, sizeof ratio, "%6.2f", best.add / ref.add);
+        std::printf("%5d | %6d | %12.2f | %12.2f | %13.1f | %6s | %s\n", n, dims, best.add, ref.add,
+                    1e3 * best.add / dims, ratio, same ? "yes" : "NO (no ratio)");
+        std::fflush(stdout);
+    }
+}
+
 TEST(Bench, Staircase)
 {
+    if (gCircles)
+        GTEST_SKIP() << "--circles";
     std::printf("%5s | %-26s | %10s | %10s | %6s | %9s | %-19s | %s\n", "N", "case", "ours ms", "solver ms", "ratio",
                 "us/curve", "residual ours/solver", "same corners");
     for (const int n : gSizes) {
@@ -430,7 +600,8 @@ TEST(Bench, Staircase)
 
 int main(int argc, char** argv)
 {
-    if (argc == 5 && std::string(argv[1]) == "--bare") {
+    if (argc == 5 && (std::string(argv[1]) == "--bare" || std::string(argv[1]) == "--bare-circles")) {
+        gCircles = std::string(argv[1]) == "--bare-circles";
         gRuns = std::max(1, std::atoi(argv[3]));
         bareChild(std::atoi(argv[2]), std::atoi(argv[4]));
     }
@@ -440,6 +611,8 @@ int main(int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "--polyline")
             gPolyline = true;
+        else if (arg == "--circles")
+            gCircles = true;
         else if (arg == "--runs" && i + 1 < argc)
             gRuns = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--sizes" && i + 1 < argc)
@@ -447,5 +620,7 @@ int main(int argc, char** argv)
     }
     if (gPolyline && !sized)
         gSizes = {100, 1000, 5000};
+    if (gCircles && !sized)
+        gSizes = {50, 200, 800};
     return RUN_ALL_TESTS();
 }

@@ -24,6 +24,7 @@
 #include "sketch/commands/FwCommonSketch.h"
 #include "sketch/commands/FwConstraintAddErrors.h"
 #include "sketch/commands/FwConstraintCompletion.h"
+#include "sketch/commands/FwConstraintItemPick.h"
 #include "sketch/commands/FwDepIdItem.h"
 #include "sketch/commands/FwDimDatumPicks.h"
 #include "sketch/commands/FwPointSelector.h"
@@ -49,6 +50,12 @@
 namespace {
 
 std::string msg(unsigned id) { return TsFwAppl::getMessage(id); }
+
+TsDbObjectId groupOfSketch(const TsDbObjectId& sketch)
+{
+    DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
+    return s.isOpen() ? s->refConstraintGroup().id() : TsDbObjectId();
+}
 
 constexpr int kExit = kConstraintExit, kHor = kConstraintHorizontal, kVer = kConstraintVertical,
               kPar = kConstraintParallel, kColinear = kConstraintColinear, kPerp = kConstraintPerpendicular,
@@ -496,10 +503,13 @@ Fw::Status addPointConstraint(int kind)
     if (join) {
         st = pickPointItem(second.c_str(), selector, true, b);
     } else {
-        // A point is projected onto a line, circle, ellipse or spline of a sketch.
+        // A point is projected onto a line, circle, ellipse or spline of a sketch,
+        // or of the model when the point is one of a sketch (the edge becomes
+        // geometry of that sketch, bound to the model).
         DbRef<TsFwConstraintGroup> g;
         st = fwGetItemForAddConstraint(second.c_str(), kAddConLine | kAddConCircle | kAddConEllipse | kAddConSpline,
-                                       b.picks, b.geometry, g);
+                                       b.picks, b.geometry, g, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       a.profile.isNull() ? nullptr : &b.edge);
         DbRef<TsFwConstrainedSketch> sketch;
         TsFwConstraintGroup::getAssociatedSketch(g, sketch);
         b.group = g;
@@ -511,19 +521,27 @@ Fw::Status addPointConstraint(int kind)
         tsutPrintf("%s", msg(2602).c_str());
         return static_cast<Fw::Status>(5025);
     }
-    // The sketch that takes the constraint: the one both items lie in.
-    if (a.profile.isNull() && b.profile.isNull()) {
-        tsutPrintf("%s", msg(2696).c_str());
+    // The sketch that takes the constraint: the one both items lie in. Work
+    // points and model items join the other item's sketch, so no sketched work
+    // point names one here.
+    const DbRef<TsFwProfile2d> profile1(a.profile), profile2(b.profile);
+    DbRef<TsFwConstraintGroup> group;
+    if (!findCommonConstraintGroupWithWorkPoint(profile1, profile2, DbRef<TsFwWorkPointSketch>(), group))
         return Fw::eGenericError;
-    }
-    if (!a.profile.isNull() && !b.profile.isNull() && a.profile != b.profile) {
-        tsutPrintf("%s", msg(2697).c_str());
-        return Fw::eGenericError;
-    }
-    const DbRef<TsFwConstraintGroup> group = !a.profile.isNull() ? a.group : b.group;
-    const TsDbObjectId sketch = !a.profile.isNull() ? a.profile : b.profile;
+    const TsDbObjectId sketch = getCommonProfile(profile1, profile2, DbRef<TsFwWorkPointSketch>()).id();
     if (const Gate gate = sketchGate(group); gate != Gate::Open)
         return gateStatus(gate);
+    // A curve of the model to project onto: bound geometry of that sketch.
+    if (!join && b.geometry.isNull() && b.edge.edge() != nullptr) {
+        int made = 0;
+        if (fwMakeDepIdItemForConstraint(b.edge, DbRef<TsFwConstrainedSketch>(sketch), b.geometry, &made) != Fw::eOk ||
+            b.geometry.isNull()) {
+            tsutPrintf("%s", msg(2617).c_str());
+            return static_cast<Fw::Status>(5042);
+        }
+        b.group = group;
+        b.edge = FwModelEdgeRep();
+    }
     // A sketched work point comes into the sketch as a fixed copy: the other item moves.
     const bool firstIsWorkPoint = !a.workPoint.isNull();
     for (PointItem* item : {&a, &b}) {
@@ -979,6 +997,54 @@ DbRef<TsFwConstrainedGeometry> findSketchPointAt(const TsGePoint3d& world, const
     return DbRef<TsFwConstrainedGeometry>();
 }
 
+namespace {
+
+// A plain pick through the one item pick over the active part: the group is
+// that of the sketch (or sketched work point) the item came from. Model items
+// are offered only when the caller takes them: a work feature where only an
+// edge is taken is refused and asked again.
+Fw::Status pickOnActivePart(const char* prompt, int allowedKinds, TsFwPickList& picks,
+                            DbRef<TsFwConstrainedGeometry>& geometry, DbRef<TsFwConstraintGroup>& group, int* kind,
+                            FwModelEdgeRep* edge, DbRef__TsFwFeature* workFeature)
+{
+    DbRef<TsFwPart> part;
+    {
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsdbWorkingDatabase());
+        if (appl.open(TsDb::kForRead) == Tsrn::eOk)
+            part = appl->activePart();
+    }
+    const int model = edge != nullptr || workFeature != nullptr ? 1 : 0;
+    for (;;) {
+        DbRef<TsFwProfile2d> profile;
+        DbRef<TsFwWorkPointSketch> workPoint;
+        DbRef__TsFwFeature work;
+        FwModelEdgeRep scratch;
+        int k = 0;
+        const Fw::Status st = fwGetItemForAddConstraint(prompt, allowedKinds, picks, part, profile, workPoint, model,
+                                                        &geometry, edge != nullptr ? edge : &scratch, &work, &k,
+                                                        nullptr, 0, 0, 0, nullptr, nullptr, nullptr);
+        if (st != Fw::eOk)
+            return st;
+        if (!work.isNull() && workFeature == nullptr) {
+            tsutPrintf("%s", messageOrDefault("\nSketch constraints cannot be added with this selection.", 130, 112));
+            continue;
+        }
+        if (workFeature != nullptr)
+            *workFeature = work;
+        if (kind != nullptr)
+            *kind = k;
+        if (!geometry.isNull()) {
+            if (edge != nullptr)
+                edge->clear();
+            group = !profile.isNull() ? DbRef<TsFwConstraintGroup>(groupOfSketch(profile.id()))
+                                      : DbRef<TsFwConstraintGroup>(groupOfSketch(workPoint.id()));
+        }
+        return Fw::eOk;
+    }
+}
+
+} // namespace
+
 Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwPickList& picks,
                                      DbRef<TsFwConstrainedGeometry>& geometry, DbRef<TsFwConstraintGroup>& group,
                                      int* keyword, FwConstraintPickPrompt promptRoutine, void* extra,
@@ -989,6 +1055,9 @@ Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwP
         *workFeature = DbRef__TsFwFeature();
     geometry = DbRef<TsFwConstrainedGeometry>();
     group = DbRef<TsFwConstraintGroup>();
+    // Picks with no prompt routine and no snapping are the item pick's own.
+    if (promptRoutine == nullptr && snap == nullptr && keyword == nullptr)
+        return pickOnActivePart(prompt, allowedKinds, picks, geometry, group, kind, edge, workFeature);
     for (;;) {
         picks = TsFwPickList();
         int rc = TSRT_NORM;

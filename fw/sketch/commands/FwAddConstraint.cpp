@@ -737,6 +737,22 @@ Fw::Status addMirrorConstraint(GeometryHighlight* remembered)
     return addAndSolve(c, g1, g2, group1, &mirrorLine);
 }
 
+// Fix's pick: read through the point selector, whose marked end or centre
+// becomes the pick point; anything but a pick ends the item pick (nonzero).
+struct FixPick {
+    PointSelector* selector;
+    std::string prompt;
+};
+
+int fixPickFunction(TsFwPickList& picks, void* data)
+{
+    auto* fix = static_cast<FixPick*>(data);
+    if (readEntityOrModelPick(fix->prompt.c_str(), picks) != TSRT_NORM)
+        return 1;
+    fix->selector->snapPick(picks);
+    return 0;
+}
+
 // One pass of an option; 0 when a constraint was added, 5014 after a cancel.
 Fw::Status addConstraintFromSelection(int kind, GeometryHighlight* remembered)
 {
@@ -759,12 +775,25 @@ Fw::Status addConstraintFromSelection(int kind, GeometryHighlight* remembered)
         // A point is picked through a selector over the part's sketches: a pick near
         // a curve end or centre fixes the sketch point there.
         PointSelector selector(activePartSketches());
-        const Fw::Status st =
-            fwGetItemForAddConstraint(msg(2643).c_str(), kAddConLine | kAddConCircle | kAddConEllipse | kAddConPoint,
-                                      picks1, g1, group1, nullptr, nullptr, nullptr, &selector);
-        // A cancelled pick asks for the option again rather than ending the command.
-        if (st != Fw::eOk)
+        FixPick fix{&selector, msg(2643)};
+        DbRef<TsFwPart> part;
+        {
+            DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
+            if (appl.open(TsDb::kForRead) == Tsrn::eOk)
+                part = appl->activePart();
+        }
+        DbRef<TsFwProfile2d> profile;
+        DbRef<TsFwWorkPointSketch> workPoint;
+        FwModelEdgeRep edge;
+        int ended = 0;
+        const Fw::Status st = fwGetItemForAddConstraint(
+            nullptr, kAddConLine | kAddConCircle | kAddConEllipse | kAddConPoint, picks1, part, profile, workPoint, 1,
+            &g1, &edge, nullptr, nullptr, nullptr, 0, 0, 0, &fixPickFunction, &ended, &fix);
+        // A cancelled pick, or an item of no sketch, asks for the option again
+        // rather than ending the command.
+        if (st != Fw::eOk || ended != 0 || profile.isNull())
             return Fw::eGenericError;
+        group1 = DbRef<TsFwConstraintGroup>(groupOfSketch(profile.id()));
         DbRef<TsFwConstrainedGeometry> point;
         if (selector.getConstrainedPoint(g1, point))
             g1 = point;

@@ -51,6 +51,9 @@ namespace {
 
 std::string msg(unsigned id) { return TsFwAppl::getMessage(id); }
 
+// Nonzero answers of a pick function: a keyword, a cancel, Enter.
+constexpr int kPickKeyword = 1, kPickCancelled = 2, kPickNoInput = 3;
+
 TsDbObjectId groupOfSketch(const TsDbObjectId& sketch)
 {
     DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
@@ -81,22 +84,6 @@ Fw::Status promptConstraintType(int& kind)
         if (kKeywords[k] != nullptr && strcasecmp(answer, kKeywords[k]) == 0)
             kind = k;
     return Fw::eOk;
-}
-
-int kindOf(const DbRef<TsFwConstrainedGeometry>& node)
-{
-    const TsDbObject* o = tsmePeekObject(node.id());
-    if (TsFwConstrainedLine::cast(o) != nullptr)
-        return kAddConLine;
-    if (TsFwConstrainedCircle::cast(o) != nullptr)
-        return kAddConCircle;
-    if (TsFwConstrainedEllipse::cast(o) != nullptr)
-        return kAddConEllipse;
-    if (TsFwConstrainedPoint::cast(o) != nullptr)
-        return kAddConPoint;
-    if (TsFwConstrainedSpline::cast(o) != nullptr || TsFwConstrainedSegmentedSpline::cast(o) != nullptr)
-        return kAddConSpline;
-    return 0;
 }
 
 using FwSketch::newConstraint;
@@ -323,40 +310,6 @@ bool modelPointAt(const TsFwPickList& picks, PointItem& item)
     }
     item.edge = FwModelEdgeRep();
     return false;
-}
-
-// The edge of the active part's body under a pick over the model (the edge the
-// pick's marker names, else the one nearest the view ray) and its kind (1
-// straight, 2 circle, 4 ellipse, 8 other); 0 when there is none.
-int modelEdgeAt(const TsFwPickList& picks, FwModelEdgeRep& out)
-{
-    TsFwPartInstance instance;
-    {
-        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsdbWorkingDatabase());
-        if (appl.open(TsDb::kForRead) != Tsrn::eOk)
-            return 0;
-        instance = appl->activePartInst();
-    }
-    if (!instance.isValid())
-        return 0;
-    EDGE* edge = nullptr;
-    TsFwPartInstance marked;
-    double distance = 0;
-    constexpr int kAnyEdge = 1 | 2 | 4 | 16;
-    if (getEdgeFromPick(picks, edge, marked, kAnyEdge, 1, 0) != Fw::eOk &&
-        getEdgeUnderCursor(edge, instance, kAnyEdge, picks.pickPoint, distance) != Fw::eOk)
-        return 0;
-    if (edge == nullptr)
-        return 0;
-    out.clear();
-    out.set(picks, edge);
-    if (edgeMatchesTypeMask(edge, 1))
-        return kAddConLine;
-    if (edgeMatchesTypeMask(edge, 2))
-        return kAddConCircle;
-    if (edgeMatchesTypeMask(edge, 4))
-        return kAddConEllipse;
-    return kAddConSpline;
 }
 
 // Whether the pick hit a curve of a sketch a feature consumed: the model edge it
@@ -737,22 +690,6 @@ Fw::Status addMirrorConstraint(GeometryHighlight* remembered)
     return addAndSolve(c, g1, g2, group1, &mirrorLine);
 }
 
-// Fix's pick: read through the point selector, whose marked end or centre
-// becomes the pick point; anything but a pick ends the item pick (nonzero).
-struct FixPick {
-    PointSelector* selector;
-    std::string prompt;
-};
-
-int fixPickFunction(TsFwPickList& picks, void* data)
-{
-    auto* fix = static_cast<FixPick*>(data);
-    if (readEntityOrModelPick(fix->prompt.c_str(), picks) != TSRT_NORM)
-        return 1;
-    fix->selector->snapPick(picks);
-    return 0;
-}
-
 // One pass of an option; 0 when a constraint was added, 5014 after a cancel.
 Fw::Status addConstraintFromSelection(int kind, GeometryHighlight* remembered)
 {
@@ -775,25 +712,12 @@ Fw::Status addConstraintFromSelection(int kind, GeometryHighlight* remembered)
         // A point is picked through a selector over the part's sketches: a pick near
         // a curve end or centre fixes the sketch point there.
         PointSelector selector(activePartSketches());
-        FixPick fix{&selector, msg(2643)};
-        DbRef<TsFwPart> part;
-        {
-            DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
-            if (appl.open(TsDb::kForRead) == Tsrn::eOk)
-                part = appl->activePart();
-        }
-        DbRef<TsFwProfile2d> profile;
-        DbRef<TsFwWorkPointSketch> workPoint;
-        FwModelEdgeRep edge;
-        int ended = 0;
-        const Fw::Status st = fwGetItemForAddConstraint(
-            nullptr, kAddConLine | kAddConCircle | kAddConEllipse | kAddConPoint, picks1, part, profile, workPoint, 1,
-            &g1, &edge, nullptr, nullptr, nullptr, 0, 0, 0, &fixPickFunction, &ended, &fix);
-        // A cancelled pick, or an item of no sketch, asks for the option again
-        // rather than ending the command.
-        if (st != Fw::eOk || ended != 0 || profile.isNull())
+        const Fw::Status st =
+            fwGetItemForAddConstraint(msg(2643).c_str(), kAddConLine | kAddConCircle | kAddConEllipse | kAddConPoint,
+                                      picks1, g1, group1, nullptr, nullptr, nullptr, &selector);
+        // A cancelled pick asks for the option again rather than ending the command.
+        if (st != Fw::eOk)
             return Fw::eGenericError;
-        group1 = DbRef<TsFwConstraintGroup>(groupOfSketch(profile.id()));
         DbRef<TsFwConstrainedGeometry> point;
         if (selector.getConstrainedPoint(g1, point))
             g1 = point;
@@ -948,7 +872,8 @@ int constraintPickPrompt(TsFwPickList& picks, void*)
 {
     const std::string prompt = msg(2688) + msg(2693);
     tsedInitGet(0, msg(2694).c_str());
-    return readPickList(prompt.c_str(), picks) == TSRT_KWORD ? 1 : 0;
+    const int rc = readPickList(prompt.c_str(), picks);
+    return rc == TSRT_KWORD ? kPickKeyword : rc == TSRT_NORM ? 0 : kPickCancelled;
 }
 
 std::vector<TsDbObjectId> activePartSketches(int which)
@@ -1028,48 +953,29 @@ DbRef<TsFwConstrainedGeometry> findSketchPointAt(const TsGePoint3d& world, const
 
 namespace {
 
-// A plain pick through the one item pick over the active part: the group is
-// that of the sketch (or sketched work point) the item came from. Model items
-// are offered only when the caller takes them: a work feature where only an
-// edge is taken is refused and asked again.
-Fw::Status pickOnActivePart(const char* prompt, int allowedKinds, TsFwPickList& picks,
-                            DbRef<TsFwConstrainedGeometry>& geometry, DbRef<TsFwConstraintGroup>& group, int* kind,
-                            FwModelEdgeRep* edge, DbRef__TsFwFeature* workFeature)
+// What the short form's prompt routine or point selector make of one pick,
+// as the item pick's pick function.
+struct PickAdapter {
+    FwConstraintPickPrompt routine = nullptr;
+    void* extra = nullptr;
+    PointSelector* snap = nullptr;
+    const char* prompt = nullptr;
+};
+
+int adaptedPick(TsFwPickList& picks, void* data)
 {
-    DbRef<TsFwPart> part;
-    {
-        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsdbWorkingDatabase());
-        if (appl.open(TsDb::kForRead) == Tsrn::eOk)
-            part = appl->activePart();
-    }
-    const int model = edge != nullptr || workFeature != nullptr ? 1 : 0;
-    for (;;) {
-        DbRef<TsFwProfile2d> profile;
-        DbRef<TsFwWorkPointSketch> workPoint;
-        DbRef__TsFwFeature work;
-        FwModelEdgeRep scratch;
-        int k = 0;
-        const Fw::Status st = fwGetItemForAddConstraint(prompt, allowedKinds, picks, part, profile, workPoint, model,
-                                                        &geometry, edge != nullptr ? edge : &scratch, &work, &k,
-                                                        nullptr, 0, 0, 0, nullptr, nullptr, nullptr);
-        if (st != Fw::eOk)
-            return st;
-        if (!work.isNull() && workFeature == nullptr) {
-            tsutPrintf("%s", messageOrDefault("\nSketch constraints cannot be added with this selection.", 130, 112));
-            continue;
-        }
-        if (workFeature != nullptr)
-            *workFeature = work;
-        if (kind != nullptr)
-            *kind = k;
-        if (!geometry.isNull()) {
-            if (edge != nullptr)
-                edge->clear();
-            group = !profile.isNull() ? DbRef<TsFwConstraintGroup>(groupOfSketch(profile.id()))
-                                      : DbRef<TsFwConstraintGroup>(groupOfSketch(workPoint.id()));
-        }
-        return Fw::eOk;
-    }
+    const auto* a = static_cast<const PickAdapter*>(data);
+    if (a->routine != nullptr)
+        return a->routine(picks, a->extra);
+    // A point on a curve picks the curve and keeps the point; the selector
+    // snaps the point to the end or centre it marks.
+    const int rc = readEntityOrModelPick(a->prompt, picks);
+    if (rc == TSRT_NONE)
+        return kPickNoInput;
+    if (rc != TSRT_NORM)
+        return kPickCancelled;
+    a->snap->snapPick(picks);
+    return 0;
 }
 
 } // namespace
@@ -1082,99 +988,54 @@ Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwP
 {
     if (workFeature != nullptr)
         *workFeature = DbRef__TsFwFeature();
+    if (keyword != nullptr)
+        *keyword = 0;
     geometry = DbRef<TsFwConstrainedGeometry>();
     group = DbRef<TsFwConstraintGroup>();
-    // Picks with no prompt routine and no snapping are the item pick's own.
-    if (promptRoutine == nullptr && snap == nullptr && keyword == nullptr)
-        return pickOnActivePart(prompt, allowedKinds, picks, geometry, group, kind, edge, workFeature);
+    DbRef<TsFwPart> part;
+    {
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsdbWorkingDatabase());
+        if (appl.open(TsDb::kForRead) == Tsrn::eOk)
+            part = appl->activePart();
+    }
+    PickAdapter adapter{promptRoutine, extra, snap, prompt};
+    const bool adapted = promptRoutine != nullptr || snap != nullptr;
+    // Model items only where the caller takes them: a work feature where only
+    // an edge is taken is refused and asked again.
+    const int model = edge != nullptr || workFeature != nullptr ? 1 : 0;
     for (;;) {
-        picks = TsFwPickList();
-        int rc = TSRT_NORM;
-        if (promptRoutine != nullptr) {
-            const int answer = promptRoutine(picks, extra);
+        DbRef<TsFwProfile2d> profile;
+        DbRef<TsFwWorkPointSketch> workPoint;
+        DbRef__TsFwFeature work;
+        FwModelEdgeRep scratch;
+        int k = 0, ended = 0;
+        const Fw::Status st = fwGetItemForAddConstraint(
+            prompt, allowedKinds, picks, part, profile, workPoint, model, &geometry, edge != nullptr ? edge : &scratch,
+            &work, &k, nullptr, 0, 0, 0, adapted ? &adaptedPick : nullptr, &ended, &adapter);
+        if (st != Fw::eOk)
+            return st;
+        if (ended == kPickKeyword && promptRoutine != nullptr) {
             if (keyword != nullptr)
-                *keyword = answer;
-            if (answer != 0)
-                return Fw::eOk;
-            rc = picks.length() > 0 ? TSRT_NORM : TSRT_CANCEL;
-        } else if (snap != nullptr) {
-            // A point on a curve picks the curve and keeps the point; the cursor
-            // passes the selector, which snaps the point to the end or centre it marks.
-            rc = readEntityOrModelPick(prompt, picks);
-            if (rc == TSRT_NORM)
-                snap->snapPick(picks);
-        } else {
-            rc = readPickList(prompt, picks);
+                *keyword = ended;
+            return Fw::eOk;
         }
-        if (rc == TSRT_NONE)
+        if (ended == kPickNoInput)
             return Fw::eNoInput;
-        if (rc == TSRT_CANCEL || rc == TSRT_KWORD)
+        if (ended != 0)
             return Fw::eCancelled;
-        if ((allowedKinds & kAddConPoint) != 0) {
-            DbRef<TsFwConstraintGroup> g;
-            const DbRef<TsFwConstrainedGeometry> point = findSketchPointAt(picks.pickPoint, picks.pickRay, g);
-            if (!point.isNull()) {
-                geometry = point;
-                group = g;
-                if (kind != nullptr)
-                    *kind = kAddConPoint;
-                return Fw::eOk;
-            }
-        }
-        if (isModelPick(picks)) {
-            if (edge != nullptr) {
-                const int edgeKind = modelEdgeAt(picks, *edge);
-                if (edgeKind != 0 && (edgeKind & allowedKinds) != 0) {
-                    if (kind != nullptr)
-                        *kind = edgeKind;
-                    return Fw::eOk;
-                }
-                if (edgeKind != 0) {
-                    tsutPrintf("%s", messageOrDefault("\nWrong object type selected. Valid type(s): ", 130, 113));
-                    printValidItemTypes(allowedKinds);
-                    continue;
-                }
-            }
-            // A point over no sketch point is told; without the point kind the
-            // pick found no item at all.
-            if ((allowedKinds & kAddConPoint) != 0)
-                tsutPrintf("%s", msg(2603).c_str());
-            else
-                tsutPrintf("%s", messageOrDefault("\nSketch constraints cannot be added with this selection.", 130, 112));
-            continue;
-        }
-        DbRef<TsDbEntity> entity(picks[0].entity, TsDb::kForRead);
-        const DbRef<TsFwConstraintGroup> g =
-            entity.isOpen() ? TsFwConstraintGroup::groupUsingEntity(entity.get()) : DbRef<TsFwConstraintGroup>();
-        entity.release();
-        DbRef<TsFwConstrainedGeometry> node;
-        if (DbRef<TsFwConstraintGroup> open(g.id(), TsDb::kForRead); open.isOpen())
-            node = open->refFindHostEntity(picks[0].entity);
-        if (node.isNull() && workFeature != nullptr && (allowedKinds & kAddConLine) != 0) {
-            // A work axis or plane stands for a line through it.
-            TsFwPartInstance instance;
-            DbRef__TsFwFeature work;
-            if (getDatumAxisFromPick(picks, work, instance, 1) == Fw::eOk ||
-                getDatumPlaneFromPick(picks, work, instance, 1) == Fw::eOk) {
-                *workFeature = work;
-                if (kind != nullptr)
-                    *kind = kAddConLine;
-                return Fw::eOk;
-            }
-        }
-        if (node.isNull()) {
+        if (!work.isNull() && workFeature == nullptr) {
             tsutPrintf("%s", messageOrDefault("\nSketch constraints cannot be added with this selection.", 130, 112));
             continue;
         }
-        if ((kindOf(node) & allowedKinds) == 0) {
-            tsutPrintf("%s", messageOrDefault("\nWrong object type selected. Valid type(s): ", 130, 113));
-            printValidItemTypes(allowedKinds);
-            continue;
-        }
-        geometry = node;
-        group = DbRef<TsFwConstraintGroup>(g.id());
+        if (workFeature != nullptr)
+            *workFeature = work;
         if (kind != nullptr)
-            *kind = kindOf(node);
+            *kind = k;
+        if (!geometry.isNull()) {
+            if (edge != nullptr)
+                edge->clear();
+            group = DbRef<TsFwConstraintGroup>(groupOfSketch(!profile.isNull() ? profile.id() : workPoint.id()));
+        }
         return Fw::eOk;
     }
 }

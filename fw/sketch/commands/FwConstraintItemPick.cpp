@@ -425,10 +425,14 @@ Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowed, TsFwPickLi
         if (!done) {
             DbRef<TsFwProfile2d> picked;
             DbRef<TsFwConstraintGroup> group;
-            // A pick on one of a sketch's dimensions counts for that sketch when asked.
+            // A pick on one of a sketch's dimensions counts for that sketch when
+            // asked. A consumed sketch's curve is its item too: whether the sketch
+            // may be edited now (its feature under edit) is the command's to judge.
             if (FwProfilePick::getProfileFromPick(picks, part.id(), picked, nullptr, acceptDimensions != 0 ? 0 : 1, 0,
                                                   ordinateOnly) == Fw::eOk ||
-                (acceptDimensions != 0 && profileOfDimensionPick(picks, part, ordinateOnly, picked) == Fw::eOk)) {
+                (acceptDimensions != 0 && profileOfDimensionPick(picks, part, ordinateOnly, picked) == Fw::eOk) ||
+                FwProfilePick::getProfileFromPick(picks, part.id(), picked, nullptr, acceptDimensions != 0 ? 0 : 1, 1,
+                                                  ordinateOnly) == Fw::eOk) {
                 profile = picked;
                 group = groupOf<TsFwProfile2d>(picked.id());
             } else if ((allowed & kItemSketchedWorkPoint) != 0) {

@@ -2,8 +2,11 @@
 // ellipses taken from picked model edges with their centre points, and the
 // class plumbing (profile status, field copy, reference scan).
 #include "sketch/TsFwConstrainedSketch.h"
+#include "sketch/SketchModelSpline.h"
 
 #include "sketch/TsFwConstrainedLine.h"
+#include "sketch/TsFwConstrainedSpline.h"
+#include "sketch/TsFwVirtualSplineDepId.h"
 #include "sketch/TsFwConstraintMgr.h"
 #include "sketch/TsFwVirtualDepId.h"
 
@@ -16,6 +19,7 @@
 #include "depid/TsFwDepRefId.h"
 #include "depid/TsFwEllipseRefId.h"
 #include "depid/TsFwSilhouetteCurveId.h"
+#include "depid/TsFwSplineId.h"
 #include "depmgr/TsFwComputeAsNormalContext.h"
 #include "part/TsFwPart.h"
 
@@ -198,6 +202,26 @@ Fw::Status TsFwConstrainedSketch::getEllipseGeometry(const FwModelEdgeRep& edge,
     else
         id = new TsFwEllipseRefId(bodyIdOf(*this), edge.edge());
     return bindModelCurve<TsFwVirtualEllipseDepId, TsFwVirtualEllipse, TsFwConstrainedEllipse>(*this, id, out);
+}
+
+Fw::Status getSplineGeometry(const FwModelEdgeRep& edge, const DbRef<TsFwConstrainedSketch>& sketchRef,
+                             DbRef<TsFwConstrainedGeometry>* outPtr)
+{
+    DbRef<TsFwConstrainedGeometry> scratch;
+    DbRef<TsFwConstrainedGeometry>& out = outPtr != nullptr ? *outPtr : scratch;
+    // An outline moves with the view it was seen in: no curve of the model to follow.
+    if (edge.edge() == nullptr || edge.isSilhouette())
+        return Fw::eGenericError;
+    DbRef<TsFwConstrainedSketch> sketch(sketchRef.id(), TsDb::kForWrite);
+    if (!sketch.isOpen())
+        return Fw::eGenericError;
+    const CURVE* c = edge.edge()->geometry();
+    TsFwDepId* id = c != nullptr && c->equation().type() == intcurve_type
+                        ? new TsFwSplineId(bodyIdOf(*sketch.get()), edge.edge())
+                        : new TsFwCurveId(bodyIdOf(*sketch.get()), edge.edge());
+    const Fw::Status st =
+        bindModelCurve<TsFwVirtualSplineDepId, TsFwVirtualSpline, TsFwConstrainedSpline>(*sketch.get(), id, out);
+    return st == Fw::eOk || out.isNull() ? st : Fw::eGenericError;
 }
 
 namespace {

@@ -24,6 +24,7 @@
 #include "sketch/commands/FwCommonSketch.h"
 #include "sketch/commands/FwConstraintAddErrors.h"
 #include "sketch/commands/FwConstraintCompletion.h"
+#include "sketch/commands/FwConstraintItemPick.h"
 #include "sketch/commands/FwDepIdItem.h"
 #include "sketch/commands/FwDimDatumPicks.h"
 #include "sketch/commands/FwPointSelector.h"
@@ -50,6 +51,15 @@ namespace {
 
 std::string msg(unsigned id) { return TsFwAppl::getMessage(id); }
 
+// Nonzero answers of a pick function: a keyword, a cancel, Enter.
+constexpr int kPickKeyword = 1, kPickCancelled = 2, kPickNoInput = 3;
+
+TsDbObjectId groupOfSketch(const TsDbObjectId& sketch)
+{
+    DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
+    return s.isOpen() ? s->refConstraintGroup().id() : TsDbObjectId();
+}
+
 constexpr int kExit = kConstraintExit, kHor = kConstraintHorizontal, kVer = kConstraintVertical,
               kPar = kConstraintParallel, kColinear = kConstraintColinear, kPerp = kConstraintPerpendicular,
               kProjection = kConstraintProjection, kJoin = kConstraintJoin, kConcentric = kConstraintConcentric,
@@ -74,22 +84,6 @@ Fw::Status promptConstraintType(int& kind)
         if (kKeywords[k] != nullptr && strcasecmp(answer, kKeywords[k]) == 0)
             kind = k;
     return Fw::eOk;
-}
-
-int kindOf(const DbRef<TsFwConstrainedGeometry>& node)
-{
-    const TsDbObject* o = tsmePeekObject(node.id());
-    if (TsFwConstrainedLine::cast(o) != nullptr)
-        return kAddConLine;
-    if (TsFwConstrainedCircle::cast(o) != nullptr)
-        return kAddConCircle;
-    if (TsFwConstrainedEllipse::cast(o) != nullptr)
-        return kAddConEllipse;
-    if (TsFwConstrainedPoint::cast(o) != nullptr)
-        return kAddConPoint;
-    if (TsFwConstrainedSpline::cast(o) != nullptr || TsFwConstrainedSegmentedSpline::cast(o) != nullptr)
-        return kAddConSpline;
-    return 0;
 }
 
 using FwSketch::newConstraint;
@@ -318,40 +312,6 @@ bool modelPointAt(const TsFwPickList& picks, PointItem& item)
     return false;
 }
 
-// The edge of the active part's body under a pick over the model (the edge the
-// pick's marker names, else the one nearest the view ray) and its kind (1
-// straight, 2 circle, 4 ellipse, 8 other); 0 when there is none.
-int modelEdgeAt(const TsFwPickList& picks, FwModelEdgeRep& out)
-{
-    TsFwPartInstance instance;
-    {
-        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsdbWorkingDatabase());
-        if (appl.open(TsDb::kForRead) != Tsrn::eOk)
-            return 0;
-        instance = appl->activePartInst();
-    }
-    if (!instance.isValid())
-        return 0;
-    EDGE* edge = nullptr;
-    TsFwPartInstance marked;
-    double distance = 0;
-    constexpr int kAnyEdge = 1 | 2 | 4 | 16;
-    if (getEdgeFromPick(picks, edge, marked, kAnyEdge, 1, 0) != Fw::eOk &&
-        getEdgeUnderCursor(edge, instance, kAnyEdge, picks.pickPoint, distance) != Fw::eOk)
-        return 0;
-    if (edge == nullptr)
-        return 0;
-    out.clear();
-    out.set(picks, edge);
-    if (edgeMatchesTypeMask(edge, 1))
-        return kAddConLine;
-    if (edgeMatchesTypeMask(edge, 2))
-        return kAddConCircle;
-    if (edgeMatchesTypeMask(edge, 4))
-        return kAddConEllipse;
-    return kAddConSpline;
-}
-
 // Whether the pick hit a curve of a sketch a feature consumed: the model edge it
 // made lies under it, and the model answers for the point there.
 bool onConsumedSketchCurve(const TsFwPickList& picks)
@@ -496,10 +456,13 @@ Fw::Status addPointConstraint(int kind)
     if (join) {
         st = pickPointItem(second.c_str(), selector, true, b);
     } else {
-        // A point is projected onto a line, circle, ellipse or spline of a sketch.
+        // A point is projected onto a line, circle, ellipse or spline of a sketch,
+        // or of the model when the point is one of a sketch (the edge becomes
+        // geometry of that sketch, bound to the model).
         DbRef<TsFwConstraintGroup> g;
         st = fwGetItemForAddConstraint(second.c_str(), kAddConLine | kAddConCircle | kAddConEllipse | kAddConSpline,
-                                       b.picks, b.geometry, g);
+                                       b.picks, b.geometry, g, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       a.profile.isNull() ? nullptr : &b.edge);
         DbRef<TsFwConstrainedSketch> sketch;
         TsFwConstraintGroup::getAssociatedSketch(g, sketch);
         b.group = g;
@@ -511,19 +474,27 @@ Fw::Status addPointConstraint(int kind)
         tsutPrintf("%s", msg(2602).c_str());
         return static_cast<Fw::Status>(5025);
     }
-    // The sketch that takes the constraint: the one both items lie in.
-    if (a.profile.isNull() && b.profile.isNull()) {
-        tsutPrintf("%s", msg(2696).c_str());
+    // The sketch that takes the constraint: the one both items lie in. Work
+    // points and model items join the other item's sketch, so no sketched work
+    // point names one here.
+    const DbRef<TsFwProfile2d> profile1(a.profile), profile2(b.profile);
+    DbRef<TsFwConstraintGroup> group;
+    if (!findCommonConstraintGroupWithWorkPoint(profile1, profile2, DbRef<TsFwWorkPointSketch>(), group))
         return Fw::eGenericError;
-    }
-    if (!a.profile.isNull() && !b.profile.isNull() && a.profile != b.profile) {
-        tsutPrintf("%s", msg(2697).c_str());
-        return Fw::eGenericError;
-    }
-    const DbRef<TsFwConstraintGroup> group = !a.profile.isNull() ? a.group : b.group;
-    const TsDbObjectId sketch = !a.profile.isNull() ? a.profile : b.profile;
+    const TsDbObjectId sketch = getCommonProfile(profile1, profile2, DbRef<TsFwWorkPointSketch>()).id();
     if (const Gate gate = sketchGate(group); gate != Gate::Open)
         return gateStatus(gate);
+    // A curve of the model to project onto: bound geometry of that sketch.
+    if (!join && b.geometry.isNull() && b.edge.edge() != nullptr) {
+        int made = 0;
+        if (fwMakeDepIdItemForConstraint(b.edge, DbRef<TsFwConstrainedSketch>(sketch), b.geometry, &made) != Fw::eOk ||
+            b.geometry.isNull()) {
+            tsutPrintf("%s", msg(2617).c_str());
+            return static_cast<Fw::Status>(5042);
+        }
+        b.group = group;
+        b.edge = FwModelEdgeRep();
+    }
     // A sketched work point comes into the sketch as a fixed copy: the other item moves.
     const bool firstIsWorkPoint = !a.workPoint.isNull();
     for (PointItem* item : {&a, &b}) {
@@ -901,7 +872,8 @@ int constraintPickPrompt(TsFwPickList& picks, void*)
 {
     const std::string prompt = msg(2688) + msg(2693);
     tsedInitGet(0, msg(2694).c_str());
-    return readPickList(prompt.c_str(), picks) == TSRT_KWORD ? 1 : 0;
+    const int rc = readPickList(prompt.c_str(), picks);
+    return rc == TSRT_KWORD ? kPickKeyword : rc == TSRT_NORM ? 0 : kPickCancelled;
 }
 
 std::vector<TsDbObjectId> activePartSketches(int which)
@@ -979,6 +951,35 @@ DbRef<TsFwConstrainedGeometry> findSketchPointAt(const TsGePoint3d& world, const
     return DbRef<TsFwConstrainedGeometry>();
 }
 
+namespace {
+
+// What the short form's prompt routine or point selector make of one pick,
+// as the item pick's pick function.
+struct PickAdapter {
+    FwConstraintPickPrompt routine = nullptr;
+    void* extra = nullptr;
+    PointSelector* snap = nullptr;
+    const char* prompt = nullptr;
+};
+
+int adaptedPick(TsFwPickList& picks, void* data)
+{
+    const auto* a = static_cast<const PickAdapter*>(data);
+    if (a->routine != nullptr)
+        return a->routine(picks, a->extra);
+    // A point on a curve picks the curve and keeps the point; the selector
+    // snaps the point to the end or centre it marks.
+    const int rc = readEntityOrModelPick(a->prompt, picks);
+    if (rc == TSRT_NONE)
+        return kPickNoInput;
+    if (rc != TSRT_NORM)
+        return kPickCancelled;
+    a->snap->snapPick(picks);
+    return 0;
+}
+
+} // namespace
+
 Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwPickList& picks,
                                      DbRef<TsFwConstrainedGeometry>& geometry, DbRef<TsFwConstraintGroup>& group,
                                      int* keyword, FwConstraintPickPrompt promptRoutine, void* extra,
@@ -987,96 +988,54 @@ Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowedKinds, TsFwP
 {
     if (workFeature != nullptr)
         *workFeature = DbRef__TsFwFeature();
+    if (keyword != nullptr)
+        *keyword = 0;
     geometry = DbRef<TsFwConstrainedGeometry>();
     group = DbRef<TsFwConstraintGroup>();
+    DbRef<TsFwPart> part;
+    {
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsdbWorkingDatabase());
+        if (appl.open(TsDb::kForRead) == Tsrn::eOk)
+            part = appl->activePart();
+    }
+    PickAdapter adapter{promptRoutine, extra, snap, prompt};
+    const bool adapted = promptRoutine != nullptr || snap != nullptr;
+    // Model items only where the caller takes them: a work feature where only
+    // an edge is taken is refused and asked again.
+    const int model = edge != nullptr || workFeature != nullptr ? 1 : 0;
     for (;;) {
-        picks = TsFwPickList();
-        int rc = TSRT_NORM;
-        if (promptRoutine != nullptr) {
-            const int answer = promptRoutine(picks, extra);
+        DbRef<TsFwProfile2d> profile;
+        DbRef<TsFwWorkPointSketch> workPoint;
+        DbRef__TsFwFeature work;
+        FwModelEdgeRep scratch;
+        int k = 0, ended = 0;
+        const Fw::Status st = fwGetItemForAddConstraint(
+            prompt, allowedKinds, picks, part, profile, workPoint, model, &geometry, edge != nullptr ? edge : &scratch,
+            &work, &k, nullptr, 0, 0, 0, adapted ? &adaptedPick : nullptr, &ended, &adapter);
+        if (st != Fw::eOk)
+            return st;
+        if (ended == kPickKeyword && promptRoutine != nullptr) {
             if (keyword != nullptr)
-                *keyword = answer;
-            if (answer != 0)
-                return Fw::eOk;
-            rc = picks.length() > 0 ? TSRT_NORM : TSRT_CANCEL;
-        } else if (snap != nullptr) {
-            // A point on a curve picks the curve and keeps the point; the cursor
-            // passes the selector, which snaps the point to the end or centre it marks.
-            rc = readEntityOrModelPick(prompt, picks);
-            if (rc == TSRT_NORM)
-                snap->snapPick(picks);
-        } else {
-            rc = readPickList(prompt, picks);
+                *keyword = ended;
+            return Fw::eOk;
         }
-        if (rc == TSRT_NONE)
+        if (ended == kPickNoInput)
             return Fw::eNoInput;
-        if (rc == TSRT_CANCEL || rc == TSRT_KWORD)
+        if (ended != 0)
             return Fw::eCancelled;
-        if ((allowedKinds & kAddConPoint) != 0) {
-            DbRef<TsFwConstraintGroup> g;
-            const DbRef<TsFwConstrainedGeometry> point = findSketchPointAt(picks.pickPoint, picks.pickRay, g);
-            if (!point.isNull()) {
-                geometry = point;
-                group = g;
-                if (kind != nullptr)
-                    *kind = kAddConPoint;
-                return Fw::eOk;
-            }
-        }
-        if (isModelPick(picks)) {
-            if (edge != nullptr) {
-                const int edgeKind = modelEdgeAt(picks, *edge);
-                if (edgeKind != 0 && (edgeKind & allowedKinds) != 0) {
-                    if (kind != nullptr)
-                        *kind = edgeKind;
-                    return Fw::eOk;
-                }
-                if (edgeKind != 0) {
-                    tsutPrintf("%s", messageOrDefault("\nWrong object type selected. Valid type(s): ", 130, 113));
-                    printValidItemTypes(allowedKinds);
-                    continue;
-                }
-            }
-            // A point over no sketch point is told; without the point kind the
-            // pick found no item at all.
-            if ((allowedKinds & kAddConPoint) != 0)
-                tsutPrintf("%s", msg(2603).c_str());
-            else
-                tsutPrintf("%s", messageOrDefault("\nSketch constraints cannot be added with this selection.", 130, 112));
-            continue;
-        }
-        DbRef<TsDbEntity> entity(picks[0].entity, TsDb::kForRead);
-        const DbRef<TsFwConstraintGroup> g =
-            entity.isOpen() ? TsFwConstraintGroup::groupUsingEntity(entity.get()) : DbRef<TsFwConstraintGroup>();
-        entity.release();
-        DbRef<TsFwConstrainedGeometry> node;
-        if (DbRef<TsFwConstraintGroup> open(g.id(), TsDb::kForRead); open.isOpen())
-            node = open->refFindHostEntity(picks[0].entity);
-        if (node.isNull() && workFeature != nullptr && (allowedKinds & kAddConLine) != 0) {
-            // A work axis or plane stands for a line through it.
-            TsFwPartInstance instance;
-            DbRef__TsFwFeature work;
-            if (getDatumAxisFromPick(picks, work, instance, 1) == Fw::eOk ||
-                getDatumPlaneFromPick(picks, work, instance, 1) == Fw::eOk) {
-                *workFeature = work;
-                if (kind != nullptr)
-                    *kind = kAddConLine;
-                return Fw::eOk;
-            }
-        }
-        if (node.isNull()) {
+        if (!work.isNull() && workFeature == nullptr) {
             tsutPrintf("%s", messageOrDefault("\nSketch constraints cannot be added with this selection.", 130, 112));
             continue;
         }
-        if ((kindOf(node) & allowedKinds) == 0) {
-            tsutPrintf("%s", messageOrDefault("\nWrong object type selected. Valid type(s): ", 130, 113));
-            printValidItemTypes(allowedKinds);
-            continue;
-        }
-        geometry = node;
-        group = DbRef<TsFwConstraintGroup>(g.id());
+        if (workFeature != nullptr)
+            *workFeature = work;
         if (kind != nullptr)
-            *kind = kindOf(node);
+            *kind = k;
+        if (!geometry.isNull()) {
+            if (edge != nullptr)
+                edge->clear();
+            group = DbRef<TsFwConstraintGroup>(groupOfSketch(!profile.isNull() ? profile.id() : workPoint.id()));
+        }
         return Fw::eOk;
     }
 }

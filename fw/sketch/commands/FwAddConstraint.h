@@ -29,7 +29,8 @@ class TsFwPickList;
 using FwConstraintPickPrompt = int (*)(TsFwPickList& picks, void* data);
 
 // The mirror's first pick: "Select first item to mirror or [New mirror line]: ".
-// 1 when the user typed the keyword, else 0; data is not used.
+// 0 after a pick, 1 when the user typed the keyword, 2 for anything else (a
+// cancel, Enter); data is not used.
 int constraintPickPrompt(TsFwPickList& picks, void* data);
 
 // Item kinds a pick may be (bits).
@@ -41,10 +42,12 @@ enum : int {
     kAddConPoint = 16
 };
 
-// Asks until the user picks a curve of one of the allowed kinds in a sketch of
-// the active part (telling why a pick was refused). With a prompt routine the
-// routine asks instead of the prompt text; its answer goes into *keyword and a
-// nonzero answer returns 0 at once with no item. With a point selector the pick
+// The item pick (FwConstraintItemPick.h) on the active part, answering the
+// group of the sketch the item came from: asks until the user picks a curve of
+// one of the allowed kinds in a sketch of the active part (telling why a pick
+// was refused). With a prompt routine the routine asks instead of the prompt
+// text; its keyword answer (1) goes into *keyword and returns 0 at once with no
+// item, any other nonzero answer cancels. With a point selector the pick
 // passes through it and snaps to the point it marks; with the point kind allowed
 // a sketch point (or the centre point of a sketch curve) at the pick point comes
 // before the curves picked. With a model-edge output, a pick over an edge of

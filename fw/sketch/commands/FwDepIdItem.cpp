@@ -1,5 +1,6 @@
 #include "sketch/commands/FwDepIdItem.h"
 
+#include "sketch/SketchModelSpline.h"
 #include "sketch/TsFwConstraintGroup.h"
 
 #include <gkr/geometry.h>
@@ -11,7 +12,10 @@ namespace {
 
 constexpr Fw::Status kWrongItemType = static_cast<Fw::Status>(5042);
 
-// The kind the edge's curve gives: 1 straight, 2 circle, 4 ellipse, 0 other.
+constexpr Fw::Status kNoItem = static_cast<Fw::Status>(5045);
+
+// The kind the edge's curve gives: 1 straight, 2 circle, 4 ellipse, 8 other
+// (a spline of the sketch follows any other curve).
 int edgeKind(const EDGE* edge)
 {
     const CURVE* c = edge != nullptr ? edge->geometry() : nullptr;
@@ -21,7 +25,7 @@ int edgeKind(const EDGE* edge)
         return 1;
     if (c->equation().type() == ellipse_type)
         return std::fabs(static_cast<const ellipse&>(c->equation()).radius_ratio - 1.0) < resnor ? 2 : 4;
-    return 0;
+    return 8;
 }
 
 } // namespace
@@ -31,7 +35,7 @@ Fw::Status fwMakeDepIdItemForConstraint(const FwModelEdgeRep& edge, const DbRef<
 {
     out = DbRef<TsFwConstrainedGeometry>();
     const int k = edgeKind(edge.edge());
-    if (edge.edge() == nullptr || k == 0)
+    if (edge.edge() == nullptr)
         return kWrongItemType;
     DbRef<TsFwConstrainedSketch> sketch(sketchRef.id(), TsDb::kForWrite);
     if (!sketch.isOpen())
@@ -50,9 +54,15 @@ Fw::Status fwMakeDepIdItemForConstraint(const FwModelEdgeRep& edge, const DbRef<
         st = sketch->getStraightGeometry(edge, out, 1);
     else if (k == 2)
         st = sketch->getCircleGeometry(edge, out);
-    else
+    else if (k == 4)
         st = sketch->getEllipseGeometry(edge, out);
     sketch.release();
+    if (k == 8) {
+        st = getSplineGeometry(edge, sketchRef, &out);
+        // An outline makes nothing: no item came of the edge.
+        if (st != Fw::eOk && out.isNull())
+            st = kNoItem;
+    }
     if (st != Fw::eOk && !out.isNull()) {
         // Made for this call and refused: the node, its record and id go again.
         DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);

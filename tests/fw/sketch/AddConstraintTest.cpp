@@ -305,7 +305,7 @@ TEST(AddConstraint, ARefusedPassLeavesNoConstraintInTheDrawing)
         {"a contradiction", {"Hor", "$2", "", ""}, {"Ver", "$2", "", ""}, "Existing dimensions"},
         {"the same line twice", {}, {"PAr", "$0", "$0", "", ""}, "selected twice"},
         {"tangent between two lines", {}, {"Tan", "$0", "$1", "^C"}, "Valid type(s): Circle or Ellipse."},
-        {"a pick of nothing", {}, {"Hor", "5,30", "^C"}, "Sketch constraints cannot be added with this selection."},
+        {"a pick of nothing", {}, {"Hor", "5,30", "^C"}, "No object selected. Please try again."},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -515,6 +515,168 @@ TEST(ValidItemTypes, TheAllowedKindsAreNamedAsAList)
         SCOPED_TRACE(c.mask);
         EXPECT_EQ(validItemTypesText(c.mask), c.text);
     }
+}
+
+} // namespace
+
+#include "sketch/commands/FwConstraintItemPick.h"
+#include "sketch/commands/FwParametricDimension.h"
+
+#include <tsdb/entities/TsDbDimension.h>
+
+namespace {
+
+// --- the item pick of every constraining command ---------------------------------------
+
+struct ItemPick {
+    Fw::Status status = Fw::eOk;
+    DbRef<TsFwConstrainedGeometry> geometry;
+    DbRef<TsFwProfile2d> profile;
+    int kind = -1;
+    int index = -1;
+};
+
+ItemPick pickItem(AddConFixture& f, int mask, const std::vector<std::string>& answers, int allowEmpty = 0,
+                  int dimensions = 0)
+{
+    for (const std::string& a : answers)
+        TsRnInput::instance().push(a.size() == 2 && a[0] == '$' ? f.handle(a[1] - '0') : a);
+    ItemPick out;
+    TsFwPickList picks;
+    DbRef<TsFwWorkPointSketch> workPoint;
+    FwModelEdgeRep edge;
+    out.status = fwGetItemForAddConstraint("Select item: ", mask, picks, DbRef<TsFwPart>(f.part), out.profile,
+                                           workPoint, 1, &out.geometry, &edge, nullptr, &out.kind, &out.index,
+                                           allowEmpty, dimensions, 0, nullptr, nullptr, nullptr);
+    TsRnInput::instance().clear();
+    return out;
+}
+
+TEST(ConstraintItemPick, OnlyAllowedKindsAreTakenAndEveryRefusalIsTold)
+{
+    const struct {
+        const char* name;
+        int mask;
+        std::vector<std::string> answers;
+        int allowEmpty;
+        Fw::Status status;
+        int curve; // the node found: a curve, -1 none, -2 the centre point of curve 4
+        int kind;
+        const char* told;
+    } rows[] = {
+        {"a line", 1, {"$0"}, 0, Fw::eOk, 0, 1, nullptr},
+        {"a circle", 7, {"$4"}, 0, Fw::eOk, 4, 2, nullptr},
+        {"a circle where lines only", 1, {"$4", "^C"}, 0, Fw::eCancelled, -1, -1, "Valid type(s): Line."},
+        {"a line where curves", 6, {"$0", "$5"}, 0, Fw::eOk, 5, 2, "Valid type(s): Circle or Ellipse."},
+        {"nothing picked", 1, {"100,100", "^C"}, 0, Fw::eCancelled, -1, -1, "No object selected."},
+        {"nothing, empty allowed", 1, {"100,100"}, 1, Fw::eOk, -1, -1, nullptr},
+        {"Enter", 1, {""}, 0, Fw::eNoInput, -1, -1, nullptr},
+        {"a curve's centre as a point", 16, {"10,10"}, 0, Fw::eOk, -2, 16, nullptr},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        AddConFixture f;
+        f.make();
+        const ItemPick got = pickItem(f, r.mask, r.answers, r.allowEmpty);
+        EXPECT_EQ(got.status, r.status) << TsRnOutput::instance().text();
+        EXPECT_EQ(got.kind, r.kind);
+        if (r.curve >= 0) {
+            EXPECT_EQ(got.geometry.id(), f.node(r.curve).id());
+            EXPECT_EQ(got.profile.id(), f.sketch.id());
+        } else if (r.curve == -2) {
+            DbRef<TsFwConstrainedPoint> p(got.geometry.id(), TsDb::kForRead);
+            ASSERT_TRUE(p.isOpen());
+            EXPECT_NEAR(TsGePoint3d(p->thePoint()).distanceTo(TsGePoint3d(10, 10, 0)), 0, 1e-9);
+            EXPECT_EQ(got.profile.id(), f.sketch.id());
+        } else {
+            EXPECT_TRUE(got.geometry.isNull());
+        }
+        if (r.told != nullptr)
+            EXPECT_TRUE(f.said(r.told)) << TsRnOutput::instance().text();
+    }
+}
+
+// A pick function fills the list; its nonzero answer ends the pick untouched.
+TEST(ConstraintItemPick, APickFunctionAnsweringNonzeroEndsThePick)
+{
+    AddConFixture f;
+    f.make();
+    struct Data {
+        int calls = 0;
+        int answer = 0;
+        TsDbObjectId entity;
+    } data;
+    const auto fill = [](TsFwPickList& picks, void* d) {
+        auto* data = static_cast<Data*>(d);
+        ++data->calls;
+        TsFwPickInfo record;
+        record.entity = data->entity;
+        record.path = {data->entity};
+        picks.records.push_back(record);
+        return data->answer;
+    };
+    for (int answer : {0, 3}) {
+        SCOPED_TRACE(answer);
+        data = Data();
+        data.answer = answer;
+        data.entity = f.curves[2];
+        TsFwPickList picks;
+        DbRef<TsFwProfile2d> profile(f.sketch.id());
+        DbRef<TsFwWorkPointSketch> workPoint;
+        DbRef<TsFwConstrainedGeometry> geometry;
+        int kind = -1, result = -1;
+        EXPECT_EQ(fwGetItemForAddConstraint(nullptr, 1, picks, DbRef<TsFwPart>(f.part), profile, workPoint, 0, &geometry,
+                                            nullptr, nullptr, &kind, nullptr, 0, 0, 0, fill, &result, &data),
+                  Fw::eOk);
+        EXPECT_EQ(data.calls, 1);
+        EXPECT_EQ(result, answer);
+        EXPECT_EQ(geometry.id(), answer == 0 ? f.node(2).id() : TsDbObjectId());
+        EXPECT_EQ(kind, answer == 0 ? 1 : -1);
+        EXPECT_EQ(profile.id(), answer == 0 ? f.sketch.id() : TsDbObjectId());
+    }
+}
+
+// A sketch dimension counts as the pick's last entry: its constraint node.
+TEST(ConstraintItemPick, ADimensionOfTheSketchIsItsConstraintNode)
+{
+    AddConFixture f;
+    f.make();
+    // The plate's width between its left and right sides, 40.
+    for (const std::string& a : {f.handle(3), f.handle(1), std::string("20,-5"), std::string("40"), std::string("")})
+        TsRnInput::instance().push(a);
+    ASSERT_EQ(addParametricDimensions(), Fw::eOk) << TsRnOutput::instance().text();
+    TsRnInput::instance().clear();
+    TsDbObjectId dimension;
+    {
+        DbRef<TsDbBlockTableRecord> ms(f.db->modelSpaceId(), TsDb::kForRead);
+        for (const TsDbObjectId& id : ms->entityIds())
+            if (TsDbDimension::cast(tsmePeekObject(id)) != nullptr)
+                dimension = id;
+    }
+    ASSERT_FALSE(dimension.isNull());
+    DbRef<TsFwGeomConstraint> node;
+    {
+        DbRef<TsFwConstraintGroup> g(f.group().id(), TsDb::kForRead);
+        node = g->refFindConstraint(dimension);
+    }
+    ASSERT_FALSE(node.isNull());
+    const std::string handle = dimension.handle().toString();
+    TsRnOutput::instance().clear();
+    ItemPick got = pickItem(f, 128 | 1, {handle}, 0, 1);
+    EXPECT_EQ(got.status, Fw::eOk) << TsRnOutput::instance().text();
+    EXPECT_EQ(got.kind, 128);
+    EXPECT_EQ(got.geometry.id(), node.id());
+    EXPECT_EQ(got.profile.id(), f.sketch.id());
+    // Not allowed: a kind not taken, told with the kinds that are.
+    TsRnOutput::instance().clear();
+    got = pickItem(f, 1, {handle, "^C"}, 0, 1);
+    EXPECT_EQ(got.status, Fw::eCancelled);
+    EXPECT_TRUE(f.said("Valid type(s): Line.")) << TsRnOutput::instance().text();
+    // Without dimensions the pick finds no sketch at all.
+    TsRnOutput::instance().clear();
+    got = pickItem(f, 128, {handle, "^C"});
+    EXPECT_EQ(got.status, Fw::eCancelled);
+    EXPECT_TRUE(f.said("cannot be added with this selection")) << TsRnOutput::instance().text();
 }
 
 } // namespace

@@ -9,12 +9,17 @@
 #include "app/TsFwAppl.h"
 #include "app/TsFwVersion.h"
 #include "app/msgfile/MessageFile.h"
+#include "feature/FwFeatureFaces.h"
 #include "feature/FwObjectRead.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
 
+#include <gkr/geometry.h>
 #include <gkr/position.h>
+#include <gkr/topology.h>
 #include <kd/TsKdDwgView.h>
+#include <kd/TsKdViewEntity.h>
+#include <kd/TsKdViews.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -305,8 +310,49 @@ int TsFwHoleNote::getAttachPoint(TsGePoint3d& p) const
     paper.z = 0.0;
     if (!finitePoint(paper))
         return kNoHole;
+    // A section may cut the hole away: its note then has nothing to point at.
+    if (view->isSectioned()) {
+        view.release();
+        double diameter = 0;
+        if (paramValue(hole->rHoleDia(), diameter) != Fw::eOk || !isHoleDisplayedInView(diameter / 2.0))
+            return kNoHole;
+    }
     p = paper;
     return TsMe::eOk;
+}
+
+bool TsFwHoleNote::isHoleDisplayedInView(double radius) const
+{
+    if (mHole.isNull() || mHole.isErased() || !std::isfinite(radius))
+        return false;
+    DbRef<TsKdDwgView> view = openView();
+    if (!view.isOpen() || view->getDisplay() == nullptr)
+        return false;
+    BODY* cut = tskdViewCutBodyInUpdate(view->objectId());
+    if (view->isSectioned() && cut == nullptr)
+        return true;
+    std::vector<TsKdViewEntity*> entities;
+    view->getDisplay()->getViewEntities(entities);
+    for (const TsKdViewEntity* e : entities) {
+        const std::vector<TsDbObjectId>& path = e->sourceSubentPath().objectIds();
+        if (path.empty() || TsFwPart::cast(tsmePeekObject(path.back())) == nullptr)
+            continue;
+        ENTITY* k = cut != nullptr ? e->sourceEntityIn(cut) : e->sourceEntity();
+        // A curve shows an edge (both its faces count) or outlines a face.
+        FACE* faces[2] = {dynamic_cast<FACE*>(k), nullptr};
+        if (auto* edge = dynamic_cast<EDGE*>(k); edge != nullptr && edge->coedge() != nullptr)
+            edge_manifold_faces(edge, faces[0], faces[1]);
+        for (FACE* face : faces) {
+            const SURFACE* s = face != nullptr ? face->geometry() : nullptr;
+            if (s == nullptr || s->equation().type() != cone_type)
+                continue;
+            const auto& c = static_cast<const cone&>(s->equation());
+            if (c.cylinder() && std::fabs(c.base.major_axis.len() - radius) <= kResAbs &&
+                FwFeature::lastLeafFeature(s) == mHole)
+                return true;
+        }
+    }
+    return false;
 }
 
 Fw::Status TsFwHoleNote::computeHoleParameterValues(TsFwHolenoteHoleParameters& out) const
@@ -576,6 +622,14 @@ Fw::Status TsFwHoleNote::computeLeaderPoints(TsGePoint3d& p1, TsGePoint3d& p2, T
     default:
         tsutPrintf("%s", messageOrDefault("\nUnknown hole type.", kMsgNote, 3));
         return Fw::eGenericError;
+    }
+    // A section may cut the counterbore or countersink away and leave the drill.
+    if (view->isSectioned() && hole->getHoleType() != TsFwHoleFeat::kDrilled) {
+        double counter = 0;
+        if (const Fw::Status st = paramValue(diameter, counter); st != Fw::eOk)
+            return st;
+        if (!isHoleDisplayedInView(counter / 2.0))
+            diameter = hole->rHoleDia();
     }
     double d = 0;
     if (const Fw::Status st = paramValue(diameter, d); st != Fw::eOk)

@@ -56,6 +56,11 @@ public:
     int setVisibility(bool visible) override;
     bool contains(const TsDbObjectId& entity) const override;
 
+    // A cylinder of this radius that the hole made shows among the view's curves.
+    // A sectioned view asked outside its update (its curves then name faces of a
+    // cut copy that is gone) cannot tell and answers true.
+    bool isHoleDisplayedInView(double radius) const;
+
     Fw::Status setDimstyle(const TsDbObjectId& id);
     Fw::Status setDimstyle(const std::string& name);
     // The person edited the text: it no longer follows the hole.

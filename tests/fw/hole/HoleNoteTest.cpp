@@ -12,8 +12,10 @@
 #include "feature/hole/TsFwHoleNote.h"
 
 #include <kd/TsKdDwgView.h>
+#include <kd/TsKdSection.h>
 #include <kd/TsKdViewNote.h>
 #include <kd/TsKdViews.h>
+#include <gkr/api.h>
 #include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbSymbolTable.h>
 #include <tsdb/entities/TsDbLeader.h>
@@ -379,7 +381,11 @@ struct NotePlate : HolePlate {
     }
     TsDbObjectId note(const TsGePoint3d& at, long index = -1, Fw::Status* status = nullptr)
     {
-        auto* n = new TsFwHoleNote(view, hole, TsFwHoleNote::kMiddle, 0);
+        return noteOn(view, at, index, status);
+    }
+    TsDbObjectId noteOn(const TsDbObjectId& on, const TsGePoint3d& at, long index = -1, Fw::Status* status = nullptr)
+    {
+        auto* n = new TsFwHoleNote(on, hole, TsFwHoleNote::kMiddle, 0);
         TsDbObjectId id;
         std::string why;
         EXPECT_EQ(tskdAddViewNote(db, n, id, why), TsMe::eOk) << why;
@@ -729,4 +735,86 @@ TEST(HoleNote, ErasingTheLeaderStopsItAndErasingTheTextErasesTheNote)
     }
     EXPECT_TRUE(id.isErased());
     EXPECT_TRUE(tskdViewNotes(g.db, g.view).empty());
+}
+
+TEST(HoleNote, TheHoleIsSeenInAViewOnlyThroughCylindersItMadeItself)
+{
+    NotePlate g;
+    HoleSizes other;
+    other.dia = "14";
+    g.HolePlate::hole(TsFwHoleFeat::kDrilled, TsFwHoleFeat::kThrough, g.workPoint(25, 25), other);
+    ASSERT_EQ(g.update(), Fw::eOk);
+    std::string why;
+    ASSERT_EQ(tskdUpdateView(g.view, why), TsMe::eOk) << why;
+    const TsDbObjectId id = g.note(g.holeOnPaper() + TsGeVector3d(30, 20, 0));
+    DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+    ASSERT_TRUE(n.isOpen());
+    const struct {
+        const char* name;
+        double radius;
+        bool seen;
+    } cases[] = {
+        {"the drill", 5.0, true},
+        {"the counterbore", 9.0, true},
+        {"the other hole's drill", 7.0, false},
+        {"no cylinder of that size", 6.0, false},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(n->isHoleDisplayedInView(c.radius), c.seen) << c.name;
+}
+
+namespace {
+// A section cut along a line of model points.
+class NoteLineSection : public TsKdSection {
+public:
+    NoteLineSection(const TsDbObjectId& view, std::vector<TsGePoint3d> points)
+        : TsKdSection(view, 0), mPoints(std::move(points))
+    {}
+    int sectionType() const override { return kOffset; }
+    BODY* getCutLineWireBody() const override
+    {
+        std::vector<position> p;
+        for (const TsGePoint3d& q : mPoints)
+            p.emplace_back(q.x, q.y, q.z);
+        BODY* w = nullptr;
+        return api_make_wire(nullptr, static_cast<int>(p.size()), p.data(), w).ok() ? w : nullptr;
+    }
+
+private:
+    std::vector<TsGePoint3d> mPoints;
+};
+} // namespace
+
+// A section view's note follows its hole only while the section shows the hole: cut
+// away, the note keeps what it said (the view has nothing to point at).
+TEST(HoleNote, ANoteOnASectionThatCutsTheHoleAwayKeepsItsText)
+{
+    const struct {
+        const char* name;
+        double cutY;
+        const char* after;
+    } cases[] = {
+        {"cut through the hole", 25, "{%%c 12 THRU}\\P{CBORE %%c 18 X 5 DEEP}"},
+        {"the hole cut away", 40, "{%%c 10 THRU}\\P{CBORE %%c 18 X 5 DEEP}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotePlate g;
+        TsDbObjectId view, section;
+        std::string why;
+        ASSERT_EQ(tskdCreateSectionView(g.view, {0, 1, 0}, {200, 60, 0}, view, why), TsMe::eOk) << why;
+        auto* s = new NoteLineSection(view, {{-5, c.cutY, 10}, {105, c.cutY, 10}});
+        ASSERT_EQ(g.db->addTsDbObject(section, s), Tsrn::eOk);
+        s->close();
+        ASSERT_EQ(tskdSectionView(view, section, why), TsMe::eOk) << why;
+        const TsDbObjectId id = g.noteOn(view, TsGePoint3d(260, 80, 0));
+        EXPECT_EQ(g.text(id), "{%%c 10 THRU}\\P{CBORE %%c 18 X 5 DEEP}");
+        ASSERT_EQ(g.diameter.open(TsDb::kForWrite), Tsrn::eOk);
+        ASSERT_EQ(g.diameter->setNewValue("12", 1), Fw::eOk);
+        g.diameter.release();
+        ASSERT_EQ(g.update(), Fw::eOk);
+        ASSERT_EQ(tskdUpdateView(view, why), TsMe::eOk) << why;
+        EXPECT_EQ(g.text(id), c.after);
+    }
 }

@@ -759,6 +759,11 @@ int TsFwHoleNote::move(const TsGeVector3d& v)
     setHoleNoteMoveInProgress(1);
     assertWriteEnabled();
     TsKdViewNote::move(v);
+    return moveEntities(v);
+}
+
+int TsFwHoleNote::moveEntities(const TsGeVector3d& v)
+{
     for (const TsDbObjectId& id : {mLeader, mText}) {
         if (id.isNull() || id.isErased())
             continue;
@@ -767,6 +772,37 @@ int TsFwHoleNote::move(const TsGeVector3d& v)
             e->transformBy(TsGeMatrix3d::translation(v));
     }
     return TsMe::eOk;
+}
+
+int TsFwHoleNote::constrainedMove(const TsGeVector3d& v)
+{
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+        return Fw::eGenericError;
+    setHoleNoteMoveInProgress(1);
+    assertWriteEnabled();
+    // The leader is hidden while it is rebuilt; a leader hidden before (a suppressed
+    // note) stays hidden.
+    TsDb::Visibility leaderWas = TsDb::kVisible;
+    const TsDbObjectId leader = validLeader() ? mLeader : TsDbObjectId();
+    if (!leader.isNull()) {
+        DbRef<TsDbEntity> e(leader, TsDb::kForWrite);
+        if (e.isOpen()) {
+            leaderWas = e->visibility();
+            e->setVisibility(TsDb::kInvisible);
+        }
+    }
+    int st = v.length() == 0.0 ? TsMe::eOk : moveEntities(v);
+    if (st == TsMe::eOk) {
+        mLanding += v;
+        mTextPoint = mLanding;
+        st = update(nullptr);
+    }
+    if (!leader.isNull() && !leader.isErased()) {
+        DbRef<TsDbEntity> e(leader, TsDb::kForWrite);
+        if (e.isOpen())
+            e->setVisibility(leaderWas);
+    }
+    return st;
 }
 
 int TsFwHoleNote::hideSuppress(bool hide)

@@ -52,6 +52,12 @@ public:
     int update(const TsGeMatrix3d* xform) override;
     int getAttachPoint(TsGePoint3d& p) const override;
     int move(const TsGeVector3d& v) override;
+    // Moves the text and the landing point by v (the arrow stays on the hole) and
+    // updates the note; the leader is hidden meanwhile and gets its visibility back.
+    // A vector that is not finite changes nothing (5000).
+    int constrainedMove(const TsGeVector3d& v) override;
+    // Moves the valid leader and text by v.
+    int moveEntities(const TsGeVector3d& v);
     int hideSuppress(bool hide) override;
     int setVisibility(bool visible) override;
     bool contains(const TsDbObjectId& entity) const override;

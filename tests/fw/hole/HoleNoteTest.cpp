@@ -818,3 +818,45 @@ TEST(HoleNote, ANoteOnASectionThatCutsTheHoleAwayKeepsItsText)
         EXPECT_EQ(g.text(id), c.after);
     }
 }
+
+// A constrained move takes the text and the landing point along; the arrow stays on
+// the hole's rim and the leader is shown as it was. A vector that is no number moves
+// nothing.
+TEST(HoleNote, AConstrainedMoveCarriesTheLandingPointAndKeepsTheArrowOnTheHole)
+{
+    NotePlate g;
+    const TsGePoint3d hole = g.holeOnPaper();
+    const TsDbObjectId id = g.note(hole + TsGeVector3d(30, 20, 0));
+    TsGePoint3d landing, arrow, textAt;
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+        landing = n->landingPoint();
+        DbRef<TsDbLeader> leader(n->leaderId(), TsDb::kForRead);
+        arrow = leader->vertexAt(0);
+        DbRef<TsDbMText> text(n->mtextId(), TsDb::kForRead);
+        textAt = text->location();
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForWrite);
+        EXPECT_EQ(n->constrainedMove(TsGeVector3d(nan, 0, 0)), Fw::eGenericError);
+        EXPECT_EQ(n->landingPoint().x, landing.x);
+    }
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForWrite);
+        ASSERT_EQ(n->constrainedMove(TsGeVector3d(10, -40, 0)), TsMe::eOk);
+    }
+    DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+    const TsGePoint3d moved = landing + TsGeVector3d(10, -40, 0);
+    EXPECT_NEAR((n->landingPoint() - moved).length(), 0.0, 1e-9);
+    DbRef<TsDbLeader> leader(n->leaderId(), TsDb::kForRead);
+    EXPECT_EQ(leader->visibility(), TsDb::kVisible);
+    EXPECT_NEAR((leader->vertexAt(1) - moved).length(), 0.0, 1e-9);
+    // The arrow is on the counterbore's rim (radius 9), now on the side towards the text.
+    EXPECT_NEAR((leader->vertexAt(0) - hole).length(), 9.0, 1e-9);
+    const TsGeVector3d towards = moved - hole;
+    EXPECT_NEAR((leader->vertexAt(0) - (hole + towards * (9.0 / towards.length()))).length(), 0.0, 1e-9);
+    EXPECT_GT((leader->vertexAt(0) - arrow).length(), 1.0);
+    DbRef<TsDbMText> text(n->mtextId(), TsDb::kForRead);
+    EXPECT_NEAR((text->location() - textAt).length(), TsGeVector3d(10, -40, 0).length(), 1e-9);
+}

@@ -20,6 +20,7 @@
 #include <kd/TsKdDwgView.h>
 #include <kd/TsKdViewEntity.h>
 #include <kd/TsKdViews.h>
+#include <tsdb/TsDbAuditInfo.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -876,6 +877,36 @@ Tsrn::ErrorStatus TsFwHoleNote::subErase(bool erasing)
             mgr->removeTemplate(name);
     }
     return Tsrn::eOk;
+}
+
+void TsFwHoleNote::audit(TsDbAuditInfo* info)
+{
+    if (info == nullptr || isErased())
+        return;
+    const std::string who = "Hole note " + objectId().handle().toString();
+    const bool fix = info->fixErrors();
+    if (!validMText()) {
+        if ((mFlags & kTextFollows) == 0) {
+            // An edited text cannot be written again: nothing of the note is left.
+            info->errorFound(who + ": its edited text is missing; the note is erased", fix);
+            if (fix && upgradeOpen() == Tsrn::eOk)
+                erase();
+            return;
+        }
+        if (mDimStyle.isNull() && fix && database() != nullptr && upgradeOpen() == Tsrn::eOk)
+            mDimStyle = database()->dimstyle();
+        const bool remade = fix && upgradeOpen() == Tsrn::eOk && update(nullptr) == TsMe::eOk && validMText();
+        info->errorFound(who + (remade ? ": its text was missing; it is made again from the hole"
+                                       : ": its text is missing; the next update of its view makes it again"),
+                         remade);
+        if (!remade)
+            return;
+    }
+    if (mDimStyle.isNull() && database() != nullptr) {
+        info->errorFound(who + ": it names no dimension style; the drawing's current style is taken", fix);
+        if (fix && upgradeOpen() == Tsrn::eOk)
+            mDimStyle = database()->dimstyle();
+    }
 }
 
 Tsrn::ErrorStatus TsFwHoleNote::dwgOutFields(TsDbDwgFiler* filer) const

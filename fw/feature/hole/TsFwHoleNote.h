@@ -106,6 +106,10 @@ public:
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     Tsrn::ErrorStatus subErase(bool erasing) override;
+    // A note whose text is gone gets it made again while it follows its hole, and is
+    // erased when the text was the person's own; a note without a dimension style
+    // takes the drawing's current one.
+    void audit(TsDbAuditInfo* info) override;
 
 private:
     Fw::Status updateText();

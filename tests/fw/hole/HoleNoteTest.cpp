@@ -16,6 +16,7 @@
 #include <kd/TsKdViewNote.h>
 #include <kd/TsKdViews.h>
 #include <gkr/api.h>
+#include <tsdb/TsDbAuditInfo.h>
 #include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbSymbolTable.h>
 #include <tsdb/entities/TsDbLeader.h>
@@ -859,4 +860,69 @@ TEST(HoleNote, AConstrainedMoveCarriesTheLandingPointAndKeepsTheArrowOnTheHole)
     EXPECT_GT((leader->vertexAt(0) - arrow).length(), 1.0);
     DbRef<TsDbMText> text(n->mtextId(), TsDb::kForRead);
     EXPECT_NEAR((text->location() - textAt).length(), TsGeVector3d(10, -40, 0).length(), 1e-9);
+}
+
+namespace {
+// The note's audit as the drawing's audit runs it.
+TsDbAuditInfo auditNote(const TsDbObjectId& note, bool fix)
+{
+    TsDbAuditInfo info(fix);
+    for (int pass = 0; pass < 2; ++pass) {
+        TsDbObject* obj = nullptr;
+        if (tsdbOpenObject(obj, note, TsDb::kForRead) != Tsrn::eOk)
+            break;
+        if (pass == 0)
+            obj->preAudit();
+        else
+            obj->audit(&info);
+        obj->close();
+    }
+    return info;
+}
+} // namespace
+
+// A record that lost its text and style: a note that follows its hole gets its text
+// made again (or, not fixing, is only reported); one whose text was the person's own
+// has nothing left and goes. A sound note reports nothing.
+TEST(HoleNote, TheAuditRemakesAFollowingTextAndErasesANoteWhoseOwnTextIsGone)
+{
+    const struct {
+        const char* name;
+        std::uint8_t flags;
+        bool fix;
+        int fixes;
+        bool erased, text;
+    } cases[] = {
+        {"following, fixed", TsFwHoleNote::kTextFollows | TsFwHoleNote::kLeaderWanted, true, 1, false, true},
+        {"following, only checked", TsFwHoleNote::kTextFollows | TsFwHoleNote::kLeaderWanted, false, 0, false, false},
+        {"the person's text", TsFwHoleNote::kLeaderWanted, true, 1, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotePlate g;
+        // A sound note (it also makes the drawing's templates): nothing to report.
+        const TsDbObjectId sound = g.note(g.holeOnPaper() + TsGeVector3d(30, 20, 0));
+        EXPECT_EQ(auditNote(sound, true).numErrors(), 0);
+        NoteRecord rec;
+        rec.hole = g.hole;
+        rec.flags = c.flags;
+        auto* n = new TsFwHoleNote;
+        ASSERT_TRUE(readNote(g.db, g.view, rec, *n));
+        TsDbObjectId id;
+        std::string why;
+        ASSERT_EQ(tskdAddViewNote(g.db, n, id, why), TsMe::eOk) << why;
+        n->close();
+        const TsDbAuditInfo info = auditNote(id, c.fix);
+        EXPECT_EQ(info.numErrors(), 1);
+        EXPECT_EQ(info.numFixes(), c.fixes);
+        EXPECT_EQ(id.isErased(), c.erased);
+        if (c.erased)
+            continue;
+        DbRef<TsFwHoleNote> back(id, TsDb::kForRead);
+        EXPECT_EQ(back->validMText(), c.text);
+        if (c.text) {
+            EXPECT_EQ(back->readableText(), "{%%c 10 THRU}\\P{CBORE %%c 18 X 5 DEEP}");
+            EXPECT_EQ(back->dimstyleId(), g.db->dimstyle());
+        }
+    }
 }

@@ -276,6 +276,9 @@ int TsFwHoleNote::update(const TsGeMatrix3d*)
         erase();
         return kNoHole;
     }
+    // The note's own writes of its text and leader are not the person's changes.
+    if (const auto* reactor = TsFwHoleNoteReactor::cast(tsmePeekObject(mReactor)))
+        reactor->setUpdateInProgress(true);
     if (isExcluded())
         return hideSuppress(true);
     if (isHiddenBySuppression())
@@ -291,6 +294,21 @@ int TsFwHoleNote::update(const TsGeMatrix3d*)
         if (const Fw::Status st = updateText(); st != Fw::eOk)
             return st;
     return updateLeader();
+}
+
+int TsFwHoleNote::reactiveUpdate()
+{
+    mDrawEnabled = false;
+    const int st = update(nullptr);
+    mDrawEnabled = true;
+    return st;
+}
+
+Tsrn::ErrorStatus TsFwHoleNote::subClose()
+{
+    if (const auto* reactor = TsFwHoleNoteReactor::cast(tsmePeekObject(mReactor)))
+        reactor->setUpdateInProgress(false);
+    return TsKdViewNote::subClose();
 }
 
 int TsFwHoleNote::getAttachPoint(TsGePoint3d& p) const

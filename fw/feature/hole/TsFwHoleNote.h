@@ -50,6 +50,8 @@ public:
     // the text and leader with the first update. 5000 when there is no template.
     Fw::Status makeEnts(const TsGePoint3d& point, long index);
     int update(const TsGeMatrix3d* xform) override;
+    // The reactor's quiet update: no redraws while it runs.
+    int reactiveUpdate();
     int getAttachPoint(TsGePoint3d& p) const override;
     int move(const TsGeVector3d& v) override;
     // Moves the text and the landing point by v (the arrow stays on the hole) and
@@ -106,6 +108,8 @@ public:
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     Tsrn::ErrorStatus subErase(bool erasing) override;
+    // Ends the reactor's view of the note's own update.
+    Tsrn::ErrorStatus subClose() override;
     // A note whose text is gone gets it made again while it follows its hole, and is
     // erased when the text was the person's own; a note without a dimension style
     // takes the drawing's current one.

@@ -4,6 +4,7 @@
 #include "HoleTestSupport.h"
 #include "OlderVolumeRecord.h"
 
+#include "app/FwHoleNoteMove.h"
 #include "feature/FwObjectRead.h"
 #include "feature/hole/FeaturePointSource.h"
 #include "feature/hole/FwHoleNoteFragment.h"
@@ -22,6 +23,7 @@
 #include <tsdb/entities/TsDbLeader.h>
 #include <tsdb/entities/TsDbMText.h>
 #include <tsme/TsMeQueues.h>
+#include <tsme/TsMeTransactionMgr.h>
 #include <tsme/TsMeRegistry.h>
 #include <tsmsymbb/KlvxNoteStd.h>
 
@@ -925,4 +927,40 @@ TEST(HoleNote, TheAuditRemakesAFollowingTextAndErasesANoteWhoseOwnTextIsGone)
             EXPECT_EQ(back->dimstyleId(), g.db->dimstyle());
         }
     }
+}
+
+// The person moves the note's text: at the end of the transaction the note updates
+// quietly and its leader's landing follows the text. The note's own update of the
+// text queues nothing.
+TEST(HoleNote, ATextMovedOnItsOwnBringsTheLeaderAlongAtTheEndOfTheTransaction)
+{
+    NotePlate g;
+    const TsDbObjectId id = g.note(g.holeOnPaper() + TsGeVector3d(30, 20, 0));
+    // The command that made the note ended (its end clears the move flag).
+    setHoleNoteMoveInProgress(0);
+    TsDbObjectId text, leader;
+    TsGePoint3d landing;
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+        text = n->mtextId();
+        leader = n->leaderId();
+        landing = n->landingPoint();
+    }
+    TsMeTransactionMgr* tm = TsMeTransactionMgr::of(g.db);
+    tm->openTransaction();
+    {
+        DbRef<TsDbEntity> t(text, TsDb::kForWrite);
+        ASSERT_TRUE(t.isOpen());
+        t->transformBy(TsGeMatrix3d::translation(TsGeVector3d(15, 30, 0)));
+    }
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+        EXPECT_EQ(n->landingPoint(), landing) << "nothing before the transaction ends";
+    }
+    tm->closeTransaction();
+    DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+    EXPECT_NEAR((n->landingPoint() - (landing + TsGeVector3d(15, 30, 0))).length(), 0.0, 1e-9);
+    DbRef<TsDbLeader> l(leader, TsDb::kForRead);
+    EXPECT_NEAR((l->vertexAt(1) - n->landingPoint()).length(), 0.0, 1e-9);
+    EXPECT_EQ(n->readableText(), "{%%c 10 THRU}\\P{CBORE %%c 18 X 5 DEEP}");
 }

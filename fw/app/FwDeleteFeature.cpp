@@ -326,16 +326,10 @@ void onDeleteFeat(DbRef<TsFwFeature> feature, int interactive)
     }
     for (int i = 0; i < parts.length(); ++i) {
         DbRef<TsFwPart> part(parts[i].id(), TsDb::kForWrite);
-        if (!part.isOpen())
+        if (!part.isOpen() || !part->base().isNull())
             continue;
-        if (part->base().isNull()) {
-            TsFwDepNodeDbContext context(part->database(), nullptr, 1);
-            part->initializeBaseFeatures(nullptr, &context);
-        }
-        // The features after a deleted one lost their link in the ordering chain
-        // with it: without it a later update could compute them before the body
-        // they cut exists.
-        part->fixupOrderingEdges(nullptr);
+        TsFwDepNodeDbContext context(part->database(), nullptr, 1);
+        part->initializeBaseFeatures(nullptr, &context);
     }
     if (updateModel(1) != Fw::eOk) {
         printUpdateFailed();

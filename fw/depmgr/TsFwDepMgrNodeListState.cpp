@@ -1,6 +1,7 @@
 #include "TsFwDepMgrNodeListState.h"
 
 #include "TsFwDepMgr.h"
+#include "feature/TsFwFeature.h"
 #include "src/FwPartAccess.h"
 
 #include <tsdb/TsDbDwgFiler.h>
@@ -91,6 +92,14 @@ Fw::Status TsFwDepMgrNodeListState::closureApart(const TsMeDGrNodeTsMeDbRefArray
 Fw::Status TsFwDepMgrNodeListState::eraseListed(bool cut)
 {
     const TsFwDepNodeTsMeDbRefArray copy = mNodes;
+    // Read before the features go: an erased feature no longer names its part.
+    TsFwPartTsMeDbRefSet featureParts;
+    for (int i = 0; i < copy.length(); ++i)
+        if (const auto* f = TsFwFeature::cast(tsmePeekObject(copy[i].id()))) {
+            const DbRef__TsFwPart part = f->part();
+            if (!part.isNull() && !featureParts.contains(part.id()))
+                featureParts.append(part);
+        }
     for (int i = copy.length() - 1; i >= 0; --i) {
         const TsDbObjectId id = copy[i].id();
         if (!mNodes.contains(id))
@@ -104,6 +113,7 @@ Fw::Status TsFwDepMgrNodeListState::eraseListed(bool cut)
             const int st = node != nullptr ? node->getSuccessors(&TsMeDGraph::bIncludeEdgeNodes, successors) : 0;
             if (st != 0) {
                 obj->close();
+                mendOrderingChains(featureParts);
                 return static_cast<Fw::Status>(st);
             }
             for (int k = 0; k < successors.length(); ++k) {
@@ -118,7 +128,22 @@ Fw::Status TsFwDepMgrNodeListState::eraseListed(bool cut)
         obj->erase();
         obj->close();
     }
+    mendOrderingChains(featureParts);
     return Fw::eOk;
+}
+
+void TsFwDepMgrNodeListState::mendOrderingChains(const TsFwPartTsMeDbRefSet& parts)
+{
+    for (int i = 0; i < parts.length(); ++i) {
+        if (parts[i].id().isErased())
+            continue;
+        TsDbObject* obj = nullptr;
+        if (tsdbOpenObject(obj, parts[i].id(), TsDb::kForWrite) != Tsrn::eOk)
+            continue;
+        if (auto* p = TsFwPart::cast(obj))
+            p->fixupOrderingEdges(nullptr);
+        obj->close();
+    }
 }
 
 void TsFwDepMgrNodeListState::removeListedFromChanged()

@@ -36,8 +36,12 @@ protected:
     // again, in update order, and become the list.
     Fw::Status closureApart(const TsMeDGrNodeTsMeDbRefArray& head = {});
     // Erases the listed nodes, the last first; with cut, each is disconnected
-    // from its successors before (a failing look-up of them is returned).
+    // from its successors before (a failing look-up of them is returned). The
+    // parts that lost features then lay their ordering chains again: the
+    // feature after an erased one lost its link with it, and a later update
+    // could compute it before the body it works on.
     Fw::Status eraseListed(bool cut);
+    static void mendOrderingChains(const TsFwPartTsMeDbRefSet& parts);
     void removeListedFromChanged();
     static void discardHistories(const TsFwPartTsMeDbRefSet& parts);
 

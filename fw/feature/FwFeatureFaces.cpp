@@ -92,6 +92,13 @@ void getLeafFeatures(const SURFACE* surface, std::set<TsDbObjectId>& features)
     forEachStag(surface, [&](const TsFwFeatureId& id) { features.insert(id.leafFeature().id()); });
 }
 
+TsDbObjectId lastLeafFeature(const SURFACE* surface)
+{
+    TsDbObjectId last;
+    forEachStag(surface, [&](const TsFwFeatureId& id) { last = id.leafFeature().id(); });
+    return last;
+}
+
 int filterOutWorkPoints(TsFwFeatureTsMeDbRefArray& features)
 {
     const TsRxClass* profile = tsrxClassByName("TsFwProfile2d");

@@ -30,6 +30,9 @@ void forEachOwnEdgeAndFace(const DbRef__TsFwFeature& feature, const std::functio
 void highlightFeature(const DbRef__TsFwFeature& feature, TsFwPartInstance& instance, int on);
 // Adds the leaf feature of every SURFACE_ID tag of the surface.
 void getLeafFeatures(const SURFACE* surface, std::set<TsDbObjectId>& features);
+// The leaf feature of the surface's last SURFACE_ID tag (the feature that made the
+// face last); null without one.
+TsDbObjectId lastLeafFeature(const SURFACE* surface);
 // Keeps only the profiles of the array (in order); returns how many were removed.
 int filterOutWorkPoints(TsFwFeatureTsMeDbRefArray& features);
 // Appends the 3D paths no feature consumes, the part's last feature first. A

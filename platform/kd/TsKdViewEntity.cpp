@@ -30,6 +30,11 @@ ENTITY* TsKdViewEntity::sourceEntity() const
     const auto* modeler = dynamic_cast<TsDbModelerEntity*>(object);
     const auto* body = modeler != nullptr ? dynamic_cast<const BODY*>(modeler->body()) : nullptr;
     object->close();
+    return sourceEntityIn(body);
+}
+
+ENTITY* TsKdViewEntity::sourceEntityIn(const BODY* body) const
+{
     if (body == nullptr)
         return nullptr;
     const TsDbSubentId& id = mSource.subentId();

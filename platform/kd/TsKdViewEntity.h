@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+class BODY;
 class ENTITY;
 class TsKdDwgView;
 class TsKdDwgViewDisplay;
@@ -35,6 +36,8 @@ public:
     // sub-entity of its source path); null when the object does not open, holds no
     // body or no such sub-entity.
     ENTITY* sourceEntity() const;
+    // The same sub-entity looked up in `body` (a sectioned view's cut copy).
+    ENTITY* sourceEntityIn(const BODY* body) const;
     // Points along the curve (ends included) in model space, for drawing.
     virtual void points(std::vector<TsGePoint3d>& out) const = 0;
 

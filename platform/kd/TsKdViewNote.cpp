@@ -85,6 +85,8 @@ int TsKdViewNote::move(const TsGeVector3d& v)
     return TsMe::eOk;
 }
 
+int TsKdViewNote::constrainedMove(const TsGeVector3d& v) { return move(v); }
+
 int TsKdViewNote::hideSuppress(bool hide)
 {
     setHiddenBySuppression(hide);

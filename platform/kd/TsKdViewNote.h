@@ -40,6 +40,9 @@ class TsKdViewNote : public TsDbObject {
     // by most notes); TsMe::eOk or the note's own status.
     virtual int update(const TsGeMatrix3d* xform);
     virtual int move(const TsGeVector3d& v);
+    // Moves what the note draws by v while it stays on the point it describes (the
+    // base location stays); the base moves as move does.
+    virtual int constrainedMove(const TsGeVector3d& v);
     virtual int hideSuppress(bool hide);
     virtual int setVisibility(bool visible);
     // Whether the host entity is one of the note's own.

@@ -722,14 +722,15 @@ int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
     view->getDisplay()->replaceViewEntities(std::move(fresh));
     view->setNeedsUpdate(false);
     view->setLastUpdateError("");
+    // The annotations and notes of a sectioned view look at the cut copy while they
+    // are made: the view's curves name its edges and faces.
+    struct CutInUpdate {
+        CutInUpdate(const TsDbObjectId& v, BODY* b) { gCutInUpdate = {v, b}; }
+        ~CutInUpdate() { gCutInUpdate = {}; }
+    } cutInUpdate(viewId, cut.get());
     // The object's class adds its annotations: all of them when the view is made,
     // then those the view's flags ask for.
     if (protocol != nullptr) {
-        // The annotations of a sectioned view look at the cut copy while they are made.
-        struct CutInUpdate {
-            CutInUpdate(const TsDbObjectId& v, BODY* b) { gCutInUpdate = {v, b}; }
-            ~CutInUpdate() { gCutInUpdate = {}; }
-        } cutInUpdate(viewId, cut.get());
         if (view->getLastUpdateSchema() == 0 && protocol->supportsCreateView())
             protocol->createView(objectId, *view);
         else if (protocol->supportsUpdateView())

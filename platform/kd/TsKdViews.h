@@ -99,8 +99,8 @@ struct TsKdCurveCounts {
 };
 TsKdCurveCounts tskdCountCurves(const TsKdDwgView* view, bool hidden);
 
-// The cut copy of the body a sectioned view shows, while the view's annotations are
-// being made by its update (its curves name the copy's edges and faces); null for
-// any other view or at any other time.
+// The cut copy of the body a sectioned view shows, while the view's annotations and
+// notes are being made by its update (its curves name the copy's edges and faces);
+// null for any other view or at any other time.
 class BODY;
 BODY* tskdViewCutBodyInUpdate(const TsDbObjectId& view);

@@ -9,12 +9,18 @@
 #include "app/TsFwAppl.h"
 #include "app/TsFwVersion.h"
 #include "app/msgfile/MessageFile.h"
+#include "feature/FwFeatureFaces.h"
 #include "feature/FwObjectRead.h"
 #include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
 
+#include <gkr/geometry.h>
 #include <gkr/position.h>
+#include <gkr/topology.h>
 #include <kd/TsKdDwgView.h>
+#include <kd/TsKdViewEntity.h>
+#include <kd/TsKdViews.h>
+#include <tsdb/TsDbAuditInfo.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -270,6 +276,9 @@ int TsFwHoleNote::update(const TsGeMatrix3d*)
         erase();
         return kNoHole;
     }
+    // The note's own writes of its text and leader are not the person's changes.
+    if (const auto* reactor = TsFwHoleNoteReactor::cast(tsmePeekObject(mReactor)))
+        reactor->setUpdateInProgress(true);
     if (isExcluded())
         return hideSuppress(true);
     if (isHiddenBySuppression())
@@ -285,6 +294,21 @@ int TsFwHoleNote::update(const TsGeMatrix3d*)
         if (const Fw::Status st = updateText(); st != Fw::eOk)
             return st;
     return updateLeader();
+}
+
+int TsFwHoleNote::reactiveUpdate()
+{
+    mDrawEnabled = false;
+    const int st = update(nullptr);
+    mDrawEnabled = true;
+    return st;
+}
+
+Tsrn::ErrorStatus TsFwHoleNote::subClose()
+{
+    if (const auto* reactor = TsFwHoleNoteReactor::cast(tsmePeekObject(mReactor)))
+        reactor->setUpdateInProgress(false);
+    return TsKdViewNote::subClose();
 }
 
 int TsFwHoleNote::getAttachPoint(TsGePoint3d& p) const
@@ -305,8 +329,49 @@ int TsFwHoleNote::getAttachPoint(TsGePoint3d& p) const
     paper.z = 0.0;
     if (!finitePoint(paper))
         return kNoHole;
+    // A section may cut the hole away: its note then has nothing to point at.
+    if (view->isSectioned()) {
+        view.release();
+        double diameter = 0;
+        if (paramValue(hole->rHoleDia(), diameter) != Fw::eOk || !isHoleDisplayedInView(diameter / 2.0))
+            return kNoHole;
+    }
     p = paper;
     return TsMe::eOk;
+}
+
+bool TsFwHoleNote::isHoleDisplayedInView(double radius) const
+{
+    if (mHole.isNull() || mHole.isErased() || !std::isfinite(radius))
+        return false;
+    DbRef<TsKdDwgView> view = openView();
+    if (!view.isOpen() || view->getDisplay() == nullptr)
+        return false;
+    BODY* cut = tskdViewCutBodyInUpdate(view->objectId());
+    if (view->isSectioned() && cut == nullptr)
+        return true;
+    std::vector<TsKdViewEntity*> entities;
+    view->getDisplay()->getViewEntities(entities);
+    for (const TsKdViewEntity* e : entities) {
+        const std::vector<TsDbObjectId>& path = e->sourceSubentPath().objectIds();
+        if (path.empty() || TsFwPart::cast(tsmePeekObject(path.back())) == nullptr)
+            continue;
+        ENTITY* k = cut != nullptr ? e->sourceEntityIn(cut) : e->sourceEntity();
+        // A curve shows an edge (both its faces count) or outlines a face.
+        FACE* faces[2] = {dynamic_cast<FACE*>(k), nullptr};
+        if (auto* edge = dynamic_cast<EDGE*>(k); edge != nullptr && edge->coedge() != nullptr)
+            edge_manifold_faces(edge, faces[0], faces[1]);
+        for (FACE* face : faces) {
+            const SURFACE* s = face != nullptr ? face->geometry() : nullptr;
+            if (s == nullptr || s->equation().type() != cone_type)
+                continue;
+            const auto& c = static_cast<const cone&>(s->equation());
+            if (c.cylinder() && std::fabs(c.base.major_axis.len() - radius) <= kResAbs &&
+                FwFeature::lastLeafFeature(s) == mHole)
+                return true;
+        }
+    }
+    return false;
 }
 
 Fw::Status TsFwHoleNote::computeHoleParameterValues(TsFwHolenoteHoleParameters& out) const
@@ -577,6 +642,14 @@ Fw::Status TsFwHoleNote::computeLeaderPoints(TsGePoint3d& p1, TsGePoint3d& p2, T
         tsutPrintf("%s", messageOrDefault("\nUnknown hole type.", kMsgNote, 3));
         return Fw::eGenericError;
     }
+    // A section may cut the counterbore or countersink away and leave the drill.
+    if (view->isSectioned() && hole->getHoleType() != TsFwHoleFeat::kDrilled) {
+        double counter = 0;
+        if (const Fw::Status st = paramValue(diameter, counter); st != Fw::eOk)
+            return st;
+        if (!isHoleDisplayedInView(counter / 2.0))
+            diameter = hole->rHoleDia();
+    }
     double d = 0;
     if (const Fw::Status st = paramValue(diameter, d); st != Fw::eOk)
         return st;
@@ -705,6 +778,11 @@ int TsFwHoleNote::move(const TsGeVector3d& v)
     setHoleNoteMoveInProgress(1);
     assertWriteEnabled();
     TsKdViewNote::move(v);
+    return moveEntities(v);
+}
+
+int TsFwHoleNote::moveEntities(const TsGeVector3d& v)
+{
     for (const TsDbObjectId& id : {mLeader, mText}) {
         if (id.isNull() || id.isErased())
             continue;
@@ -713,6 +791,37 @@ int TsFwHoleNote::move(const TsGeVector3d& v)
             e->transformBy(TsGeMatrix3d::translation(v));
     }
     return TsMe::eOk;
+}
+
+int TsFwHoleNote::constrainedMove(const TsGeVector3d& v)
+{
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+        return Fw::eGenericError;
+    setHoleNoteMoveInProgress(1);
+    assertWriteEnabled();
+    // The leader is hidden while it is rebuilt; a leader hidden before (a suppressed
+    // note) stays hidden.
+    TsDb::Visibility leaderWas = TsDb::kVisible;
+    const TsDbObjectId leader = validLeader() ? mLeader : TsDbObjectId();
+    if (!leader.isNull()) {
+        DbRef<TsDbEntity> e(leader, TsDb::kForWrite);
+        if (e.isOpen()) {
+            leaderWas = e->visibility();
+            e->setVisibility(TsDb::kInvisible);
+        }
+    }
+    int st = v.length() == 0.0 ? TsMe::eOk : moveEntities(v);
+    if (st == TsMe::eOk) {
+        mLanding += v;
+        mTextPoint = mLanding;
+        st = update(nullptr);
+    }
+    if (!leader.isNull() && !leader.isErased()) {
+        DbRef<TsDbEntity> e(leader, TsDb::kForWrite);
+        if (e.isOpen())
+            e->setVisibility(leaderWas);
+    }
+    return st;
 }
 
 int TsFwHoleNote::hideSuppress(bool hide)
@@ -786,6 +895,36 @@ Tsrn::ErrorStatus TsFwHoleNote::subErase(bool erasing)
             mgr->removeTemplate(name);
     }
     return Tsrn::eOk;
+}
+
+void TsFwHoleNote::audit(TsDbAuditInfo* info)
+{
+    if (info == nullptr || isErased())
+        return;
+    const std::string who = "Hole note " + objectId().handle().toString();
+    const bool fix = info->fixErrors();
+    if (!validMText()) {
+        if ((mFlags & kTextFollows) == 0) {
+            // An edited text cannot be written again: nothing of the note is left.
+            info->errorFound(who + ": its edited text is missing; the note is erased", fix);
+            if (fix && upgradeOpen() == Tsrn::eOk)
+                erase();
+            return;
+        }
+        if (mDimStyle.isNull() && fix && database() != nullptr && upgradeOpen() == Tsrn::eOk)
+            mDimStyle = database()->dimstyle();
+        const bool remade = fix && upgradeOpen() == Tsrn::eOk && update(nullptr) == TsMe::eOk && validMText();
+        info->errorFound(who + (remade ? ": its text was missing; it is made again from the hole"
+                                       : ": its text is missing; the next update of its view makes it again"),
+                         remade);
+        if (!remade)
+            return;
+    }
+    if (mDimStyle.isNull() && database() != nullptr) {
+        info->errorFound(who + ": it names no dimension style; the drawing's current style is taken", fix);
+        if (fix && upgradeOpen() == Tsrn::eOk)
+            mDimStyle = database()->dimstyle();
+    }
 }
 
 Tsrn::ErrorStatus TsFwHoleNote::dwgOutFields(TsDbDwgFiler* filer) const

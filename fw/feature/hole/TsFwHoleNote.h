@@ -50,11 +50,24 @@ public:
     // the text and leader with the first update. 5000 when there is no template.
     Fw::Status makeEnts(const TsGePoint3d& point, long index);
     int update(const TsGeMatrix3d* xform) override;
+    // The reactor's quiet update: no redraws while it runs.
+    int reactiveUpdate();
     int getAttachPoint(TsGePoint3d& p) const override;
     int move(const TsGeVector3d& v) override;
+    // Moves the text and the landing point by v (the arrow stays on the hole) and
+    // updates the note; the leader is hidden meanwhile and gets its visibility back.
+    // A vector that is not finite changes nothing (5000).
+    int constrainedMove(const TsGeVector3d& v) override;
+    // Moves the valid leader and text by v.
+    int moveEntities(const TsGeVector3d& v);
     int hideSuppress(bool hide) override;
     int setVisibility(bool visible) override;
     bool contains(const TsDbObjectId& entity) const override;
+
+    // A cylinder of this radius that the hole made shows among the view's curves.
+    // A sectioned view asked outside its update (its curves then name faces of a
+    // cut copy that is gone) cannot tell and answers true.
+    bool isHoleDisplayedInView(double radius) const;
 
     Fw::Status setDimstyle(const TsDbObjectId& id);
     Fw::Status setDimstyle(const std::string& name);
@@ -95,6 +108,12 @@ public:
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
     Tsrn::ErrorStatus subErase(bool erasing) override;
+    // Ends the reactor's view of the note's own update.
+    Tsrn::ErrorStatus subClose() override;
+    // A note whose text is gone gets it made again while it follows its hole, and is
+    // erased when the text was the person's own; a note without a dimension style
+    // takes the drawing's current one.
+    void audit(TsDbAuditInfo* info) override;
 
 private:
     Fw::Status updateText();

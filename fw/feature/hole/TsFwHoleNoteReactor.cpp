@@ -24,14 +24,32 @@ void TsFwHoleNoteReactor::erased(const TsDbObject* obj, bool erasing)
 
 void TsFwHoleNoteReactor::modified(const TsDbObject* obj)
 {
-    if (obj == nullptr || obj->isUndoing() || obj->isErased() || mNote.isNull() || holeNoteMoveInProgress() != 0)
+    if (obj == nullptr || !transactionOpen(obj) || mUpdateInProgress || holeNoteMoveInProgress() != 0 ||
+        obj->isUndoing() || obj->isErased() || obj->isNewObject() || mNote.isNull())
         return;
-    // Only the person's own edit of the text breaks the link; the note's updates do not.
-    if (strcasecmp(currentCommandName().c_str(), "DDEDIT") != 0)
+    // Only the person's own edit of the text breaks the link.
+    if (strcasecmp(currentCommandName().c_str(), "DDEDIT") == 0) {
+        DbRef<TsFwHoleNote> note(mNote, TsDb::kForWrite);
+        if (note.isOpen() && !note->isErased() && note->mtextId() == obj->objectId())
+            note->disableTextUpdates();
         return;
-    DbRef<TsFwHoleNote> note(mNote, TsDb::kForWrite);
-    if (note.isOpen() && !note->isErased() && note->mtextId() == obj->objectId())
-        note->disableTextUpdates();
+    }
+    // Asked for the note (once however often), not for the changed entity: the object
+    // of an end call is held open while the call runs, and the note's update writes
+    // its entities.
+    DbRef<TsFwHoleNote> note(mNote, TsDb::kForRead);
+    if (note.isOpen())
+        callAtTransactionEnd(note.get());
+}
+
+void TsFwHoleNoteReactor::transactionEnding(const TsDbObject* obj)
+{
+    // The note comes open for read: it is written in place.
+    auto* note = dynamic_cast<TsFwHoleNote*>(const_cast<TsDbObject*>(obj));
+    if (obj == nullptr || obj->objectId() != mNote || note == nullptr || note->isErased() || note->upgradeOpen() != Tsrn::eOk)
+        return;
+    note->reactiveUpdate();
+    note->downgradeOpen();
 }
 
 Tsrn::ErrorStatus TsFwHoleNoteReactor::dwgOutFields(TsDbDwgFiler* filer) const

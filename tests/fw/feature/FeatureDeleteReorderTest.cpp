@@ -9,6 +9,9 @@
 #include "app/FwFeatureReorderCommand.h"
 #include "app/TsFwAppl.h"
 #include "app/TsFwDocInfo.h"
+#include "app/TsFwInternalApi.h"
+#include "depmgr/FwUpdateCommands.h"
+#include "depmgr/TsFwDepEdgeFeatureOrdering.h"
 #include "feature/TsFwPickOwnerFeature.h"
 #include "feature/work/TsFwDatumDisplay.h"
 #include "feature/work/TsFwDatumPlane.h"
@@ -79,6 +82,16 @@ struct DeletePart : ActivePart {
             tm->closeTransaction();
     }
     std::string said() const { return TsRnOutput::instance().text(); }
+    // The feature the ordering chain puts right before this one (null when none).
+    TsDbObjectId orderedBefore(const TsDbObjectId& feature) const
+    {
+        const TsMeDGrNode* n = tsmePeekNode(feature);
+        if (n != nullptr)
+            for (const TsMeDGrConnection& c : n->predecessorConnections())
+                if (TsFwDepEdgeFeatureOrdering::cast(tsmePeekObject(c.edge)) != nullptr)
+                    return c.node;
+        return TsDbObjectId();
+    }
     // The names of the part's features other than the base, in list order.
     std::string order() const
     {
@@ -170,6 +183,48 @@ TEST(DeleteFeature, APartThatLostItsBaseFeatureGetsANewOne)
     ASSERT_TRUE(part.isOpen());
     EXPECT_FALSE(part->base().isNull());
     EXPECT_NE(part->base().id(), oldBase);
+}
+
+// The paths that erase without the delete command go through the manager's
+// shared erase step too: the feature after the erased one keeps its link in
+// the ordering chain, so a later full update still computes it after the body.
+TEST(DeleteFeature, EveryErasingPathKeepsTheOrderingChainOfWhatIsLeft)
+{
+    const struct {
+        const char* name;
+        bool eraseFailed;
+    } cases[] = {
+        {"the internal interface erases a feature", false},
+        {"the internal update erases the failed ones", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeletePart p;
+        if (c.eraseFailed) {
+            p.with<FwTestSolidFeature>(p.ids["B0"], [](FwTestSolidFeature* f) {
+                f->setSize(-1);
+                f->setFeatureEdited(true);
+            });
+            p.inCommand([] { EXPECT_EQ(FwUpdateCommands::internalUpdate(false, 1, 0, true), 0); });
+        } else {
+            TsFwInternalApi api;
+            EXPECT_EQ(api.eraseNodes(p.db, {p.ids["B0"]}), 0);
+            EXPECT_EQ(p.update(), Fw::eOk);
+        }
+        ASSERT_TRUE(p.gone("B0"));
+        ASSERT_FALSE(p.gone("B3"));
+        TsDbObjectId base;
+        {
+            DbRef<TsFwPart> part(p.part, TsDb::kForRead);
+            ASSERT_TRUE(part.isOpen());
+            base = part->base().id();
+        }
+        EXPECT_EQ(p.orderedBefore(p.ids["B3"]), base) << "B3 follows the base, as B0 did";
+        const double left = kPlate + kB3 - kPi * 4 * 20;
+        EXPECT_NEAR(volumeOf(p.body()), left, 1e-3);
+        p.inCommand([] { EXPECT_EQ(FwUpdateCommands::internalUpdate(true, 1, 0, false), 0); });
+        EXPECT_NEAR(volumeOf(p.body()), left, 1e-3) << "a full update computes B3 after the plate";
+    }
 }
 
 TEST(ReorderCommand, BothCommandDataItemsMoveAtOnceAndOneItemAsksForBoth)

@@ -4,6 +4,7 @@
 #include "HoleTestSupport.h"
 #include "OlderVolumeRecord.h"
 
+#include "app/FwHoleNoteMove.h"
 #include "feature/FwObjectRead.h"
 #include "feature/hole/FeaturePointSource.h"
 #include "feature/hole/FwHoleNoteFragment.h"
@@ -12,13 +13,17 @@
 #include "feature/hole/TsFwHoleNote.h"
 
 #include <kd/TsKdDwgView.h>
+#include <kd/TsKdSection.h>
 #include <kd/TsKdViewNote.h>
 #include <kd/TsKdViews.h>
+#include <gkr/api.h>
+#include <tsdb/TsDbAuditInfo.h>
 #include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbSymbolTable.h>
 #include <tsdb/entities/TsDbLeader.h>
 #include <tsdb/entities/TsDbMText.h>
 #include <tsme/TsMeQueues.h>
+#include <tsme/TsMeTransactionMgr.h>
 #include <tsme/TsMeRegistry.h>
 #include <tsmsymbb/KlvxNoteStd.h>
 
@@ -379,7 +384,11 @@ struct NotePlate : HolePlate {
     }
     TsDbObjectId note(const TsGePoint3d& at, long index = -1, Fw::Status* status = nullptr)
     {
-        auto* n = new TsFwHoleNote(view, hole, TsFwHoleNote::kMiddle, 0);
+        return noteOn(view, at, index, status);
+    }
+    TsDbObjectId noteOn(const TsDbObjectId& on, const TsGePoint3d& at, long index = -1, Fw::Status* status = nullptr)
+    {
+        auto* n = new TsFwHoleNote(on, hole, TsFwHoleNote::kMiddle, 0);
         TsDbObjectId id;
         std::string why;
         EXPECT_EQ(tskdAddViewNote(db, n, id, why), TsMe::eOk) << why;
@@ -729,4 +738,229 @@ TEST(HoleNote, ErasingTheLeaderStopsItAndErasingTheTextErasesTheNote)
     }
     EXPECT_TRUE(id.isErased());
     EXPECT_TRUE(tskdViewNotes(g.db, g.view).empty());
+}
+
+TEST(HoleNote, TheHoleIsSeenInAViewOnlyThroughCylindersItMadeItself)
+{
+    NotePlate g;
+    HoleSizes other;
+    other.dia = "14";
+    g.HolePlate::hole(TsFwHoleFeat::kDrilled, TsFwHoleFeat::kThrough, g.workPoint(25, 25), other);
+    ASSERT_EQ(g.update(), Fw::eOk);
+    std::string why;
+    ASSERT_EQ(tskdUpdateView(g.view, why), TsMe::eOk) << why;
+    const TsDbObjectId id = g.note(g.holeOnPaper() + TsGeVector3d(30, 20, 0));
+    DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+    ASSERT_TRUE(n.isOpen());
+    const struct {
+        const char* name;
+        double radius;
+        bool seen;
+    } cases[] = {
+        {"the drill", 5.0, true},
+        {"the counterbore", 9.0, true},
+        {"the other hole's drill", 7.0, false},
+        {"no cylinder of that size", 6.0, false},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(n->isHoleDisplayedInView(c.radius), c.seen) << c.name;
+}
+
+namespace {
+// A section cut along a line of model points.
+class NoteLineSection : public TsKdSection {
+public:
+    NoteLineSection(const TsDbObjectId& view, std::vector<TsGePoint3d> points)
+        : TsKdSection(view, 0), mPoints(std::move(points))
+    {}
+    int sectionType() const override { return kOffset; }
+    BODY* getCutLineWireBody() const override
+    {
+        std::vector<position> p;
+        for (const TsGePoint3d& q : mPoints)
+            p.emplace_back(q.x, q.y, q.z);
+        BODY* w = nullptr;
+        return api_make_wire(nullptr, static_cast<int>(p.size()), p.data(), w).ok() ? w : nullptr;
+    }
+
+private:
+    std::vector<TsGePoint3d> mPoints;
+};
+} // namespace
+
+// A section view's note follows its hole only while the section shows the hole: cut
+// away, the note keeps what it said (the view has nothing to point at).
+TEST(HoleNote, ANoteOnASectionThatCutsTheHoleAwayKeepsItsText)
+{
+    const struct {
+        const char* name;
+        double cutY;
+        const char* after;
+    } cases[] = {
+        {"cut through the hole", 25, "{%%c 12 THRU}\\P{CBORE %%c 18 X 5 DEEP}"},
+        {"the hole cut away", 40, "{%%c 10 THRU}\\P{CBORE %%c 18 X 5 DEEP}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotePlate g;
+        TsDbObjectId view, section;
+        std::string why;
+        ASSERT_EQ(tskdCreateSectionView(g.view, {0, 1, 0}, {200, 60, 0}, view, why), TsMe::eOk) << why;
+        auto* s = new NoteLineSection(view, {{-5, c.cutY, 10}, {105, c.cutY, 10}});
+        ASSERT_EQ(g.db->addTsDbObject(section, s), Tsrn::eOk);
+        s->close();
+        ASSERT_EQ(tskdSectionView(view, section, why), TsMe::eOk) << why;
+        const TsDbObjectId id = g.noteOn(view, TsGePoint3d(260, 80, 0));
+        EXPECT_EQ(g.text(id), "{%%c 10 THRU}\\P{CBORE %%c 18 X 5 DEEP}");
+        ASSERT_EQ(g.diameter.open(TsDb::kForWrite), Tsrn::eOk);
+        ASSERT_EQ(g.diameter->setNewValue("12", 1), Fw::eOk);
+        g.diameter.release();
+        ASSERT_EQ(g.update(), Fw::eOk);
+        ASSERT_EQ(tskdUpdateView(view, why), TsMe::eOk) << why;
+        EXPECT_EQ(g.text(id), c.after);
+    }
+}
+
+// A constrained move takes the text and the landing point along; the arrow stays on
+// the hole's rim and the leader is shown as it was. A vector that is no number moves
+// nothing.
+TEST(HoleNote, AConstrainedMoveCarriesTheLandingPointAndKeepsTheArrowOnTheHole)
+{
+    NotePlate g;
+    const TsGePoint3d hole = g.holeOnPaper();
+    const TsDbObjectId id = g.note(hole + TsGeVector3d(30, 20, 0));
+    TsGePoint3d landing, arrow, textAt;
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+        landing = n->landingPoint();
+        DbRef<TsDbLeader> leader(n->leaderId(), TsDb::kForRead);
+        arrow = leader->vertexAt(0);
+        DbRef<TsDbMText> text(n->mtextId(), TsDb::kForRead);
+        textAt = text->location();
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForWrite);
+        EXPECT_EQ(n->constrainedMove(TsGeVector3d(nan, 0, 0)), Fw::eGenericError);
+        EXPECT_EQ(n->landingPoint().x, landing.x);
+    }
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForWrite);
+        ASSERT_EQ(n->constrainedMove(TsGeVector3d(10, -40, 0)), TsMe::eOk);
+    }
+    DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+    const TsGePoint3d moved = landing + TsGeVector3d(10, -40, 0);
+    EXPECT_NEAR((n->landingPoint() - moved).length(), 0.0, 1e-9);
+    DbRef<TsDbLeader> leader(n->leaderId(), TsDb::kForRead);
+    EXPECT_EQ(leader->visibility(), TsDb::kVisible);
+    EXPECT_NEAR((leader->vertexAt(1) - moved).length(), 0.0, 1e-9);
+    // The arrow is on the counterbore's rim (radius 9), now on the side towards the text.
+    EXPECT_NEAR((leader->vertexAt(0) - hole).length(), 9.0, 1e-9);
+    const TsGeVector3d towards = moved - hole;
+    EXPECT_NEAR((leader->vertexAt(0) - (hole + towards * (9.0 / towards.length()))).length(), 0.0, 1e-9);
+    EXPECT_GT((leader->vertexAt(0) - arrow).length(), 1.0);
+    DbRef<TsDbMText> text(n->mtextId(), TsDb::kForRead);
+    EXPECT_NEAR((text->location() - textAt).length(), TsGeVector3d(10, -40, 0).length(), 1e-9);
+}
+
+namespace {
+// The note's audit as the drawing's audit runs it.
+TsDbAuditInfo auditNote(const TsDbObjectId& note, bool fix)
+{
+    TsDbAuditInfo info(fix);
+    for (int pass = 0; pass < 2; ++pass) {
+        TsDbObject* obj = nullptr;
+        if (tsdbOpenObject(obj, note, TsDb::kForRead) != Tsrn::eOk)
+            break;
+        if (pass == 0)
+            obj->preAudit();
+        else
+            obj->audit(&info);
+        obj->close();
+    }
+    return info;
+}
+} // namespace
+
+// A record that lost its text and style: a note that follows its hole gets its text
+// made again (or, not fixing, is only reported); one whose text was the person's own
+// has nothing left and goes. A sound note reports nothing.
+TEST(HoleNote, TheAuditRemakesAFollowingTextAndErasesANoteWhoseOwnTextIsGone)
+{
+    const struct {
+        const char* name;
+        std::uint8_t flags;
+        bool fix;
+        int fixes;
+        bool erased, text;
+    } cases[] = {
+        {"following, fixed", TsFwHoleNote::kTextFollows | TsFwHoleNote::kLeaderWanted, true, 1, false, true},
+        {"following, only checked", TsFwHoleNote::kTextFollows | TsFwHoleNote::kLeaderWanted, false, 0, false, false},
+        {"the person's text", TsFwHoleNote::kLeaderWanted, true, 1, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotePlate g;
+        // A sound note (it also makes the drawing's templates): nothing to report.
+        const TsDbObjectId sound = g.note(g.holeOnPaper() + TsGeVector3d(30, 20, 0));
+        EXPECT_EQ(auditNote(sound, true).numErrors(), 0);
+        NoteRecord rec;
+        rec.hole = g.hole;
+        rec.flags = c.flags;
+        auto* n = new TsFwHoleNote;
+        ASSERT_TRUE(readNote(g.db, g.view, rec, *n));
+        TsDbObjectId id;
+        std::string why;
+        ASSERT_EQ(tskdAddViewNote(g.db, n, id, why), TsMe::eOk) << why;
+        n->close();
+        const TsDbAuditInfo info = auditNote(id, c.fix);
+        EXPECT_EQ(info.numErrors(), 1);
+        EXPECT_EQ(info.numFixes(), c.fixes);
+        EXPECT_EQ(id.isErased(), c.erased);
+        if (c.erased)
+            continue;
+        DbRef<TsFwHoleNote> back(id, TsDb::kForRead);
+        EXPECT_EQ(back->validMText(), c.text);
+        if (c.text) {
+            EXPECT_EQ(back->readableText(), "{%%c 10 THRU}\\P{CBORE %%c 18 X 5 DEEP}");
+            EXPECT_EQ(back->dimstyleId(), g.db->dimstyle());
+        }
+    }
+}
+
+// The person moves the note's text: at the end of the transaction the note updates
+// quietly and its leader's landing follows the text. The note's own update of the
+// text queues nothing.
+TEST(HoleNote, ATextMovedOnItsOwnBringsTheLeaderAlongAtTheEndOfTheTransaction)
+{
+    NotePlate g;
+    const TsDbObjectId id = g.note(g.holeOnPaper() + TsGeVector3d(30, 20, 0));
+    // The command that made the note ended (its end clears the move flag).
+    setHoleNoteMoveInProgress(0);
+    TsDbObjectId text, leader;
+    TsGePoint3d landing;
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+        text = n->mtextId();
+        leader = n->leaderId();
+        landing = n->landingPoint();
+    }
+    TsMeTransactionMgr* tm = TsMeTransactionMgr::of(g.db);
+    tm->openTransaction();
+    {
+        DbRef<TsDbEntity> t(text, TsDb::kForWrite);
+        ASSERT_TRUE(t.isOpen());
+        t->transformBy(TsGeMatrix3d::translation(TsGeVector3d(15, 30, 0)));
+    }
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+        EXPECT_EQ(n->landingPoint(), landing) << "nothing before the transaction ends";
+    }
+    tm->closeTransaction();
+    DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+    EXPECT_NEAR((n->landingPoint() - (landing + TsGeVector3d(15, 30, 0))).length(), 0.0, 1e-9);
+    DbRef<TsDbLeader> l(leader, TsDb::kForRead);
+    EXPECT_NEAR((l->vertexAt(1) - n->landingPoint()).length(), 0.0, 1e-9);
+    EXPECT_EQ(n->readableText(), "{%%c 10 THRU}\\P{CBORE %%c 18 X 5 DEEP}");
 }

@@ -12,7 +12,6 @@
 #include "profile/TsFwProfile2d.h"
 #include "select/FwTopologyPick.h"
 #include "sketch/FwNewConstraint.h"
-#include "sketch/SketchSettings.h"
 #include "sketch/SketchSolve.h"
 #include "sketch/SketchSolveSketch.h"
 #include "sketch/TsFwCompositeConstraint.h"
@@ -20,7 +19,6 @@
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstrainedSpline.h"
 #include "sketch/TsFwImplicitConstr.h"
-#include "sketch/TsFwSketchDisplayController.h"
 #include "sketch/TsFwVirtualCurve.h"
 #include "sketch/TsFwWorkPointSketch.h"
 #include "sketch/commands/FwCommonSketch.h"
@@ -722,9 +720,7 @@ Fw::Status addMirrorConstraint(GeometryHighlight* remembered)
 }
 
 // One pass of an option; 0 when a constraint was added, 5014 after a cancel.
-// `display` (the command's, may be null) shows the glyphs of the first item's sketch.
-Fw::Status addConstraintFromSelection(int kind, GeometryHighlight* remembered,
-                                      TsFwSketchDisplayController* display = nullptr)
+Fw::Status addConstraintFromSelection(int kind, GeometryHighlight* remembered)
 {
     TsDbDatabase* db = tsdbWorkingDatabase();
     TsFwPickList picks1, picks2;
@@ -807,9 +803,6 @@ Fw::Status addConstraintFromSelection(int kind, GeometryHighlight* remembered,
                                               nullptr, nullptr, &k1, &edge, &work1);
     if (st != Fw::eOk)
         return st;
-    if (display != nullptr && !group1.isNull() && sketchIntSetting(db, "KVDISPCON", 1) != 0)
-        if (const DbRef<TsFwProfile2d> profile = profileOfGroup(group1); !profile.isNull())
-            display->resetDisplay(profile.id(), TsFwSketchDisplayController::kAllTypes);
     // A line is tangent only to a circle or an ellipse.
     std::string second = msg(items.second);
     if (kind == kConcentric)
@@ -1100,9 +1093,6 @@ void onAddConstraint()
     TsMeTransactionMgr* tm = TsMeTransactionMgr::of(tsdbWorkingDatabase());
     GeometryHighlight mirrorLine;
     mirrorLine.setEnabled(true);
-    // Made before the first pass's transaction: glyphs it shows are the session's,
-    // and it erases them whichever way the command ends.
-    TsFwSketchDisplayController display;
     int kind = kExit;
     Fw::Status last = Fw::eOk;
     bool first = true;
@@ -1122,7 +1112,7 @@ void onAddConstraint()
             break;
         }
         mirrorLine.highlight();
-        last = addConstraintFromSelection(kind, &mirrorLine, &display);
+        last = addConstraintFromSelection(kind, &mirrorLine);
         mirrorLine.unhighlight();
         if (tm != nullptr) {
             if (last == Fw::eOk)

@@ -9,7 +9,6 @@
 #include "profile/TsFwProfile2d.h"
 #include "sketch/FwNewConstraint.h"
 #include "sketch/FwSketchDimXdata.h"
-#include "sketch/SketchSettings.h"
 #include "sketch/SketchSolve.h"
 #include "select/FwModelEdgeRep.h"
 #include "select/FwTopologyPick.h"
@@ -17,7 +16,6 @@
 #include "sketch/TsFwAngleConstr.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwConstrainedLine.h"
-#include "sketch/TsFwSketchDisplayController.h"
 #include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwDimensionHelperPoint.h"
 #include "sketch/TsFwDistanceConstr.h"
@@ -1545,9 +1543,8 @@ Pass continueFromHostDimension(const DbRef<TsFwPart>& part, const Pick& picked, 
     return Pass::Next;
 }
 
-// `display` shows the glyphs of the sketches the pass may touch (types `mask`).
 Pass addOne(const DbRef<TsFwPart>& part, const std::vector<TsDbObjectId>& sketches, bool& added, bool& cancelled,
-            OrdinateChain& chain, TsFwSketchDisplayController& display, int mask)
+            OrdinateChain& chain)
 {
     int rc = 0;
     Pick first;
@@ -1573,8 +1570,6 @@ Pass addOne(const DbRef<TsFwPart>& part, const std::vector<TsDbObjectId>& sketch
         say("\nNo object selected. Please try again.", 81);
         return Pass::Next;
     }
-    if (!first.sketch.isNull())
-        display.resetDisplay(first.sketch, mask);
     Pick second;
     {
         FwRunningOsnapOff snapsOff;
@@ -1864,17 +1859,10 @@ Fw::Status addParametricDimensions()
     }
     TsMeTransactionMgr* tm = TsMeTransactionMgr::of(db);
     bool added = false, cancelled = false;
-    // Glyphs and tags when "KVCONDSP" is on, else only the splines' frames.
-    const int mask = sketchIntSetting(db, "KVCONDSP", 1) != 0 ? TsFwSketchDisplayController::kAllTypes
-                                                              : TsFwSketchDisplayController::kSupportGeometry;
-    TsFwSketchDisplayController display;
     for (;;) {
         OrdinateChain chain;
-        // Shown before the cycle's transaction, so that taking a cycle back leaves
-        // the session's glyphs alone.
-        display.resetDisplay(sketches, mask);
         tm->openTransaction();
-        const Pass pass = addOne(part, sketches, added, cancelled, chain, display, mask);
+        const Pass pass = addOne(part, sketches, added, cancelled, chain);
         // A cancel takes the cycle back and ends the command at once.
         if (pass == Pass::Cancelled) {
             tm->abortTransaction();

@@ -142,8 +142,10 @@ void TsFwSketchDisplayController::addItem(TsFwConstraintDisplayBase* item)
         return;
     }
     std::unique_ptr<TsFwConstraintDisplayBase> glyph(item);
-    for (const TsDbObjectId& id : mPool) {
-        if (contains(mDisplayed, id))
+    const auto [from, to] = mPoolByItem.equal_range(glyph->reference());
+    for (auto it = from; it != to; ++it) {
+        const TsDbObjectId id = it->second;
+        if (mShown.count(id) != 0)
             continue; // already stands for another glyph of this display
         DbRef<TsFwConstraintDisplayBase> pooled(id, TsDb::kForWrite);
         if (!pooled.isOpen() || !pooled->isSameItem(*glyph))
@@ -161,13 +163,13 @@ void TsFwSketchDisplayController::addItem(TsFwConstraintDisplayBase* item)
     }
     TsDbDatabase* db = glyphDatabase(mSketches);
     TsDbObjectId id;
-    if (db == nullptr || DbUtil::addMspaceEntity(db, glyph.get(), id) != Tsrn::eOk)
+    if (db == nullptr || DbUtil::addMspaceTempEntity(db, glyph.get(), id) != Tsrn::eOk)
         return;
     TsFwConstraintDisplayBase* added = glyph.release(); // the database owns it now
+    mPoolByItem.emplace(added->reference(), id);
     logGlyph("add", *added);
     added->close();
     addItem(id, true);
-    DbUtil::makeEntTempGraphic(id);
 }
 
 void TsFwSketchDisplayController::addItem(const TsDbObjectId& node)
@@ -181,6 +183,7 @@ void TsFwSketchDisplayController::addItem(const TsDbObjectId& entity, bool isNew
     if (entity.isNull())
         return;
     mDisplayed.push_back(entity);
+    mShown.insert(entity);
     if (isNew)
         mPool.push_back(entity);
 }
@@ -238,6 +241,7 @@ void TsFwSketchDisplayController::clearGraphicsDisplay()
         glyph->draw();
     }
     mDisplayed.clear();
+    mShown.clear();
 }
 
 void TsFwSketchDisplayController::eraseGraphicsDisplay()
@@ -252,4 +256,5 @@ void TsFwSketchDisplayController::eraseGraphicsDisplay()
         glyph->draw();
     }
     mPool.clear();
+    mPoolByItem.clear();
 }

@@ -12,6 +12,8 @@
 #include "sketch/TsFwConstraintDisplay.h"
 
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TsFwSketchDisplayController {
@@ -92,5 +94,10 @@ private:
     std::vector<TsDbObjectId> mAllowed;
     std::vector<TsDbObjectId> mPool;
     std::vector<TsDbObjectId> mDisplayed;
+    // Lookups for the pool's reuse, which would otherwise scan the pool and the
+    // shown list for every glyph: pooled entities by the item they stand for,
+    // and the shown ones.
+    std::unordered_multimap<TsDbObjectId, TsDbObjectId> mPoolByItem;
+    std::unordered_set<TsDbObjectId> mShown;
     std::vector<std::unique_ptr<TsFwConstraintDisplayBase>> mItems;
 };

@@ -95,7 +95,7 @@ void TsDbDatabaseImpl::resetContents()
     m_handseed = 1;
 }
 
-TsDbStub* TsDbDatabaseImpl::newStub(std::uint64_t handle)
+TsDbStub* TsDbDatabaseImpl::newStub(std::uint64_t handle, bool filed)
 {
     auto stub = std::make_unique<TsDbStub>();
     stub->db = m_self;
@@ -107,7 +107,7 @@ TsDbStub* TsDbDatabaseImpl::newStub(std::uint64_t handle)
         m_stubs.emplace_hint(m_stubs.end(), handle, std::move(stub));
     else
         m_stubs[handle] = std::move(stub);
-    if (handle >= m_handseed)
+    if (filed && handle >= m_handseed)
         m_handseed = handle + 1;
     return p;
 }
@@ -249,9 +249,13 @@ Tsrn::ErrorStatus TsDbDatabase::addTsDbObject(TsDbObjectId& id, TsDbObject* obj)
         return Tsrn::eNullObjectPointer;
     if (!obj->m_id.isNull())
         return obj->m_id.database() == this ? Tsrn::eAlreadyInDb : Tsrn::eWrongDatabase;
-    if (m_impl->m_handseed > TsDbDatabaseImpl::kMaxHandle)
+    const bool session = m_impl->m_sessionHandles > 0;
+    if (m_impl->m_handseed > TsDbDatabaseImpl::kMaxHandle ||
+        (session && (m_impl->m_sessionSeed <= m_impl->m_handseed || m_impl->m_stubs.count(m_impl->m_sessionSeed) != 0)))
         return Tsrn::eHandleExists; // every handle a drawing can store is taken
-    TsDbStub* stub = m_impl->newStub(m_impl->m_handseed);
+    TsDbStub* stub =
+        session ? m_impl->newStub(m_impl->m_sessionSeed--, false) : m_impl->newStub(m_impl->m_handseed);
+    stub->unfiled = session;
     stub->obj = obj;
     obj->m_id = TsDbObjectId(stub);
     obj->m_new = true;

@@ -50,6 +50,10 @@ public:
     TsDbDatabase* m_self;
     std::map<std::uint64_t, std::unique_ptr<TsDbStub>> m_stubs;
     std::uint64_t m_handseed = 1;
+    // Objects shown for the session only take handles down from the top while a
+    // TsDbSessionHandles lives, so they never move the drawing's own sequence.
+    std::uint64_t m_sessionSeed = kMaxHandle;
+    int m_sessionHandles = 0;
     // The largest handle a drawing file stores (a signed 64-bit integer).
     static constexpr std::uint64_t kMaxHandle = std::uint64_t(INT64_MAX);
 
@@ -96,7 +100,7 @@ public:
 
     std::vector<TsDbDatabaseReactor*> m_reactors;
 
-    TsDbStub* newStub(std::uint64_t handle);
+    TsDbStub* newStub(std::uint64_t handle, bool filed = true);
     TsDbStub* stubFor(std::uint64_t handle, bool create);
     TsDbObjectId newId(TsDbObject* obj);
     void resetContents();

@@ -260,7 +260,7 @@ Tsrn::ErrorStatus writeFile(TsDbDatabase* self, TsDbDatabaseImpl& d, const std::
     // store is not written (its reader would refuse the file).
     std::uint64_t largest = 0;
     for (auto it = d.m_stubs.rbegin(); it != d.m_stubs.rend(); ++it)
-        if (it->second->obj != nullptr && !it->second->erased) {
+        if (it->second->obj != nullptr && !it->second->erased && !it->second->unfiled) {
             largest = it->first;
             break;
         }

@@ -1,5 +1,6 @@
 #include <tsdb/TsDbUnfiled.h>
 
+#include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDatabaseImpl.h>
 #include <tsdb/TsDbObject.h>
 
@@ -29,4 +30,16 @@ bool tsdbIsUnfiledOrOwned(const TsDbObject* obj)
         obj = tsdbObjectOf(owner);
     }
     return false;
+}
+
+TsDbSessionHandles::TsDbSessionHandles(TsDbDatabase* db) : mDb(db)
+{
+    if (mDb != nullptr)
+        ++mDb->impl()->m_sessionHandles;
+}
+
+TsDbSessionHandles::~TsDbSessionHandles()
+{
+    if (mDb != nullptr)
+        --mDb->impl()->m_sessionHandles;
 }

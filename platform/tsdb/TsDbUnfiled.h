@@ -5,7 +5,23 @@
 #include <tsdb/TsDbObjectId.h>
 #include <tsdb/TsrnErrorStatus.h>
 
+class TsDbDatabase;
 class TsDbObject;
+
+// While one lives, objects added to `db` are unfiled from the start and take their
+// handles from a range of their own, counted down from the largest a drawing can
+// store: what is shown for the session never moves the handles the drawing's own
+// objects get (and users and scripts name them by).
+class TsDbSessionHandles {
+public:
+    explicit TsDbSessionHandles(TsDbDatabase* db);
+    ~TsDbSessionHandles();
+    TsDbSessionHandles(const TsDbSessionHandles&) = delete;
+    TsDbSessionHandles& operator=(const TsDbSessionHandles&) = delete;
+
+private:
+    TsDbDatabase* mDb;
+};
 
 // A null id is eNullObjectId; an erased one eWasErased (when marking).
 Tsrn::ErrorStatus tsdbSetUnfiled(const TsDbObjectId& id, bool unfiled);

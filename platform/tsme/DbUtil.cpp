@@ -71,6 +71,18 @@ Tsrn::ErrorStatus DbUtil::addMspaceEntity(TsDbDatabase* db, TsDbEntity* entity, 
     return es;
 }
 
+namespace {
+// Drawn for the log as it stands: opened here, or as the caller holds it open.
+void logTempAdded(const TsDbObjectId& id, const TsDbEntity& entity)
+{
+    TsDbEntity* reading = nullptr;
+    const bool opened = tsdbOpenObject(reading, id, TsDb::kForRead) == Tsrn::eOk;
+    TsEdDisplay::instance().tempEntity(opened ? *reading : entity, true);
+    if (opened)
+        reading->close();
+}
+} // namespace
+
 Tsrn::ErrorStatus DbUtil::makeEntTempGraphic(const TsDbObjectId& id)
 {
     const TsDbEntity* entity = TsDbEntity::cast(id.isNull() || id.isErased() ? nullptr : tsmePeekObject(id));
@@ -80,13 +92,20 @@ Tsrn::ErrorStatus DbUtil::makeEntTempGraphic(const TsDbObjectId& id)
         return Tsrn::eOk;
     if (Tsrn::ErrorStatus es = tsdbSetUnfiled(id, true); es != Tsrn::eOk)
         return es;
-    // Drawn for the log as it stands: opened here, or as the caller holds it open.
-    TsDbEntity* reading = nullptr;
-    const bool opened = tsdbOpenObject(reading, id, TsDb::kForRead) == Tsrn::eOk;
-    TsEdDisplay::instance().tempEntity(opened ? *reading : *entity, true);
-    if (opened)
-        reading->close();
+    logTempAdded(id, *entity);
     return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus DbUtil::addMspaceTempEntity(TsDbDatabase* db, TsDbEntity* entity, TsDbObjectId& id)
+{
+    Tsrn::ErrorStatus es = Tsrn::eOk;
+    {
+        TsDbSessionHandles session(db);
+        es = addMspaceEntity(db, entity, id);
+    }
+    if (es == Tsrn::eOk)
+        logTempAdded(id, *entity);
+    return es;
 }
 
 Tsrn::ErrorStatus DbUtil::removeEntTempGraphic(const TsDbObjectId& id)

@@ -34,6 +34,10 @@ public:
     // removeEntTempGraphic drops the mark (the caller does so before it erases
     // the entity); marking an erased or unknown entity fails.
     static Tsrn::ErrorStatus makeEntTempGraphic(const TsDbObjectId& id);
+    // Appends a temporary-graphics entity to model space with a session handle
+    // (TsDbSessionHandles): showing it leaves the handles of the drawing's own
+    // objects as they would be without it.
+    static Tsrn::ErrorStatus addMspaceTempEntity(TsDbDatabase* db, TsDbEntity* entity, TsDbObjectId& id);
     static Tsrn::ErrorStatus removeEntTempGraphic(const TsDbObjectId& id);
     static bool isEntTempGraphic(const TsDbObjectId& id);
     // Clones an object that a cloned object refers to, within the same clone:

@@ -474,7 +474,9 @@ int worldShapes(const std::vector<BODY*>& bodies, std::vector<TopoDS_Shape>& wor
         const TopoDS_Shape w = gkr_body_world(b, &err);
         if (err)
             return err;
-        if (w.IsNull())
+        // A shape without edges shows nothing, and the kernel's hidden-line data
+        // built over no edges at all leaks its empty tables.
+        if (w.IsNull() || !TopExp_Explorer(w, TopAbs_EDGE).More())
             continue;
         worlds.push_back(w);
         kept.push_back(b);

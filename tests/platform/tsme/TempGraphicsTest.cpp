@@ -112,6 +112,36 @@ TEST_F(TempGraphics, AMarkedEntityReachesTheLogAndIsNeitherSavedNorWrittenNorUnd
     EXPECT_EQ(again.getTsDbObjectId(id, false, shown.handle()), Tsrn::eOk);
 }
 
+TEST_F(TempGraphics, SessionHandlesLeaveTheDrawingsOwnSequenceAndSeedAlone)
+{
+    fwtest::TempDir dir;
+    // The same two lines with and without a shown entity between them.
+    TsDbDatabase plain, shown;
+    addLine(plain, TsGePoint3d(0, 0, 0), TsGePoint3d(1, 0, 0));
+    const TsDbObjectId plainSecond = addLine(plain, TsGePoint3d(0, 0, 0), TsGePoint3d(2, 0, 0));
+    addLine(shown, TsGePoint3d(0, 0, 0), TsGePoint3d(1, 0, 0));
+    TsDbObjectId temp;
+    auto* glyph = new TsDbLine(TsGePoint3d(0, 0, 0), TsGePoint3d(0, 1, 0));
+    ASSERT_EQ(DbUtil::addMspaceTempEntity(&shown, glyph, temp), Tsrn::eOk);
+    glyph->close();
+    EXPECT_TRUE(DbUtil::isEntTempGraphic(temp)) << "unfiled from the start";
+    EXPECT_EQ(graphics().back().rfind("temp add TsDbLine " + temp.handle().toString(), 0), 0u);
+    const TsDbObjectId shownSecond = addLine(shown, TsGePoint3d(0, 0, 0), TsGePoint3d(2, 0, 0));
+    EXPECT_EQ(shownSecond.handle().toString(), plainSecond.handle().toString());
+    EXPECT_EQ(shown.handseed().toString(), plain.handseed().toString());
+    EXPECT_GT(temp.handle().value(), shownSecond.handle().value());
+
+    // A save while it is shown files the drawing's own seed, and the reopened drawing
+    // hands out the next handle as the other one does.
+    const std::string dwg = (dir.path / "s.dwg").string();
+    ASSERT_EQ(shown.saveAs(dwg.c_str()), Tsrn::eOk);
+    TsDbDatabase back(false);
+    ASSERT_EQ(back.readDwgFile(dwg.c_str()), Tsrn::eOk);
+    EXPECT_EQ(back.handseed().toString(), plain.handseed().toString());
+    TsDbObjectId id;
+    EXPECT_NE(back.getTsDbObjectId(id, false, temp.handle()), Tsrn::eOk);
+}
+
 TEST_F(TempGraphics, PolylinesAndArrowsAreShownUntilErasedOrDestroyed)
 {
     TsEdDisplay& display = TsEdDisplay::instance();

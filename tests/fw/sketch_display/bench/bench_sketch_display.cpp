@@ -1,0 +1,176 @@
+// A closed staircase of N lines (each level or upright) shown whole by the
+// display controller, shown again, and then stepped through curve by curve, as
+// the show-constraints command does. Beside it the constraint group alone
+// queueing the same glyphs into a queue-only controller (no entities). Not a
+// test: it prints a table, best of --runs runs, and a ratio only where both
+// sides produced the same number of glyphs. The number of glyph entities made
+// is printed after the first show and after the steps: the pool must not grow.
+#include "PartTestSupport.h"
+
+#include "app/TsFwAppl.h"
+#include "part/TsFwPartInstance.h"
+#include "profile/TsFwClosedProfile2d.h"
+#include "sketch/TsFwConstrainedSketch.h"
+#include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwSketchDisplayController.h"
+#include "sketch/commands/FwSketchCommand.h"
+
+#include <tsdb/TsRxClass.h>
+#include <tsdb/entities/TsDbLine.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+int gRuns = 3;
+std::vector<int> gSizes = {100, 1000, 4000};
+constexpr int kTypes = TsFwSketchDisplayController::kConstraintGlyphs | TsFwSketchDisplayController::kTags;
+
+struct Times {
+    double first = 1e300, again = 1e300, steps = 1e300; // ms
+    std::size_t glyphs = 0, stepGlyphs = 0, pool = 0, poolAfter = 0;
+};
+
+struct Staircase : PartFixture {
+    TsDbObjectId sketch, group;
+    std::vector<TsDbObjectId> curves;
+
+    explicit Staircase(int n)
+    {
+        static const bool registered = (TsFwClosedProfile2d::desc(), tsrxBuildClassHierarchy(), true);
+        (void)registered;
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
+        EXPECT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
+        appl->setActivePart(TsFwPartInstance(DbRef__TsFwPart(part)), 0);
+        appl.release();
+        // Steps along x and y in turn, then back along the top and down the side.
+        std::vector<TsGePoint3d> c;
+        double x = 0, y = 0;
+        for (int i = 0; i < n - 2; ++i) {
+            c.emplace_back(x, y, 0);
+            (i % 2 == 0 ? x : y) += 10.0;
+        }
+        c.emplace_back(x, y, 0);
+        c.emplace_back(0, y, 0);
+        std::vector<TsDbObjectId> ids;
+        for (std::size_t k = 0; k < c.size(); ++k)
+            ids.push_back(add(new TsDbLine(c[k], c[(k + 1) % c.size()])));
+        DbRef<TsFwClosedProfile2d> s;
+        EXPECT_EQ(makeSketchFromCurves(ids, s), Fw::eOk);
+        sketch = s.id();
+        s.release();
+        DbRef<TsFwConstrainedSketch> cs(sketch, TsDb::kForRead);
+        group = cs->refConstraintGroup().id();
+        TsFwConstrainedGeometryTsMeDbRefArray list;
+        cs->getConstrainedCurves(list);
+        for (int i = 0; i < list.length(); ++i)
+            curves.push_back(list[i].id());
+    }
+
+    Times controller() const
+    {
+        Times t;
+        TsFwSketchDisplayController c;
+        auto start = Clock::now();
+        c.resetDisplay(sketch, kTypes);
+        t.first = msSince(start);
+        t.glyphs = c.displayedEntities().size();
+        t.pool = c.entityPool().size();
+        start = Clock::now();
+        c.resetDisplay(sketch, kTypes);
+        t.again = msSince(start);
+        start = Clock::now();
+        for (const TsDbObjectId& curve : curves) {
+            c.resetDisplay(sketch, curve, kTypes);
+            t.stepGlyphs += c.displayedEntities().size();
+        }
+        t.steps = msSince(start);
+        t.poolAfter = c.entityPool().size();
+        return t;
+    }
+
+    Times groupAlone() const
+    {
+        Times t;
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForRead);
+        TsFwSketchDisplayController q{TsFwSketchDisplayController::QueueOnly{}};
+        q.setDisplayMode(kTypes);
+        auto start = Clock::now();
+        g->queueDisplayItems(q);
+        t.first = msSince(start);
+        t.glyphs = q.items().size();
+        q.clear();
+        start = Clock::now();
+        g->queueDisplayItems(q);
+        t.again = msSince(start);
+        start = Clock::now();
+        for (const TsDbObjectId& curve : curves) {
+            q.clear();
+            q.setAllowedGeometry({curve});
+            g->queueDisplayItems(q);
+            t.stepGlyphs += q.items().size();
+        }
+        t.steps = msSince(start);
+        return t;
+    }
+};
+
+void best(Times& into, const Times& run)
+{
+    const Times keep = into;
+    into = run;
+    into.first = std::min(keep.first, run.first);
+    into.again = std::min(keep.again, run.again);
+    into.steps = std::min(keep.steps, run.steps);
+}
+
+TEST(BenchSketchDisplay, StaircaseShownWholeAndStepped)
+{
+    std::printf("%6s | %10s %10s %10s | %10s %10s %10s | %6s %6s %6s | %7s %7s %7s\n", "N", "show ms", "again ms",
+                "steps ms", "grp show", "grp again", "grp steps", "x show", "x again", "x steps", "glyphs", "pool",
+                "pool+");
+    for (const int n : gSizes) {
+        Staircase s(n);
+        Times ctl, grp;
+        for (int r = 0; r < gRuns; ++r) {
+            best(ctl, s.controller());
+            best(grp, s.groupAlone());
+        }
+        const bool same = ctl.glyphs == grp.glyphs && ctl.stepGlyphs == grp.stepGlyphs && ctl.glyphs > 0;
+        if (!same) {
+            std::printf("%6d | glyph counts differ (controller %zu / %zu, group %zu / %zu): no ratio\n", n, ctl.glyphs,
+                        ctl.stepGlyphs, grp.glyphs, grp.stepGlyphs);
+            ADD_FAILURE() << "both sides must show the same glyphs";
+            continue;
+        }
+        std::printf("%6d | %10.2f %10.2f %10.2f | %10.2f %10.2f %10.2f | %6.2f %6.2f %6.2f | %7zu %7zu %7zu\n", n,
+                    ctl.first, ctl.again, ctl.steps, grp.first, grp.again, grp.steps, ctl.first / grp.first,
+                    ctl.again / grp.again, ctl.steps / grp.steps, ctl.glyphs, ctl.pool, ctl.poolAfter);
+        EXPECT_EQ(ctl.pool, ctl.poolAfter) << "stepping made new glyph entities";
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc)
+            gRuns = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--sizes" && i + 1 < argc)
+            gSizes = {std::atoi(argv[++i])};
+    }
+    return RUN_ALL_TESTS();
+}

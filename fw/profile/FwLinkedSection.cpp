@@ -80,10 +80,7 @@ Tsrn::ErrorStatus FwLinkedSection::wblockClone(TsRxObject* owner, TsDbObject*& c
                                                int isPrimary) const
 {
     clone = nullptr;
-    if (database() == nullptr || !tskdDeepCloneIsValid(database()))
-        return Tsrn::eOk;
-    TsDbIdPair pair(objectId(), TsDbObjectId(), false);
-    if (idMap.compute(pair))
+    if (!wblockCloneWanted(idMap))
         return Tsrn::eOk;
     Tsrn::ErrorStatus es = TsKdSection::wblockClone(owner, clone, idMap, isPrimary);
     if (es != Tsrn::eOk || clone == nullptr)

@@ -236,7 +236,7 @@ BODY* SectionLink::modelWire() const
     return wire;
 }
 
-bool SectionLink::sketchFrame(TsGeMatrix3d& frame) const
+bool sketchLocalToWorld(const TsDbObjectId& profile, TsGeMatrix3d& localToWorld)
 {
     if (profile.isNull() || profile.isErased())
         return false;
@@ -246,7 +246,15 @@ bool SectionLink::sketchFrame(TsGeMatrix3d& frame) const
     DbRef<TsFwConstraintGroup> group(p->refConstraintGroup().id(), TsDb::kForRead);
     if (!group.isOpen())
         return false;
-    const TsGeMatrix3d local = group->matLocalToWorldTrans();
+    localToWorld = group->matLocalToWorldTrans();
+    return true;
+}
+
+bool SectionLink::sketchFrame(TsGeMatrix3d& frame) const
+{
+    TsGeMatrix3d local;
+    if (!sketchLocalToWorld(profile, local))
+        return false;
     TsFwPartInstance at = instance;
     at.updateTransform();
     TsGeMatrix3d m;

@@ -78,4 +78,8 @@ struct SectionLink {
     Tsrn::ErrorStatus read(TsDbDwgFiler* filer, const TsFwVersion& version, const LinkLayout& layout);
 };
 
+// A profile's sketch frame in its part's space (its constraint group's local-to-world
+// matrix); false without a profile or when it or its group does not open.
+bool sketchLocalToWorld(const TsDbObjectId& profile, TsGeMatrix3d& localToWorld);
+
 } // namespace FwProfile

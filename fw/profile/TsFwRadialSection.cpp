@@ -373,10 +373,7 @@ Tsrn::ErrorStatus TsFwRadialSection::wblockClone(TsRxObject* owner, TsDbObject*&
                                                  int isPrimary) const
 {
     clone = nullptr;
-    if (database() == nullptr || !tskdDeepCloneIsValid(database()))
-        return Tsrn::eOk;
-    TsDbIdPair pair(objectId(), TsDbObjectId(), false);
-    if (idMap.compute(pair))
+    if (!wblockCloneWanted(idMap))
         return Tsrn::eOk;
     const Tsrn::ErrorStatus es = TsKdSection::wblockClone(owner, clone, idMap, isPrimary);
     if (es != Tsrn::eOk || clone == nullptr)

@@ -4,6 +4,7 @@
 #include "TsKdSectionCut.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbIdMapping.h>
 #include <tsrn/TsUtil.h>
 
 #include <cmath>
@@ -157,6 +158,14 @@ bool tskdViewHasUnfoldingSection(const TsDbObjectId& viewId)
     const bool unfolds = section->sectionRotationValid();
     section->close();
     return unfolds;
+}
+
+bool TsKdSection::wblockCloneWanted(TsDbIdMapping& idMap) const
+{
+    if (database() == nullptr || !tskdDeepCloneIsValid(database()))
+        return false;
+    TsDbIdPair pair(objectId(), TsDbObjectId(), false);
+    return !idMap.compute(pair);
 }
 
 bool tskdDeepCloneIsValid(const TsDbDatabase* database)

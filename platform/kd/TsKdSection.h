@@ -103,6 +103,9 @@ class TsKdSection : public TsDbObject {
 protected:
     // The symbol goes (and comes back) with the section.
     Tsrn::ErrorStatus subErase(bool erasing) override;
+    // Whether a wblock clone of this section is to be made: cloning is on for its
+    // drawing and the section is not in the map yet.
+    bool wblockCloneWanted(TsDbIdMapping& idMap) const;
 
 private:
     TsDbObjectId mView;

@@ -1,7 +1,6 @@
 #include "drawing/sections/TsFwBaseViewOr.h"
 
-#include "profile/TsFwProfile2d.h"
-#include "sketch/TsFwConstraintGroup.h"
+#include "profile/FwSectionLink.h"
 
 #include <kd/TsKdSection.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -10,29 +9,12 @@
 FW_DEFINE_DATABASE(TsFwBaseViewOr, TsKdBaseViewOr, "KV_TSRNBASEVIEWOR")
 FW_DEFINE_DATABASE(TsFwBaseViewOrientOffset, TsFwBaseViewOr, "KV_BASEVIEWOROFFSET")
 
-namespace {
-// The sketch's local-to-world matrix; false when the profile or its group does not open.
-bool sketchAxes(const TsDbObjectId& profile, TsGeMatrix3d& localToWorld)
-{
-    if (profile.isNull() || profile.isErased())
-        return false;
-    DbRef<TsFwProfile2d> p(profile, TsDb::kForRead);
-    if (!p.isOpen())
-        return false;
-    DbRef<TsFwConstraintGroup> group(p->refConstraintGroup().id(), TsDb::kForRead);
-    if (!group.isOpen())
-        return false;
-    localToWorld = group->matLocalToWorldTrans();
-    return true;
-}
-} // namespace
-
 namespace FwSections {
 
 TsKdBaseViewOr::AxisDir axisDirFromSketch(const TsDbObjectId& profile, const TsGeVector3d& direction)
 {
     TsGeMatrix3d localToWorld;
-    if (!sketchAxes(profile, localToWorld) || localToWorld.isSingular())
+    if (!FwProfile::sketchLocalToWorld(profile, localToWorld) || localToWorld.isSingular())
         return TsKdBaseViewOr::kAxisDir1;
     TsGeVector3d d = localToWorld.inverse() * direction;
     if (!(d.length() > TsGeContext::gTol.equalPoint()))
@@ -51,7 +33,7 @@ TsKdBaseViewOr::AxisDir axisDirFromSketch(const TsDbObjectId& profile, const TsG
 bool orientationFromSketch(const TsDbObjectId& profile, TsKdBaseViewOr::AxisDir code, TsGeMatrix3d& matrix)
 {
     TsGeMatrix3d localToWorld;
-    if (!sketchAxes(profile, localToWorld))
+    if (!FwProfile::sketchLocalToWorld(profile, localToWorld))
         return false;
     TsGePoint3d origin;
     TsGeVector3d X, Y, Z;

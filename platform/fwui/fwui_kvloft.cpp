@@ -2,10 +2,14 @@
 #include "fwui_input.h"
 
 #include <gkr/api.h>
+#include <gkr/geometry.h>
+#include <gkr/topology.h>
 
 #include "app/FwCommandBracket.h"
 #include "app/FwCommandHandlers.h"
 #include "feature/TsFwFeatureDisplay.h"
+#include "feature/localmod/FwEdgeSel.h"
+#include "feature/localmod/FwEdgeSelSet.h"
 #include "feature/sweeploft/TsFwLoftFeat.h"
 #include "feature/sweeploft/TsFwLoftFeatTraits.h"
 #include "feature/sweeploft/FwLoftLoopPick.h"
@@ -22,11 +26,16 @@
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnCodes.h>
+#include <tsrn/TsRnCommandRunner.h>
+#include <tsrn/TsRnInput.h>
 #include <tsrn/TsUtil.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 namespace {
 constexpr const char* kCommand = "KVLOFT";
@@ -49,6 +58,68 @@ TsDbObjectId sectionOfPick(const DbRef<TsFwPart>& part, const TsDbObjectId& pick
     return fwui::sketchOfPick(part, picked);
 }
 
+// The planar faces beside an edge, in the order its coedges list them.
+std::vector<FACE*> planarFacesOf(EDGE* edge)
+{
+    std::vector<FACE*> out;
+    ENTITY_LIST coedges;
+    api_get_coedges(edge, coedges);
+    for (ENTITY* c = coedges.first(); c != nullptr; c = coedges.next()) {
+        LOOP* loop = static_cast<COEDGE*>(c)->loop();
+        FACE* face = loop != nullptr ? loop->face() : nullptr;
+        if (face != nullptr && face->geometry() != nullptr && face->geometry()->equation().type() == plane_type &&
+            std::find(out.begin(), out.end(), face) == out.end())
+            out.push_back(face);
+    }
+    return out;
+}
+
+// Loop: an edge of the active part, then the loop of one of its planar faces
+// (Next offers the other's). Null with the reason told when none is taken;
+// `cancelled` set on a cancel.
+TsFwLoftXsection* pickLoop(const TsFwLoftFeatTraits& traits, bool& cancelled)
+{
+    cancelled = false;
+    FwEdgeSelSet set("\nSelect an edge of the loop: ", "Edges", 1, 0, CI_Bitfield(0), 0, 1);
+    if (set.input() == 0) {
+        cancelled = TsRnCommandRunner::cancelled() || TsRnInput::instance().exhausted();
+        if (!cancelled)
+            tsutPrintf("\nNo edge of the active part picked.");
+        return nullptr;
+    }
+    EDGE* edge = nullptr;
+    const auto* sel = set.selections().empty() ? nullptr : dynamic_cast<FwEdgeSel*>(set.selections().back().get());
+    if (sel == nullptr || !sel->getEdge(edge) || edge == nullptr) {
+        tsutPrintf("\nNo edge of the active part picked.");
+        return nullptr;
+    }
+    const std::vector<FACE*> faces = planarFacesOf(edge);
+    if (faces.empty()) {
+        tsutPrintf("\nRefused: the edge lies on no planar face.");
+        return nullptr;
+    }
+    std::size_t at = 0;
+    while (faces.size() > 1) {
+        tsutPrintf("\nLoop %u of %u.", static_cast<unsigned>(at + 1), static_cast<unsigned>(faces.size()));
+        const std::string answer = fwui::askKeyword("\nLoop [Next/Accept] <Accept>: ", "Next Accept", "Accept");
+        if (answer.empty()) {
+            cancelled = true;
+            return nullptr;
+        }
+        if (is(answer, "Accept"))
+            break;
+        at = (at + 1) % faces.size();
+    }
+    TsFwLoftXsection* made = nullptr;
+    const Fw::Status st = TsFwLoftXsection::make(edge, faces[at], 1, traits, made);
+    if (st != Fw::eOk || made == nullptr) {
+        tsutPrintf("\nRefused: %s.", st == Fw::Status(5032) ? "the loop has an edge that bounds no solid"
+                                                            : "the loop cannot be a section");
+        return nullptr;
+    }
+    return made;
+}
+
 // The sections picked in order until Enter: each refused pick is told and asked
 // again. False when the command is cancelled.
 bool pickSections(const DbRef<TsFwPart>& part, TsFwLoftFeatTraits& traits)
@@ -56,26 +127,36 @@ bool pickSections(const DbRef<TsFwPart>& part, TsFwLoftFeatTraits& traits)
     for (;;) {
         const int n = traits.getXsectionCount();
         const std::string prompt = "\nSelect section " + std::to_string(n + 1) +
-                                   " (a curve of a sketch or a work point)" + (n >= 2 ? " <done>: " : ": ");
+                                   " (a curve of a sketch or a work point) [Loop]" + (n >= 2 ? " <done>: " : ": ");
         tds_name ent = {0, 0};
         double pt[3] = {0, 0, 0};
+        tsedInitGet(0, "Loop");
         const int rc = tsedEntSel(prompt.c_str(), ent, pt);
         if (rc == TSRT_CANCEL)
             return false;
         if (rc == TSRT_NONE)
             return true;
-        TsDbObjectId picked;
-        if (rc == TSRT_NORM)
-            tsdbGetObjectId(picked, ent);
-        const TsDbObjectId sketch = picked.isNull() ? picked : sectionOfPick(part, picked);
-        if (sketch.isNull()) {
-            tsutPrintf("\nThe selection is no sketch or work point of the active part.");
-            continue;
-        }
         TsFwLoftXsection* made = nullptr;
-        if (TsFwLoftXsection::make(sketch, 1, traits, made) != Fw::eOk || made == nullptr) {
-            tsutPrintf("\nThe selection cannot be a section.");
-            continue;
+        if (rc == TSRT_KWORD) {
+            bool cancelled = false;
+            made = pickLoop(traits, cancelled);
+            if (cancelled)
+                return false;
+            if (made == nullptr)
+                continue;
+        } else {
+            TsDbObjectId picked;
+            if (rc == TSRT_NORM)
+                tsdbGetObjectId(picked, ent);
+            const TsDbObjectId sketch = picked.isNull() ? picked : sectionOfPick(part, picked);
+            if (sketch.isNull()) {
+                tsutPrintf("\nThe selection is no sketch or work point of the active part.");
+                continue;
+            }
+            if (TsFwLoftXsection::make(sketch, 1, traits, made) != Fw::eOk || made == nullptr) {
+                tsutPrintf("\nThe selection cannot be a section.");
+                continue;
+            }
         }
         const std::unique_ptr<TsFwLoftXsection> section(made);
         TsFwLoftFeatTraits::ViolationDesc why = TsFwLoftFeatTraits::kNoViolation;
@@ -271,11 +352,70 @@ void cmdKvLoft()
 }
 } // namespace
 
+namespace {
+// A section's place (1 up) among those in use, asked; false when cancelled.
+bool askPlace(const char* what, int count, int& place)
+{
+    const std::string prompt = std::string("\n") + what + " (1-" + std::to_string(count) + "): ";
+    for (;;) {
+        double v = 0;
+        if (!fwui::askNumber(prompt.c_str(), 1, count, 1.0, "", 0, v))
+            return false;
+        if (v == std::floor(v) && v >= 1) {
+            place = static_cast<int>(v);
+            return true;
+        }
+        tsutPrintf("\nA place from 1 to %d.", count);
+    }
+}
+
+// The sections edited before the options: Remove takes one out (kept, so that
+// Add takes it back), Move gives one another place, Add picks more as KVLOFT
+// does. False when cancelled.
+bool editSections(const DbRef<TsFwPart>& part, TsFwLoftFeatTraits& traits)
+{
+    for (;;) {
+        tsutPrintf("\nThe loft has %d sections.", traits.getXsectionCount());
+        const std::string answer =
+            fwui::askKeyword("\nSections [Remove/Move/Add/Done] <Done>: ", "Remove Move Add Done", "Done");
+        if (answer.empty())
+            return false;
+        if (is(answer, "Done"))
+            return true;
+        const int n = traits.getXsectionCount();
+        if (is(answer, "Add")) {
+            if (!pickSections(part, traits))
+                return false;
+            continue;
+        }
+        int from = 0, to = 0;
+        if (!askPlace(is(answer, "Remove") ? "Section to remove" : "Section to move", n, from))
+            return false;
+        if (is(answer, "Remove")) {
+            traits.reclaimXsection(from - 1);
+            continue;
+        }
+        if (!askPlace("New place", n, to))
+            return false;
+        traits.moveXsection(from - 1, to - 1);
+    }
+}
+} // namespace
+
 int editLoftOptions(TsFwLoftFeat& feature)
 {
     TsFwLoftFeatTraits traits(DbRef__TsFwPart(feature.partId()), 1);
     if (feature.getTraits(traits, 0) != Fw::eOk)
         return 5000;
+    if (!editSections(DbRef<TsFwPart>(feature.partId()), traits))
+        return 5014;
+    int count = 0;
+    TsFwLoftFeatTraits::ViolationDesc why = TsFwLoftFeatTraits::kNoViolation;
+    if (!traits.passesLoftSufficiencyTest(count, why) || count < 2) {
+        tsutPrintf("\nRefused: %s.", TsFwLoftFeatTraits::violationText(
+                                         why != TsFwLoftFeatTraits::kNoViolation ? why : TsFwLoftFeatTraits::kOneSection));
+        return 5032;
+    }
     if (!askKind(traits, kindName(traits.getLoftType())) || !askStartPoints(traits))
         return 5014;
     return static_cast<int>(feature.apply(traits, 0));

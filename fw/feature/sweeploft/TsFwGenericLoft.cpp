@@ -25,12 +25,18 @@ namespace {
 constexpr Fw::Status kRefused = static_cast<Fw::Status>(5032);
 constexpr Fw::Status kNotYet = static_cast<Fw::Status>(5024);
 
-bool holds(const std::vector<std::unique_ptr<TsFwLoftXsection>>& list, const TsFwLoftXsection& s)
+const TsFwLoftXsection* heldAs(const std::vector<std::unique_ptr<TsFwLoftXsection>>& list,
+                               const TsFwLoftXsection& s)
 {
     for (const auto& e : list)
         if (e->isEqualTo(s))
-            return true;
-    return false;
+            return e.get();
+    return nullptr;
+}
+
+bool holds(const std::vector<std::unique_ptr<TsFwLoftXsection>>& list, const TsFwLoftXsection& s)
+{
+    return heldAs(list, s) != nullptr;
 }
 } // namespace
 
@@ -157,20 +163,38 @@ Fw::Status TsFwGenericLoft::apply(const TsFwVolWithTrimTraits& traits, int isNew
     DbRef<TsFwVolFeatWithTrim> owner(feature().id());
     bool edited = false;
     if (!feature().isNull()) {
-        // New sketches become inputs; those no longer used leave the feature.
-        for (const auto& s : next) {
-            if (holds(mSections, *s))
+        // New sketches and loops become inputs; those no longer used leave the feature.
+        for (auto& s : next) {
+            if (const TsFwLoftXsection* kept = heldAs(mSections, *s)) {
+                // A loop keeps the ids it was installed with.
+                if (s->isLoop() && !s->isInstalled()) {
+                    TsFwLoftXsection* copy = nullptr;
+                    if (Fw::Status st = TsFwLoftXsection::make(*kept, copy); st != Fw::eOk)
+                        return st;
+                    s.reset(copy);
+                    s->setState(0);
+                }
                 continue;
-            DbRef<TsFwDepNode> node(s->sketch());
-            if (Fw::Status st = TsFwVolFeatWithTrim::connect(owner, node); st != Fw::eOk)
-                return st;
+            }
+            if (s->isLoop()) {
+                if (Fw::Status st = s->installInFeat(owner); st != Fw::eOk)
+                    return st;
+            } else {
+                DbRef<TsFwDepNode> node(s->sketch());
+                if (Fw::Status st = TsFwVolFeatWithTrim::connect(owner, node); st != Fw::eOk)
+                    return st;
+            }
             edited = true;
         }
         for (const auto& s : mSections) {
             if (holds(next, *s))
                 continue;
-            DbRef<TsMeDGrNode> node(s->sketch());
-            TsFwVolFeatWithTrim::disconnectFromFeatAndErase(owner, node);
+            if (s->isLoop()) {
+                s->unInstallInFeat(owner);
+            } else {
+                DbRef<TsMeDGrNode> node(s->sketch());
+                TsFwVolFeatWithTrim::disconnectFromFeatAndErase(owner, node);
+            }
             edited = true;
         }
     }
@@ -228,6 +252,11 @@ Fw::Status TsFwGenericLoft::unInstall()
     Fw::Status first = Fw::eOk;
     DbRef<TsFwVolFeatWithTrim> owner(feature().id());
     for (const auto& s : mSections) {
+        if (s != nullptr && s->isLoop()) {
+            if (const Fw::Status st = s->unInstallInFeat(owner); st != Fw::eOk && first == Fw::eOk)
+                first = st;
+            continue;
+        }
         if (s == nullptr || s->sketch().isNull()) {
             if (first == Fw::eOk)
                 first = Fw::eGenericError;
@@ -324,9 +353,14 @@ Tsrn::ErrorStatus TsFwGenericLoft::dwgInFields(TsDbDwgFiler* filer, const TsFwVe
 void TsFwGenericLoft::scanRefs(TsDbObjectTsMeDbRefSet& set) const
 {
     TsFwGenericTrimVol::scanRefs(set);
-    for (const auto& s : mSections)
+    for (const auto& s : mSections) {
         if (!s->sketch().isNull())
             set.add(s->sketch());
+        if (!s->faceId().isNull())
+            set.add(s->faceId());
+        for (const TsDbObjectId& id : s->edgeIds())
+            set.add(id);
+    }
     for (const DbRef<TsFwParam>& p : mParams)
         if (!p.isNull())
             set.add(p.id());
@@ -351,6 +385,21 @@ Fw::Status TsFwGenericLoft::replicateNode(DGrNodeResolveDb* resolveDb, const TsF
     };
     mSections.clear();
     for (const auto& s : from->mSections) {
+        if (s->isLoop()) {
+            // The loop's ids stand for their replicas; the tags keep their places.
+            std::vector<TsDbObjectId> edges;
+            for (const TsDbObjectId& e : s->edgeIds()) {
+                edges.push_back(replica(e));
+                if (edges.back().isNull())
+                    return Fw::Status(1000);
+            }
+            const TsDbObjectId face = replica(s->faceId());
+            if (face.isNull())
+                return Fw::Status(1000);
+            mSections.push_back(std::make_unique<TsFwLoftXsection>(
+                TsFwLoftXsection::loopOfIds(face, std::move(edges), s->segmentTags())));
+            continue;
+        }
         const TsDbObjectId id = replica(s->sketch());
         if (id.isNull())
             return Fw::Status(1000);
@@ -393,6 +442,8 @@ Fw::Status TsFwGenericLoft::getConsumedSketch(TsFwFeatureTsMeDbRefArray& out) co
 Fw::Status TsFwGenericLoft::consume()
 {
     for (const auto& s : mSections) {
+        if (s->sketch().isNull())
+            continue;
         TsMeWriteAccess access(s->sketch());
         if (auto* sketch = TsFwSketchFeat::cast(access.object()))
             sketch->setFlagBitOn(TsFwFeature::kConsumed);
@@ -403,6 +454,8 @@ Fw::Status TsFwGenericLoft::consume()
 void TsFwGenericLoft::blank()
 {
     for (const auto& s : mSections) {
+        if (s->sketch().isNull())
+            continue;
         TsMeWriteAccess access(s->sketch());
         if (auto* sketch = TsFwSketchFeat::cast(access.object()))
             sketch->blank();
@@ -412,6 +465,8 @@ void TsFwGenericLoft::blank()
 void TsFwGenericLoft::unblank()
 {
     for (const auto& s : mSections) {
+        if (s->sketch().isNull())
+            continue;
         TsMeWriteAccess access(s->sketch());
         if (auto* sketch = TsFwSketchFeat::cast(access.object()))
             sketch->unblank();
@@ -426,12 +481,18 @@ Fw::Status TsFwGenericLoft::localPreCompute(TsFwVolTrimComputeData& data)
         return Fw::eGenericError;
     if (mSections.size() < 2)
         return Fw::Status(5000);
-    for (const auto& s : mSections)
+    for (const auto& s : mSections) {
+        if (s->isLoop()) {
+            if (!s->isInstalled() || s->edgeIds().empty())
+                return Fw::Status(5000);
+            continue;
+        }
         if (s->sketch().isNull() || tsmePeekObject(s->sketch()) == nullptr) {
             DbRef<TsFwFeature> held(s->sketch(), TsDb::kForRead);
             if (!held.isOpen())
                 return Fw::Status(5000);
         }
+    }
     return Fw::eOk;
 }
 

@@ -147,14 +147,59 @@ void TsFwLoftFeatTraits::removeAllXsections()
     mSections.clear();
 }
 
+namespace {
+// The list index of the n-th entry not reclaimed; -1 when there is none.
+int liveIndex(const std::vector<std::unique_ptr<TsFwLoftXsection>>& list, int n)
+{
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (!list[i]->isReclaimed() && n-- == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+} // namespace
+
+Fw::Status TsFwLoftFeatTraits::reclaimXsection(int index)
+{
+    const int at = index >= 0 ? liveIndex(mSections, index) : -1;
+    if (at < 0)
+        return kRefused;
+    invalidateComputeStages();
+    TsFwLoftXsection& s = *mSections[static_cast<std::size_t>(at)];
+    s.setState(static_cast<std::uint8_t>(s.state() | TsFwLoftXsection::kReclaimed));
+    return Fw::eOk;
+}
+
+Fw::Status TsFwLoftFeatTraits::moveXsection(int from, int to)
+{
+    const int a = from >= 0 ? liveIndex(mSections, from) : -1;
+    const int b = to >= 0 ? liveIndex(mSections, to) : -1;
+    if (a < 0 || b < 0)
+        return kRefused;
+    if (a == b)
+        return Fw::eOk;
+    invalidateComputeStages();
+    std::unique_ptr<TsFwLoftXsection> moved = std::move(mSections[static_cast<std::size_t>(a)]);
+    mSections.erase(mSections.begin() + a);
+    // Out of the list, then in at its new place: the sections between close up.
+    mSections.insert(mSections.begin() + b, std::move(moved));
+    TsFwLoftXsection& s = *mSections[static_cast<std::size_t>(b)];
+    s.setState(static_cast<std::uint8_t>(s.state() | TsFwLoftXsection::kChanged));
+    return Fw::eOk;
+}
+
 // --- checks -----------------------------------------------------------------------
 
 bool TsFwLoftFeatTraits::validAsXsection(const TsFwLoftXsection& section, ViolationDesc& why)
 {
     why = kNoViolation;
-    if (section.kind() != TsFwLoftXsection::kProfile && section.kind() != TsFwLoftXsection::kWorkPoint)
+    if (section.kind() != TsFwLoftXsection::kProfile && section.kind() != TsFwLoftXsection::kWorkPoint &&
+        section.kind() != TsFwLoftXsection::kLoop)
         return fail(kNotASection, why);
-    if (section.isProfile()) {
+    if (section.isLoop()) {
+        std::vector<EDGE*> edges;
+        if (section.getFace() == nullptr || section.getEdges(edges) != Fw::eOk)
+            return fail(kNotASection, why);
+    } else if (section.isProfile()) {
         BODY* wire = nullptr;
         const Fw::Status st = section.makeWire(wire);
         if (wire != nullptr)

@@ -68,6 +68,13 @@ class TsFwLoftFeatTraits : public TsFwVolWithTrimTraits {
     const std::vector<std::unique_ptr<TsFwLoftXsection>>& sections() const { return mSections; }
     bool haveEquivalentXsectionInTraits(const TsFwLoftXsection& section, int& index) const;
     void removeAllXsections();
+    // Takes the section at `index` (counted among the entries not reclaimed) out
+    // of the loft: kept in the list, marked reclaimed, so that appending it again
+    // restores it. 5032 for an index that holds none.
+    Fw::Status reclaimXsection(int index);
+    // Moves the section at `from` to the place `to` (both counted among the
+    // entries not reclaimed), marked changed. 5032 for an index that holds none.
+    Fw::Status moveXsection(int from, int to);
 
     // --- checks ---------------------------------------------------------------------
     static bool validAsXsection(const TsFwLoftXsection& section, ViolationDesc& why);

@@ -1,17 +1,24 @@
 #include "feature/sweeploft/TsFwLoftXsection.h"
 
 #include "depid/ATTRIB_PROFTAG.h"
+#include "depid/TsFwEdgeId.h"
+#include "depid/TsFwFaceId.h"
+#include "feature/FwObjectRead.h"
 #include "feature/extrude/FwToolBodyInputs.h"
 #include "feature/volume/FwToolBodyAttribs.h"
+#include "feature/volume/TsFwVolFeatWithTrim.h"
+#include "part/TsFwPart.h"
 #include "profile/TsFwClosedProfile2d.h"
 #include "sketch/TsFwWorkPointSketch.h"
 
 #include <gkr/api.h>
+#include <gkr/geometry.h>
 #include <gkr/topology.h>
 #include <gkr/vector.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeService.h>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -81,9 +88,241 @@ Fw::Status TsFwLoftXsection::make(const TsFwLoftXsection& other, TsFwLoftXsectio
     return out != nullptr ? Fw::eOk : Fw::Status(6);
 }
 
+// --- edge loops ------------------------------------------------------------------------
+
+namespace {
+constexpr Fw::Status kNotPlanar = static_cast<Fw::Status>(5011);
+constexpr Fw::Status kNoLoop = static_cast<Fw::Status>(5105);
+constexpr Fw::Status kBadArgument = static_cast<Fw::Status>(5032);
+
+// The id into the database; 16 when the database refuses it.
+template <class Id>
+Fw::Status addId(Id* id, TsDbObjectId& out)
+{
+    if (id == nullptr)
+        return Fw::Status(6);
+    if (id->addToDatabase(1, nullptr, 1, nullptr) == nullptr) {
+        delete id;
+        return Fw::Status(16);
+    }
+    out = id->objectId();
+    id->close();
+    return Fw::eOk;
+}
+} // namespace
+
+Fw::Status TsFwLoftXsection::make(EDGE* edge, FACE* face, int, const TsFwLoftFeatTraits&, TsFwLoftXsection*& out)
+{
+    out = nullptr;
+    if (edge == nullptr || face == nullptr)
+        return kBadArgument;
+    if (face->geometry() == nullptr || face->geometry()->equation().type() != plane_type)
+        return kNotPlanar;
+    LOOP* found = nullptr;
+    for (LOOP* loop = face->loop(); loop != nullptr && found == nullptr; loop = loop->next())
+        for (COEDGE* c : loop->coedges())
+            if (c != nullptr && c->edge() == edge)
+                found = loop;
+    if (found == nullptr)
+        return kNoLoop;
+    std::vector<EDGE*> edges;
+    for (COEDGE* c : found->coedges()) {
+        // A free edge of a sheet bounds nothing a loft could stand on.
+        if (c == nullptr || c->edge() == nullptr || c->partner() == nullptr)
+            return kBadArgument;
+        edges.push_back(c->edge());
+    }
+    if (edges.empty())
+        return kBadArgument;
+    out = new (std::nothrow) TsFwLoftXsection(kLoop, TsDbObjectId());
+    if (out == nullptr)
+        return Fw::Status(6);
+    out->mPickedFace = face;
+    out->mPickedEdges = std::move(edges);
+    out->mState = kInserted;
+    return Fw::eOk;
+}
+
+TsFwLoftXsection TsFwLoftXsection::loopOfIds(const TsDbObjectId& face, std::vector<TsDbObjectId> edges,
+                                             std::vector<std::int32_t> tags)
+{
+    TsFwLoftXsection s(kLoop, TsDbObjectId());
+    s.mFaceId = face;
+    s.mEdgeIds = std::move(edges);
+    s.mTags = std::move(tags);
+    return s;
+}
+
+bool TsFwLoftXsection::isEqualTo(const TsFwLoftXsection& other) const
+{
+    if (mKind != other.mKind)
+        return false;
+    if (mKind != kLoop)
+        return mSketch.id() == other.mSketch.id();
+    if (this == &other)
+        return true;
+    if (isInstalled() && other.isInstalled()) {
+        // Two loops of one face (a hole's and the outer one) differ in their edges.
+        if (mFaceId != other.mFaceId || mEdgeIds.size() != other.mEdgeIds.size())
+            return false;
+        for (const TsDbObjectId& e : mEdgeIds)
+            if (std::find(other.mEdgeIds.begin(), other.mEdgeIds.end(), e) == other.mEdgeIds.end())
+                return false;
+        return true;
+    }
+    std::vector<EDGE*> mine, theirs;
+    if (getEdges(mine) != Fw::eOk || other.getEdges(theirs) != Fw::eOk || mine.empty() ||
+        mine.size() != theirs.size() || getFace() == nullptr || getFace() != other.getFace())
+        return false;
+    for (EDGE* e : mine)
+        if (std::find(theirs.begin(), theirs.end(), e) == theirs.end())
+            return false;
+    return true;
+}
+
+std::int32_t TsFwLoftXsection::nextAvailableTag(const std::vector<std::int32_t>& tags)
+{
+    std::int32_t most = 0;
+    for (std::int32_t t : tags)
+        most = std::max(most, t);
+    return most + 1;
+}
+
+Fw::Status TsFwLoftXsection::installInFeat(DbRef<TsFwVolFeatWithTrim>& feature)
+{
+    if (mKind != kLoop || isInstalled())
+        return Fw::eOk;
+    if (mPickedFace == nullptr || mPickedEdges.empty() || feature.isNull())
+        return kBadArgument;
+    DbRef<TsFwBodyId> bodyId;
+    {
+        FwObjectRead<TsFwVolFeatWithTrim> owner(feature.id());
+        if (owner) {
+            FwObjectRead<TsFwPart> part(owner->partId());
+            if (part)
+                bodyId = part->bodyId();
+        }
+    }
+    if (bodyId.isNull())
+        return Fw::Status(16);
+    TsDbObjectId faceId;
+    if (Fw::Status st = addId(new (std::nothrow) TsFwFaceId(DbRef__TsFwBodyId(bodyId.id()), mPickedFace), faceId);
+        st != Fw::eOk)
+        return st;
+    mFaceId = faceId;
+    DbRef<TsFwDepNode> faceNode(faceId);
+    if (Fw::Status st = TsFwVolFeatWithTrim::connect(feature, faceNode); st != Fw::eOk)
+        return st;
+    const std::vector<EDGE*> edges = mPickedEdges;
+    mPickedFace = nullptr;
+    mEdgeIds.clear();
+    mTags.clear();
+    for (EDGE* edge : edges) {
+        TsDbObjectId edgeId;
+        if (Fw::Status st = addId(new (std::nothrow) TsFwEdgeId(DbRef__TsFwBodyId(bodyId.id()), edge), edgeId);
+            st != Fw::eOk)
+            return st;
+        mTags.push_back(nextAvailableTag(mTags));
+        mEdgeIds.push_back(edgeId);
+        DbRef<TsFwDepNode> edgeNode(edgeId);
+        if (Fw::Status st = TsFwVolFeatWithTrim::connect(feature, edgeNode); st != Fw::eOk)
+            return st;
+    }
+    mPickedEdges.clear();
+    return Fw::eOk;
+}
+
+Fw::Status TsFwLoftXsection::unInstallInFeat(DbRef<TsFwVolFeatWithTrim>& feature)
+{
+    if (mKind != kLoop)
+        return Fw::eOk;
+    Fw::Status first = Fw::eOk;
+    std::vector<TsDbObjectId> ids = mEdgeIds;
+    ids.insert(ids.begin(), mFaceId);
+    for (const TsDbObjectId& id : ids) {
+        if (id.isNull())
+            continue;
+        DbRef<TsMeDGrNode> node(id);
+        if (TsFwVolFeatWithTrim::disconnectFromFeatAndErase(feature, node) != Fw::eOk && first == Fw::eOk)
+            first = Fw::eGenericError;
+    }
+    mFaceId = TsDbObjectId();
+    mEdgeIds.clear();
+    mTags.clear();
+    return first;
+}
+
+FACE* TsFwLoftXsection::getFace() const
+{
+    if (mKind != kLoop)
+        return nullptr;
+    if (!isInstalled())
+        return mPickedFace;
+    FwObjectRead<TsFwFaceId> id(mFaceId);
+    FACE* face = nullptr;
+    if (!id || id->getTarget(face, 0) == Fw::eGenericError)
+        return nullptr;
+    return face;
+}
+
+Fw::Status TsFwLoftXsection::getEdges(std::vector<EDGE*>& out) const
+{
+    out.clear();
+    if (mKind != kLoop)
+        return Fw::eGenericError;
+    if (!isInstalled()) {
+        out = mPickedEdges;
+        return out.empty() ? Fw::eGenericError : Fw::eOk;
+    }
+    for (const TsDbObjectId& ref : mEdgeIds) {
+        FwObjectRead<TsFwEdgeId> id(ref);
+        EDGE* edge = nullptr;
+        const Fw::Status st = id ? id->getTarget(edge, 0) : Fw::eGenericError;
+        if (edge == nullptr || st == Fw::eGenericError)
+            return Fw::eGenericError;
+        out.push_back(edge);
+    }
+    return out.empty() ? Fw::eGenericError : Fw::eOk;
+}
+
+Fw::Status TsFwLoftXsection::makeLoopWire(BODY*& wire, int start) const
+{
+    wire = nullptr;
+    std::vector<EDGE*> edges;
+    if (Fw::Status st = getEdges(edges); st != Fw::eOk)
+        return st;
+    const std::size_t n = edges.size();
+    const std::size_t shift =
+        static_cast<std::size_t>(((start % static_cast<int>(n)) + static_cast<int>(n)) % static_cast<int>(n));
+    std::vector<EDGE*> turned(n);
+    std::vector<std::int32_t> tags(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        turned[i] = edges[(i + shift) % n];
+        const std::size_t k = (i + shift) % n;
+        tags[i] = k < mTags.size() ? mTags[k] : static_cast<std::int32_t>(k + 1);
+    }
+    if (!api_make_ewire(static_cast<int>(n), turned.data(), wire).ok() || wire == nullptr) {
+        wire = nullptr;
+        return Fw::eAcisError;
+    }
+    // The copies carry the section's own tags (the loft names its lateral faces
+    // from them), never what the part's edges carried.
+    WIRE* w = wire->wire();
+    std::size_t i = 0;
+    for (COEDGE* c : w != nullptr ? w->coedges() : std::vector<COEDGE*>()) {
+        if (c == nullptr || c->edge() == nullptr || i >= n)
+            continue;
+        FwDepId::removeProfileTags(c->edge());
+        new ATTRIB_PROFTAG(c->edge(), static_cast<std::uint16_t>(tags[i++]));
+    }
+    return Fw::eOk;
+}
+
 Fw::Status TsFwLoftXsection::makeWire(BODY*& wire, int start) const
 {
     wire = nullptr;
+    if (mKind == kLoop)
+        return makeLoopWire(wire, start);
     if (mKind != kProfile)
         return Fw::eGenericError;
     DbRef<TsFwClosedProfile2d> holder;
@@ -255,6 +494,14 @@ void TsFwLoftXsection::dwgOutFields(TsDbDwgFiler* filer) const
     filer->writeUInt8(mKind);
     filer->writeUInt8(mState);
     mSketch.dwgOutFields(filer, 0);
+    if (mKind != kLoop)
+        return;
+    DbRef<TsFwFaceId>(mFaceId).dwgOutFields(filer, 0);
+    filer->writeUInt32(static_cast<std::uint32_t>(mEdgeIds.size()));
+    for (std::size_t i = 0; i < mEdgeIds.size(); ++i) {
+        DbRef<TsFwEdgeId>(mEdgeIds[i]).dwgOutFields(filer, 0);
+        filer->writeInt32(i < mTags.size() ? mTags[i] : 0);
+    }
 }
 
 Tsrn::ErrorStatus TsFwLoftXsection::dwgInFields(TsDbDwgFiler* filer)
@@ -266,10 +513,39 @@ Tsrn::ErrorStatus TsFwLoftXsection::dwgInFields(TsDbDwgFiler* filer)
     mSketch.dwgInFields(filer, 0);
     if (filer->filerStatus() != Tsrn::eOk)
         return filer->filerStatus();
-    // Loops come with their edge ids (not filed by this build): refused as unknown.
-    if (kind != kProfile && kind != kWorkPoint)
+    if (kind != kProfile && kind != kWorkPoint && kind != kLoop)
         return Tsrn::eInvalidInput;
+    std::vector<TsDbObjectId> edgeIds;
+    std::vector<std::int32_t> tags;
+    DbRef<TsFwFaceId> face;
+    if (kind == kLoop) {
+        face.dwgInFields(filer, 0);
+        std::uint32_t count = 0;
+        filer->readUInt32(&count);
+        if (filer->filerStatus() != Tsrn::eOk)
+            return filer->filerStatus();
+        // A loop without a face or edges, or more edges than a record can hold, is damaged.
+        if (face.isNull() || count == 0 || count > kMaxLoopEdges)
+            return Tsrn::eInvalidInput;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            DbRef<TsFwEdgeId> edge;
+            std::int32_t tag = 0;
+            edge.dwgInFields(filer, 0);
+            filer->readInt32(&tag);
+            if (filer->filerStatus() != Tsrn::eOk)
+                return filer->filerStatus();
+            if (edge.isNull() || tag <= 0 ||
+                std::find(edgeIds.begin(), edgeIds.end(), edge.id()) != edgeIds.end() ||
+                std::find(tags.begin(), tags.end(), tag) != tags.end())
+                return Tsrn::eInvalidInput;
+            edgeIds.push_back(edge.id());
+            tags.push_back(tag);
+        }
+    }
     mKind = static_cast<Kind>(kind);
     mState = state;
+    mFaceId = face.id();
+    mEdgeIds = std::move(edgeIds);
+    mTags = std::move(tags);
     return Tsrn::eOk;
 }

@@ -7,11 +7,15 @@
 #include <tsme/DbRef.h>
 
 #include <cstdint>
+#include <vector>
 
 class BODY;
+class EDGE;
+class FACE;
 class position;
 class TsDbDwgFiler;
 class TsFwLoftFeatTraits;
+class TsFwVolFeatWithTrim;
 
 class TsFwLoftXsection {
 public:
@@ -27,6 +31,8 @@ public:
     static constexpr std::uint8_t kChanged = 0x4;
     static constexpr std::uint8_t kReclaimed = 0x8;
     static constexpr std::uint8_t kDeleted = 0x10;
+    // A filed loop with more edges than this is damaged.
+    static constexpr std::uint32_t kMaxLoopEdges = 100000;
 
     TsFwLoftXsection() = default;
     TsFwLoftXsection(Kind kind, const TsDbObjectId& sketch) : mKind(kind), mSketch(sketch) {}
@@ -37,6 +43,11 @@ public:
                            TsFwLoftXsection*& out);
     // A copy of the same kind (6 without memory).
     static Fw::Status make(const TsFwLoftXsection& other, TsFwLoftXsection*& out);
+    // An edge-loop section: the loop of the planar face that runs through the
+    // edge, held by its kernel entities until it is installed in a feature.
+    // 5032 for a missing argument or a loop with a free edge, 5011 for a face
+    // that is not planar, 5105 when the edge is not on the face; 6 without memory.
+    static Fw::Status make(EDGE* edge, FACE* face, int, const TsFwLoftFeatTraits& traits, TsFwLoftXsection*& out);
 
     Kind kind() const { return mKind; }
     bool isWorkPoint() const { return mKind == kWorkPoint; }
@@ -46,8 +57,33 @@ public:
     std::uint8_t state() const { return mState; }
     void setState(std::uint8_t state) { mState = state; }
     bool isReclaimed() const { return (mState & kReclaimed) != 0; }
-    // The same kind and the same sketch.
-    bool isEqualTo(const TsFwLoftXsection& other) const { return mKind == other.mKind && mSketch.id() == other.mSketch.id(); }
+    // The same kind and the same sketch; loops: the same face and the same edges
+    // in any order (the same ids once installed).
+    bool isEqualTo(const TsFwLoftXsection& other) const;
+
+    // --- edge loops -------------------------------------------------------------------
+    // Installed: the face and its edges are held by persistent ids, inputs of the feature.
+    bool isInstalled() const { return !mFaceId.isNull(); }
+    const TsDbObjectId& faceId() const { return mFaceId; }
+    const std::vector<TsDbObjectId>& edgeIds() const { return mEdgeIds; }
+    const std::vector<std::int32_t>& segmentTags() const { return mTags; }
+    // The ids of a loop's face and edges on the part's body, made and connected to
+    // the feature (each edge tagged 1 up); nothing for a section that holds them
+    // already or is no loop. 16 when an id cannot be made, the connection's status
+    // when it fails; the ids made so far stay with the section.
+    Fw::Status installInFeat(DbRef<TsFwVolFeatWithTrim>& feature);
+    // Every id of a loop leaves the feature and is erased; the first failure (5000)
+    // after all are tried. Nothing for another kind.
+    Fw::Status unInstallInFeat(DbRef<TsFwVolFeatWithTrim>& feature);
+    // The loop's face and edges in loop order: the picked ones until installed,
+    // else those the ids find in the current body. 5000 when one is not found.
+    Fw::Status getEdges(std::vector<EDGE*>& out) const;
+    FACE* getFace() const;
+    // One more than the largest tag held; 1 when none is above 0.
+    static std::int32_t nextAvailableTag(const std::vector<std::int32_t>& tags);
+    // A section read from a record without its picked entities, for tests.
+    static TsFwLoftXsection loopOfIds(const TsDbObjectId& face, std::vector<TsDbObjectId> edges,
+                                      std::vector<std::int32_t> tags);
 
     // The section's wire in model space (a profile's outer loop; the caller owns
     // it), starting at the vertex `start` places on from the wire's first one.
@@ -71,7 +107,15 @@ public:
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer);
 
 private:
+    Fw::Status makeLoopWire(BODY*& wire, int start) const;
+
     Kind mKind = kUnknown;
     DbRef<TsFwFeature> mSketch;
     std::uint8_t mState = 0;
+    // An edge loop: persistent ids once installed, the picked kernel entities before.
+    TsDbObjectId mFaceId;
+    std::vector<TsDbObjectId> mEdgeIds;
+    std::vector<std::int32_t> mTags;
+    FACE* mPickedFace = nullptr;
+    std::vector<EDGE*> mPickedEdges;
 };

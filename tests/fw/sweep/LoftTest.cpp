@@ -14,6 +14,7 @@
 #include "feature/volume/TsFwToFaceAsBdInfo.h"
 #include "feature/volume/FwToolBodyConstruction.h"
 
+#include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/entities/TsDbLine.h>
 
 #include <cmath>
@@ -762,6 +763,192 @@ TEST_F(LoftFixture, ATangentEndIsRefusedNotSkinnedPlain)
     }
     EXPECT_NE(update(), Fw::eOk);
     EXPECT_NEAR(volume(), before, 1e-6);
+}
+
+} // namespace
+
+namespace {
+
+// The plate's planar face flat at its largest z.
+FACE* topFaceOf(BODY* body)
+{
+    FACE* top = nullptr;
+    for (ENTITY* e : body->entities(GK_FACE)) {
+        auto* f = static_cast<FACE*>(e);
+        const box b = f->bound();
+        if (std::fabs(b.high().z() - b.low().z()) < 1e-9 && (top == nullptr || b.high().z() > top->bound().high().z()))
+            top = f;
+    }
+    return top;
+}
+
+// A loop of the part's edges is a section: picked from one of its edges, held by
+// ids once the loft is made, followed by the skin, and filed with its ids and tags.
+TEST_F(LoftFixture, AnEdgeLoopOfThePartIsASectionTheSkinStandsOn)
+{
+    const double before = volume();
+    FACE* top = topFaceOf(body());
+    ASSERT_NE(top, nullptr);
+    const double z = top->bound().high().z();
+    const std::vector<COEDGE*> coedges = top->loop()->coedges();
+    ASSERT_EQ(coedges.size(), 4u);
+    TsFwLoftFeatTraits t(DbRef__TsFwPart(part), 0);
+    TsFwLoftXsection* made = nullptr;
+    // No edge; an edge that is not on the face.
+    EXPECT_EQ(TsFwLoftXsection::make(nullptr, top, 1, t, made), Fw::Status(5032));
+    FACE* side = nullptr;
+    for (ENTITY* e : body()->entities(GK_FACE))
+        if (static_cast<FACE*>(e)->bound().high().z() < z - 1e-6)
+            side = static_cast<FACE*>(e);
+    ASSERT_NE(side, nullptr);
+    EXPECT_EQ(TsFwLoftXsection::make(coedges[0]->edge(), side, 1, t, made), Fw::Status(5105));
+    EXPECT_EQ(made, nullptr);
+
+    ASSERT_EQ(TsFwLoftXsection::make(coedges[0]->edge(), top, 1, t, made), Fw::eOk);
+    std::unique_ptr<TsFwLoftXsection> loop(made);
+    ASSERT_TRUE(loop->isLoop());
+    VD why = TsFwLoftFeatTraits::kNoViolation;
+    EXPECT_TRUE(TsFwLoftFeatTraits::validAsXsection(*loop, why)) << why;
+    ASSERT_EQ(t.appendXsection(*loop), Fw::eOk);
+    // The same loop picked from another of its edges is the same section.
+    ASSERT_EQ(TsFwLoftXsection::make(coedges[2]->edge(), top, 1, t, made), Fw::eOk);
+    std::unique_ptr<TsFwLoftXsection> again(made);
+    EXPECT_FALSE(t.isValidForAppend(*again, why));
+    EXPECT_EQ(why, TsFwLoftFeatTraits::kAlreadyInLoft);
+    // An edge loop may be tangent where a sketch may not.
+    EXPECT_TRUE(t.isValidForTangency(why, 1)) << why;
+
+    const TsFwLoftXsection upper = section(square(20, z + 10));
+    EXPECT_TRUE(t.isValidForAppend(upper, why)) << why;
+    ASSERT_EQ(t.appendXsection(upper), Fw::eOk);
+    t.setLoftType(TsFwLoftFeatTraits::kLinear);
+    t.setOperationType(TsFwVolumeFeat::kJoin);
+    DbRef<TsFwLoftFeat> loft;
+    ASSERT_EQ(TsFwLoftFeat::make(t, loft), Fw::eOk);
+    ASSERT_EQ(update(), Fw::eOk);
+    // The frustum from the plate's 40 x 40 top to the 20 x 20 square 10 above.
+    const double frustum = 10.0 / 3.0 * (1600 + 400 + 800);
+    EXPECT_NEAR(volume() - before, frustum, 1e-3);
+
+    TsFwLoftXsection held;
+    {
+        DbRef<TsFwLoftFeat> f(loft.id(), TsDb::kForRead);
+        ASSERT_TRUE(f.isOpen());
+        TsFwLoftXsection* first = nullptr;
+        ASSERT_EQ(f->loft()->getXsection(0, first), Fw::eOk);
+        ASSERT_TRUE(first->isInstalled());
+        EXPECT_EQ(first->edgeIds().size(), 4u);
+        EXPECT_EQ(first->segmentTags(), (std::vector<std::int32_t>{1, 2, 3, 4}));
+        // The ids find the loop again in the body the loft made.
+        std::vector<EDGE*> edges;
+        EXPECT_EQ(first->getEdges(edges), Fw::eOk);
+        EXPECT_EQ(edges.size(), 4u);
+        held = *first;
+        // The lateral faces are named from the loop's tags.
+        EXPECT_EQ(f->loft()->lateralFaceNames().size(), 4u);
+    }
+    // The record carries the ids and tags; a damaged one is refused.
+    {
+        TsDbDwgFiler out(TsDb::kFileFiler, db);
+        held.dwgOutFields(&out);
+        out.seek(0);
+        TsFwLoftXsection back;
+        ASSERT_EQ(back.dwgInFields(&out), Tsrn::eOk);
+        EXPECT_TRUE(back.isLoop());
+        EXPECT_EQ(back.faceId(), held.faceId());
+        EXPECT_EQ(back.edgeIds(), held.edgeIds());
+        EXPECT_EQ(back.segmentTags(), held.segmentTags());
+        EXPECT_TRUE(back.isEqualTo(held));
+    }
+    struct Damaged {
+        const char* what;
+        std::vector<TsDbObjectId> edges;
+        std::vector<std::int32_t> tags;
+    };
+    const std::vector<TsDbObjectId>& ids = held.edgeIds();
+    for (const Damaged& d : {Damaged{"no edges", {}, {}}, Damaged{"a tag twice", {ids[0], ids[1]}, {1, 1}},
+                             Damaged{"an edge twice", {ids[0], ids[0]}, {1, 2}},
+                             Damaged{"a tag of 0", {ids[0]}, {0}}}) {
+        const TsFwLoftXsection bad = TsFwLoftXsection::loopOfIds(held.faceId(), d.edges, d.tags);
+        TsDbDwgFiler out(TsDb::kFileFiler, db);
+        bad.dwgOutFields(&out);
+        out.seek(0);
+        TsFwLoftXsection back;
+        EXPECT_EQ(back.dwgInFields(&out), Tsrn::eInvalidInput) << d.what;
+    }
+    EXPECT_EQ(TsFwLoftXsection::nextAvailableTag({}), 1);
+    EXPECT_EQ(TsFwLoftXsection::nextAvailableTag({1, 4, 2}), 5);
+
+    // Read back for an edit, the loop keeps its ids.
+    {
+        TsFwLoftFeatTraits edit(DbRef__TsFwPart(part), 1);
+        DbRef<TsFwLoftFeat> f(loft.id(), TsDb::kForRead);
+        ASSERT_TRUE(f.isOpen());
+        ASSERT_EQ(f->getTraits(edit, 0), Fw::eOk);
+        ASSERT_EQ(edit.getXsectionCount(), 2);
+        EXPECT_TRUE(edit.sections()[0]->isEqualTo(held));
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<TsDbObjectId> liveSketches(const TsFwLoftFeatTraits& t)
+{
+    std::vector<TsDbObjectId> out;
+    for (const auto& s : t.sections())
+        if (!s->isReclaimed())
+            out.push_back(s->sketch());
+    return out;
+}
+
+// An edit takes sections out (kept, so that appending one restores it), moves
+// them, and the loft applied from the edit skins what is left in its order.
+TEST_F(LoftFixture, AnEditTakesSectionsOutMovesThemAndTakesThemBack)
+{
+    const TsDbObjectId a = square(20, 20), b = square(10, 30), c = square(16, 40);
+    auto t = loftTraits({a, b, c}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+    for (int bad : {-1, 3})
+        EXPECT_EQ(t->reclaimXsection(bad), Fw::Status(5032)) << bad;
+    EXPECT_EQ(t->moveXsection(0, 3), Fw::Status(5032));
+    ASSERT_EQ(t->reclaimXsection(1), Fw::eOk);
+    EXPECT_EQ(t->getXsectionCount(), 2);
+    EXPECT_EQ(liveSketches(*t), (std::vector<TsDbObjectId>{a, c}));
+    // Counted among those in use: the second is now c.
+    EXPECT_EQ(t->reclaimXsection(2), Fw::Status(5032));
+    VD why = TsFwLoftFeatTraits::kNoViolation;
+    EXPECT_TRUE(t->isValidForLoftGeometryType(TsFwLoftFeatTraits::kLinear, why)) << why;
+    EXPECT_TRUE(t->isValidForAppend(section(b), why)) << why;
+    ASSERT_EQ(t->appendXsection(section(b)), Fw::eOk);
+    EXPECT_EQ(liveSketches(*t), (std::vector<TsDbObjectId>{a, c, b}));
+    ASSERT_EQ(t->moveXsection(2, 1), Fw::eOk);
+    EXPECT_EQ(liveSketches(*t), (std::vector<TsDbObjectId>{a, b, c}));
+    ASSERT_EQ(t->moveXsection(0, 2), Fw::eOk);
+    EXPECT_EQ(liveSketches(*t), (std::vector<TsDbObjectId>{b, c, a}));
+    EXPECT_NE(t->sections()[2]->state() & TsFwLoftXsection::kChanged, 0);
+
+    // On the part: the loft through a, b, c edited to a, c.
+    auto three = loftTraits({a, b, c}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+    auto two = loftTraits({a, c}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+    const double direct = skinVolume(*two);
+    ASSERT_GT(direct, 0);
+    const double before = volume();
+    DbRef<TsFwLoftFeat> made;
+    ASSERT_EQ(TsFwLoftFeat::make(*three, made), Fw::eOk);
+    ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_GT(std::fabs(volume() - before - direct), 1.0);
+    {
+        DbRef<TsFwLoftFeat> f(made.id(), TsDb::kForWrite);
+        ASSERT_TRUE(f.isOpen());
+        TsFwLoftFeatTraits edit(DbRef__TsFwPart(part), 1);
+        ASSERT_EQ(f->getTraits(edit, 0), Fw::eOk);
+        ASSERT_EQ(edit.reclaimXsection(1), Fw::eOk);
+        ASSERT_EQ(f->apply(edit, 0), Fw::eOk);
+        EXPECT_EQ(f->loft()->getXsectionCount(), 2u);
+    }
+    ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_NEAR(volume() - before, direct, 1e-6 * direct);
 }
 
 } // namespace

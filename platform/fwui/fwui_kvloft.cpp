@@ -18,6 +18,8 @@
 #include "feature/volume/TsFwTrimBrep.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "feature/work/TsFwDatumPlane.h"
+#include "feature/extrude/FwToolBodyInputs.h"
+#include "params/TsFwParam.h"
 #include "part/TsFwPart.h"
 #include "sketch/TsFwWorkPointSketch.h"
 
@@ -196,6 +198,45 @@ bool askKind(TsFwLoftFeatTraits& traits, const std::string& current)
     }
 }
 
+// Tangency at each end an edge loop ends (not for a linear loft, nor at a closed
+// loft's end): Off, or Face with its weight and angle. False when cancelled.
+bool askTangency(TsFwLoftFeatTraits& traits)
+{
+    for (int isStart : {1, 0}) {
+        TsFwLoftFeatTraits::ViolationDesc why = TsFwLoftFeatTraits::kNoViolation;
+        if (!traits.isValidForTangency(why, isStart)) {
+            traits.resetWeightsAnglesAndTangents(isStart);
+            continue;
+        }
+        const char* end = isStart ? "start" : "end";
+        const bool on = isStart ? traits.isTangentToFaceStartOn() : traits.isTangentToFaceEndOn();
+        const std::string prompt = std::string("\nTangency at the ") + end + " [Off/Face] <" + (on ? "Face" : "Off") + ">: ";
+        const std::string answer = fwui::askKeyword(prompt.c_str(), "Off Face", on ? "Face" : "Off");
+        if (answer.empty())
+            return false;
+        if (is(answer, "Off")) {
+            traits.resetWeightsAnglesAndTangents(isStart);
+            continue;
+        }
+        double weight = 1, angle = 90;
+        const auto scope = FwToolBodyInputs::scopeOf(traits.getPart());
+        if (TsFwParam::evaluate(weight, traits.getWeight(isStart), scope) != Fw::eOk || !std::isfinite(weight))
+            weight = 1;
+        if (TsFwParam::evaluate(angle, traits.getAngle(isStart), scope) != Fw::eOk || !std::isfinite(angle))
+            angle = 90;
+        const std::string weightPrompt = "\nWeight <" + TsFwParam::printNumber(weight) + ">: ";
+        const std::string anglePrompt = "\nAngle <" + TsFwParam::printNumber(angle) + ">: ";
+        if (!fwui::askNumber(weightPrompt.c_str(), 1e-6, 1e6, 1.0, "", weight, weight) ||
+            !fwui::askNumber(anglePrompt.c_str(), 0, 180, 1.0, "degrees", angle, angle))
+            return false;
+        if (traits.setWeight(TsFwParam::printNumber(weight), isStart) != Fw::eOk ||
+            traits.setAngle(TsFwParam::printNumber(angle), isStart) != Fw::eOk)
+            return false;
+        traits.setTangentToFace(isStart, true);
+    }
+    return true;
+}
+
 // The vertices of the first section that has a wire; 0 when none has.
 int vertexCount(const TsFwLoftFeatTraits& traits)
 {
@@ -255,7 +296,7 @@ void cmdKvLoft()
     TsFwLoftFeatTraits::ViolationDesc why = TsFwLoftFeatTraits::kNoViolation;
     if (!traits.passesLoftSufficiencyTest(count, why))
         return fail(TsFwLoftFeatTraits::violationText(why));
-    if (!askKind(traits, "Cubic") || !askStartPoints(traits))
+    if (!askKind(traits, "Cubic") || !askTangency(traits) || !askStartPoints(traits))
         return cancel();
     const std::string op = fwui::askOperation("Join");
     if (op.empty())
@@ -416,7 +457,7 @@ int editLoftOptions(TsFwLoftFeat& feature)
                                          why != TsFwLoftFeatTraits::kNoViolation ? why : TsFwLoftFeatTraits::kOneSection));
         return 5032;
     }
-    if (!askKind(traits, kindName(traits.getLoftType())) || !askStartPoints(traits))
+    if (!askKind(traits, kindName(traits.getLoftType())) || !askTangency(traits) || !askStartPoints(traits))
         return 5014;
     return static_cast<int>(feature.apply(traits, 0));
 }

@@ -5,6 +5,7 @@
 #include <gkr/annotation.h>
 #include <gkr/outcome.h>
 #include <gkr/position.h>
+#include <gkr/vector.h>
 #include <gkr/topology.h>
 #pragma GCC visibility push(default)
 
@@ -98,6 +99,20 @@ struct skin_sections {
     // sections, no points, solid; no caps). Unless as_given, each wire is begun at
     // the vertex and run the way that lie nearest the wire before it.
     logical closed = 0;
+    // End derivatives: the lateral surfaces leave the first wire's vertex at `at`
+    // with derivative `d` (start), or reach the last wire's (end); a vertex of a
+    // constrained end without one leaves along the straight line to its partner.
+    // Given for either end, the skin is two wire sections of straight edges, as
+    // many on each, solid and open: each lateral face straight across and cubic
+    // along the skin (GKR_NOT_SUPPORTED otherwise).
+    struct derivative {
+        position at;
+        vector d;
+    };
+    const derivative* start_derivatives = nullptr;
+    int start_derivative_count = 0;
+    const derivative* end_derivatives = nullptr;
+    int end_derivative_count = 0;
 };
 
 // Skins the sections into a new body: ruled (each lateral face runs from one

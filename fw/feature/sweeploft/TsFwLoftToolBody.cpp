@@ -1,5 +1,6 @@
 // The loft's tool body: the sections skinned by the kernel, caps and lateral
 // faces named from the skin's annotations.
+#include "feature/sweeploft/FwLoftLaws.h"
 #include "feature/sweeploft/FwSweptFaceNaming.h"
 #include "feature/sweeploft/TsFwGenericLoft.h"
 #include "feature/sweeploft/TsFwLoftFeatTraits.h"
@@ -7,12 +8,15 @@
 #include "feature/volume/FwToolBodyAttribs.h"
 #include "feature/volume/FwToolBodyConstruction.h"
 #include "feature/volume/TsFwVolTrimComputeData.h"
+#include "feature/extrude/FwToolBodyInputs.h"
+#include "params/TsFwParam.h"
 
 #include <gkr/annotation.h>
 #include <gkr/api.h>
 #include <gkr/skin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -92,6 +96,75 @@ void nameLoftFaces(const DbRef__TsFwFeature& feature, BODY* body, FACE* start, F
             names->push_back(r.hi * 65536 + r.lo);
     FwVolume::dropUntaggedSurfaceMarks(feature, body);
 }
+double dot(const position& a, const position& b) { return a.x() * b.x() + a.y() * b.y() + a.z() * b.z(); }
+position minus(const position& a, const position& b) { return position(a.x() - b.x(), a.y() - b.y(), a.z() - b.z()); }
+
+// The derivatives a tangent end's skin leaves (start) or reaches (end) the wire's
+// vertices with, run the skin's way: at each vertex weight 0.85 distance (cos a N
+// + sin a d), d the normal of the section's plane towards the other section, N the
+// in-plane normal out of the loop there (the mean of its two edges'), distance the
+// other section's centre from the plane. 5032 for a weight or angle that does not
+// evaluate to a value the input takes, 5000 for a section without a plane or the
+// other section on its plane.
+Fw::Status tangentDerivatives(const TsFwLoftFeatTraits& traits, const TsFwLoftXsection& end,
+                          const TsFwLoftXsection& other, BODY* wire, int isStart,
+                          std::vector<skin_sections::derivative>& out)
+{
+    out.clear();
+    double weight = 0, angle = 0;
+    const auto scope = FwToolBodyInputs::scopeOf(traits.getPart());
+    if (TsFwParam::evaluate(weight, traits.getWeight(isStart), scope) != Fw::eOk ||
+        TsFwParam::evaluate(angle, traits.getAngle(isStart), scope) != Fw::eOk || !std::isfinite(weight) ||
+        !(weight > 0) || weight > 1e6 || !std::isfinite(angle) || angle < 0 || angle > 180)
+        return Fw::Status(5032);
+    position root, normal, centre;
+    if (!end.getPlane(root, normal) || !other.findXsectionCenter(centre))
+        return Fw::Status(5000);
+    double distance = dot(minus(centre, root), normal);
+    if (distance < 0) {
+        normal = position(-normal.x(), -normal.y(), -normal.z());
+        distance = -distance;
+    }
+    if (!(distance > 1e-9))
+        return Fw::Status(5000);
+    std::vector<position> pts;
+    WIRE* w = wire != nullptr ? wire->wire() : nullptr;
+    for (COEDGE* c : w != nullptr ? w->coedges() : std::vector<COEDGE*>())
+        if (c != nullptr && c->start() != nullptr)
+            pts.push_back(c->start()->coords());
+    const std::size_t n = pts.size();
+    if (n < 2)
+        return Fw::Status(5000);
+    // The in-plane normal of the edge from a to b, turned out of the loop.
+    auto across = [&](const position& a, const position& b) {
+        const position t = minus(b, a);
+        position v(t.y() * normal.z() - t.z() * normal.y(), t.z() * normal.x() - t.x() * normal.z(),
+                   t.x() * normal.y() - t.y() * normal.x());
+        const double len = std::sqrt(dot(v, v));
+        if (!(len > 0))
+            return position(0, 0, 0);
+        v = position(v.x() / len, v.y() / len, v.z() / len);
+        const position mid((a.x() + b.x()) / 2, (a.y() + b.y()) / 2, (a.z() + b.z()) / 2);
+        return dot(minus(mid, root), v) < 0 ? position(-v.x(), -v.y(), -v.z()) : v;
+    };
+    const double a = angle * M_PI / 180;
+    const double scale = weight * FwLoft::kLawMagnitude * distance;
+    // The skin runs towards the end section: an end's derivative is the way it leaves, turned.
+    const double way = isStart ? 1.0 : -1.0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const position before = across(pts[(k + n - 1) % n], pts[k]);
+        const position after = across(pts[k], pts[(k + 1) % n]);
+        position in((before.x() + after.x()) / 2, (before.y() + after.y()) / 2, (before.z() + after.z()) / 2);
+        const double len = std::sqrt(dot(in, in));
+        if (len > 0)
+            in = position(in.x() / len, in.y() / len, in.z() / len);
+        const double c = std::cos(a), s = std::sin(a);
+        const vector d(way * scale * (c * in.x() + s * normal.x()), way * scale * (c * in.y() + s * normal.y()),
+                       way * scale * (c * in.z() + s * normal.z()));
+        out.push_back({pts[k], d});
+    }
+    return Fw::eOk;
+}
 } // namespace
 
 Fw::Status TsFwGenericLoft::makeToolBodyFromTraits(TsFwLoftFeatTraits& traits, TsFwVolTrimComputeData& data,
@@ -103,15 +176,22 @@ Fw::Status TsFwGenericLoft::makeToolBodyFromTraits(TsFwLoftFeatTraits& traits, T
     int count = 0;
     if (!traits.passesLoftSufficiencyTest(count, why) || !traits.isValidForLoftGeometryType(traits.getLoftType(), why))
         return Fw::Status(5032);
-    // End tangency needs lateral surfaces of our own: not in this build. Refused
-    // loudly, never skinned as a plain loft.
-    if (traits.isTangentToFaceStartOn() || traits.isTangentToFaceEndOn())
-        return kNotYet;
     const bool closed = traits.getLoftType() == TsFwLoftFeatTraits::kClosed;
     std::vector<const TsFwLoftXsection*> live;
     for (const auto& s : traits.sections())
         if (!s->isReclaimed())
             live.push_back(s.get());
+    // A tangent end is skinned by surfaces of our own, between two sections only:
+    // more are refused loudly, never skinned as a plain loft.
+    const bool tangent = traits.isTangentToFaceStartOn() || traits.isTangentToFaceEndOn();
+    if (tangent && live.size() != 2)
+        return kNotYet;
+    for (int isStart : {1, 0}) {
+        TsFwLoftFeatTraits::ViolationDesc why = TsFwLoftFeatTraits::kNoViolation;
+        if ((isStart ? traits.isTangentToFaceStartOn() : traits.isTangentToFaceEndOn()) &&
+            !traits.isValidForTangency(why, isStart))
+            return Fw::Status(5032);
+    }
     position startPoint, endPoint;
     const bool startsAtPoint = live.front()->isWorkPoint();
     const bool endsAtPoint = live.back()->isWorkPoint();
@@ -135,6 +215,18 @@ Fw::Status TsFwGenericLoft::makeToolBodyFromTraits(TsFwLoftFeatTraits& traits, T
     }
     if (wires.empty())
         return Fw::Status(5000);
+    std::vector<skin_sections::derivative> startDerivatives, endDerivatives;
+    for (int isStart : {1, 0}) {
+        if (!(isStart ? traits.isTangentToFaceStartOn() : traits.isTangentToFaceEndOn()))
+            continue;
+        const std::size_t at = isStart ? 0 : live.size() - 1;
+        if (Fw::Status st = tangentDerivatives(traits, *live[at], *live[live.size() - 1 - at], wires[isStart ? 0 : wires.size() - 1],
+                                           isStart, isStart ? startDerivatives : endDerivatives);
+            st != Fw::eOk) {
+            dropWires();
+            return st;
+        }
+    }
     skin_sections sections;
     sections.count = static_cast<int>(wires.size());
     sections.wires = wires.data();
@@ -144,6 +236,14 @@ Fw::Status TsFwGenericLoft::makeToolBodyFromTraits(TsFwLoftFeatTraits& traits, T
     sections.as_given = traits.getTwist() != 0 ? 1 : 0;
     // A ring has no caps: its last section joins the first again.
     sections.closed = closed ? 1 : 0;
+    if (!startDerivatives.empty()) {
+        sections.start_derivatives = startDerivatives.data();
+        sections.start_derivative_count = static_cast<int>(startDerivatives.size());
+    }
+    if (!endDerivatives.empty()) {
+        sections.end_derivatives = endDerivatives.data();
+        sections.end_derivative_count = static_cast<int>(endDerivatives.size());
+    }
     const bool ruled = traits.getLoftType() == TsFwLoftFeatTraits::kLinear;
     BODY* body = nullptr;
     DbRef__TsFwFeature feature;

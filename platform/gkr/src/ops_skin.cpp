@@ -7,21 +7,29 @@
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepLib.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <Geom_BezierSurface.hxx>
 #include <Geom_Curve.hxx>
+#include <Geom_Line.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Solid.hxx>
 #include <TopoDS_Vertex.hxx>
+#include <TopoDS_Shell.hxx>
 #include <TopoDS_Wire.hxx>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -258,6 +266,176 @@ void annotate_lateral_edges(BODY* r, BRepOffsetAPI_ThruSections& ts, const Secti
             }
     }
 }
+// The result's edges that lie along a section edge (the middle of each within
+// tolerance of it), skipping degenerate ones.
+std::vector<TopoDS_Shape> result_edges_along(const TopoDS_Shape& result, const TopoDS_Shape& section_edge)
+{
+    std::vector<TopoDS_Shape> out;
+    double first = 0, last = 0;
+    const Handle(Geom_Curve) along = BRep_Tool::Curve(TopoDS::Edge(section_edge), first, last);
+    if (along.IsNull())
+        return out;
+    const double tol = std::max(BRep_Tool::Tolerance(TopoDS::Edge(section_edge)), 1e-6) * 10;
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(result, TopAbs_EDGE, edges);
+    for (int i = 1; i <= edges.Extent(); ++i) {
+        const TopoDS_Edge& ed = TopoDS::Edge(edges(i));
+        if (BRep_Tool::Degenerated(ed))
+            continue;
+        BRepAdaptor_Curve c(ed);
+        const gp_Pnt mid = c.Value((c.FirstParameter() + c.LastParameter()) / 2);
+        GeomAPI_ProjectPointOnCurve proj(mid, along, first, last);
+        if (proj.NbPoints() > 0 && proj.LowerDistance() <= tol)
+            out.push_back(ed);
+    }
+    return out;
+}
+
+// The vertices of a run of straight edges, each edge's start as the run goes;
+// false when an edge is not straight.
+bool straight_run(const std::vector<TopoDS_Edge>& run, std::vector<gp_Pnt>& pts)
+{
+    pts.clear();
+    for (const TopoDS_Edge& e : run) {
+        double a = 0, b = 0;
+        if (Handle(Geom_Line)::DownCast(BRep_Tool::Curve(e, a, b)).IsNull())
+            return false;
+        pts.push_back(BRep_Tool::Pnt(TopExp::FirstVertex(e, Standard_True)));
+    }
+    return !pts.empty();
+}
+
+// The derivative given for the vertex at p, else `otherwise`.
+gp_Vec derivative_at(const gp_Pnt& p, const gp_Vec& otherwise, const skin_sections::derivative* list, int count)
+{
+    for (int i = 0; list && i < count; ++i) {
+        const position& a = list[i].at;
+        if (p.Distance(gp_Pnt(a.x(), a.y(), a.z())) < 1e-6)
+            return gp_Vec(list[i].d.x(), list[i].d.y(), list[i].d.z());
+    }
+    return otherwise;
+}
+
+bool finite_derivatives(const skin_sections::derivative* list, int count)
+{
+    for (int i = 0; list && i < count; ++i) {
+        const skin_sections::derivative& d = list[i];
+        if (!gkr_all_finite(d.at.x(), d.at.y(), d.at.z()) || !gkr_all_finite(d.d.x(), d.d.y(), d.d.z()))
+            return false;
+    }
+    return true;
+}
+
+// Two sections of straight edges skinned with end derivatives: each lateral face
+// a patch straight across and cubic along (its ends' derivatives those given),
+// capped and sewn into a solid. The caps come back for the annotations.
+int tangent_skin(const skin_sections& sections, const Section& a, Section& b, TopoDS_Shape& out,
+                 TopoDS_Shape& start_cap, TopoDS_Shape& end_cap)
+{
+    if (!sections.as_given)
+        line_up(a.wire, b);
+    std::vector<gp_Pnt> pa, pb;
+    if (!straight_run(edges_in_order(a.wire), pa) || !straight_run(edges_in_order(b.wire), pb) ||
+        pa.size() != pb.size() || pa.size() < 2)
+        return GKR_NOT_SUPPORTED;
+    const std::size_t n = pa.size();
+    BRepBuilderAPI_Sewing sew(1e-6);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = (i + 1) % n;
+        TColgp_Array2OfPnt poles(1, 2, 1, 4);
+        const gp_Pnt* from[2] = {&pa[i], &pa[j]};
+        const gp_Pnt* to[2] = {&pb[i], &pb[j]};
+        for (int r = 0; r < 2; ++r) {
+            const gp_Pnt& p = *from[r];
+            const gp_Pnt& q = *to[r];
+            // Both derivatives run the skin's way, from the first section to the last.
+            const gp_Vec line(p, q);
+            const gp_Vec dp = derivative_at(p, line, sections.start_derivatives, sections.start_derivative_count);
+            const gp_Vec dq = derivative_at(q, line, sections.end_derivatives, sections.end_derivative_count);
+            poles(r + 1, 1) = p;
+            poles(r + 1, 2) = p.Translated(dp / 3);
+            poles(r + 1, 3) = q.Translated(-dq / 3);
+            poles(r + 1, 4) = q;
+        }
+        Handle(Geom_BezierSurface) patch = new Geom_BezierSurface(poles);
+        BRepBuilderAPI_MakeFace face(patch, 1e-7);
+        if (!face.IsDone())
+            return GKR_SWEEP_FAILED;
+        sew.Add(face.Face());
+    }
+    BRepBuilderAPI_MakeFace first(a.wire, Standard_True), last(b.wire, Standard_True);
+    if (!first.IsDone() || !last.IsDone())
+        return GKR_SWEEP_FAILED;
+    sew.Add(first.Face());
+    sew.Add(last.Face());
+    sew.Perform();
+    const TopoDS_Shape sewn = sew.SewedShape();
+    if (sewn.IsNull() || sewn.ShapeType() != TopAbs_SHELL)
+        return GKR_SWEEP_FAILED;
+    BRepBuilderAPI_MakeSolid solid(TopoDS::Shell(sewn));
+    if (!solid.IsDone())
+        return GKR_SWEEP_FAILED;
+    TopoDS_Solid made = solid.Solid();
+    BRepLib::OrientClosedSolid(made);
+    out = made;
+    start_cap = sew.Modified(first.Face());
+    end_cap = sew.Modified(last.Face());
+    return 0;
+}
+
+// The skin of tangent_skin with its annotations: start and end edges along the
+// two sections, and the caps.
+outcome tangent_skin_body(const skin_sections& sections, std::vector<Section>& wires, BODY*& result)
+{
+    TopoDS_Shape shape, start_cap, end_cap;
+    int made = GKR_SWEEP_FAILED;
+    if (int e = gkr_guard([&] { made = tangent_skin(sections, wires.front(), wires.back(), shape, start_cap, end_cap); }))
+        return outcome(e);
+    if (made)
+        return outcome(made);
+    if (shape.IsNull())
+        return outcome(GKR_SWEEP_FAILED);
+    if (int c = gkr_check(shape))
+        return outcome(c == GKR_INVALID_RESULT ? GKR_SWEEP_FAILED : c);
+    BODY* r = gkr_make_body(shape);
+    if (!r)
+        return outcome(GKR_SWEEP_FAILED);
+    option_header* anno = find_option("annotations");
+    if (anno && anno->count() != 0) {
+        int ae = gkr_guard([&] {
+            for (bool at_start : {true, false}) {
+                const Section& s = at_start ? wires.front() : wires.back();
+                for (auto& [input, copy] : s.edges) {
+                    std::vector<ENTITY*> found;
+                    for (const TopoDS_Shape& ed : result_edges_along(shape, copy))
+                        if (ENTITY* e = gkr_entity_of(r, ed))
+                            found.push_back(e);
+                    if (found.empty())
+                        continue;
+                    ENTITY* output = found.front();
+                    if (found.size() > 1) {
+                        auto* list = new EE_LIST;
+                        gkr_note_created(list);
+                        for (ENTITY* e : found)
+                            list->add(e);
+                        output = list;
+                    }
+                    ANNOTATION* note = at_start ? static_cast<ANNOTATION*>(new SKIN_ANNO_START_EDGE(input, output))
+                                                : new SKIN_ANNO_END_EDGE(input, output);
+                    gkr_annotate_by_kernel(found.front(), note);
+                }
+            }
+            if (ENTITY* f = start_cap.IsNull() ? nullptr : gkr_entity_of(r, start_cap))
+                gkr_annotate_by_kernel(f, new SKIN_ANNO_START_FACE(wires.front().body, f));
+            if (ENTITY* f = end_cap.IsNull() ? nullptr : gkr_entity_of(r, end_cap))
+                gkr_annotate_by_kernel(f, new SKIN_ANNO_END_FACE(wires.back().body, f));
+        });
+        if (ae)
+            return outcome(ae);
+    }
+    result = r;
+    return outcome(0);
+}
 } // namespace
 
 outcome api_skin_wires(const skin_sections& sections, logical ruled, logical solid, BODY*& result)
@@ -272,11 +450,21 @@ outcome api_skin_wires(const skin_sections& sections, logical ruled, logical sol
             return outcome(GKR_BAD_ARGUMENT);
     if (sections.closed && (sections.count < 3 || sections.start_point || sections.end_point || !solid))
         return outcome(GKR_BAD_ARGUMENT);
+    const bool tangent = sections.start_derivatives || sections.end_derivatives;
+    if (tangent && (sections.start_derivative_count < 0 || sections.end_derivative_count < 0 ||
+                    !finite_derivatives(sections.start_derivatives, sections.start_derivative_count) ||
+                    !finite_derivatives(sections.end_derivatives, sections.end_derivative_count)))
+        return outcome(GKR_BAD_ARGUMENT);
+    if (tangent && (sections.count != 2 || sections.start_point || sections.end_point || sections.closed || !solid ||
+                    ruled))
+        return outcome(GKR_NOT_SUPPORTED);
     return gkr_api_block([&]() -> outcome {
         std::vector<Section> wires(static_cast<std::size_t>(sections.count));
         for (int i = 0; i < sections.count; ++i)
             if (int e = wire_section(sections.wires[i], solid, wires[static_cast<std::size_t>(i)]))
                 return outcome(e);
+        if (tangent)
+            return tangent_skin_body(sections, wires, result);
         BRepOffsetAPI_ThruSections ts(solid ? Standard_True : Standard_False, ruled ? Standard_True : Standard_False);
         if (sections.closed && !sections.as_given) {
             int le = gkr_guard([&] {

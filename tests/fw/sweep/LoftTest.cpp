@@ -738,8 +738,9 @@ TEST_F(LoftFixture, AWorkPointSectionShowsEightArrowsRoundIt)
 
 namespace {
 
-// A tangent end the skin cannot honour is refused with 5024, never skinned as a
-// plain loft: neither from the input nor from a loft that carries the flag.
+// A tangent end the skin cannot honour (at a sketch: only an edge loop has a
+// face to be tangent to) is refused, never skinned as a plain loft: neither from
+// the input nor from a loft that carries the flag.
 TEST_F(LoftFixture, ATangentEndIsRefusedNotSkinnedPlain)
 {
     const double before = volume();
@@ -747,6 +748,12 @@ TEST_F(LoftFixture, ATangentEndIsRefusedNotSkinnedPlain)
     t->setTangentToFace(0, true);
     Fw::Status st = Fw::eOk;
     EXPECT_LT(skinVolume(*t, nullptr, &st), 0);
+    EXPECT_EQ(st, Fw::Status(5032));
+    // Through three sections the tangent skin is not built.
+    auto three = loftTraits({square(20, 20), square(10, 30), square(14, 40)}, TsFwLoftFeatTraits::kCubic,
+                            TsFwVolumeFeat::kJoin);
+    three->setTangentToFace(1, true);
+    EXPECT_LT(skinVolume(*three, nullptr, &st), 0);
     EXPECT_EQ(st, Fw::Status(5024));
     DbRef<TsFwLoftFeat> made;
     ASSERT_EQ(TsFwLoftFeat::make(*t, made), Fw::eOk);
@@ -949,6 +956,90 @@ TEST_F(LoftFixture, AnEditTakesSectionsOutMovesThemAndTakesThemBack)
     }
     ASSERT_EQ(update(), Fw::eOk);
     EXPECT_NEAR(volume() - before, direct, 1e-6 * direct);
+}
+
+} // namespace
+
+namespace {
+
+// The angle between a face's normal at the point nearest p and the direction.
+double angleAt(FACE* face, const position& p, const vector& direction)
+{
+    position foot;
+    unit_vector n;
+    face->geometry()->equation().point_perp(p, foot, &n);
+    const double c = std::fabs(n.x() * direction.x() + n.y() * direction.y() + n.z() * direction.z()) /
+                     std::sqrt(direction.x() * direction.x() + direction.y() * direction.y() +
+                               direction.z() * direction.z());
+    return std::acos(std::min(1.0, c));
+}
+
+// A loop end tangent to its face: the skin leaves the plate's top loop square to
+// the top (angle 90), so its lateral faces run on from the plate's sides without a
+// kink; the volume is the one of each corner's cubic, worked out by hand.
+TEST_F(LoftFixture, ALoopEndTangentToItsFaceRunsOnFromThePartsSides)
+{
+    FACE* top = topFaceOf(body());
+    ASSERT_NE(top, nullptr);
+    const double z = top->bound().high().z();
+    TsFwLoftFeatTraits t(DbRef__TsFwPart(part), 0);
+    TsFwLoftXsection* made = nullptr;
+    ASSERT_EQ(TsFwLoftXsection::make(top->loop()->start()->edge(), top, 1, t, made), Fw::eOk);
+    std::unique_ptr<TsFwLoftXsection> loop(made);
+    ASSERT_EQ(t.appendXsection(*loop), Fw::eOk);
+    ASSERT_EQ(t.appendXsection(section(square(20, z + 10))), Fw::eOk);
+    t.setLoftType(TsFwLoftFeatTraits::kCubic);
+    VD why = TsFwLoftFeatTraits::kNoViolation;
+    ASSERT_TRUE(t.isValidForTangency(why, 1)) << why;
+    EXPECT_FALSE(t.isValidForTangency(why, 0));
+    EXPECT_EQ(why, TsFwLoftFeatTraits::kEndTangentAtProfile);
+    t.setTangentToFace(1, true);
+    // Each corner leaves straight up with the derivative 0.85 x 10 and runs to the
+    // square's corner along a cubic; the sections are squares: V = int 4 x^2 dz.
+    auto cornerVolume = [](double lift) {
+        const double xb[4] = {20, 20, 10 + 10.0 / 3, 10};
+        const double zb[4] = {0, lift / 3, 10 - 10.0 / 3, 10};
+        double v = 0;
+        const int steps = 20000;
+        for (int i = 0; i < steps; ++i) {
+            const double s = (i + 0.5) / steps, r = 1 - s;
+            const double x = r * r * r * xb[0] + 3 * r * r * s * xb[1] + 3 * r * s * s * xb[2] + s * s * s * xb[3];
+            const double dz = 3 * (r * r * (zb[1] - zb[0]) + 2 * r * s * (zb[2] - zb[1]) + s * s * (zb[3] - zb[2]));
+            v += 4 * x * x * dz / steps;
+        }
+        return v;
+    };
+    int faces = 0;
+    Fw::Status st = Fw::eOk;
+    const double skinned = skinVolume(t, &faces, &st);
+    ASSERT_EQ(st, Fw::eOk);
+    EXPECT_NEAR(skinned, cornerVolume(8.5), 1e-4 * skinned);
+    EXPECT_EQ(faces, 6);
+    // Weight 2 lifts each corner twice as far before it turns in: more volume.
+    ASSERT_EQ(t.setWeight("2", 1), Fw::eOk);
+    EXPECT_NEAR(skinVolume(t), cornerVolume(17), 1e-4 * skinned);
+    ASSERT_EQ(t.setWeight("1", 1), Fw::eOk);
+
+    DbRef<TsFwLoftFeat> loft;
+    const double before = volume();
+    t.setOperationType(TsFwVolumeFeat::kJoin);
+    ASSERT_EQ(TsFwLoftFeat::make(t, loft), Fw::eOk);
+    ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_NEAR(volume() - before, skinned, 1e-4 * skinned);
+    // Along the loop the lateral faces stand as the plate's sides do.
+    int checked = 0;
+    for (ENTITY* e : body()->entities(GK_FACE)) {
+        auto* f = static_cast<FACE*>(e);
+        if (f->geometry() == nullptr || f->geometry()->equation().type() == plane_type)
+            continue;
+        const box b = f->bound();
+        // The patch over the plate's side at y = -20.
+        if (b.low().y() < -19.999 && b.high().y() < 0 && b.low().z() < z + 1e-6) {
+            EXPECT_LT(angleAt(f, position(0, -20, z), vector(0, 1, 0)), 1e-3);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 1);
 }
 
 } // namespace

@@ -96,6 +96,7 @@ void nameLoftFaces(const DbRef__TsFwFeature& feature, BODY* body, FACE* start, F
             names->push_back(r.hi * 65536 + r.lo);
     FwVolume::dropUntaggedSurfaceMarks(feature, body);
 }
+
 double dot(const position& a, const position& b) { return a.x() * b.x() + a.y() * b.y() + a.z() * b.z(); }
 position minus(const position& a, const position& b) { return position(a.x() - b.x(), a.y() - b.y(), a.z() - b.z()); }
 
@@ -107,8 +108,8 @@ position minus(const position& a, const position& b) { return position(a.x() - b
 // evaluate to a value the input takes, 5000 for a section without a plane or the
 // other section on its plane.
 Fw::Status tangentDerivatives(const TsFwLoftFeatTraits& traits, const TsFwLoftXsection& end,
-                          const TsFwLoftXsection& other, BODY* wire, int isStart,
-                          std::vector<skin_sections::derivative>& out)
+                              const TsFwLoftXsection& other, BODY* wire, int isStart,
+                              std::vector<skin_sections::derivative>& out)
 {
     out.clear();
     double weight = 0, angle = 0;
@@ -186,12 +187,10 @@ Fw::Status TsFwGenericLoft::makeToolBodyFromTraits(TsFwLoftFeatTraits& traits, T
     const bool tangent = traits.isTangentToFaceStartOn() || traits.isTangentToFaceEndOn();
     if (tangent && live.size() != 2)
         return kNotYet;
-    for (int isStart : {1, 0}) {
-        TsFwLoftFeatTraits::ViolationDesc why = TsFwLoftFeatTraits::kNoViolation;
+    for (int isStart : {1, 0})
         if ((isStart ? traits.isTangentToFaceStartOn() : traits.isTangentToFaceEndOn()) &&
             !traits.isValidForTangency(why, isStart))
             return Fw::Status(5032);
-    }
     position startPoint, endPoint;
     const bool startsAtPoint = live.front()->isWorkPoint();
     const bool endsAtPoint = live.back()->isWorkPoint();
@@ -220,8 +219,9 @@ Fw::Status TsFwGenericLoft::makeToolBodyFromTraits(TsFwLoftFeatTraits& traits, T
         if (!(isStart ? traits.isTangentToFaceStartOn() : traits.isTangentToFaceEndOn()))
             continue;
         const std::size_t at = isStart ? 0 : live.size() - 1;
-        if (Fw::Status st = tangentDerivatives(traits, *live[at], *live[live.size() - 1 - at], wires[isStart ? 0 : wires.size() - 1],
-                                           isStart, isStart ? startDerivatives : endDerivatives);
+        BODY* wire = wires[isStart ? 0 : wires.size() - 1];
+        if (Fw::Status st = tangentDerivatives(traits, *live[at], *live[live.size() - 1 - at], wire, isStart,
+                                               isStart ? startDerivatives : endDerivatives);
             st != Fw::eOk) {
             dropWires();
             return st;

@@ -416,14 +416,15 @@ bool askPlace(const char* what, int count, int& place)
 bool editSections(const DbRef<TsFwPart>& part, TsFwLoftFeatTraits& traits)
 {
     for (;;) {
-        tsutPrintf("\nThe loft has %d sections.", traits.getXsectionCount());
+        const int count = traits.getXsectionCount();
+        tsutPrintf("\nThe loft has %d section%s.", count, count == 1 ? "" : "s");
         const std::string answer =
             fwui::askKeyword("\nSections [Remove/Move/Add/Done] <Done>: ", "Remove Move Add Done", "Done");
         if (answer.empty())
             return false;
         if (is(answer, "Done"))
             return true;
-        const int n = traits.getXsectionCount();
+        const int n = count;
         if (is(answer, "Add")) {
             if (!pickSections(part, traits))
                 return false;

@@ -102,7 +102,13 @@ TsFwLoftXsection* pickLoop(const TsFwLoftFeatTraits& traits, bool& cancelled)
     }
     std::size_t at = 0;
     while (faces.size() > 1) {
-        tsutPrintf("\nLoop %u of %u.", static_cast<unsigned>(at + 1), static_cast<unsigned>(faces.size()));
+        // The face told by the way it faces, so that the loops can be told apart.
+        const auto& pl = static_cast<const plane&>(faces[at]->geometry()->equation());
+        const double sign = faces[at]->sense() == REVERSED ? -1.0 : 1.0;
+        const auto shown = [](double v) { return TsFwParam::printNumber(std::fabs(v) < 1e-9 ? 0.0 : v); };
+        tsutPrintf("\nLoop %u of %u, on the face facing %s,%s,%s.", static_cast<unsigned>(at + 1),
+                   static_cast<unsigned>(faces.size()), shown(sign * pl.normal.x()).c_str(),
+                   shown(sign * pl.normal.y()).c_str(), shown(sign * pl.normal.z()).c_str());
         const std::string answer = fwui::askKeyword("\nLoop [Next/Accept] <Accept>: ", "Next Accept", "Accept");
         if (answer.empty()) {
             cancelled = true;

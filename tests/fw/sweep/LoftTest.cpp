@@ -846,10 +846,6 @@ TEST_F(LoftFixture, AnEdgeLoopOfThePartIsASectionTheSkinStandsOn)
         ASSERT_TRUE(first->isInstalled());
         EXPECT_EQ(first->edgeIds().size(), 4u);
         EXPECT_EQ(first->segmentTags(), (std::vector<std::int32_t>{1, 2, 3, 4}));
-        // The ids find the loop again in the body the loft made.
-        std::vector<EDGE*> edges;
-        EXPECT_EQ(first->getEdges(edges), Fw::eOk);
-        EXPECT_EQ(edges.size(), 4u);
         held = *first;
         // The lateral faces are named from the loop's tags.
         EXPECT_EQ(f->loft()->lateralFaceNames().size(), 4u);

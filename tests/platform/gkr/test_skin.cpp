@@ -404,4 +404,64 @@ TEST(Skin, AClosedSkinNeedsThreeWireSectionsAndASolid)
         api_del_entity(w);
 }
 
+
+// End derivatives: the lateral faces of two squares leave the first one's corners
+// straight up (8.5) and reach the second's along the line: each corner's height and
+// half-width are cubics, and the squares' skin holds int 4 x^2 dz = 53930/21. The
+// annotations name the start edges and the caps as for any skin. Refused: a value
+// not finite, three sections, curved edges, a ruled skin.
+TEST(Skin, EndDerivativesShapeTheLateralFaces)
+{
+    option_header* anno = find_option("annotations");
+    ASSERT_NE(anno, nullptr);
+    anno->push(1);
+    BODY* wires[] = {square(20, 10), square(10, 20), square(14, 30)};
+    std::vector<skin_sections::derivative> up;
+    for (const position& p : {position(-10, -10, 10), position(10, -10, 10), position(10, 10, 10), position(-10, 10, 10)})
+        up.push_back({p, vector(0, 0, 8.5)});
+    skin_sections s;
+    s.count = 2;
+    s.wires = wires;
+    s.start_derivatives = up.data();
+    s.start_derivative_count = static_cast<int>(up.size());
+    BODY* made = nullptr;
+    ASSERT_TRUE(api_skin_wires(s, 0, 1, made).ok());
+    EXPECT_NEAR(volume(made), 53930.0 / 21, 1e-6 * 53930.0 / 21);
+    EXPECT_EQ(made->entities(GK_FACE).size(), 6u);
+    EXPECT_EQ(annotations(SKIN_ANNO_START_EDGE_TYPE).size(), 4u);
+    EXPECT_EQ(annotations(SKIN_ANNO_START_FACE_TYPE).size(), 1u);
+    EXPECT_EQ(annotations(SKIN_ANNO_END_FACE_TYPE).size(), 1u);
+    api_clear_annotations();
+    api_del_entity(made);
+
+    BODY* round[] = {circle(10, 10), circle(5, 20)};
+    struct Row {
+        const char* what;
+        BODY* const* wires;
+        int count;
+        logical ruled;
+        double lift;
+        int error;
+    } rows[] = {{"not finite", wires, 2, 0, std::numeric_limits<double>::quiet_NaN(), GKR_BAD_ARGUMENT},
+                {"three sections", wires, 3, 0, 8.5, GKR_NOT_SUPPORTED},
+                {"ruled", wires, 2, 1, 8.5, GKR_NOT_SUPPORTED},
+                {"curved edges", round, 2, 0, 8.5, GKR_NOT_SUPPORTED}};
+    for (const Row& r : rows) {
+        for (auto& d : up)
+            d.d = vector(0, 0, r.lift);
+        skin_sections bad = s;
+        bad.wires = r.wires;
+        bad.count = r.count;
+        BODY* none = nullptr;
+        const outcome o = api_skin_wires(bad, r.ruled, 1, none);
+        EXPECT_EQ(o.error_number(), r.error) << r.what;
+        EXPECT_EQ(none, nullptr) << r.what;
+    }
+    anno->pop();
+    for (BODY* w : wires)
+        api_del_entity(w);
+    for (BODY* w : round)
+        api_del_entity(w);
+}
+
 } // namespace

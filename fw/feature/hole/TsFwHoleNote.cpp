@@ -284,6 +284,7 @@ int TsFwHoleNote::migrate(TsDbObjectId& newNote)
     newNote = TsDbObjectId();
     if (isErased() || !validMText())
         return kNotConvertible;
+    assertWriteEnabled();
     DbRef<TsDbMText> text(mText, TsDb::kForRead);
     if (!text.isOpen())
         return kNotConvertible;
@@ -431,10 +432,15 @@ Tsrn::ErrorStatus TsFwHoleNote::wblockClone(TsRxObject* owner, TsDbObject*& clon
             return es;
     }
     watchClonedEntities(static_cast<TsFwHoleNote*>(clone), idMap);
-    // The hole goes along where the drawing it goes to can hold it (its part came
-    // along); otherwise the copy keeps its text and is marked at its first update.
-    if (!mHole.isNull() && !mHole.isErased() && idMap.lookup(mHole).isNull())
-        DbUtil::wblockCloneReferencedObject(mHole, owner, idMap, 0);
+    // The hole goes along when its part went: a hole alone would be no feature of any
+    // part there. Otherwise the copy keeps its text and is marked at its first update.
+    if (mHole.isNull() || mHole.isErased() || !idMap.lookup(mHole).isNull())
+        return Tsrn::eOk;
+    TsDbObjectId part;
+    if (FwObjectRead<TsFwHoleFeat> hole(mHole); hole)
+        part = hole->part().id();
+    if (!part.isNull() && !idMap.lookup(part).isNull())
+        return DbUtil::wblockCloneReferencedObject(mHole, owner, idMap, 0);
     return Tsrn::eOk;
 }
 

@@ -130,8 +130,8 @@ public:
     Tsrn::ErrorStatus deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
                                 int isPrimary) const override;
     // Into another drawing: the text and leader onto the counterpart of their layout,
-    // then the hole; a note whose hole cannot go along arrives without it (marked at
-    // its first update).
+    // then the hole when its part went along; otherwise the note arrives without it
+    // (marked at its first update).
     Tsrn::ErrorStatus wblockClone(TsRxObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
                                   int isPrimary) const override;
 

@@ -6,6 +6,7 @@
 // text does and evaluates no formula.
 #include <tsdb/entities/TsDbMText.h>
 
+#include <cstdint>
 #include <vector>
 
 class KlvxNote : public TsDbMText {

@@ -4,6 +4,7 @@
 // entities to the handlers, the latest registered first, until one takes the pick.
 #include <tsdb/TsDbObjectId.h>
 
+#include <utility>
 #include <vector>
 
 class TsRnDoubleClickContext {

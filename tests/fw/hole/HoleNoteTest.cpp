@@ -32,6 +32,7 @@
 #include <tsmsymbb/KlvxNote.h>
 #include <tsmsymbb/KlvxNoteStd.h>
 #include <tsme/CommandData.h>
+#include <tsrn/TsRnInput.h>
 
 #include <cmath>
 #include <limits>
@@ -1202,8 +1203,13 @@ TEST(HoleNoteDoubleClick, ANoteBecomesASymbolLibraryNoteAndOtherPicksAreLeftAlon
         }
         CommandData::cmdData().clear("KVEDIT");
         TsRnDoubleClickContext pick({c.pickLeader ? leader : text});
+        TsRnInput::instance().takeItems();
         EXPECT_EQ(edit.startEdit(&pick), 1);
         EXPECT_TRUE(pick.pickHandled());
+        // The note's edit runs next, as typed.
+        const std::deque<TsRnInputItem> queued = TsRnInput::instance().takeItems();
+        ASSERT_FALSE(queued.empty());
+        EXPECT_EQ(queued.front().text, "_.KVEDIT");
         EXPECT_TRUE(id.isErased());
         EXPECT_TRUE(text.isErased());
         const std::vector<CommandData::Item> left = CommandData::cmdData().items("KVEDIT", CommandData::kObjectId);

@@ -39,7 +39,8 @@ int HoleNoteDoubleClickEdit::startEdit(TsRnDoubleClickContext* context)
         data.clear("KVEDIT");
         data.addObjectId("KVEDIT", converted);
         TsApDocManager& docs = TsApDocManager::instance();
-        docs.sendStringToExecute(docs.curDocument(), "_.KVEDIT\n", false, true, true);
+        TsApDocument* doc = docs.document(id.database());
+        docs.sendStringToExecute(doc != nullptr ? doc : docs.curDocument(), "_.KVEDIT\n", false, true, true);
         break;
     }
     return 1;

@@ -2,6 +2,7 @@
 
 #include "FwHoleNoteEdit.h"
 #include "FwHoleNoteFragment.h"
+#include "FwHoleNoteMigration.h"
 #include "FwHoleNoteTemplateMgr.h"
 #include "TsFwHoleFeat.h"
 #include "TsFwHoleNoteReactor.h"

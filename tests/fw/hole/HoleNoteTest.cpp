@@ -1171,8 +1171,8 @@ TEST(HoleNoteDoubleClick, ANoteBecomesASymbolLibraryNoteAndOtherPicksAreLeftAlon
     };
     const Case cases[] = {
         {"the note's template as formula", false, nullptr,
-         "=\\C256;{%%c <DIMSTYLELIN(Hole:DIA,\"Standard\")>\\C256; THRU}\\P{CBORE %%c "
-         "<DIMSTYLELIN(Hole:CTDIA,\"Standard\")>\\C256; X <DIMSTYLELIN(Hole:CTDEPTH,\"Standard\")>\\C256; DEEP}"},
+         "={%%c <DIMSTYLELIN(Hole:DIA,\"Standard\")> THRU}\\P{CBORE %%c <DIMSTYLELIN(Hole:CTDIA,\"Standard\")> X "
+         "<DIMSTYLELIN(Hole:CTDEPTH,\"Standard\")> DEEP}"},
         {"the standard's template, picked by the leader", true, "=<Hole:DIA> CB", "=<Hole:DIA> CB"},
     };
     for (const Case& c : cases) {

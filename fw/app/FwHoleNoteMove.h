@@ -1,6 +1,13 @@
 #pragma once
-// The process-wide hole-note move flag: while a hole note is moved its reactor
+// The process-wide hole-note state the application core keeps for hole notes.
+//
+// The hole-note move flag: while a hole note is moved its reactor
 // ignores modification notices. Set by the moves; the editor reactor clears it
 // when the outermost command ends.
 void setHoleNoteMoveInProgress(int inProgress);
 int holeNoteMoveInProgress();
+
+// The hole notes' double-click edit: the hole notes' code gives the two steps (made
+// once, before the module loads); the load steps run them at load and unload.
+void setHoleNoteServiceSteps(void (*install)(), void (*remove)());
+void runHoleNoteServiceStep(int step);

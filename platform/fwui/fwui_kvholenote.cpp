@@ -17,7 +17,9 @@
 #include <kd/TsKdViews.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbSymbolTable.h>
+#include <tsme/CommandData.h>
 #include <tsme/DbRef.h>
+#include <tsmsymbb/KlvxNote.h>
 #include <tsme/TsMeStatus.h>
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdCommandStack.h>
@@ -309,9 +311,41 @@ void cmdKvHoleNote()
         defineTemplate(db);
 }
 
+// The symbol library's note edit as far as the stand-in goes: the note a double-click
+// left (or one picked by handle) is shown; its formula is not evaluated.
+void cmdKvEdit()
+{
+    TsDbDatabase* db = TsApDocManager::instance().curDocument() != nullptr
+                           ? TsApDocManager::instance().curDocument()->database()
+                           : nullptr;
+    if (db == nullptr)
+        return;
+    CommandData& data = CommandData::cmdData();
+    const std::vector<CommandData::Item> left = data.items("KVEDIT", CommandData::kObjectId);
+    data.clear("KVEDIT");
+    TsDbObjectId id = left.empty() ? TsDbObjectId() : left.back().id;
+    if (id.isNull()) {
+        char text[133] = {};
+        if (tsedGetString(0, "\nNote handle: ", text) != TSRT_NORM)
+            return;
+        const TsDbHandle h = TsDbHandle::fromString(text);
+        if (h.isNull() || db->getTsDbObjectId(id, false, h) != Tsrn::eOk)
+            id = TsDbObjectId();
+    }
+    DbRef<KlvxNote> note(id, TsDb::kForRead);
+    if (!note.isOpen()) {
+        TsRnCommandRunner::fail("KVEDIT: There is no note to edit.");
+        tsutPrintf("\nThere is no note to edit.\n");
+        return;
+    }
+    tsutPrintf("\nNote %s, attached %d, %d leader vertices: %s\n", id.handle().toString().c_str(),
+               note->attachKind(), static_cast<int>(note->leaderPoints().size()), note->contents().c_str());
+}
+
 } // namespace
 
 void registerKvHoleNote(TsEdCommandStack* stack, const char* group)
 {
     stack->addCommand(group, "KVHOLENOTE", "KVHOLENOTE", TsRx::kModal, &cmdKvHoleNote);
+    stack->addCommand(group, "KVEDIT", "KVEDIT", TsRx::kModal, &cmdKvEdit);
 }

@@ -3,7 +3,10 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbIdMapping.h>
+#include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeStatus.h>
+#include <tsrn/TsEditorReactor.h>
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +54,42 @@ TsDbDictionary* openNotesDictionary(TsDbDatabase* database)
 }
 
 bool finitePoint(const TsGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Once a drawing holding notes is open as a document, its notes finish their read.
+class NoteRestore : public TsEditorReactor {
+public:
+    void openComplete(TsDbDatabase* db) override
+    {
+        const std::vector<TsDbObjectId> notes = tskdViewNotes(db, TsDbObjectId());
+        if (notes.empty())
+            return;
+        const bool recording = db->undoRecording();
+        const bool modified = db->isDbModified();
+        db->setUndoRecording(false);
+        for (const TsDbObjectId& id : notes) {
+            TsKdViewNote* note = nullptr;
+            if (tsdbOpenObject(note, id, TsDb::kForWrite) != Tsrn::eOk)
+                continue;
+            note->postRestore();
+            note->close();
+        }
+        db->setUndoRecording(recording);
+        db->setDbModified(modified);
+    }
+};
+
+// Installed when the first note is read from a file; lives for the process, as the
+// host's reactor list does (made first, so that it outlives this).
+void installNoteRestore()
+{
+    TsEditor& editor = TsEditor::instance();
+    static struct Installed {
+        NoteRestore restore;
+        TsEditor& editor;
+        explicit Installed(TsEditor& e) : editor(e) { editor.addReactor(&restore); }
+        ~Installed() { editor.removeReactor(&restore); }
+    } installed(editor);
+}
 
 } // namespace
 
@@ -132,6 +171,8 @@ Tsrn::ErrorStatus TsKdViewNote::dwgInFields(TsDbDwgFiler* filer)
     mLocation = finitePoint(location) ? location : TsGePoint3d();
     mHiddenBySuppression = hidden;
     mVisible = visible;
+    if (filer->filerType() == TsDb::kFileFiler)
+        installNoteRestore();
     return Tsrn::eOk;
 }
 
@@ -200,4 +241,38 @@ int tskdUpdateViewNotes(TsDbDatabase* database, const TsDbObjectId& view, std::v
         }
     }
     return count;
+}
+
+void tskdMapEntityLayout(const TsDbObjectId& entity, TsDbIdMapping& idMap)
+{
+    TsDbDatabase* from = entity.database();
+    TsDbDatabase* to = idMap.destDb();
+    const TsDbObject* e = tsmePeekObject(entity);
+    if (from == nullptr || to == nullptr || from == to || e == nullptr)
+        return;
+    const TsDbObjectId space = e->ownerId();
+    TsDbIdPair pair(space, TsDbObjectId(), false);
+    if (space.isNull() || idMap.compute(pair))
+        return;
+    const TsDbObjectId there = space == from->paperSpaceId()   ? to->paperSpaceId()
+                               : space == from->modelSpaceId() ? to->modelSpaceId()
+                                                               : TsDbObjectId();
+    if (!there.isNull())
+        idMap.assign(TsDbIdPair(space, there, false, false, true));
+}
+
+TsDbObjectId tskdViewNoteOf(TsDbDatabase* database, const TsDbObjectId& entity)
+{
+    if (entity.isNull())
+        return {};
+    for (const TsDbObjectId& id : tskdViewNotes(database, TsDbObjectId())) {
+        TsKdViewNote* note = nullptr;
+        if (tsdbOpenObject(note, id, TsDb::kForRead) != Tsrn::eOk)
+            continue;
+        const bool mine = note->contains(entity);
+        note->close();
+        if (mine)
+            return id;
+    }
+    return {};
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class TsDbDatabase;
+class TsDbIdMapping;
 
 class TsKdViewNote : public TsDbObject {
     TSRX_DECLARE_MEMBERS(TsKdViewNote);
@@ -47,6 +48,9 @@ class TsKdViewNote : public TsDbObject {
     virtual int setVisibility(bool visible);
     // Whether the host entity is one of the note's own.
     virtual bool contains(const TsDbObjectId& entity) const;
+    // The drawing the note was read from is open as a document (open for write, undo
+    // not recorded): the note takes up what it does not file. The base does nothing.
+    virtual void postRestore() {}
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
@@ -64,6 +68,12 @@ int tskdAddViewNote(TsDbDatabase* database, TsKdViewNote* note, TsDbObjectId& id
 // The notes of a view (every note of the drawing for a null view), in the order made;
 // erased notes are left out.
 std::vector<TsDbObjectId> tskdViewNotes(TsDbDatabase* database, const TsDbObjectId& view);
+// The note one of whose own entities is `entity` (null when none is).
+TsDbObjectId tskdViewNoteOf(TsDbDatabase* database, const TsDbObjectId& entity);
 // Asks every note of the view to update; answers how many failed, each with its handle
 // and status in `failed`.
 int tskdUpdateViewNotes(TsDbDatabase* database, const TsDbObjectId& view, std::vector<std::string>& failed);
+// Before a note wblock-clones one of its own entities into another drawing: the
+// entity's layout (model or paper space) maps onto its counterpart there, so the
+// entity lands on the same kind of layout (a layout already mapped stays so).
+void tskdMapEntityLayout(const TsDbObjectId& entity, TsDbIdMapping& idMap);

@@ -8,6 +8,7 @@
 #include "app/TsFwInternalApi.h"
 #include "app/TsFwService.h"
 #include "app/TsFwTransactionReactor.h"
+#include "app/FwHoleNoteMove.h"
 #include "app/FwProtocolExtensions.h"
 
 #include <kd/TsKdService.h>
@@ -140,8 +141,8 @@ void unregisterSelectionEntityTypes()
         CI_SelectionSet::unregisterEntityType(type);
 }
 
-// The hole-note edit handler is not built yet; without it nothing is attached
-// (and the object service is not asked for its record).
-void registerHoleNoteService(int) {}
+// The hole notes' double-click edit handler, registered with the host at load and
+// removed at unload (the hole notes' code supplies it).
+void registerHoleNoteService(int step) { runHoleNoteServiceStep(step); }
 
 } // namespace FwLoadSteps

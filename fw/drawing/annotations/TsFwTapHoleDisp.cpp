@@ -7,6 +7,7 @@
 
 #include <kd/TsKdDwgView.h>
 #include <kd/TsKdSection.h>
+#include <kd/TsKdViewNote.h>
 #include <kd/TsRfGeom.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
@@ -467,8 +468,6 @@ Tsrn::ErrorStatus TsFwTapHoleDisp::wblockClone(TsRxObject* owner, TsDbObject*& c
     if (es != Tsrn::eOk || clone == nullptr)
         return es;
     static_cast<TsFwTapHoleDisp*>(clone)->mReactor = TsDbObjectId();
-    TsDbDatabase* from = database();
-    TsDbDatabase* to = idMap.destDb();
     for (const TsDbObjectId& id : mEntities) {
         if (id.isNull() || id.isErased())
             continue;
@@ -476,16 +475,7 @@ Tsrn::ErrorStatus TsFwTapHoleDisp::wblockClone(TsRxObject* owner, TsDbObject*& c
         if (idMap.compute(pair))
             continue;
         // The entity's wblock owner: its layout's counterpart in the destination.
-        const TsDbObject* entity = tsmePeekObject(id);
-        const TsDbObjectId space = entity != nullptr ? entity->ownerId() : TsDbObjectId();
-        TsDbIdPair spacePair(space, TsDbObjectId(), false);
-        if (from != nullptr && to != nullptr && from != to && !space.isNull() && !idMap.compute(spacePair)) {
-            const TsDbObjectId there = space == from->paperSpaceId()   ? to->paperSpaceId()
-                                       : space == from->modelSpaceId() ? to->modelSpaceId()
-                                                                       : TsDbObjectId();
-            if (!there.isNull())
-                idMap.assign(TsDbIdPair(space, there, false, false, true));
-        }
+        tskdMapEntityLayout(id, idMap);
         const Tsrn::ErrorStatus e = DbUtil::wblockCloneReferencedObject(id, owner, idMap, 0);
         if (e != Tsrn::eOk)
             return e;

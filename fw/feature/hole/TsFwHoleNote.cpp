@@ -1,6 +1,8 @@
 #include "TsFwHoleNote.h"
 
+#include "FwHoleNoteEdit.h"
 #include "FwHoleNoteFragment.h"
+#include "FwHoleNoteMigration.h"
 #include "FwHoleNoteTemplateMgr.h"
 #include "TsFwHoleFeat.h"
 #include "TsFwHoleNoteReactor.h"
@@ -18,18 +20,23 @@
 #include <gkr/position.h>
 #include <gkr/topology.h>
 #include <kd/TsKdDwgView.h>
+#include <kd/TsKdSection.h>
 #include <kd/TsKdViewEntity.h>
 #include <kd/TsKdViews.h>
 #include <tsdb/TsDbAuditInfo.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsdb/TsDbIdMapping.h>
 #include <tsdb/TsDbSymbolTable.h>
 #include <tsdb/entities/TsDb3PointAngularDimension.h>
 #include <tsdb/entities/TsDbAlignedDimension.h>
 #include <tsdb/entities/TsDbLeader.h>
 #include <tsdb/entities/TsDbMText.h>
+#include <tsme/DbUtil.h>
 #include <tsme/TsMeStatus.h>
+#include <tsmsymbb/KlvxNote.h>
+#include <tsmsymbb/KlvxNoteStd.h>
 #include <tsrn/TsUtil.h>
 
 #include <cmath>
@@ -37,6 +44,12 @@
 #include <numbers>
 
 FW_DEFINE_DATABASE(TsFwHoleNote, TsKdViewNote, "FW_HNOTE")
+
+namespace {
+// The load steps register the double-click edit through the application core.
+[[maybe_unused]] const bool gServiceSteps =
+    (setHoleNoteServiceSteps(&FwHoleNote::installDoubleClickEdit, &FwHoleNote::removeDoubleClickEdit), true);
+} // namespace
 
 namespace {
 
@@ -244,6 +257,192 @@ void TsFwHoleNote::attachReactors()
     reactor->attach(mText);
     if (validLeader())
         reactor->attach(mLeader);
+}
+
+void TsFwHoleNote::adoptReactor()
+{
+    if (!mReactor.isNull() || !validMText() || database() == nullptr)
+        return;
+    {
+        DbRef<TsDbObject> text(mText, TsDb::kForRead);
+        if (!text.isOpen())
+            return;
+        for (const TsDbObjectId& r : text->persistentReactors()) {
+            const auto* reactor = TsFwHoleNoteReactor::cast(tsmePeekObject(r));
+            if (reactor != nullptr && reactor->noteId() == objectId()) {
+                mReactor = r;
+                return;
+            }
+        }
+    }
+    attachReactors();
+}
+
+void TsFwHoleNote::postRestore() { adoptReactor(); }
+
+int TsFwHoleNote::migrate(TsDbObjectId& newNote)
+{
+    newNote = TsDbObjectId();
+    if (isErased() || !validMText())
+        return kNotConvertible;
+    assertWriteEnabled();
+    DbRef<TsDbMText> text(mText, TsDb::kForRead);
+    if (!text.isOpen())
+        return kNotConvertible;
+    const TsDbObjectId blockId = text->ownerId();
+    const double oldHeight = text->textHeight();
+    const TsDbObjectId layer = text->layerId(), style = text->textStyle();
+    const short colour = text->colorIndex();
+    text.release();
+    DbRef<TsDbBlockTableRecord> block(blockId, TsDb::kForWrite);
+    if (!block.isOpen() || block->isErased())
+        return kNotConvertible;
+    TsDbDatabase* db = database();
+    TsmStdMgr* stdMgr = getTsmStdMgr();
+    TsmStandard* standard = stdMgr != nullptr ? stdMgr->getStandard(db) : nullptr;
+    if (standard == nullptr)
+        return Fw::eGenericError;
+
+    auto* note = new KlvxNote;
+    note->setDatabaseDefaults(db);
+    note->setLayer(layer);
+    TsDbObjectId id;
+    if (const Tsrn::ErrorStatus es = block->appendTsDbEntity(id, note); es != Tsrn::eOk) {
+        delete note;
+        return static_cast<int>(es);
+    }
+    block.release();
+    note->setAttachKind(mAlignment == kFirstLine ? 3 : mAlignment == kLastLine ? 7 : 5);
+
+    // The leader runs as the note's does: from the hole's rim to the landing point, or
+    // along the first two vertices of the leader as it stands.
+    std::vector<TsGePoint3d> leaderPoints;
+    TsGePoint3d at, p1, p2, p3;
+    if (getAttachPoint(at) == TsMe::eOk && computeLeaderPoints(p1, p2, p3) == Fw::eOk) {
+        leaderPoints = {p1, p2};
+    } else if (validLeader()) {
+        DbRef<TsDbLeader> leader(mLeader, TsDb::kForRead);
+        if (leader.isOpen() && leader->numVertices() > 1)
+            leaderPoints = {leader->vertexAt(0), leader->vertexAt(1)};
+    }
+    const bool withLeader = validLeader() && !leaderPoints.empty();
+    if (withLeader)
+        note->setLeader(leaderPoints);
+
+    if (std::fabs(oldHeight) > 1e-9 && std::fabs(note->textHeight()) > 1e-9)
+        note->scaleBy(oldHeight / note->textHeight());
+    note->setTextStyle(style);
+    note->setColorIndex(colour);
+
+    // The note standard's template for the hole's kind, else the note's own template
+    // as formula text.
+    std::string contents;
+    FwObjectRead<FwHoleNoteTemplateMgr> mgr(FwHoleNote::findTemplateMgr(db));
+    std::string name, raw;
+    if (mgr) {
+        mgr->getTemplateName(mIndex, name);
+        mgr->getTemplateText(mIndex, raw);
+    }
+    bool fromStandard = false;
+    if (mgr && !mgr->isEditedTemplate(mIndex)) {
+        FwObjectRead<TsFwHoleFeat> hole(mHole);
+        const int kind = hole ? static_cast<int>(hole->getHoleType()) : static_cast<int>(mCachedKind);
+        KlvxNoteStd* notes = standard->getCurrentSymbolStd("KlvxNoteStd");
+        fromStandard = notes != nullptr && notes->getTemplate({kind}, name, contents);
+        mCachedKind = static_cast<std::uint32_t>(kind);
+    }
+    if (!fromStandard) {
+        std::string styleName;
+        DbRef<TsDbDimStyleTableRecord> dimstyle(mDimStyle, TsDb::kForRead);
+        if (dimstyle.isOpen())
+            styleName = dimstyle->getName();
+        contents = FwHoleNote::buildHoleNoteDimstyleText(raw, styleName);
+    }
+    note->setContents(contents.c_str());
+    note->setLocation(mTextPoint + calculateJustificationDelta(mAlignment));
+    if (withLeader)
+        note->setHookVector(calculateHookVector(0));
+    note->close();
+    newNote = id;
+    return TsMe::eOk;
+}
+
+void TsFwHoleNote::watchClonedEntities(TsFwHoleNote* copy, TsDbIdMapping& idMap) const
+{
+    copy->mReactor = TsDbObjectId();
+    const TsDbObjectId text = validMText() ? idMap.lookup(mText) : TsDbObjectId();
+    const TsDbObjectId leader = validLeader() ? idMap.lookup(mLeader) : TsDbObjectId();
+    TsDbDatabase* db = copy->database();
+    if (text.isNull() || db == nullptr)
+        return;
+    // The clones carry the reactors of the notes they were copied from.
+    for (const TsDbObjectId& id : {text, leader}) {
+        DbRef<TsDbObject> e(id, TsDb::kForWrite);
+        if (!e.isOpen())
+            continue;
+        for (const TsDbObjectId& r : e->persistentReactors())
+            if (TsFwHoleNoteReactor::cast(tsmePeekObject(r)) != nullptr)
+                e->removePersistentReactor(r);
+    }
+    auto* reactor = new TsFwHoleNoteReactor(copy->objectId());
+    TsDbObjectId id;
+    if (db->addTsDbObject(id, reactor) != Tsrn::eOk) {
+        delete reactor;
+        return;
+    }
+    reactor->close();
+    copy->mReactor = id;
+    DbRef<TsFwHoleNoteReactor> r(id, TsDb::kForRead);
+    if (!r.isOpen())
+        return;
+    r->attach(text);
+    if (!leader.isNull())
+        r->attach(leader);
+}
+
+Tsrn::ErrorStatus TsFwHoleNote::deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                          int isPrimary) const
+{
+    clone = nullptr;
+    if (!tskdDeepCloneIsValid(database()))
+        return Tsrn::eOk;
+    Tsrn::ErrorStatus es = TsKdViewNote::deepClone(owner, clone, idMap, isPrimary);
+    if (es != Tsrn::eOk || clone == nullptr)
+        return es;
+    // An erased leader (the person's) is not brought back by a copy.
+    for (const TsDbObjectId& id : {mText, mLeader})
+        if (!id.isNull() && !id.isErased() && es == Tsrn::eOk)
+            es = DbUtil::deepCloneReferencedObject(id, owner, idMap, isPrimary);
+    if (es == Tsrn::eOk)
+        watchClonedEntities(static_cast<TsFwHoleNote*>(clone), idMap);
+    return es;
+}
+
+Tsrn::ErrorStatus TsFwHoleNote::wblockClone(TsRxObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                            int isPrimary) const
+{
+    clone = nullptr;
+    Tsrn::ErrorStatus es = TsKdViewNote::wblockClone(owner, clone, idMap, isPrimary);
+    if (es != Tsrn::eOk || clone == nullptr)
+        return es;
+    for (const TsDbObjectId& id : {mText, mLeader}) {
+        if (id.isNull() || id.isErased() || !idMap.lookup(id).isNull())
+            continue;
+        tskdMapEntityLayout(id, idMap);
+        if (es = DbUtil::wblockCloneReferencedObject(id, owner, idMap, 0); es != Tsrn::eOk)
+            return es;
+    }
+    watchClonedEntities(static_cast<TsFwHoleNote*>(clone), idMap);
+    // The hole goes along when its part went: a hole alone would be no feature of any
+    // part there. Otherwise the copy keeps its text and is marked at its first update.
+    if (mHole.isNull() || mHole.isErased() || !idMap.lookup(mHole).isNull())
+        return Tsrn::eOk;
+    TsDbObjectId part;
+    if (FwObjectRead<TsFwHoleFeat> hole(mHole); hole)
+        part = hole->part().id();
+    if (!part.isNull() && !idMap.lookup(part).isNull())
+        return DbUtil::wblockCloneReferencedObject(mHole, owner, idMap, 0);
+    return Tsrn::eOk;
 }
 
 void TsFwHoleNote::dropReactor()

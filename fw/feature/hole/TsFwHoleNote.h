@@ -63,6 +63,16 @@ public:
     int hideSuppress(bool hide) override;
     int setVisibility(bool visible) override;
     bool contains(const TsDbObjectId& entity) const override;
+    // Converts the note into a note of the symbol library in the block of its text
+    // (the text from the note standard's template for the hole's kind, else the note's
+    // template as formula text; the leader from the hole's rim to the landing point).
+    // The hole note stays. 80 for an erased note or one without text, 5000 without a
+    // drafting standard, a host status when the new note cannot be added.
+    int migrate(TsDbObjectId& newNote);
+    static constexpr int kNotConvertible = 80;
+    // Read from a drawing: the note takes the reactor on its text that serves it (a
+    // drawing written from another carries none: one is made).
+    void postRestore() override;
 
     // A cylinder of this radius that the hole made shows among the view's curves.
     // A sectioned view asked outside its update (its curves then name faces of a
@@ -114,6 +124,16 @@ public:
     // erased when the text was the person's own; a note without a dimension style
     // takes the drawing's current one.
     void audit(TsDbAuditInfo* info) override;
+    // A copy takes copies of the text and the leader along and watches them with a
+    // reactor of its own. Nothing is copied while the drawing forbids copies of view
+    // objects (clone null, eOk).
+    Tsrn::ErrorStatus deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                int isPrimary) const override;
+    // Into another drawing: the text and leader onto the counterpart of their layout,
+    // then the hole when its part went along; otherwise the note arrives without it
+    // (marked at its first update).
+    Tsrn::ErrorStatus wblockClone(TsRxObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                  int isPrimary) const override;
 
 private:
     Fw::Status updateText();
@@ -121,6 +141,12 @@ private:
     Fw::Status setMTextJustification(const TsGePoint3d& hole, const TsGePoint3d& landing);
     // Attaches the note's reactor (made on first use) to the text and the leader.
     void attachReactors();
+    // A note without its reactor (read from a drawing, written into another) takes the
+    // one on its text that serves it, or gets one.
+    void adoptReactor();
+    // Gives a copy its own reactor on the clones of the text and leader, which came
+    // with this note's reactor.
+    void watchClonedEntities(TsFwHoleNote* copy, TsDbIdMapping& idMap) const;
     void dropReactor();
     DbRef<TsKdDwgView> openView() const;
     double styleTextHeight() const;

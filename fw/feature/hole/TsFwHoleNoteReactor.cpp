@@ -36,9 +36,10 @@ void TsFwHoleNoteReactor::modified(const TsDbObject* obj)
     }
     // Asked for the note (once however often), not for the changed entity: the object
     // of an end call is held open while the call runs, and the note's update writes
-    // its entities.
+    // its entities. A copy of the text or leader that still carries this reactor is
+    // not this note's business.
     DbRef<TsFwHoleNote> note(mNote, TsDb::kForRead);
-    if (note.isOpen())
+    if (note.isOpen() && (note->mtextId() == obj->objectId() || note->leaderId() == obj->objectId()))
         callAtTransactionEnd(note.get());
 }
 

@@ -3,6 +3,7 @@
 #include "src/HostCommon.h"
 
 #include <tsrn/TsEdCommandStack.h>
+#include <tsrn/TsRnDoubleClick.h>
 #include <tsrn/TsEdMisc.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsEdDisplay.h>
@@ -429,6 +430,17 @@ void cmdGripEdit()
         fail(message);
 }
 
+// The double-click of scripts: the picked entities go to the modules' edit handlers.
+void cmdDoubleClick()
+{
+    std::vector<TsDbObjectId> ids;
+    if (!selectEntities(ids))
+        return;
+    if (!tsrnDoubleClick(ids))
+        TsRnOutput::instance().write("Nothing edits " + (ids.empty() ? std::string("that") : ids.front().handle().toString()) +
+                                     " on a double-click.\n");
+}
+
 } // namespace
 
 void registerEditCommands()
@@ -445,6 +457,7 @@ void registerEditCommands()
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "REGEN", "REGEN", TsRx::kNoUndoMarker, cmdRegen);
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "REGENALL", "REGENALL", TsRx::kNoUndoMarker, cmdRegenAll);
     s->addCommand(TSRN_HOST_COMMAND_GROUP, "GRIPEDIT", "GRIPEDIT", 0, cmdGripEdit);
+    s->addCommand(TSRN_HOST_COMMAND_GROUP, "DBLCLICK", "DBLCLICK", TsRx::kUsePickSet, cmdDoubleClick);
 }
 
 } // namespace HostCmd

@@ -7,10 +7,12 @@
 #include "app/FwHoleNoteMove.h"
 #include "feature/FwObjectRead.h"
 #include "feature/hole/FeaturePointSource.h"
+#include "feature/hole/FwHoleNoteEdit.h"
 #include "feature/hole/FwHoleNoteFragment.h"
 #include "feature/hole/FwHoleNoteMigration.h"
 #include "feature/hole/FwHoleNoteTemplateMgr.h"
 #include "feature/hole/TsFwHoleNote.h"
+#include "feature/hole/TsFwHoleNoteReactor.h"
 
 #include <kd/TsKdDwgView.h>
 #include <kd/TsKdSection.h>
@@ -19,13 +21,18 @@
 #include <gkr/api.h>
 #include <tsdb/TsDbAuditInfo.h>
 #include <tsdb/TsDbDictionary.h>
+#include <tsdb/TsDbIdMapping.h>
 #include <tsdb/TsDbSymbolTable.h>
 #include <tsdb/entities/TsDbLeader.h>
 #include <tsdb/entities/TsDbMText.h>
+#include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeQueues.h>
 #include <tsme/TsMeTransactionMgr.h>
 #include <tsme/TsMeRegistry.h>
+#include <tsmsymbb/KlvxNote.h>
 #include <tsmsymbb/KlvxNoteStd.h>
+#include <tsme/CommandData.h>
+#include <tsrn/TsRnInput.h>
 
 #include <cmath>
 #include <limits>
@@ -963,4 +970,281 @@ TEST(HoleNote, ATextMovedOnItsOwnBringsTheLeaderAlongAtTheEndOfTheTransaction)
     DbRef<TsDbLeader> l(leader, TsDb::kForRead);
     EXPECT_NEAR((l->vertexAt(1) - n->landingPoint()).length(), 0.0, 1e-9);
     EXPECT_EQ(n->readableText(), "{%%c 10 THRU}\\P{CBORE %%c 18 X 5 DEEP}");
+}
+
+namespace {
+
+// The hole-note reactors an entity carries, by the note each serves.
+std::vector<TsDbObjectId> notesWatching(const TsDbObjectId& entity)
+{
+    std::vector<TsDbObjectId> notes;
+    DbRef<TsDbObject> e(entity, TsDb::kForRead);
+    if (!e.isOpen())
+        return notes;
+    for (const TsDbObjectId& r : e->persistentReactors())
+        if (const auto* reactor = TsFwHoleNoteReactor::cast(tsmePeekObject(r)))
+            notes.push_back(reactor->noteId());
+    return notes;
+}
+
+} // namespace
+
+// A copy of a note in its drawing has its own text and leader, watched by a reactor of
+// its own, and follows the hole as the note does; while the drawing forbids copies of
+// view objects nothing is copied. A leader the person erased stays erased in the copy.
+TEST(HoleNoteClone, ACopyHasItsOwnTextAndLeaderAndFollowsTheHole)
+{
+    for (const bool leaderErased : {false, true}) {
+        SCOPED_TRACE(leaderErased);
+        NotePlate g;
+        const TsDbObjectId id = g.note(g.holeOnPaper() + TsGeVector3d(30, 20, 0));
+        TsDbObjectId text, leader, dictionary;
+        {
+            DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+            text = n->mtextId();
+            leader = n->leaderId();
+            dictionary = n->ownerId();
+        }
+        if (leaderErased) {
+            DbRef<TsDbEntity> e(leader, TsDb::kForWrite);
+            ASSERT_EQ(e->erase(), Tsrn::eOk);
+        }
+        tskdSetDeepCloneValid(g.db, false);
+        {
+            TsDbIdMapping map(g.db, g.db, TsDb::kDcCopy);
+            ASSERT_EQ(g.db->deepCloneObjects({id}, dictionary, map), Tsrn::eOk);
+            EXPECT_TRUE(map.lookup(id).isNull());
+            EXPECT_TRUE(map.lookup(text).isNull());
+        }
+        tskdSetDeepCloneValid(g.db, true);
+        TsDbIdMapping map(g.db, g.db, TsDb::kDcCopy);
+        ASSERT_EQ(g.db->deepCloneObjects({id}, dictionary, map), Tsrn::eOk);
+        const TsDbObjectId copy = map.lookup(id);
+        ASSERT_FALSE(copy.isNull());
+        TsDbObjectId copyText, copyLeader;
+        {
+            DbRef<TsFwHoleNote> c(copy, TsDb::kForRead);
+            ASSERT_TRUE(c.isOpen());
+            copyText = c->mtextId();
+            copyLeader = c->leaderId();
+            EXPECT_EQ(c->holeId(), g.hole);
+            EXPECT_EQ(c->readableText(), "{%%c 10 THRU}\\P{CBORE %%c 18 X 5 DEEP}");
+        }
+        EXPECT_EQ(copyText, map.lookup(text));
+        EXPECT_NE(copyText, text);
+        EXPECT_EQ(notesWatching(copyText), std::vector<TsDbObjectId>{copy}) << "the copy watches its own text";
+        EXPECT_EQ(notesWatching(text), std::vector<TsDbObjectId>{id});
+        if (leaderErased) {
+            EXPECT_TRUE(map.lookup(leader).isNull());
+        } else {
+            EXPECT_EQ(copyLeader, map.lookup(leader));
+            EXPECT_EQ(notesWatching(copyLeader), std::vector<TsDbObjectId>{copy});
+        }
+        EXPECT_EQ(tskdViewNotes(g.db, g.view).size(), 2u);
+        // Both follow the hole.
+        ASSERT_EQ(g.diameter.open(TsDb::kForWrite), Tsrn::eOk);
+        ASSERT_EQ(g.diameter->setNewValue("12", 1), Fw::eOk);
+        g.diameter.release();
+        ASSERT_EQ(g.update(), Fw::eOk);
+        std::string why;
+        ASSERT_EQ(tskdUpdateView(g.view, why), TsMe::eOk) << why;
+        EXPECT_EQ(g.text(id), "{%%c 12 THRU}\\P{CBORE %%c 18 X 5 DEEP}");
+        EXPECT_EQ(g.text(copy), "{%%c 12 THRU}\\P{CBORE %%c 18 X 5 DEEP}");
+        {
+            DbRef<TsFwHoleNote> c(copy, TsDb::kForRead);
+            EXPECT_EQ(c->mtextId(), copyText) << "the copy writes its own text";
+        }
+        // Erasing the copy's text erases the copy alone.
+        {
+            DbRef<TsDbEntity> e(copyText, TsDb::kForWrite);
+            ASSERT_EQ(e->erase(), Tsrn::eOk);
+        }
+        EXPECT_TRUE(copy.isErased());
+        EXPECT_FALSE(id.isErased());
+        EXPECT_FALSE(text.isErased());
+    }
+}
+
+// Written to another drawing, a note takes its text and leader onto that drawing's
+// paper space, watched by a reactor there.
+TEST(HoleNoteClone, WrittenToAnotherDrawingTheTextAndLeaderGoAlong)
+{
+    NotePlate g;
+    const TsDbObjectId id = g.note(g.holeOnPaper() + TsGeVector3d(30, 20, 0));
+    TsDbObjectId text, leader;
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+        text = n->mtextId();
+        leader = n->leaderId();
+    }
+    TsDbDatabase other;
+    TsDbIdMapping map;
+    ASSERT_EQ(g.db->wblockCloneObjects({id}, other.namedObjectsDictionaryId(), map, TsDb::kDrcIgnore), Tsrn::eOk);
+    const TsDbObjectId written = map.lookup(id);
+    ASSERT_FALSE(written.isNull());
+    DbRef<TsFwHoleNote> w(written, TsDb::kForRead);
+    ASSERT_TRUE(w.isOpen());
+    for (const auto& [mine, source] : {std::pair{w->mtextId(), text}, std::pair{w->leaderId(), leader}}) {
+        EXPECT_EQ(mine, map.lookup(source));
+        ASSERT_EQ(mine.database(), &other) << "the entity went along";
+        DbRef<TsDbEntity> e(mine, TsDb::kForRead);
+        EXPECT_EQ(e->ownerId(), other.paperSpaceId());
+        EXPECT_EQ(notesWatching(mine), std::vector<TsDbObjectId>{written});
+    }
+    EXPECT_EQ(w->readableText(), "{%%c 10 THRU}\\P{CBORE %%c 18 X 5 DEEP}");
+    EXPECT_TRUE(w->holeId().isNull() || w->holeId().database() == &other);
+}
+
+// A drawing written whole by WBLOCK carries no reactor of its notes; opened, each note
+// gets one, so that erasing its text erases it. A drawing saved as it is keeps the
+// reactor it had, and no second one is made.
+TEST(HoleNoteClone, NotesOfAnOpenedDrawingWatchTheirTextWhetherWrittenWholeOrSaved)
+{
+    const std::string written = tempDir() + "/holenote_written.dwg";
+    const std::string saved = tempDir() + "/holenote_saved.dwg";
+    {
+        NotePlate g;
+        g.note(g.holeOnPaper() + TsGeVector3d(30, 20, 0));
+        TsDbDatabase* out = nullptr;
+        ASSERT_EQ(g.db->wblock(out), Tsrn::eOk);
+        std::unique_ptr<TsDbDatabase> owned(out);
+        ASSERT_EQ(out->saveAs(written.c_str()), Tsrn::eOk);
+        ASSERT_EQ(g.db->saveAs(saved.c_str()), Tsrn::eOk);
+    }
+    for (const std::string& path : {written, saved}) {
+        SCOPED_TRACE(path);
+        GraphFixture g(path);
+        const std::vector<TsDbObjectId> notes = tskdViewNotes(g.db, TsDbObjectId());
+        ASSERT_EQ(notes.size(), 1u);
+        TsDbObjectId text;
+        {
+            DbRef<TsFwHoleNote> n(notes[0], TsDb::kForRead);
+            ASSERT_TRUE(n.isOpen());
+            text = n->mtextId();
+        }
+        EXPECT_EQ(notesWatching(text), std::vector<TsDbObjectId>{notes[0]});
+        {
+            DbRef<TsDbEntity> e(text, TsDb::kForWrite);
+            ASSERT_EQ(e->erase(), Tsrn::eOk);
+        }
+        EXPECT_TRUE(notes[0].isErased());
+    }
+}
+
+// A dimension style whose scale is no number sizes the note as scale 1 would, and says so.
+TEST(HoleNote, AStyleScaleThatIsNoNumberIsToldAndOneUsed)
+{
+    NotePlate g;
+    const TsDbObjectId id = g.note(g.holeOnPaper() + TsGeVector3d(30, 20, 0));
+    const auto height = [&] {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+        DbRef<TsDbMText> t(n->mtextId(), TsDb::kForRead);
+        return t->textHeight();
+    };
+    const double atOne = height();
+    for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+        {
+            DbRef<TsDbDimStyleTableRecord> style(g.db->dimstyle(), TsDb::kForWrite);
+            style->setDimscale(bad);
+        }
+        TsRnOutput::instance().clear();
+        std::string why;
+        ASSERT_EQ(tskdUpdateView(g.view, why), TsMe::eOk) << why;
+        EXPECT_NE(g.output().find("scale " + std::to_string(bad) + " is not a usable size"), std::string::npos)
+            << g.output();
+        EXPECT_EQ(height(), atOne);
+        EXPECT_EQ(g.text(id), "{%%c 10 THRU}\\P{CBORE %%c 18 X 5 DEEP}");
+    }
+}
+
+// A double-click on a hole note's text or leader turns it into a note of the symbol
+// library: from the note standard's template for the hole's kind when it has one, else
+// the note's own template as formula text; the leader from the hole's rim to the
+// landing point; the hole note erased and the note's edit queued with the new note.
+TEST(HoleNoteDoubleClick, ANoteBecomesASymbolLibraryNoteAndOtherPicksAreLeftAlone)
+{
+    struct Case {
+        const char* name;
+        bool pickLeader;
+        const char* standardTemplate; // under THRU_CBORE for counterbores, or none
+        const char* contents;
+    };
+    const Case cases[] = {
+        {"the note's template as formula", false, nullptr,
+         "={%%c <DIMSTYLELIN(Hole:DIA,\"Standard\")> THRU}\\P{CBORE %%c <DIMSTYLELIN(Hole:CTDIA,\"Standard\")> X "
+         "<DIMSTYLELIN(Hole:CTDEPTH,\"Standard\")> DEEP}"},
+        {"the standard's template, picked by the leader", true, "=<Hole:DIA> CB", "=<Hole:DIA> CB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotePlate g;
+        if (c.standardTemplate != nullptr)
+            getTsmStdMgr()->getStandard(g.db)->getCurrentSymbolStd("KlvxNoteStd")->addTemplate(
+                {TsFwHoleFeat::kCounterbore}, "THRU_CBORE", c.standardTemplate, true);
+        const TsGePoint3d hole = g.holeOnPaper();
+        const TsDbObjectId id = g.note(hole + TsGeVector3d(30, 20, 0));
+        TsDbObjectId text, leader;
+        TsGePoint3d landing;
+        {
+            DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+            text = n->mtextId();
+            leader = n->leaderId();
+            landing = n->landingPoint();
+        }
+        HoleNoteDoubleClickEdit edit;
+        // Something else than a note's entity is not taken.
+        {
+            TsRnDoubleClickContext other({g.part});
+            EXPECT_EQ(edit.startEdit(&other), 1);
+            EXPECT_FALSE(other.pickHandled());
+            TsRnDoubleClickContext none(std::vector<TsDbObjectId>{});
+            EXPECT_EQ(edit.startEdit(&none), 2);
+            EXPECT_EQ(edit.startEdit(nullptr), 2);
+        }
+        CommandData::cmdData().clear("KVEDIT");
+        TsRnDoubleClickContext pick({c.pickLeader ? leader : text});
+        TsRnInput::instance().takeItems();
+        EXPECT_EQ(edit.startEdit(&pick), 1);
+        EXPECT_TRUE(pick.pickHandled());
+        // The note's edit runs next, as typed.
+        const std::deque<TsRnInputItem> queued = TsRnInput::instance().takeItems();
+        ASSERT_FALSE(queued.empty());
+        EXPECT_EQ(queued.front().text, "_.KVEDIT");
+        EXPECT_TRUE(id.isErased());
+        EXPECT_TRUE(text.isErased());
+        const std::vector<CommandData::Item> left = CommandData::cmdData().items("KVEDIT", CommandData::kObjectId);
+        ASSERT_EQ(left.size(), 1u);
+        CommandData::cmdData().clear("KVEDIT");
+        DbRef<KlvxNote> note(left[0].id, TsDb::kForRead);
+        ASSERT_TRUE(note.isOpen());
+        EXPECT_EQ(note->ownerId(), g.db->paperSpaceId());
+        EXPECT_EQ(note->contents(), c.contents);
+        EXPECT_EQ(note->attachKind(), 5);
+        ASSERT_EQ(note->leaderPoints().size(), 2u);
+        EXPECT_NEAR((note->leaderPoints()[0] - hole).length(), 9.0, 1e-9) << "on the counterbore's rim";
+        EXPECT_NEAR((note->leaderPoints()[1] - landing).length(), 0.0, 1e-9);
+        EXPECT_NEAR(note->hookVector().x, 0.18, 1e-9);
+    }
+}
+
+// A note without a text, or of a drawing without a drafting standard, is not converted.
+TEST(HoleNoteDoubleClick, ANoteIsNotConvertedWithoutItsTextOrADraftingStandard)
+{
+    NotePlate g;
+    const TsDbObjectId id = g.note(g.holeOnPaper() + TsGeVector3d(30, 20, 0));
+    TsDbObjectId made;
+    getTsmStdMgr()->setAvailable(g.db, false);
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForWrite);
+        EXPECT_EQ(n->migrate(made), Fw::eGenericError);
+        EXPECT_TRUE(made.isNull());
+    }
+    getTsmStdMgr()->setAvailable(g.db, true);
+    DbRef<TsFwHoleNote> n(id, TsDb::kForWrite);
+    {
+        DbRef<TsDbEntity> t(n->mtextId(), TsDb::kForWrite);
+        ASSERT_EQ(t->erase(), Tsrn::eOk);
+    }
+    EXPECT_EQ(n->migrate(made), TsFwHoleNote::kNotConvertible);
+    EXPECT_TRUE(made.isNull());
 }

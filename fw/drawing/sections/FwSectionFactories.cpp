@@ -313,6 +313,7 @@ void TsFwBreakoutSectionFactory::setBaseViewPick(const TsDbObjectId& breakLine) 
 int TsFwBreakoutSectionFactory::chooseDirection(const TsDbObjectId& breakLine, bool& flipped)
 {
     flipped = false;
+    mDirectionCancelled = false;
     if (!mHasPlane)
         return -5001;
     TsFwPartInstance instance;
@@ -323,8 +324,10 @@ int TsFwBreakoutSectionFactory::chooseDirection(const TsDbObjectId& breakLine, b
     mDirection = m;
     // The arrow stands where the breakout starts: the centroid laid on the depth plane.
     const TsGePoint3d at = c - m * (c - mPlanePoint).dotProduct(m);
-    if (FwSections::promptFlipDirection(at, mDirection, flipped) != 0)
+    if (FwSections::promptFlipDirection(at, mDirection, flipped) != 0) {
+        mDirectionCancelled = true;
         return -5001;
+    }
     return 5100;
 }
 
@@ -339,7 +342,9 @@ int TsFwBreakoutSectionFactory::makeBaseViewOrientation(const TsDbObjectId&, TsD
     if (!DbRef<TsFwBreakline>(brk, TsDb::kForRead).isOpen() || !FwSections::profileInstance(brk, instance))
         return -5001;
     bool flipped = false;
-    if (chooseDirection(brk, flipped) != 5100 || std::fabs(mDirection.dotProduct(mPlaneNormal)) < 1 - 1e-6)
+    if (chooseDirection(brk, flipped) != 5100)
+        return mDirectionCancelled ? -5002 : -5001;
+    if (std::fabs(mDirection.dotProduct(mPlaneNormal)) < 1 - 1e-6)
         return -5001;
     mInstance = instance;
     // The view looks square at the break line from the side the breakout opens to.

@@ -68,8 +68,8 @@ public:
     int chooseDirection(const TsDbObjectId& breakLine, bool& flipped);
     // A TsFwBaseViewOr of the picked break line, looking square at its plane from the
     // side the direction question (chooseDirection) leaves: 5100; -5002 nothing
-    // picked; -5001 no break line, no depth plane, a plane that does not face the
-    // break line or a cancelled question.
+    // picked or the question cancelled; -5001 no break line, no depth plane or a
+    // plane that does not face the break line.
     int makeBaseViewOrientation(const TsDbObjectId& filter, TsDbObjectId& orientation) override;
     const TsGeVector3d& direction() const { return mDirection; }
 
@@ -80,6 +80,7 @@ private:
     TsGeVector3d mPlaneNormal;
     bool mHasPlane = false;
     TsGeVector3d mDirection;
+    bool mDirectionCancelled = false;
 };
 
 namespace FwSections {

@@ -48,10 +48,10 @@ struct SectionViewFixture : ProfileFixture {
              tsrxBuildClassHierarchy(), true);
         (void)registered;
     }
-    TsDbObjectId cutLine(const std::vector<TsGePoint3d>& points)
+    TsDbObjectId cutLine(const std::vector<TsGePoint3d>& points, const char* name = "Cut1")
     {
         TsFwProfileDescriptorTsMePtrList d{new TsFwProfileDescriptor(chain(points))};
-        return addFeature(new TsFwCutLine(DbRef__TsFwPart(part), plane, DbRef<TsFwConstraintGroup>(group), d), "Cut1");
+        return addFeature(new TsFwCutLine(DbRef__TsFwPart(part), plane, DbRef<TsFwConstraintGroup>(group), d), name);
     }
     TsDbObjectId breakLine()
     {
@@ -398,7 +398,7 @@ TEST(SectionFactories, ABaseViewTurnedByACutLineOfTwoLegsIsCutAsAnAlignedSection
     }
     EXPECT_TRUE(DbRef<TsFwProfile2d>(legs, TsDb::kForRead)->isFlagBitOn(FwProfile::kUsedBySection));
     // A cut line of one segment is no aligned cut line: nothing made, nothing taken.
-    const TsDbObjectId one = f.cutLine({{0, 0, 0}, {10, 0, 0}});
+    const TsDbObjectId one = f.cutLine({{0, 0, 0}, {10, 0, 0}}, "OneSegment");
     aligned.setBaseViewPick(one, {0, -1, 0});
     ASSERT_EQ(aligned.makeBaseViewOrientation(TsDbObjectId(), orientation), 5100);
     const TsDbObjectId other = f.view<TsKdBaseView>();

@@ -1,5 +1,7 @@
 #include "profile/FwLinkedSection.h"
 
+#include "app/TsFwAppl.h"
+
 #include <gkr/api.h>
 #include <algorithm>
 
@@ -97,6 +99,16 @@ void FwLinkedSection::list() const
     TsKdSection::list();
     if (const char* line = listLine())
         tsutPrintf("\n%s", line);
+}
+
+void FwLinkedSection::postRestore()
+{
+    TsKdSection::postRestore();
+    // A break line that does not open is kept: the breakout's record names it still.
+    if (!mLink.restoreOlderUse(TsFwAppl::getDatabaseVersion(database())) && sectionType() != kBreakout) {
+        assertWriteEnabled();
+        mLink.profile = TsDbObjectId();
+    }
 }
 
 Tsrn::ErrorStatus FwLinkedSection::dwgOutFields(TsDbDwgFiler* filer) const

@@ -30,6 +30,10 @@ public:
     void getPartBlockRefPath(std::vector<TsDbObjectId>& path) const override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    // A drawing that counted no uses gives the cut its use now
+    // (FwProfile::SectionLink::restoreOlderUse); a cut line that does not open is
+    // dropped.
+    void postRestore() override;
 
     bool usesPSpaceCutline() const override { return mLink.profile.isNull() && !mLink.psCutline.isNull(); }
     // The wire the section cuts with, in model space: the cut's own wire moved by

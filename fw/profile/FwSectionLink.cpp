@@ -263,6 +263,23 @@ bool SectionLink::sketchFrame(TsGeMatrix3d& frame) const
     return true;
 }
 
+bool SectionLink::restoreOlderUse(const TsFwVersion& drawn) const
+{
+    if (profile.isNull() || profile.isErased() || !(drawn < TsFwVersion(5, 0, 0, 8)))
+        return true;
+    DbRef<TsFwProfile2d> p(profile, TsDb::kForWrite);
+    if (!p.isOpen())
+        return false;
+    if (auto* cut = TsFwCutLine::cast(p.get())) {
+        cut->addReference();
+    } else if (auto* brk = TsFwBreakline::cast(p.get())) {
+        if (drawn < TsFwVersion(4, 0, 0, 11))
+            brk->consume();
+        brk->addReference();
+    }
+    return true;
+}
+
 void SectionLink::write(TsDbDwgFiler* filer) const
 {
     filer->writeSoftPointerId(profile);

@@ -71,6 +71,12 @@ struct SectionLink {
     // applied); false without a profile or when it does not open.
     bool sketchFrame(TsGeMatrix3d& frame) const;
 
+    // Drawings older than 5.0.0.8 counted no section's use of its cut: once such a
+    // drawing is read the profile gets its use (a break line of a drawing older than
+    // 4.0.0.11 is consumed too). Nothing for a newer drawing or a profile that is
+    // null or erased; false when the profile cannot be opened.
+    bool restoreOlderUse(const TsFwVersion& drawn) const;
+
     void write(TsDbDwgFiler* filer) const;
     // Reads the link as `version` filed it; fields the layout left out keep their
     // empty values. The filer's error (a cut-short record, a damaged part

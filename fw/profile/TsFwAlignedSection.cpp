@@ -212,18 +212,39 @@ TsGeMatrix3d TsFwAlignedSection::getSectionRotation(const TsGePoint3d& point) co
     }
 }
 
+bool TsFwAlignedSection::parentZ(const TsDbObjectId& parentId, TsGeVector3d& z, bool* iso) const
+{
+    if (iso != nullptr)
+        *iso = false;
+    if (parentId.isNull()) {
+        // A base view cut along its own cut line: the sketch's normal stands in.
+        TsGeMatrix3d frame;
+        TsGePoint3d o;
+        TsGeVector3d x, y;
+        if (!link().sketchFrame(frame))
+            return false;
+        frame.getCoordSystem(o, x, y, z);
+        return z.length() > 1e-12;
+    }
+    TsKdDwgView* parent = nullptr;
+    if (tsdbOpenObject(parent, parentId, TsDb::kForRead) != Tsrn::eOk)
+        return false;
+    z = parent->getZDirection();
+    if (iso != nullptr)
+        *iso = parent->isA() == TsKdIsoView::desc();
+    parent->close();
+    return true;
+}
+
 TsGeVector3d TsFwAlignedSection::getSectionNormal(const TsGePoint3d& point) const
 {
     assertReadEnabled();
     TsGeVector3d along;
     if (legAtPoint(point, &along) < 0)
         return TsGeVector3d();
-    TsKdDwgView* parent = nullptr;
-    const TsDbObjectId parentId = getParentView();
-    if (parentId.isNull() || tsdbOpenObject(parent, parentId, TsDb::kForRead) != Tsrn::eOk)
+    TsGeVector3d zp;
+    if (!parentZ(getParentView(), zp))
         return TsGeVector3d();
-    const TsGeVector3d zp = parent->getZDirection();
-    parent->close();
     return zp.crossProduct(along);
 }
 
@@ -416,15 +437,10 @@ int TsFwAlignedSection::applyToolBodiesToBlankBodies(const TsKdDwgView& view, st
     }
     ToolFrame frame;
     frame.viewZ = view.getZDirection();
-    {
-        TsKdDwgView* parent = nullptr;
-        if (view.parentView().isNull() || tsdbOpenObject(parent, view.parentView(), TsDb::kForRead) != Tsrn::eOk) {
-            why = "the section view's parent does not open";
-            return kCutFailed;
-        }
-        frame.parentZ = parent->getZDirection();
-        frame.iso = parent->isA() == TsKdIsoView::desc();
-        parent->close();
+    if (!parentZ(view.parentView(), frame.parentZ, &frame.iso)) {
+        why = view.parentView().isNull() ? "the base view's cut line has no sketch plane"
+                                         : "the section view's parent does not open";
+        return kCutFailed;
     }
     box all;
     if (!tskdBlanksBox(blanks, all)) {

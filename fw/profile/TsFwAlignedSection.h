@@ -98,6 +98,9 @@ protected:
     const char* listLine() const override { return "Aligned section."; }
 
 private:
+    // The z direction of the parent view (`parentId`), or for a base view without
+    // one the cut line's sketch normal; whether the parent is isometric.
+    bool parentZ(const TsDbObjectId& parentId, TsGeVector3d& z, bool* iso = nullptr) const;
     static void tellLegFailure(const outcome& failed);
     // Worked out by each cut (the section is open for read then).
     mutable bool mRotationsValid = false;

@@ -66,6 +66,8 @@ const char* radialMessage(unsigned message)
 {
     switch (message) {
     case 2304: return "A radial section's symbol is drawn for a projected view only.";
+    case 2371: return "Accept the view's turn or turn it a quarter";
+    case 2372: return "View turn";
     case 2373: return "The cut line does not cross the view's part.";
     case 2376: return "Radial section along a cut line.";
     case 2377: return "Radial section along a work plane.";

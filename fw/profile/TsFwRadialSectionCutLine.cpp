@@ -2,6 +2,8 @@
 
 #include "profile/FwSectionLink.h"
 
+#include "app/TsFwAppl.h"
+
 #include <tsdb/TsDbDwgFiler.h>
 
 FW_DEFINE_DATABASE(TsFwRadialSectionCutLine, TsFwRadialSection, "KV_RADSECTIONCUTLINE")
@@ -20,6 +22,15 @@ void TsFwRadialSectionCutLine::setCutLine(const TsDbObjectId& cutLine)
 {
     assertWriteEnabled();
     mCutLine = cutLine;
+}
+
+void TsFwRadialSectionCutLine::postRestore()
+{
+    TsFwRadialSection::postRestore();
+    if (!linkOf(mCutLine, partInstance()).restoreOlderUse(TsFwAppl::getDatabaseVersion(database()))) {
+        assertWriteEnabled();
+        mCutLine = TsDbObjectId();
+    }
 }
 
 BODY* TsFwRadialSectionCutLine::getCutLineWireBody() const

@@ -26,6 +26,9 @@ public:
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    // A drawing that counted no uses gives the cut line its use now; one that does
+    // not open is dropped.
+    void postRestore() override;
 
 protected:
     void releaseCut() override;

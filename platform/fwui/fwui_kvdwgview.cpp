@@ -23,6 +23,7 @@
 #include <kd/TsKdViewDatumPlane.h>
 #include <kd/TsKdViewPick.h>
 #include <kd/TsKdViewEntityReactor.h>
+#include <kd/TsKdSection.h>
 #include <kd/TsKdSectionFollow.h>
 #include <kd/TsKdViews.h>
 #include <tsdb/TdsName.h>
@@ -476,8 +477,10 @@ void cmdKvDwgView()
 
 // At the end of a command that changed parts' shapes (KVUPDATE) the views showing
 // them are projected again; a view that cannot be keeps its last curves and says so.
+// A drawing just opened brings its sections up to date first.
 class ViewUpdater : public TsEditorReactor {
 public:
+    void openComplete(TsDbDatabase* db) override { tskdPostRestoreSections(db); }
     void commandEnded(const char*) override { update(); }
     void commandFailed(const char*) override { update(); }
     void commandCancelled(const char*) override { update(); }

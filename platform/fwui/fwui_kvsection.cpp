@@ -3,8 +3,9 @@
 // section factories: full, half and offset sections along a cut line seen square to
 // the parent view (the viewer's side chosen by the flip question), aligned sections
 // along a cut line of two legs seen square to the first, and a breakout of
-// a view down to a depth point, and base views seen edge-on to a cut line's
-// sketch and cut along it. Each prints the section's handle and type.
+// a view down to a depth point, and base views turned by a profile and cut along
+// it (edge-on to a cut line's sketch, square to a break line's plane). Each prints
+// the section's handle and type.
 #include "fwui_kvsection.h"
 
 #include "fwui_gref.h"
@@ -12,6 +13,7 @@
 #include "fwui_kvsectionpicks.h"
 
 #include "drawing/sections/FwAlignedSectionFactory.h"
+#include "drawing/sections/FwRadialSectionFactory.h"
 #include "drawing/sections/FwSectionFactories.h"
 #include "drawing/sections/FwSectionPicks.h"
 #include "drawing/sections/TsFwBaseViewOr.h"
@@ -203,6 +205,20 @@ struct ViewFrame {
     bool sectioned = false;
 };
 
+// The box of an object's body (model space); false without a body.
+bool boxOf(const TsDbObjectId& object, TsGePoint3d& lo, TsGePoint3d& hi)
+{
+    DbRef<TsDbEntity> e(object, TsDb::kForRead);
+    const auto* m = e.isOpen() ? dynamic_cast<const TsDbModelerEntity*>(e.get()) : nullptr;
+    const auto* body = m != nullptr ? dynamic_cast<const BODY*>(m->body()) : nullptr;
+    if (body == nullptr)
+        return false;
+    const box b = body->bound();
+    lo = TsGePoint3d(b.low().x(), b.low().y(), b.low().z());
+    hi = TsGePoint3d(b.high().x(), b.high().y(), b.high().z());
+    return true;
+}
+
 bool frameOf(const TsDbObjectId& id, ViewFrame& f)
 {
     DbRef<TsKdDwgView> v(id, TsDb::kForRead);
@@ -214,15 +230,7 @@ bool frameOf(const TsDbObjectId& id, ViewFrame& f)
     f.viewed = v->viewedObject();
     f.sectioned = v->isSectioned();
     v.release();
-    DbRef<TsDbEntity> e(f.viewed, TsDb::kForRead);
-    const auto* m = e.isOpen() ? dynamic_cast<const TsDbModelerEntity*>(e.get()) : nullptr;
-    const auto* body = m != nullptr ? dynamic_cast<const BODY*>(m->body()) : nullptr;
-    if (body == nullptr)
-        return false;
-    const box b = body->bound();
-    f.lo = TsGePoint3d(b.low().x(), b.low().y(), b.low().z());
-    f.hi = TsGePoint3d(b.high().x(), b.high().y(), b.high().z());
-    return true;
+    return boxOf(f.viewed, f.lo, f.hi);
 }
 
 std::string vecText(const TsGeVector3d& v)
@@ -401,6 +409,26 @@ std::string alignedRefusal(unsigned message)
     return text.empty() || text[0] != '\n' ? text : text.substr(1);
 }
 
+// Asks the side an aligned section is seen from (`d` or its opposite) until the legs
+// open away from the viewer, both on one side; false after a cancel.
+bool askAlignedSide(const TsFwAlignedSection::Legs& legs, TsGeVector3d& d)
+{
+    for (;;) {
+        const std::string k = fwui::askKeyword(("\nSection looks along " + vecText(d) + " [Accept/Flip] <Accept>: ").c_str(),
+                                               "Accept Flip", "Accept");
+        if (k.empty())
+            return false;
+        if (k == "Flip") {
+            d = -d;
+            continue;
+        }
+        const unsigned message = FwProfile::alignedLegsMessage(legs.start - legs.bend, legs.end - legs.bend, d);
+        if (message == 0)
+            return true;
+        tsutPrintf("\n%s", alignedRefusal(message).c_str());
+    }
+}
+
 // Aligned: a cut line of two legs meeting at a bend, seen square to its first leg.
 bool alignedSection(TsDbDatabase* db, const TsDbObjectId& parent, TsDbObjectId& made)
 {
@@ -430,82 +458,49 @@ bool alignedSection(TsDbDatabase* db, const TsDbObjectId& parent, TsDbObjectId& 
         return false;
     }
     d = d.normal();
-    for (;;) {
-        const std::string k = fwui::askKeyword(("\nSection looks along " + vecText(d) + " [Accept/Flip] <Accept>: ").c_str(),
-                                               "Accept Flip", "Accept");
-        if (k.empty())
-            return false;
-        if (k == "Flip") {
-            d = -d;
-            continue;
-        }
-        // The legs must open away from the viewer, both on one side.
-        const unsigned message = FwProfile::alignedLegsMessage(legs.start - legs.bend, legs.end - legs.bend, d);
-        if (message == 0)
-            break;
-        tsutPrintf("\n%s", alignedRefusal(message).c_str());
-    }
+    if (!askAlignedSide(legs, d))
+        return false;
     return placeSection(db, parent, TsKdSection::kAligned, cut, d, false, made);
 }
 
-// Base: a base view seen edge-on to a cut line's sketch along one of its axes,
-// square to the cut line's first segment, and cut along that cut line (the offset
-// factory's orientation, which the view follows as the sketch turns).
-bool baseSection(TsDbDatabase* db, TsDbObjectId& made)
+// A base view turned by the orientation the factory makes of what was picked (the
+// breakout's direction question is the factory's), asked for its scale and place,
+// and cut by the section the factory makes for it. With `along` the view must look
+// along it (an axis of the cut line's sketch). A labelled section gets its label,
+// side `along` and symbol; a breakout is told as it is. A cancel leaves nothing.
+bool placeBaseSection(TsDbDatabase* db, TsKdSectionFactory* factory, const TsGeVector3d* along, bool labelled,
+                      const TsFwPartInstance& instance, TsDbObjectId& made)
 {
-    TsFwPartInstance instance;
-    TsFwBase::activePartInstance(instance);
-    TsDbObjectId cut;
-    FwSections::CutLineFrame frame;
-    TsGeVector3d d;
-    for (;;) {
-        bool cancelled = false;
-        cut = pickProfile("\nSelect a cut line: ", cancelled);
-        if (cancelled)
-            return false;
-        unsigned message = cut.isNull() ? 2321u : FwSections::checkCutLine(cut, instance, {}, {});
-        if (message == 0 && !FwSections::cutLineFrame(cut, instance, frame))
-            message = 2321;
-        if (message == 0) {
-            d = frame.normal.crossProduct(frame.first);
-            if (d.length() > 1e-9)
-                break;
-            message = 2319;
-        }
-        tsutPrintf("\n%s", FwSections::pickMessage(message));
-    }
-    d = d.normal();
-    if (!acceptOrFlip(d))
-        return false;
-    double scale = 1;
-    TsGePoint3d at;
-    if (!fwui::askNumber("\nScale <1>: ", 1e-6, 1000, 1, "", 1, scale) ||
-        !fwui::askPoint("\nPlace the section view: ", nullptr, at))
-        return false;
-    FwSections::installFactories();
-    auto* factory = dynamic_cast<TsFwOffsetSectionFactory*>(TsKdSectionFactory::factory(TsKdSection::kOffset));
     if (factory == nullptr || !fwui::ensureGrefModule(db)) {
-        refuse("No offset section factory is registered.");
+        refuse("No section factory of that kind is registered.");
         return false;
     }
-    // The orientation's z axis points to the viewer.
-    factory->setBaseViewPick(cut, -d);
     TsDbObjectId orientation;
-    if (factory->makeBaseViewOrientation(TsDbObjectId(), orientation) != 5100) {
-        refuse("The view cannot be turned to that cut line.");
+    const int rc = factory->makeBaseViewOrientation(TsDbObjectId(), orientation);
+    if (rc == -5002)
+        return false;
+    if (rc != 5100) {
+        refuse("The view cannot be turned to that profile.");
         return false;
     }
-    {
+    if (along != nullptr) {
         DbRef<TsKdViewOrientation> o(orientation, TsDb::kForRead);
         TsGePoint3d origin;
         TsGeVector3d x, y, z;
         o->orientation().getCoordSystem(origin, x, y, z);
-        if (!z.isCodirectionalTo(-d)) {
+        if (!z.isCodirectionalTo(-*along)) {
             o.release();
             eraseObject(orientation);
             refuse("A base section view looks along an axis of the cut line's sketch.");
             return false;
         }
+    }
+    double scale = 1;
+    TsGePoint3d at;
+    if (!fwui::askNumber("\nScale <1>: ", 1e-6, 1000, 1, "", 1, scale) ||
+        !fwui::askPoint("\nPlace the section view: ", nullptr, at)) {
+        eraseObject(orientation);
+        return false;
     }
     TsDbObjectId layout, view;
     tsrnLayoutRecord(db, tsrnCurrentLayout(db), layout);
@@ -522,10 +517,187 @@ bool baseSection(TsDbDatabase* db, TsDbObjectId& made)
     const TsDbObjectId section = factory->makeSectionInteractively(view, 0, false);
     if (section.isNull()) {
         eraseObject(view);
-        refuse("The section could not be made of that cut line.");
+        auto* radial = dynamic_cast<TsFwRadialSectionFactory*>(factory);
+        if (radial != nullptr && radial->lastRefusal() == "cancelled")
+            return false;
+        refuse("The section could not be made of that profile.");
         return false;
     }
-    return finishSectionView(db, view, section, d, false, made);
+    if (labelled) {
+        TsGeVector3d d = along != nullptr ? *along : TsGeVector3d();
+        if (along == nullptr) {
+            DbRef<TsKdDwgView> v(view, TsDb::kForRead);
+            d = v->viewDirection();
+        }
+        return finishSectionView(db, view, section, d, false, made);
+    }
+    if (tskdSectionView(view, section, why) != TsMe::eOk) {
+        refuse("The view could not be projected with its breakout: " + why + ".");
+        return false;
+    }
+    made = view;
+    tellSection(section, view);
+    return true;
+}
+
+// A base view square to a break line's plane, broken out along it down to a depth
+// point or work plane, from the side the direction question leaves.
+bool baseBreakout(TsDbDatabase* db, const TsDbObjectId& brk, const TsFwPartInstance& instance, TsDbObjectId& made)
+{
+    TsGePoint3d lo, hi, centroid;
+    TsGeVector3d n;
+    if (!boxOf(instance.part().id(), lo, hi) || !FwSections::profileCentroid(brk, instance, centroid, n)) {
+        refuse("The break line's part has no body or the break line no plane.");
+        return false;
+    }
+    TsGePoint3d depth;
+    TsGeVector3d depthNormal = n;
+    for (;;) {
+        tsedInitGet(0, "Workplane");
+        double p[3] = {0, 0, 0};
+        const int rc = tsedGetPoint(nullptr, "\nDepth point or [Workplane]: ", p);
+        if (rc == TSRT_KWORD) {
+            if (!fwui::pickDepthWorkPlane(n, lo, hi, depth, depthNormal))
+                return false;
+            break;
+        }
+        if (rc != TSRT_NORM || !std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+            return false;
+        depth.set(p[0], p[1], p[2]);
+        if (fwui::depthInsidePart(n, lo, hi, depth))
+            break;
+        tsutPrintf("\nThe depth plane must pass through the part.");
+    }
+    FwSections::installFactories();
+    auto* factory = dynamic_cast<TsFwBreakoutSectionFactory*>(TsKdSectionFactory::factory(TsKdSection::kBreakout));
+    if (factory == nullptr) {
+        refuse("No breakout factory is registered.");
+        return false;
+    }
+    factory->setDepthPlane(depth, depthNormal);
+    factory->setBaseViewPick(brk);
+    return placeBaseSection(db, factory, nullptr, false, instance, made);
+}
+
+// A base view edge-on to a cut line of two legs, square to its first leg, cut along it
+// with each leg's cut turned about the bend (the aligned factory's orientation).
+bool baseAligned(TsDbDatabase* db, const TsDbObjectId& cut, const TsFwPartInstance& instance,
+                 const TsFwAlignedSection::Legs& legs, const TsGeVector3d& normal, TsDbObjectId& made)
+{
+    TsGeVector3d d = normal.crossProduct(legs.start - legs.bend);
+    if (d.length() < 1e-9) {
+        refuse("The cut line's first leg runs along its sketch's normal.");
+        return false;
+    }
+    d = d.normal();
+    if (!askAlignedSide(legs, d))
+        return false;
+    FwSections::installFactories();
+    auto* factory = dynamic_cast<TsFwAlignedSectionFactory*>(TsKdSectionFactory::factory(TsKdSection::kAligned));
+    if (factory == nullptr) {
+        refuse("No aligned section factory is registered.");
+        return false;
+    }
+    // The orientation's z axis points to the viewer.
+    factory->setBaseViewPick(cut, -d);
+    return placeBaseSection(db, factory, &d, true, instance, made);
+}
+
+// A base view square to a work plane of the active part, turned on the sheet as the
+// person says, and cut by it as a radial section from the side the person keeps.
+bool baseRadial(TsDbDatabase* db, const TsFwPartInstance& instance, TsDbObjectId& made)
+{
+    if (instance.part().isNull()) {
+        refuse("A radial section cuts the active part: there is none.");
+        return false;
+    }
+    TsDbObjectId plane;
+    for (;;) {
+        const std::string why = fwui::pickPartWorkPlane(instance.part(), "cutting", plane);
+        if (why == "cancelled")
+            return false;
+        if (why.empty())
+            break;
+        tsutPrintf("\nThere is %s.", why.c_str());
+    }
+    FwSections::installFactories();
+    auto* factory = dynamic_cast<TsFwRadialSectionFactory*>(TsKdSectionFactory::factory(TsKdSection::kRadial));
+    if (factory == nullptr) {
+        refuse("No radial section factory is registered.");
+        return false;
+    }
+    factory->setBaseViewPick(plane);
+    return placeBaseSection(db, factory, nullptr, true, instance, made);
+}
+
+// Base: a base view turned by a profile of the part and cut along it. A cut line
+// whose ends run one way: seen edge-on to its sketch along one of its axes, square
+// to its first segment (the offset factory's orientation, which the view follows as
+// the sketch turns); a cut line of two legs: the same, cut as an aligned section; a
+// break line: seen square to its plane and broken out.
+bool baseSection(TsDbDatabase* db, TsDbObjectId& made)
+{
+    TsFwPartInstance instance;
+    TsFwBase::activePartInstance(instance);
+    TsDbObjectId cut;
+    FwSections::CutLineFrame frame;
+    TsGeVector3d d;
+    for (;;) {
+        bool cancelled = false;
+        std::string keyword;
+        cut = pickProfile("\nSelect a cut line, a break line or [Workplane]: ", cancelled, "Workplane", &keyword);
+        if (keyword == "Workplane")
+            return baseRadial(db, instance, made);
+        if (cancelled)
+            return false;
+        if (TsFwBreakline::cast(DbRef<TsFwProfile2d>(cut, TsDb::kForRead).get()) != nullptr) {
+            TsFwPartInstance at;
+            const unsigned message = FwSections::profileInstance(cut, at)
+                                         ? FwSections::checkBreakLine(cut, at, {})
+                                         : 2341u;
+            if (message == 0)
+                return baseBreakout(db, cut, at, made);
+            tsutPrintf("\n%s", FwSections::pickMessage(message));
+            continue;
+        }
+        unsigned message = cut.isNull() ? 2321u : FwSections::checkCutLine(cut, instance, {}, {});
+        if (message == 0 && !FwSections::cutLineFrame(cut, instance, frame))
+            message = 2321;
+        if (message == 2323 && FwSections::cutLineFrame(cut, instance, frame)) {
+            // Ends that run apart: a cut line of two legs is cut as an aligned section.
+            TsGePoint3d lo, hi;
+            TsFwAlignedSection::Legs legs;
+            const unsigned aligned =
+                boxOf(instance.part().id(), lo, hi)
+                    ? FwSections::checkAlignedCutLine(cut, instance, frame.normal, lo, hi, legs)
+                    : 2321u;
+            if (aligned == 0)
+                return baseAligned(db, cut, instance, legs, frame.normal, made);
+            if (aligned != 2334) {
+                tsutPrintf("\n%s", alignedRefusal(aligned).c_str());
+                continue;
+            }
+        }
+        if (message == 0) {
+            d = frame.normal.crossProduct(frame.first);
+            if (d.length() > 1e-9)
+                break;
+            message = 2319;
+        }
+        tsutPrintf("\n%s", FwSections::pickMessage(message));
+    }
+    d = d.normal();
+    if (!acceptOrFlip(d))
+        return false;
+    FwSections::installFactories();
+    auto* factory = dynamic_cast<TsFwOffsetSectionFactory*>(TsKdSectionFactory::factory(TsKdSection::kOffset));
+    if (factory == nullptr) {
+        refuse("No offset section factory is registered.");
+        return false;
+    }
+    // The orientation's z axis points to the viewer.
+    factory->setBaseViewPick(cut, -d);
+    return placeBaseSection(db, factory, &d, true, instance, made);
 }
 
 // Breakout: a break line of the part, down to a depth point.

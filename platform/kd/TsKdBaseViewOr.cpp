@@ -79,6 +79,11 @@ void TsKdBaseViewOr::reversePlaneNormal()
 {
     assertWriteEnabled();
     mReversed = !mReversed;
+    // Seen from behind: turned half round about the sheet's y axis.
+    TsGePoint3d origin;
+    TsGeVector3d x, y, z;
+    matrix().getCoordSystem(origin, x, y, z);
+    matrix().setCoordSystem(origin, -x, y, -z);
 }
 
 void TsKdBaseViewOr::clearRefs()

@@ -54,7 +54,8 @@ class TsKdBaseViewOr : public TsKdViewOrientation {
     TsDbObjectId getAxisDef() const { return mAxisDef; }
     AxisDir axisDirection() const { return mAxisDir; }
     bool planeNormalReversed() const { return mReversed; }
-    // The person turns the view a quarter at a time, or looks from behind the plane.
+    // The person turns the view a quarter at a time, or looks from behind the plane
+    // (the matrix turned half round about its y axis).
     virtual void setAxisDirection(AxisDir dir);
     virtual void reversePlaneNormal();
     // Lets go of the definitions (an orientation handing them to another).

@@ -2,7 +2,9 @@
 
 #include "TsKdDwgView.h"
 #include "TsKdSectionCut.h"
+#include "TsKdViews.h"
 
+#include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbIdMapping.h>
 #include <tsrn/TsUtil.h>
@@ -166,6 +168,32 @@ bool TsKdSection::wblockCloneWanted(TsDbIdMapping& idMap) const
         return false;
     TsDbIdPair pair(objectId(), TsDbObjectId(), false);
     return !idMap.compute(pair);
+}
+
+void tskdPostRestoreSections(TsDbDatabase* database)
+{
+    if (database == nullptr)
+        return;
+    const bool recording = database->undoRecording();
+    const bool modified = database->isDbModified();
+    database->setUndoRecording(false);
+    for (const TsDbObjectId& viewId : tskdViews(database)) {
+        TsDbObjectId sectionId;
+        {
+            TsKdDwgView* view = nullptr;
+            if (tsdbOpenObject(view, viewId, TsDb::kForRead) != Tsrn::eOk)
+                continue;
+            sectionId = view->getSection();
+            view->close();
+        }
+        TsKdSection* section = nullptr;
+        if (sectionId.isNull() || tsdbOpenObject(section, sectionId, TsDb::kForWrite) != Tsrn::eOk)
+            continue;
+        section->postRestore();
+        section->close();
+    }
+    database->setUndoRecording(recording);
+    database->setDbModified(modified);
 }
 
 bool tskdDeepCloneIsValid(const TsDbDatabase* database)

@@ -96,6 +96,9 @@ class TsKdSection : public TsDbObject {
     // The section on the command line: its handle, type, label and view; a
     // module's section adds its own line after it.
     virtual void list() const;
+    // Once the drawing it was read from is open (tskdPostRestoreSections): what an
+    // older drawing filed is brought up to date. The library's own does nothing.
+    virtual void postRestore() {}
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
@@ -119,6 +122,10 @@ private:
 // Whether the view's section turns its cut into the view plane (an aligned
 // section whose turns are worked out); false for a view without a section.
 bool tskdViewHasUnfoldingSection(const TsDbObjectId& view);
+
+// Runs postRestore of every section of a drawing just opened, as no step of the
+// person's (no undo recorded, the drawing's modified state kept).
+void tskdPostRestoreSections(TsDbDatabase* database);
 
 // Whether objects of drawing views may be deep-cloned within `database`
 // (true unless switched off for it with tskdSetDeepCloneValid).

@@ -15,6 +15,28 @@
 #include <cmath>
 #include <memory>
 
+namespace {
+
+// The aligned section of the view along the cut line, added to the view's drawing
+// with the cut line taken; only a cut line of two straight legs meeting at a bend.
+TsDbObjectId alignedSection(const TsDbObjectId& view, const TsDbObjectId& cut, int flag,
+                            const TsFwPartInstance& instance)
+{
+    auto* section = new TsFwAlignedSection(view, TsDbObjectId(), flag, instance);
+    section->setProfile(cut);
+    TsFwAlignedSection::Legs legs;
+    if (!section->getLegs(legs) || !legs.straight[0] || !legs.straight[1]) {
+        delete section;
+        return TsDbObjectId();
+    }
+    const TsDbObjectId id = FwSections::addSectionToView(view, section);
+    if (!id.isNull())
+        FwSections::takeSectionProfile(cut);
+    return id;
+}
+
+} // namespace
+
 TsDbObjectId TsFwAlignedSectionFactory::makeSection(const TsDbObjectId& view,
                                                     const std::vector<TsDbObjectId>& cuttingEnts, int flag,
                                                     const std::vector<TsDbObjectId>* path, bool refuse)
@@ -28,27 +50,41 @@ TsDbObjectId TsFwAlignedSectionFactory::makeSection(const TsDbObjectId& view,
         mInstance.clear();
         return TsDbObjectId();
     }
-    auto* section = new TsFwAlignedSection(view, TsDbObjectId(), flag, mInstance);
-    section->setProfile(cut);
-    // Only a cut line of two straight legs meeting at a bend.
-    TsFwAlignedSection::Legs legs;
-    if (!section->getLegs(legs) || !legs.straight[0] || !legs.straight[1]) {
-        delete section;
-        return TsDbObjectId();
-    }
-    const TsDbObjectId id = FwSections::addSectionToView(view, section);
-    if (!id.isNull())
-        FwSections::takeSectionProfile(cut);
-    return id;
+    return alignedSection(view, cut, flag, mInstance);
 }
 
-TsDbObjectId TsFwAlignedSectionFactory::makeSectionInteractively(const TsDbObjectId& view, int, bool)
+TsDbObjectId TsFwAlignedSectionFactory::makeSectionInteractively(const TsDbObjectId& view, int flag, bool paperSpace)
 {
-    DbRef<TsKdDwgView> v(view, TsDb::kForRead);
-    if (!v.isOpen() || (TsKdBaseView::cast(v.get()) == nullptr && TsKdAuxView::cast(v.get()) == nullptr &&
-                        TsKdOrthoView::cast(v.get()) == nullptr))
-        tsutPrintf("\n%s", FwSections::pickMessage(2312));
-    return TsDbObjectId();
+    bool base = false;
+    {
+        DbRef<TsKdDwgView> v(view, TsDb::kForRead);
+        base = v.isOpen() && TsKdBaseView::cast(v.get()) != nullptr;
+        if (!v.isOpen() || (!base && TsKdAuxView::cast(v.get()) == nullptr && TsKdOrthoView::cast(v.get()) == nullptr)) {
+            tsutPrintf("\n%s", FwSections::pickMessage(2312));
+            return TsDbObjectId();
+        }
+    }
+    if (!base || paperSpace)
+        return TsDbObjectId();
+    // A base view made from a cut line is cut along it, with no question asked.
+    TsFwPartInstance instance = mInstance;
+    const TsDbObjectId cut = FwSections::baseViewProfile(view, instance);
+    if (!DbRef<TsFwCutLine>(cut, TsDb::kForRead).isOpen())
+        return TsDbObjectId();
+    return alignedSection(view, cut, flag, instance);
+}
+
+void TsFwAlignedSectionFactory::setBaseViewPick(const TsDbObjectId& cutLine, const TsGeVector3d& direction)
+{
+    mPickedCut = cutLine;
+    mPickedDirection = direction;
+}
+
+int TsFwAlignedSectionFactory::makeBaseViewOrientation(const TsDbObjectId&, TsDbObjectId& orientation)
+{
+    const TsDbObjectId cut = mPickedCut;
+    mPickedCut = TsDbObjectId();
+    return FwSections::cutLineOrientation(cut, mPickedDirection, mInstance, orientation);
 }
 
 namespace {

@@ -17,12 +17,22 @@ public:
     TsDbObjectId makeSection(const TsDbObjectId& view, const std::vector<TsDbObjectId>& cuttingEnts, int flag,
                              const std::vector<TsDbObjectId>* path, bool refuse) override;
     // A view that is no base, auxiliary or orthographic view makes nothing (message
-    // 2312); the picks themselves are the front end's.
+    // 2312); the picks themselves are the front end's. A base view turned by a cut
+    // line of two legs (its orientation's profile) is cut along it.
     TsDbObjectId makeSectionInteractively(const TsDbObjectId& view, int flag, bool paperSpace) override;
     const TsFwPartInstance& instance() const { return mInstance; }
 
+    // What the front end picked for a base view: the cut line of two legs and the
+    // direction (model space, toward the viewer) it is seen from; used once.
+    void setBaseViewPick(const TsDbObjectId& cutLine, const TsGeVector3d& direction);
+    // A TsFwBaseViewOrientOffset of the picked cut line and direction (as the offset
+    // factory's): 5100, -5002 nothing picked, -5001 no cut line or no direction.
+    int makeBaseViewOrientation(const TsDbObjectId& filter, TsDbObjectId& orientation) override;
+
 private:
     TsFwPartInstance mInstance;
+    TsDbObjectId mPickedCut;
+    TsGeVector3d mPickedDirection;
 };
 
 namespace FwSections {

@@ -2,6 +2,7 @@
 
 #include "drawing/sections/FwRadialSymbol.h"
 #include "drawing/sections/FwSectionFactories.h"
+#include "drawing/sections/FwSectionPicks.h"
 #include "part/TsFwBase.h"
 #include "profile/FwSectionLink.h"
 #include "profile/TsFwCutLine.h"
@@ -10,16 +11,37 @@
 #include "feature/work/TsFwDatumPlane.h"
 
 #include <gkr/api.h>
+#include <kd/TsKdBaseViewOr.h>
 #include <kd/TsKdDwgView.h>
 #include <kd/TsKdSectionCut.h>
+#include <qit/CI_Util.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsme/DbRef.h>
+#include <tsrn/TsEdUcs.h>
 
 #include <cmath>
 
 namespace {
 
 bool finite(const TsGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// A work plane of the active part in model space: a point, its unit normal and its
+// first axis (as its section's line in a base view runs); false otherwise.
+bool workPlaneFrame(const TsDbObjectId& plane, TsFwPartInstance& instance, TsGePoint3d& at, TsGeVector3d& n,
+                    TsGeVector3d& u)
+{
+    {
+        DbRef<TsFwDatumPlane> wp(plane, TsDb::kForRead);
+        if (!wp.isOpen() || !TsFwBase::activePartInstance(instance) || instance.part().id() != wp->partId())
+            return false;
+    }
+    const TsFwRadialSectionWorkplane probe(TsDbObjectId(), plane, 0, {}, false, {}, instance);
+    if (!probe.planeNow(at, n))
+        return false;
+    n = n.normal();
+    u = n.crossProduct(std::fabs(n.x) < 0.9 ? TsGeVector3d(1, 0, 0) : TsGeVector3d(0, 1, 0)).normal();
+    return true;
+}
 
 } // namespace
 
@@ -51,6 +73,18 @@ bool cutLinePlane(const TsDbObjectId& cutLine, const TsFwPartInstance& instance,
     point = points[0];
     normal = n.normal();
     return true;
+}
+
+TsGeMatrix3d planeOrientation(const TsGeVector3d& normal, const TsGeVector3d& first, int turns)
+{
+    const TsGeVector3d z = normal.normal();
+    const TsGeVector3d side = z.crossProduct(first);
+    static const int cosines[4] = {1, 0, -1, 0}, sines[4] = {0, 1, 0, -1};
+    const int k = ((turns % 4) + 4) % 4;
+    const TsGeVector3d x = (first * cosines[k] + side * sines[k]).normal();
+    TsGeMatrix3d m;
+    m.setCoordSystem(TsGePoint3d::kOrigin, x, z.crossProduct(x), z);
+    return m;
 }
 
 } // namespace FwSections
@@ -127,10 +161,102 @@ TsDbObjectId TsFwRadialSectionFactory::makeSection(const TsDbObjectId& view,
     return id;
 }
 
-TsDbObjectId TsFwRadialSectionFactory::makeSectionInteractively(const TsDbObjectId& view, int, bool)
+TsDbObjectId TsFwRadialSectionFactory::makeSectionInteractively(const TsDbObjectId& view, int flag, bool)
 {
-    DbRef<TsKdDwgView> v(view, TsDb::kForRead);
-    if (!v.isOpen() || TsKdOrthoView::cast(v.get()) == nullptr)
-        mRefusal = "a radial section is made of a projected view";
-    return TsDbObjectId();
+    TsDbObjectId orientationId;
+    TsGePoint3d reference;
+    {
+        DbRef<TsKdDwgView> v(view, TsDb::kForRead);
+        if (!v.isOpen() || (TsKdOrthoView::cast(v.get()) == nullptr && TsKdBaseView::cast(v.get()) == nullptr)) {
+            mRefusal = "a radial section is made of a projected or base view";
+            return TsDbObjectId();
+        }
+        if (TsKdBaseView::cast(v.get()) == nullptr)
+            return TsDbObjectId(); // the front end picks the cut (makeSection)
+        orientationId = v->viewOrientation();
+        reference = v->modelReference();
+    }
+    TsDbObjectId plane;
+    bool reversed = false;
+    {
+        DbRef<TsKdBaseViewOr> o(orientationId, TsDb::kForRead);
+        if (!o.isOpen()) {
+            mRefusal = "the base view is not turned to a work plane";
+            return TsDbObjectId();
+        }
+        plane = o->getPlaneDef();
+        reversed = o->planeNormalReversed();
+    }
+    TsFwPartInstance instance;
+    TsGePoint3d at;
+    TsGeVector3d n, u;
+    if (!workPlaneFrame(plane, instance, at, n, u)) {
+        mRefusal = "the base view's work plane is gone or is none of the active part";
+        return TsDbObjectId();
+    }
+    // Asked where the plane passes under the view's middle, starting from the side seen now.
+    TsGeVector3d d = reversed ? -n : n;
+    bool flipped = false;
+    if (FwSections::promptFlipDirection(reference - n * (reference - at).dotProduct(n), d, flipped) != 0) {
+        mRefusal = "cancelled";
+        return TsDbObjectId();
+    }
+    if (flipped) {
+        DbRef<TsKdBaseViewOr> o(orientationId, TsDb::kForWrite);
+        if (o.isOpen())
+            o->reversePlaneNormal();
+    }
+    mInstance = instance;
+    const TsDbObjectId id =
+        FwSections::addSectionToView(view, new TsFwRadialSectionWorkplane(view, plane, flag, d, false, {}, instance));
+    if (id.isNull())
+        mRefusal = "the section cannot be added to the drawing";
+    return id;
+}
+
+void TsFwRadialSectionFactory::setBaseViewPick(const TsDbObjectId& workPlane) { mPickedPlane = workPlane; }
+
+int TsFwRadialSectionFactory::makeBaseViewOrientation(const TsDbObjectId&, TsDbObjectId& orientation)
+{
+    orientation = TsDbObjectId();
+    const TsDbObjectId plane = mPickedPlane;
+    mPickedPlane = TsDbObjectId();
+    if (plane.isNull())
+        return -5002;
+    TsFwPartInstance instance;
+    TsGePoint3d at;
+    TsGeVector3d n, u;
+    TsDbDatabase* db = plane.database();
+    if (db == nullptr || !workPlaneFrame(plane, instance, at, n, u))
+        return -5001;
+    mInstance = instance;
+    auto* o = new TsKdBaseViewOr(plane, TsDbObjectId(), TsKdBaseViewOr::kAxisDir0);
+    if (db->addTsDbObject(orientation, o) != Tsrn::eOk) {
+        delete o;
+        orientation = TsDbObjectId();
+        return -5001;
+    }
+    // Turned a quarter at a time until accepted, the UCS showing each turn.
+    const TsGeMatrix3d saved = fwUCSToMatrix3d();
+    int result = 5100;
+    for (int turns = 0;; turns = (turns + 1) % 4) {
+        const TsGeMatrix3d m = FwSections::planeOrientation(n, u, turns);
+        o->setAxisDirection(static_cast<TsKdBaseViewOr::AxisDir>(turns));
+        o->setOrientation(m);
+        fwAlignUCSToMatrix3d(m);
+        const CI_Util::Answer a =
+            CI_Util::labelAcceptPrompt(FwProfile::radialMessage(2372), FwProfile::radialMessage(2371), "Turn");
+        if (a == CI_Util::kAccepted)
+            break;
+        if (a == CI_Util::kCancelled) {
+            fwAlignUCSToMatrix3d(saved);
+            o->erase();
+            result = -5002;
+            break;
+        }
+    }
+    o->close();
+    if (result != 5100)
+        orientation = TsDbObjectId();
+    return result;
 }

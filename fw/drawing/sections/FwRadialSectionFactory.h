@@ -5,6 +5,7 @@
 #include "part/TsFwPartInstance.h"
 
 #include <kd/TsKdSectionFactory.h>
+#include <tsge/TsGeMatrix3d.h>
 #include <tsge/TsGePoint3d.h>
 #include <tsge/TsGeVector3d.h>
 
@@ -23,13 +24,27 @@ public:
     // reason in lastRefusal().
     TsDbObjectId makeSection(const TsDbObjectId& view, const std::vector<TsDbObjectId>& cuttingEnts, int flag,
                              const std::vector<TsDbObjectId>* path, bool refuse) override;
-    // The picks are the front end's: a base view's orientation is not offered, and a
-    // view that is not a projected view makes nothing.
+    // A projected view's picks are the front end's (makeSection). A base view turned
+    // square to a work plane (its orientation's plane definition) asks the side it is
+    // cut from (promptFlipDirection at the plane's point nearest the view's
+    // reference): the work-plane section with that normal, the orientation turned to
+    // look from that side. Null otherwise, or after a cancel.
     TsDbObjectId makeSectionInteractively(const TsDbObjectId& view, int flag, bool paperSpace) override;
     const std::string& lastRefusal() const { return mRefusal; }
 
+    // The work plane the front end picked for a base view; used once.
+    void setBaseViewPick(const TsDbObjectId& workPlane);
+    // A TsKdBaseViewOr whose plane definition is the picked work plane of the active
+    // part, looking square at it along its normal, its x axis the plane's first axis;
+    // the person turns it a quarter at a time (axis direction 1, 2, 3, 0, ...) with
+    // the UCS aligned to it until accepted (the UCS left so). 5100; -5002 nothing
+    // picked or cancelled (the UCS restored, nothing left); -5001 no work plane of the
+    // active part.
+    int makeBaseViewOrientation(const TsDbObjectId& filter, TsDbObjectId& orientation) override;
+
 private:
     TsFwPartInstance mInstance;
+    TsDbObjectId mPickedPlane;
     bool mHasCentre = false;
     TsGePoint3d mCentre;
     std::string mRefusal;
@@ -44,4 +59,7 @@ void installRadialFactory();
 // normal; false for no wire, a first segment of no length or one along `along`.
 bool cutLinePlane(const TsDbObjectId& cutLine, const TsFwPartInstance& instance, const TsGeVector3d& along,
                   TsGePoint3d& point, TsGeVector3d& normal);
+// A base view's look square at a plane: z the normal, x the plane's first axis
+// (`first`) turned `turns` quarters about it, about the world origin.
+TsGeMatrix3d planeOrientation(const TsGeVector3d& normal, const TsGeVector3d& first, int turns);
 } // namespace FwSections

@@ -115,6 +115,49 @@ bool profileInstance(const TsDbObjectId& profile, TsFwPartInstance& instance)
     return instance.isValidIgnoreVisibility();
 }
 
+int cutLineOrientation(const TsDbObjectId& cut, const TsGeVector3d& d, TsFwPartInstance& instance,
+                       TsDbObjectId& orientation)
+{
+    orientation = TsDbObjectId();
+    if (cut.isNull())
+        return -5002;
+    const bool vector = std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z) && d.length() > 1e-12;
+    if (!vector || !DbRef<TsFwCutLine>(cut, TsDb::kForRead).isOpen())
+        return -5001;
+    TsFwPartInstance at;
+    if (!profileInstance(cut, at))
+        return -5001;
+    instance = at;
+    auto* o = new TsFwBaseViewOrientOffset(cut, d);
+    TsDbDatabase* db = cut.database();
+    if (db == nullptr || db->addTsDbObject(orientation, o) != Tsrn::eOk) {
+        delete o;
+        orientation = TsDbObjectId();
+        return -5001;
+    }
+    o->close();
+    return 5100;
+}
+
+TsDbObjectId baseViewProfile(const TsDbObjectId& view, TsFwPartInstance& instance)
+{
+    TsDbObjectId profile;
+    {
+        DbRef<TsKdDwgView> v(view, TsDb::kForRead);
+        DbRef<TsFwBaseViewOr> o(v.isOpen() ? v->viewOrientation() : TsDbObjectId(), TsDb::kForRead);
+        if (o.isOpen())
+            profile = o->getProfileRef();
+    }
+    DbRef<TsFwProfile2d> p(profile, TsDb::kForRead);
+    if (!p.isOpen())
+        return TsDbObjectId();
+    const TsDbObjectId part = p->partId();
+    p.release();
+    if (instance.part().id() != part && !profileInstance(profile, instance))
+        return TsDbObjectId();
+    return profile;
+}
+
 void installFactories()
 {
     static TsFwOffsetSectionFactory offset;
@@ -161,18 +204,9 @@ TsDbObjectId TsFwOffsetSectionFactory::makeSectionInteractively(const TsDbObject
         if (kind != ViewKind::kBase)
             return TsDbObjectId(); // the front end picks the cut line (makeSection)
         // A base view made from a cut line is cut along it, with no question asked.
-        TsDbObjectId cut;
-        {
-            DbRef<TsKdDwgView> v(view, TsDb::kForRead);
-            DbRef<TsFwBaseViewOr> o(v.isOpen() ? v->viewOrientation() : TsDbObjectId(), TsDb::kForRead);
-            if (o.isOpen())
-                cut = o->getProfileRef();
-        }
-        if (!DbRef<TsFwCutLine>(cut, TsDb::kForRead).isOpen())
-            return TsDbObjectId();
         TsFwPartInstance instance = mInstance;
-        if (instance.part().id() != DbRef<TsFwProfile2d>(cut, TsDb::kForRead)->partId() &&
-            !FwSections::profileInstance(cut, instance))
+        const TsDbObjectId cut = FwSections::baseViewProfile(view, instance);
+        if (!DbRef<TsFwCutLine>(cut, TsDb::kForRead).isOpen())
             return TsDbObjectId();
         auto* section = new TsFwOffsetSection(view, TsDbObjectId(), flag, instance);
         section->setProfile(cut);
@@ -202,28 +236,9 @@ void TsFwOffsetSectionFactory::setBaseViewPick(const TsDbObjectId& cutLine, cons
 
 int TsFwOffsetSectionFactory::makeBaseViewOrientation(const TsDbObjectId&, TsDbObjectId& orientation)
 {
-    orientation = TsDbObjectId();
     const TsDbObjectId cut = mPickedCut;
-    const TsGeVector3d d = mPickedDirection;
     mPickedCut = TsDbObjectId();
-    if (cut.isNull())
-        return -5002;
-    const bool vector = std::isfinite(d.x) && std::isfinite(d.y) && std::isfinite(d.z) && d.length() > 1e-12;
-    if (!vector || !DbRef<TsFwCutLine>(cut, TsDb::kForRead).isOpen())
-        return -5001;
-    TsFwPartInstance instance;
-    if (!FwSections::profileInstance(cut, instance))
-        return -5001;
-    mInstance = instance;
-    auto* o = new TsFwBaseViewOrientOffset(cut, d);
-    TsDbDatabase* db = cut.database();
-    if (db == nullptr || db->addTsDbObject(orientation, o) != Tsrn::eOk) {
-        delete o;
-        orientation = TsDbObjectId();
-        return -5001;
-    }
-    o->close();
-    return 5100;
+    return FwSections::cutLineOrientation(cut, mPickedDirection, mInstance, orientation);
 }
 
 void TsFwBreakoutSectionFactory::setDepthPlane(const TsGePoint3d& point, const TsGeVector3d& normal)
@@ -268,12 +283,78 @@ TsDbObjectId TsFwBreakoutSectionFactory::makeSection(const TsDbObjectId& view,
     return id;
 }
 
-TsDbObjectId TsFwBreakoutSectionFactory::makeSectionInteractively(const TsDbObjectId& view, int, bool)
+TsDbObjectId TsFwBreakoutSectionFactory::makeSectionInteractively(const TsDbObjectId& view, int flag, bool)
 {
     const ViewKind kind = kindOf(view);
     if (kind != ViewKind::kBase && kind != ViewKind::kOrtho) {
         tsutPrintf("\nA breakout is made in a base or projected view.");
         return TsDbObjectId();
     }
-    return TsDbObjectId();
+    if (kind != ViewKind::kBase)
+        return TsDbObjectId(); // the front end picks the break line (makeSection)
+    // A base view turned by a break line is broken out along it, down to the plane and
+    // along the direction the last request left.
+    TsFwPartInstance instance = mInstance;
+    const TsDbObjectId brk = FwSections::baseViewProfile(view, instance);
+    if (!DbRef<TsFwBreakline>(brk, TsDb::kForRead).isOpen() || !mHasPlane || !(mDirection.length() > 1e-12) ||
+        std::fabs(mDirection.normal().dotProduct(mPlaneNormal)) < 1 - 1e-6)
+        return TsDbObjectId();
+    auto* section = new TsFwBreakoutSection(view, TsDbObjectId(), flag, instance);
+    section->setProfile(brk);
+    section->setDepth(mPlanePoint, mPlaneNormal, mDirection.normal());
+    const TsDbObjectId id = addToViewDatabase(view, section);
+    if (!id.isNull())
+        takeProfile(brk);
+    return id;
+}
+
+void TsFwBreakoutSectionFactory::setBaseViewPick(const TsDbObjectId& breakLine) { mPickedBreak = breakLine; }
+
+int TsFwBreakoutSectionFactory::chooseDirection(const TsDbObjectId& breakLine, bool& flipped)
+{
+    flipped = false;
+    mDirectionCancelled = false;
+    if (!mHasPlane)
+        return -5001;
+    TsFwPartInstance instance;
+    TsGePoint3d c;
+    TsGeVector3d m;
+    if (!FwSections::profileInstance(breakLine, instance) || !FwSections::profileCentroid(breakLine, instance, c, m))
+        return -5001;
+    mDirection = m;
+    // The arrow stands where the breakout starts: the centroid laid on the depth plane.
+    const TsGePoint3d at = c - m * (c - mPlanePoint).dotProduct(m);
+    if (FwSections::promptFlipDirection(at, mDirection, flipped) != 0) {
+        mDirectionCancelled = true;
+        return -5001;
+    }
+    return 5100;
+}
+
+int TsFwBreakoutSectionFactory::makeBaseViewOrientation(const TsDbObjectId&, TsDbObjectId& orientation)
+{
+    orientation = TsDbObjectId();
+    const TsDbObjectId brk = mPickedBreak;
+    mPickedBreak = TsDbObjectId();
+    if (brk.isNull())
+        return -5002;
+    TsFwPartInstance instance;
+    if (!DbRef<TsFwBreakline>(brk, TsDb::kForRead).isOpen() || !FwSections::profileInstance(brk, instance))
+        return -5001;
+    bool flipped = false;
+    if (chooseDirection(brk, flipped) != 5100)
+        return mDirectionCancelled ? -5002 : -5001;
+    if (std::fabs(mDirection.dotProduct(mPlaneNormal)) < 1 - 1e-6)
+        return -5001;
+    mInstance = instance;
+    // The view looks square at the break line from the side the breakout opens to.
+    auto* o = new TsFwBaseViewOr(brk, mDirection);
+    TsDbDatabase* db = brk.database();
+    if (db == nullptr || db->addTsDbObject(orientation, o) != Tsrn::eOk) {
+        delete o;
+        orientation = TsDbObjectId();
+        return -5001;
+    }
+    o->close();
+    return 5100;
 }

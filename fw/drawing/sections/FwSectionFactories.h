@@ -53,15 +53,34 @@ public:
     // must face the view; null otherwise.
     TsDbObjectId makeSection(const TsDbObjectId& view, const std::vector<TsDbObjectId>& cuttingEnts, int flag,
                              const std::vector<TsDbObjectId>* path, bool refuse) override;
-    // A view that is neither a base nor an orthographic view makes nothing.
+    // A view that is neither a base nor an orthographic view makes nothing. A base
+    // view turned by a break line (its orientation's profile) is broken out along it
+    // down to the factory's plane, swept along the factory's direction; null without
+    // a plane or when the plane does not face that direction.
     TsDbObjectId makeSectionInteractively(const TsDbObjectId& view, int flag, bool paperSpace) override;
+
+    // The break line the front end picked for a base view (the depth plane set
+    // before); used once.
+    void setBaseViewPick(const TsDbObjectId& breakLine);
+    // The breakout's direction: the break line's sketch normal shown at its centroid
+    // laid on the depth plane, reversed when the user flips it (promptFlipDirection);
+    // 5100, or -5001 without a depth plane or a wire, or after a cancel.
+    int chooseDirection(const TsDbObjectId& breakLine, bool& flipped);
+    // A TsFwBaseViewOr of the picked break line, looking square at its plane from the
+    // side the direction question (chooseDirection) leaves: 5100; -5002 nothing
+    // picked or the question cancelled; -5001 no break line, no depth plane or a
+    // plane that does not face the break line.
+    int makeBaseViewOrientation(const TsDbObjectId& filter, TsDbObjectId& orientation) override;
+    const TsGeVector3d& direction() const { return mDirection; }
 
 private:
     TsFwPartInstance mInstance;
+    TsDbObjectId mPickedBreak;
     TsGePoint3d mPlanePoint;
     TsGeVector3d mPlaneNormal;
     bool mHasPlane = false;
     TsGeVector3d mDirection;
+    bool mDirectionCancelled = false;
 };
 
 namespace FwSections {
@@ -79,4 +98,13 @@ bool sectionInstance(const TsDbObjectId& profile, const std::vector<TsDbObjectId
 // The occurrence of the profile's own part: the active part's when that is the
 // profile's part, else the part itself; false when that is no valid occurrence.
 bool profileInstance(const TsDbObjectId& profile, TsFwPartInstance& instance);
+// A TsFwBaseViewOrientOffset of the cut line looking along `d` (model space, toward
+// the viewer), added to the cut line's drawing, `instance` set to the cut line's
+// part: 5100; -5002 for a null cut line; -5001 for no cut line or no vector.
+int cutLineOrientation(const TsDbObjectId& cut, const TsGeVector3d& d, TsFwPartInstance& instance,
+                       TsDbObjectId& orientation);
+// The profile a base view was turned by (its TsFwBaseViewOr's), with `instance`
+// made its part's occurrence unless it is one already; null for a view turned by
+// none or a profile that does not open.
+TsDbObjectId baseViewProfile(const TsDbObjectId& view, TsFwPartInstance& instance);
 } // namespace FwSections

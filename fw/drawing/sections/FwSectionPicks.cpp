@@ -132,6 +132,16 @@ bool cutLineFrame(const TsDbObjectId& cutLine, const TsFwPartInstance& instance,
     return sketchNormal(cutLine, instance, frame.normal);
 }
 
+bool profileCentroid(const TsDbObjectId& profile, const TsFwPartInstance& instance, TsGePoint3d& centroid,
+                     TsGeVector3d& normal)
+{
+    BodyPtr wire(wireOf(profile, instance));
+    if (!wire || wire->wire() == nullptr)
+        return false;
+    centroid = wireCentroid(wire->wire());
+    return sketchNormal(profile, instance, normal);
+}
+
 unsigned checkCutLine(const TsDbObjectId& cutLine, const TsFwPartInstance& instance,
                       const TsGeVector3d& viewDirection, const TsGeVector3d& parentDirection)
 {

@@ -44,5 +44,9 @@ struct CutLineFrame {
     TsGeVector3d first, last, normal;
 };
 bool cutLineFrame(const TsDbObjectId& cutLine, const TsFwPartInstance& instance, CutLineFrame& frame);
+// A profile's sketch normal and its wire's centroid (wireCentroid) in model space;
+// false without a wire or sketch plane.
+bool profileCentroid(const TsDbObjectId& profile, const TsFwPartInstance& instance, TsGePoint3d& centroid,
+                     TsGeVector3d& normal);
 
 } // namespace FwSections

@@ -6,6 +6,8 @@
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/DbRef.h>
 
+#include <cmath>
+
 FW_DEFINE_DATABASE(TsFwBaseViewOr, TsKdBaseViewOr, "KV_TSRNBASEVIEWOR")
 FW_DEFINE_DATABASE(TsFwBaseViewOrientOffset, TsFwBaseViewOr, "KV_BASEVIEWOROFFSET")
 
@@ -72,6 +74,28 @@ TsFwBaseViewOr::TsFwBaseViewOr(const TsDbObjectId& profile, const TsDbObjectId& 
         return;
     setDefinitions(made->getPlaneDef(), made->getAxisDef(), made->axisDirection());
     matrix() = made->orientation();
+}
+
+TsFwBaseViewOr::TsFwBaseViewOr(const TsDbObjectId& profile, const TsGeVector3d& towardViewer)
+    : mProfile(profile)
+{
+    TsGeMatrix3d localToWorld;
+    const TsGeVector3d& d = towardViewer;
+    if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.z) || !(d.length() > 1e-12) ||
+        !FwProfile::sketchLocalToWorld(profile, localToWorld))
+        return;
+    TsGePoint3d origin;
+    TsGeVector3d X, Y, Z;
+    localToWorld.getCoordSystem(origin, X, Y, Z);
+    const TsGeVector3d z = d.normal();
+    // The sketch axis kept on the sheet, made square to the view direction.
+    TsGeVector3d x = X - z * X.dotProduct(z);
+    if (x.length() < 1e-9)
+        x = Y - z * Y.dotProduct(z);
+    if (x.length() < 1e-9)
+        return;
+    x = x.normal();
+    matrix().setCoordSystem(TsGePoint3d::kOrigin, x, z.crossProduct(x), z);
 }
 
 TsDbObjectId TsFwBaseViewOr::getProfileRef() const { return mProfile; }

@@ -16,6 +16,10 @@ public:
     // The plane and axis definitions and axis direction of an orientation the
     // drawing views made; the caller clears that one's references and erases it.
     TsFwBaseViewOr(const TsDbObjectId& profile, const TsDbObjectId& madeByViews);
+    // Looking square at the profile's plane: z toward the viewer, x the sketch's X
+    // axis (its Y where X runs along z), about the world origin. Left unturned for a
+    // profile that does not open or a direction that is no vector.
+    TsFwBaseViewOr(const TsDbObjectId& profile, const TsGeVector3d& towardViewer);
 
     void setAxisDirection(AxisDir) override {}
     void reversePlaneNormal() override {}

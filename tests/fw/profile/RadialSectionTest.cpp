@@ -18,6 +18,7 @@
 #include <gkr/geom_queries.h>
 #include <gkr/primitives.h>
 #include <gkrbridge/gkrbridge.h>
+#include <kd/TsKdBaseViewOr.h>
 #include <kd/TsKdDwgView.h>
 #include <kd/TsKdSectionCut.h>
 #include <kd/TsKdViews.h>
@@ -529,6 +530,53 @@ TEST(RadialFactory, ACutLineMakesTheCutLineKindFacingTheViewer)
     EXPECT_NEAR(n.z, 0, 1e-12);
     EXPECT_FALSE(FwSections::cutLinePlane(cut, f.instance(), {1, 1, 0}, at, n)) << "along the line: no plane";
     EXPECT_FALSE(FwSections::cutLinePlane(TsDbObjectId(), f.instance(), {0, 0, -1}, at, n));
+}
+
+// A base view square to a work plane: the plane's first axis turned a quarter at a
+// time about its normal, and seen from behind the plane when the person flips the side
+// (the matrix turned half round about its y axis). Without a pick or an active part
+// nothing is made; a base view not turned to a work plane is not cut.
+TEST(RadialFactory, ABaseViewSquareToAWorkPlaneTurnsAQuarterAtATime)
+{
+    const TsGeVector3d n(0, 0, 1), u(0, 1, 0);
+    const TsGeVector3d xs[4] = {{0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {1, 0, 0}};
+    for (int turns = 0; turns < 6; ++turns) {
+        SCOPED_TRACE(turns);
+        TsGePoint3d o;
+        TsGeVector3d x, y, z;
+        FwSections::planeOrientation(n, u, turns).getCoordSystem(o, x, y, z);
+        EXPECT_TRUE(z.isEqualTo(n) && x.isEqualTo(xs[turns % 4]) && y.isEqualTo(z.crossProduct(x)));
+        EXPECT_TRUE(o.isEqualTo(TsGePoint3d::kOrigin));
+    }
+    RadialFixture f;
+    f.disc(50);
+    TsDbObjectId id;
+    {
+        auto* o = new TsKdBaseViewOr(TsDbObjectId(), TsDbObjectId(), TsKdBaseViewOr::kAxisDir0);
+        ASSERT_EQ(f.db->addTsDbObject(id, o), Tsrn::eOk);
+        ASSERT_TRUE(o->setOrientation(FwSections::planeOrientation(n, u, 1)));
+        o->reversePlaneNormal();
+        TsGePoint3d origin;
+        TsGeVector3d x, y, z;
+        o->orientation().getCoordSystem(origin, x, y, z);
+        EXPECT_TRUE(o->planeNormalReversed());
+        EXPECT_TRUE(z.isEqualTo(-n) && x.isEqualTo({1, 0, 0}) && y.isEqualTo({0, -1, 0}));
+        o->reversePlaneNormal();
+        EXPECT_TRUE(o->orientation().isEqualTo(FwSections::planeOrientation(n, u, 1)));
+        o->close();
+    }
+    FwSections::installFactories();
+    auto* factory = dynamic_cast<TsFwRadialSectionFactory*>(TsKdSectionFactory::factory(6));
+    ASSERT_NE(factory, nullptr);
+    TsDbObjectId orientation;
+    EXPECT_EQ(factory->makeBaseViewOrientation(TsDbObjectId(), orientation), -5002) << "nothing picked";
+    const TsDbObjectId wp = f.addFeature(
+        new TsFwDatumPlaneAbs(DbRef__TsFwPart(f.part), plane(position(0, 0, 0), unit_vector(0, 1, 0)), 4, 0, 0), "WP1");
+    factory->setBaseViewPick(wp);
+    EXPECT_EQ(factory->makeBaseViewOrientation(TsDbObjectId(), orientation), -5001) << "no active part to be of";
+    EXPECT_TRUE(orientation.isNull());
+    EXPECT_TRUE(factory->makeSectionInteractively(f.top, 0, false).isNull()) << "not turned to a work plane";
+    EXPECT_EQ(factory->lastRefusal(), "the base view is not turned to a work plane");
 }
 
 } // namespace

@@ -10,8 +10,12 @@
 #include "profile/TsFwCutLine.h"
 #include "profile/TsFwOffsetSection.h"
 #include "profile/TsFwPSCutline.h"
+#include "profile/TsFwRadialSectionCutLine.h"
 
 #include <kd/TsKdDwgView.h>
+#include <kd/TsKdSection.h>
+#include <kd/TsKdViewDictionary.h>
+#include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbIdMapping.h>
 #include <tsdb/entities/TsDbPolyline.h>
@@ -390,3 +394,94 @@ TEST(SectionLink, AWblockCloneIsMadeOnceAndNotWhereTheDrawingViewsForbidIt)
 }
 
 } // namespace
+
+namespace {
+
+// A view of the drawing's views shows the section (as the drawing views find it).
+TsDbObjectId shownSection(SectionLinkFixture& f, const TsDbObjectId& id)
+{
+    TsDbObjectId viewId;
+    TsDbDictionary* views = tskdOpenViewsDictionary(f.db);
+    auto* v = new TsKdDwgView;
+    EXPECT_EQ(views->setAt(("VIEW" + std::to_string(views->numEntries() + 1)).c_str(), v, viewId), Tsrn::eOk);
+    views->close();
+    v->setSection(id);
+    v->close();
+    return id;
+}
+
+// The section shown by a view of the drawing's views (as the drawing views find it).
+TsDbObjectId shownSection(SectionLinkFixture& f, TsKdSection* section)
+{
+    TsDbObjectId id;
+    EXPECT_EQ(f.db->addTsDbObject(id, section), Tsrn::eOk);
+    section->close();
+    return shownSection(f, id);
+}
+
+} // namespace
+
+// Drawings older than 5.0.0.8 counted no uses of a section's cut line or break line:
+// once such a drawing is open each section gives its cut its use (a break line of a
+// drawing older than 4.0.0.11 is consumed too), so that erasing the section lets the
+// cut go; a cut line that does not open is dropped. Newer drawings keep what they filed.
+TEST(SectionLink, AnOlderDrawingGivesEachSectionsCutItsUseOnceOpen)
+{
+    static const bool registered = (TsFwRadialSectionCutLine::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    struct Row {
+        TsFwVersion v;
+        std::uint32_t uses;
+        bool consumed, dropped;
+    } rows[] = {{{4, 0, 0, 10}, 1, true, true}, {{5, 0, 0, 7}, 1, false, true}, {{5, 0, 0, 8}, 0, false, false}};
+    for (const Row& r : rows) {
+        const TsMeVersion& mv = r.v.version();
+        SCOPED_TRACE(testing::Message() << int(mv.major()) << "." << int(mv.minor()) << "." << int(mv.corrective())
+                                        << "." << mv.build());
+        SectionLinkFixture f;
+        const TsFwPartInstance at{DbRef<TsFwPart>(f.part)};
+        const TsDbObjectId cut = f.cutLine("Cut1"), radialCut = f.cutLine("Cut2");
+        TsFwProfileDescriptorTsMePtrList d{new TsFwProfileDescriptor(f.rectangle(20, 0, 25, 5))};
+        const TsDbObjectId brk = f.addFeature(
+            new TsFwBreakline(DbRef__TsFwPart(f.part), f.plane, DbRef<TsFwConstraintGroup>(f.group), d), "Break1");
+        const TsDbObjectId notAProfile = addToModelSpace(f.db, new TsDbPolyline(2));
+        // The cut lines and the break line hold no count, as their older records read
+        // (CutLine.TheSectionCountIsFiledButNotCopiedNorReadFromOlderDrawings); the
+        // offset section is read from the record its drawing's version wrote.
+        TsDbObjectId offsetId;
+        {
+            auto* blank = new TsFwOffsetSection;
+            ASSERT_EQ(f.db->addTsDbObject(offsetId, blank), Tsrn::eOk);
+            blank->close();
+        }
+        OlderRecord rec;
+        rec.psCutline = false;
+        const ReadBack rb = readInto<TsFwOffsetSection>(f, olderBytes<TsFwOffsetSection>(f, r.v, rec, cut, {}), offsetId);
+        ASSERT_EQ(rb.status, Tsrn::eOk);
+        ASSERT_EQ(rb.link.profile, cut);
+        shownSection(f, offsetId);
+        auto* radial = new TsFwRadialSectionCutLine(f.view, radialCut, 0, {0, 1, 0}, false, {}, at);
+        const TsDbObjectId radialId = shownSection(f, radial);
+        auto* breakout = new TsFwBreakoutSection(f.view, TsDbObjectId(), 0, at);
+        breakout->setProfile(brk);
+        shownSection(f, breakout);
+        auto* lost = new TsFwOffsetSection(f.view, TsDbObjectId(), 0, at);
+        lost->setProfile(notAProfile);
+        const TsDbObjectId lostId = shownSection(f, lost);
+        ASSERT_EQ(f.uses(cut), 0u) << "the older record counted no sections";
+
+        tskdPostRestoreSections(f.db);
+        EXPECT_EQ(f.uses(cut), r.uses);
+        EXPECT_EQ(f.uses(radialCut), r.uses);
+        EXPECT_EQ(DbRef<TsFwBreakline>(brk, TsDb::kForRead)->referenceCount(), r.uses);
+        EXPECT_EQ(DbRef<TsFwProfile2d>(brk, TsDb::kForRead)->isConsumed(), r.consumed);
+        EXPECT_EQ(DbRef<TsFwOffsetSection>(lostId, TsDb::kForRead)->link().profile,
+                  r.dropped ? TsDbObjectId() : notAProfile);
+        EXPECT_EQ(DbRef<TsFwRadialSectionCutLine>(radialId, TsDb::kForRead)->cutLine(), radialCut);
+        if (r.uses == 1) {
+            // The section erased lets its cut line go, as one made today does.
+            f.erase(offsetId);
+            EXPECT_TRUE(cut.isErased());
+        }
+    }
+}

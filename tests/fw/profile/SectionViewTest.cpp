@@ -5,6 +5,7 @@
 #include "ProfileTestSupport.h"
 #include "SketchGeomSupport.h"
 
+#include "drawing/sections/FwAlignedSectionFactory.h"
 #include "drawing/sections/FwOffsetSymbol.h"
 #include "drawing/sections/FwPSCutlineSection.h"
 #include "drawing/sections/FwSectionFactories.h"
@@ -12,6 +13,7 @@
 #include "drawing/sections/TsFwBaseViewOr.h"
 #include "drawing/sections/TsFwSectionSymEdit.h"
 #include "profile/FwSectionUses.h"
+#include "profile/TsFwAlignedSection.h"
 #include "profile/TsFwBreakline.h"
 #include "profile/TsFwBreakoutSection.h"
 #include "profile/TsFwCutLine.h"
@@ -46,10 +48,10 @@ struct SectionViewFixture : ProfileFixture {
              tsrxBuildClassHierarchy(), true);
         (void)registered;
     }
-    TsDbObjectId cutLine(const std::vector<TsGePoint3d>& points)
+    TsDbObjectId cutLine(const std::vector<TsGePoint3d>& points, const char* name = "Cut1")
     {
         TsFwProfileDescriptorTsMePtrList d{new TsFwProfileDescriptor(chain(points))};
-        return addFeature(new TsFwCutLine(DbRef__TsFwPart(part), plane, DbRef<TsFwConstraintGroup>(group), d), "Cut1");
+        return addFeature(new TsFwCutLine(DbRef__TsFwPart(part), plane, DbRef<TsFwConstraintGroup>(group), d), name);
     }
     TsDbObjectId breakLine()
     {
@@ -295,6 +297,117 @@ TEST(SectionFactories, ABaseViewTurnedByACutLineIsCutAlongIt)
     TsGeVector3d x, y, z;
     s->getParentViewTrans().getCoordSystem(origin, x, y, z);
     EXPECT_TRUE(z.isParallelTo({0, 0, 1}));
+}
+
+// A base view turned by a break line: the breakout factory asks the direction at the
+// break line's centroid laid on the depth plane, looks square at the break line from
+// the side the answer leaves, and breaks a base view so turned out along it down to
+// its plane. A cancel, no break line or no depth plane make no orientation.
+TEST(SectionFactories, ABaseViewTurnedByABreakLineIsBrokenOutAlongIt)
+{
+    SectionViewFixture f;
+    static const bool registered =
+        (TsFwBaseViewOr::desc(), TsFwBaseViewOrientOffset::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    const TsDbObjectId brk = f.breakLine(), cut = f.cutLine({{0, 0, 0}, {10, 0, 0}});
+    TsFwBreakoutSectionFactory breakout;
+    TsDbObjectId orientation;
+    EXPECT_EQ(breakout.makeBaseViewOrientation(TsDbObjectId(), orientation), -5002) << "nothing picked";
+    breakout.setBaseViewPick(brk);
+    EXPECT_EQ(breakout.makeBaseViewOrientation(TsDbObjectId(), orientation), -5001) << "no depth plane";
+    breakout.setDepthPlane({1, 1, -2}, {0, 0, 1});
+    breakout.setBaseViewPick(cut);
+    EXPECT_EQ(breakout.makeBaseViewOrientation(TsDbObjectId(), orientation), -5001) << "a cut line";
+    TsRnInput::instance().clear(); // the direction question cancelled
+    breakout.setBaseViewPick(brk);
+    EXPECT_EQ(breakout.makeBaseViewOrientation(TsDbObjectId(), orientation), -5002);
+    EXPECT_TRUE(orientation.isNull());
+    EXPECT_FALSE(DbRef<TsFwProfile2d>(brk, TsDb::kForRead)->isFlagBitOn(FwProfile::kUsedBySection));
+
+    // Flipped once: the breakout opens toward -z, the view looks at the sketch from below.
+    TsRnInput::instance().push("Flip");
+    TsRnInput::instance().push("");
+    breakout.setBaseViewPick(brk);
+    ASSERT_EQ(breakout.makeBaseViewOrientation(TsDbObjectId(), orientation), 5100);
+    EXPECT_TRUE(breakout.direction().isEqualTo({0, 0, -1}));
+    {
+        DbRef<TsFwBaseViewOr> o(orientation, TsDb::kForRead);
+        ASSERT_TRUE(o.isOpen());
+        EXPECT_EQ(o->getProfileRef(), brk);
+        TsGePoint3d origin;
+        TsGeVector3d x, y, z;
+        o->orientation().getCoordSystem(origin, x, y, z);
+        EXPECT_TRUE(z.isEqualTo({0, 0, -1}) && x.isEqualTo({1, 0, 0}) && y.isEqualTo({0, -1, 0}));
+    }
+    const TsDbObjectId base = f.view<TsKdBaseView>();
+    EXPECT_TRUE(breakout.makeSectionInteractively(base, 0, false).isNull()) << "a base view not turned by a break line";
+    {
+        DbRef<TsKdDwgView> v(base, TsDb::kForWrite);
+        v->setViewOrientation(orientation);
+    }
+    // A plane that does not face the breakout's direction breaks nothing out.
+    breakout.setDepthPlane({1, 1, -2}, {1, 0, 0});
+    EXPECT_TRUE(breakout.makeSectionInteractively(base, 0, false).isNull());
+    breakout.setDepthPlane({1, 1, -2}, {0, 0, 1});
+    const TsDbObjectId section = breakout.makeSectionInteractively(base, 0, false);
+    ASSERT_FALSE(section.isNull());
+    DbRef<TsFwBreakoutSection> s(section, TsDb::kForRead);
+    EXPECT_EQ(s->link().profile, brk);
+    EXPECT_EQ(s->link().instance.part().id(), f.part);
+    EXPECT_TRUE(s->depthPoint().isEqualTo({1, 1, -2}));
+    EXPECT_TRUE(s->depthDirection().isEqualTo({0, 0, -1}));
+    EXPECT_TRUE(DbRef<TsFwProfile2d>(brk, TsDb::kForRead)->isFlagBitOn(FwProfile::kUsedBySection));
+    TsRnInput::instance().clear();
+}
+
+// A base view turned by a cut line of two legs: the aligned factory orients it as the
+// offset factory does and cuts it as an aligned section; with no parent view the
+// section's cut normal stands on the cut line's sketch normal.
+TEST(SectionFactories, ABaseViewTurnedByACutLineOfTwoLegsIsCutAsAnAlignedSection)
+{
+    SectionViewFixture f;
+    static const bool registered = (TsFwBaseViewOr::desc(), TsFwBaseViewOrientOffset::desc(),
+                                    TsFwAlignedSection::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    const TsDbObjectId legs = f.cutLine({{-10, 0, 0}, {0, 0, 0}, {0, 10, 0}});
+    TsFwAlignedSectionFactory aligned;
+    TsDbObjectId orientation;
+    EXPECT_EQ(aligned.makeBaseViewOrientation(TsDbObjectId(), orientation), -5002) << "nothing picked";
+    aligned.setBaseViewPick(legs, {std::nan(""), 0, 0});
+    EXPECT_EQ(aligned.makeBaseViewOrientation(TsDbObjectId(), orientation), -5001);
+    aligned.setBaseViewPick(legs, {0, -1, 0});
+    ASSERT_EQ(aligned.makeBaseViewOrientation(TsDbObjectId(), orientation), 5100);
+    {
+        DbRef<TsFwBaseViewOrientOffset> o(orientation, TsDb::kForRead);
+        ASSERT_TRUE(o.isOpen());
+        EXPECT_EQ(o->getProfileRef(), legs);
+    }
+    const TsDbObjectId base = f.view<TsKdBaseView>();
+    {
+        DbRef<TsKdDwgView> v(base, TsDb::kForWrite);
+        v->setViewOrientation(orientation);
+    }
+    const TsDbObjectId section = aligned.makeSectionInteractively(base, 0, false);
+    ASSERT_FALSE(section.isNull());
+    {
+        DbRef<TsFwAlignedSection> s(section, TsDb::kForRead);
+        ASSERT_TRUE(s.isOpen());
+        EXPECT_EQ(s->link().profile, legs);
+        EXPECT_TRUE(s->getSectionNormal({-5, 0, 0}).isParallelTo({0, 1, 0})) << "sketch normal z across the first leg";
+        EXPECT_TRUE(s->getSectionNormal({0, 5, 0}).isParallelTo({1, 0, 0}));
+    }
+    EXPECT_TRUE(DbRef<TsFwProfile2d>(legs, TsDb::kForRead)->isFlagBitOn(FwProfile::kUsedBySection));
+    // A cut line of one segment is no aligned cut line: nothing made, nothing taken.
+    const TsDbObjectId one = f.cutLine({{0, 0, 0}, {10, 0, 0}}, "OneSegment");
+    aligned.setBaseViewPick(one, {0, -1, 0});
+    ASSERT_EQ(aligned.makeBaseViewOrientation(TsDbObjectId(), orientation), 5100);
+    const TsDbObjectId other = f.view<TsKdBaseView>();
+    {
+        DbRef<TsKdDwgView> v(other, TsDb::kForWrite);
+        v->setViewOrientation(orientation);
+    }
+    EXPECT_TRUE(aligned.makeSectionInteractively(other, 0, false).isNull());
+    EXPECT_FALSE(DbRef<TsFwProfile2d>(one, TsDb::kForRead)->isFlagBitOn(FwProfile::kUsedBySection));
 }
 
 // The direction question: each Flip turns the arrow round, Enter accepts; a cancel

@@ -407,11 +407,14 @@ outcome crossingsOfFace(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, F
     api_bb_begin();
     outcome r = api_boolean_start(tool, blank);
     if (r.ok()) {
+        // Every tool face against every blank face: a crossing may run over the
+        // face's edges onto its neighbours and still be a crossing of the face.
         std::vector<FACE*> toolFaces, bodyFaces;
-        for (ENTITY* f : tool->entities(GK_FACE)) {
-            toolFaces.push_back(static_cast<FACE*>(f));
-            bodyFaces.push_back(face);
-        }
+        for (ENTITY* f : tool->entities(GK_FACE))
+            for (ENTITY* b : blank->entities(GK_FACE)) {
+                toolFaces.push_back(static_cast<FACE*>(f));
+                bodyFaces.push_back(static_cast<FACE*>(b));
+            }
         r = api_selectively_intersect((int)toolFaces.size(), toolFaces.data(), bodyFaces.data());
         BODY* graph = nullptr;
         if (r.ok())
@@ -450,6 +453,16 @@ outcome crossingsOfFace(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, F
     if (!r.ok())
         loops.clear();
     return r;
+}
+
+bool sameCrossing(const CrossingLoop& a, const CrossingLoop& b)
+{
+    if (a.samples.size() != b.samples.size() || a.samples.empty())
+        return false;
+    for (const position& p : a.samples)
+        if (std::none_of(b.samples.begin(), b.samples.end(), [&](const position& q) { return samePoint(p, q); }))
+            return false;
+    return true;
 }
 
 } // namespace Cb

@@ -61,8 +61,9 @@ double lateralValueOfLoop(WIRE* loop, const LateralCurves& curves);
 void orderIntersectionWires(const LateralCurves& curves, const std::vector<WIRE*>& loops, std::vector<WIRE*>& out);
 
 // The ordered loops where the tool crosses the face: intersect every tool face
-// with every face of the blank (a graph of our own, deleted before returning),
-// keep the loops that touch the face and go around the tool, in order along it.
+// with the face, and with its neighbours while a wire on it runs open over its
+// edges (a graph of our own, deleted before returning), keep the loops that touch
+// the face and go around the tool, in order along it.
 // Positions along the loops are model-space sample points (the middle of each
 // edge); the same loop found from two faces has the same samples.
 struct CrossingLoop {

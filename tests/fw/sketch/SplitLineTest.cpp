@@ -248,14 +248,21 @@ TEST_F(SectionSketch, TheCopyDropsBoundGeometryOutsideItsLoops)
     DbRef<TsFwConstraintGroup> g(copy->refConstraintGroup().id(), TsDb::kForRead);
     ASSERT_TRUE(g.isOpen());
     EXPECT_TRUE(g->refDatumPoint().isNull());
-    TsFwConstrainedGeometryTsMeDbRefArray nodes;
-    g->getGeometryNodes(nodes);
-    int lines = 0;
-    for (int i = 0; i < nodes.length(); ++i)
-        lines += TsFwConstrainedLine::cast(tsmePeekObject(nodes[i].id())) != nullptr ? 1 : 0;
-    EXPECT_EQ(lines, 4) << "the rectangle's four lines";
+    // Free lines (the rectangle's), bound lines (the edge).
+    const auto lines = [](const TsFwConstraintGroup& from) {
+        TsFwConstrainedGeometryTsMeDbRefArray nodes;
+        from.getGeometryNodes(nodes);
+        std::pair<int, int> n{0, 0};
+        for (int i = 0; i < nodes.length(); ++i)
+            if (const auto* l = TsFwConstrainedLine::cast(tsmePeekObject(nodes[i].id())))
+                ++(l->isReadOnly() ? n.second : n.first);
+        return n;
+    };
     DbRef<TsFwConstraintGroup> source(group, TsDb::kForRead);
     EXPECT_EQ(source->refDatumPoint().id(), points.front());
+    const auto inSource = lines(*source.get());
+    EXPECT_EQ(inSource.second, 1);
+    EXPECT_EQ(lines(*g.get()), std::make_pair(inSource.first, 0));
 }
 
 // How a new split line is shown. Its group holds a container of a polyline

@@ -6,11 +6,13 @@
 
 #include "app/TsFwAppl.h"
 #include "depmgr/DepResolverDb.h"
+#include "depid/TsFwDepRefId.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "part/TsFwPart.h"
 #include "profile/TsFwProfileDescriptor.h"
 #include "sketch/TsFwConstrainedGeometry.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwVirtualGeometry.h"
 
 #include <gkr/api.h>
 #include <kd/TsKdDwgView.h>
@@ -75,6 +77,29 @@ Fw::Status prepareSectionSketchCopy(const TsDbObjectId& copy)
     return Fw::eOk;
 }
 
+// The model-edge ids that bound geometry of the group follows.
+std::vector<TsDbObjectId> boundEdgeIds(const TsDbObjectId& groupId)
+{
+    std::vector<TsDbObjectId> out;
+    TsFwConstrainedGeometryTsMeDbRefArray nodes;
+    {
+        DbRef<TsFwConstraintGroup> g(groupId, TsDb::kForRead);
+        if (!g.isOpen())
+            return out;
+        g->getGeometryNodes(nodes);
+    }
+    for (int i = 0; i < nodes.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> n(nodes[i].id(), TsDb::kForRead);
+        if (!n.isOpen() || !n->isReadOnly())
+            continue;
+        DbRef<TsFwVirtualGeometry> r(n->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+        const auto* id = r.isOpen() ? TsFwDepRefId::cast(&r->getGeometryID()) : nullptr;
+        if (id != nullptr && !id->ref().isNull())
+            out.push_back(id->ref().id());
+    }
+    return out;
+}
+
 } // namespace
 
 int copySketchForSection(const TsDbObjectId& profile, TsDbDatabase* database, TsDbObjectId& out)
@@ -92,8 +117,11 @@ int copySketchForSection(const TsDbObjectId& profile, TsDbDatabase* database, Ts
     }
     DepResolverDb into{DbRef<TsMeDGraph>(TsFwAppl::getDepMgr(database).id())};
     into.SetPartRef(source->part());
-    // The copy sits on the same plane as its source.
+    // The copy sits on the same plane as its source; geometry bound to model
+    // edges is replicated onto the same edges (and dropped from the copy below).
     into.addPair(source->sketchPlane(), source->sketchPlane());
+    for (const TsDbObjectId& id : boundEdgeIds(source->refConstraintGroup().id()))
+        into.addPair(id, id);
     DbRef<TsMeDGrNode> copy;
     const int st = source->replicateNode(&into, database, copy);
     source.release();

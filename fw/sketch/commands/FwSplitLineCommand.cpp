@@ -52,30 +52,6 @@ bool sameDirection(const TsGeVector3d& a, const TsGeVector3d& b)
     return (a.normal() - b.normal()).length() <= 1e-9;
 }
 
-// A split line made of a 2D polyline is hidden and shown again, which draws its
-// container's polyline afresh; any other has its reactor planted.
-void showNewSplitLine(const TsDbObjectId& splitLine, const DbRef<TsFwConstraintGroup>& group)
-{
-    bool fromPolyline2d = false;
-    {
-        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
-        if (g.isOpen())
-            for (int i = 0; i < g->containers().length() && !fromPolyline2d; ++i) {
-                DbRef<TsFwVirtualContainer> c(g->containers()[i].id(), TsDb::kForRead);
-                fromPolyline2d = c.isOpen() && !c->heavyHeader().isNull();
-            }
-    }
-    DbRef<TsFwSplitLine> s(splitLine, TsDb::kForWrite);
-    if (!s.isOpen())
-        return;
-    if (fromPolyline2d) {
-        s->blank();
-        s->unblank();
-    } else {
-        s->plantReactor();
-    }
-}
-
 // The active part, made when there is none: null after telling why not.
 DbRef<TsFwPart> activeOrDefaultPart()
 {
@@ -230,7 +206,7 @@ Fw::Status completeSplitLine(const DbRef<TsFwPart>& part, const TsDbObjectId& pl
         tell(13, "\nFailed to update model.");
         return Fw::eGenericError;
     }
-    showNewSplitLine(splitLine, group);
+    showSplitLine(splitLine);
     int curves = 0;
     {
         DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
@@ -247,6 +223,35 @@ Fw::Status completeSplitLine(const DbRef<TsFwPart>& part, const TsDbObjectId& pl
 }
 
 } // namespace
+
+void showSplitLine(const TsDbObjectId& splitLine)
+{
+    TsDbObjectId groupId;
+    {
+        DbRef<TsFwSplitLine> s(splitLine, TsDb::kForRead);
+        if (!s.isOpen())
+            return;
+        groupId = s->refConstraintGroup().id();
+    }
+    bool fromPolyline2d = false;
+    {
+        DbRef<TsFwConstraintGroup> g(groupId, TsDb::kForRead);
+        if (g.isOpen())
+            for (int i = 0; i < g->containers().length() && !fromPolyline2d; ++i) {
+                DbRef<TsFwVirtualContainer> c(g->containers()[i].id(), TsDb::kForRead);
+                fromPolyline2d = c.isOpen() && !c->heavyHeader().isNull();
+            }
+    }
+    DbRef<TsFwSplitLine> s(splitLine, TsDb::kForWrite);
+    if (!s.isOpen())
+        return;
+    if (fromPolyline2d) {
+        s->blank();
+        s->unblank();
+    } else {
+        s->plantReactor();
+    }
+}
 
 bool checkForReorientingUCS(const TsGeMatrix3d& planeToWorld)
 {

@@ -12,3 +12,9 @@ void onSplitLine();
 // cancel answers false and leaves it. Asked again after an answer that is no
 // keyword.
 bool checkForReorientingUCS(const class TsGeMatrix3d& planeToWorld);
+
+// The new or re-defined split line shown: one whose group holds a container of
+// a 2D polyline is hidden and shown again, which gives the 2D polyline up and
+// draws its segments afresh as one lightweight polyline where the solve left
+// them; any other only gets its reactor.
+void showSplitLine(const class TsDbObjectId& splitLine);

@@ -547,6 +547,96 @@ TEST(ConstrainedBooleanTest, ACrossingRoundAHoleIsRefused)
     api_del_entity(plate);
 }
 
+// A bar slanted along (0, 1, 1) through a block y in [-100, 0], z in [-40, 0]:
+// its squares of side 4 lie in planes z = const, centred at y = z. It enters
+// through the bottom face and leaves over the block's top front edge: the loop
+// where it leaves runs over the top face and the front face, and is a crossing
+// of each (one loop found from either face). The bar inside the block: 38 x 16
+// below z = -2, then squares 4 wide and 2 - z deep up to z = 0 (24): 632.
+TEST(ConstrainedBooleanTest, ACrossingOverAnEdgeOfTheBlankCountsForBothFaces)
+{
+    registerConstrainedBooleanMessages();
+    auto faceOn = [](BODY* b, auto onFace) {
+        for (ENTITY* e : b->entities(GK_FACE)) {
+            ENTITY_LIST edges;
+            api_get_edges(e, edges);
+            bool all = edges.iteration_count() > 0;
+            for (ENTITY* x = edges.first(); x && all; x = edges.next())
+                all = onFace(edge_mid_pos(static_cast<EDGE*>(x)));
+            if (all)
+                return static_cast<FACE*>(e);
+        }
+        return static_cast<FACE*>(nullptr);
+    };
+    struct Bodies {
+        BODY *blank = nullptr, *tool = nullptr;
+        FACE *start = nullptr, *end = nullptr, *top = nullptr, *front = nullptr, *bottom = nullptr;
+    };
+    auto make = [&] {
+        Bodies b;
+        b.blank = block(-20, -100, -40, 20, 0, 0);
+        BODY* w[2] = {square_wire(4, -60), square_wire(4, 30)};
+        EXPECT_TRUE(api_apply_transf(w[0], translate_transf(vector(0, -60, 0))).ok());
+        EXPECT_TRUE(api_apply_transf(w[1], translate_transf(vector(0, 30, 0))).ok());
+        skin_sections sections;
+        sections.count = 2;
+        sections.wires = w;
+        EXPECT_TRUE(api_skin_wires(sections, 1, 1, b.tool).ok());
+        api_del_entity(w[0]);
+        api_del_entity(w[1]);
+        b.start = capAt(b.tool, -60);
+        b.end = capAt(b.tool, 30);
+        b.top = faceOn(b.blank, [](const position& p) { return std::fabs(p.z()) < 1e-9; });
+        b.front = faceOn(b.blank, [](const position& p) { return std::fabs(p.y()) < 1e-9; });
+        b.bottom = faceOn(b.blank, [](const position& p) { return std::fabs(p.z() + 40) < 1e-9; });
+        EXPECT_TRUE(b.start && b.end && b.top && b.front && b.bottom);
+        return b;
+    };
+    const double whole = 40 * 100 * 40;
+    {
+        Bodies b = make();
+        std::vector<Cb::CrossingLoop> top, front, bottom;
+        ASSERT_TRUE(Cb::crossingsOfFace(b.tool, b.start, b.end, b.blank, b.top, top).ok());
+        ASSERT_TRUE(Cb::crossingsOfFace(b.tool, b.start, b.end, b.blank, b.front, front).ok());
+        ASSERT_TRUE(Cb::crossingsOfFace(b.tool, b.start, b.end, b.blank, b.bottom, bottom).ok());
+        ASSERT_EQ(1u, top.size());
+        ASSERT_EQ(1u, front.size());
+        ASSERT_EQ(1u, bottom.size());
+        EXPECT_EQ(6u, top[0].samples.size()) << "three edges on each face";
+        EXPECT_TRUE(Cb::sameCrossing(top[0], front[0]));
+        EXPECT_FALSE(Cb::sameCrossing(top[0], bottom[0]));
+        // The pick takes the one crossing of the top face without asking.
+        TsRnInput::instance().clear();
+        int count = 0, index = -1;
+        EXPECT_EQ(Fw::eOk, FwLoft::chooseTerminationLoop(b.blank, b.top, b.tool, b.start, b.end, count, index));
+        EXPECT_EQ(1, count);
+        EXPECT_EQ(0, index);
+
+        // Start over the front face, end over the top face: one loop, refused.
+        const outcome same = constrainedBoolean(2, b.tool, b.start, b.end, b.blank, b.front, 0, 1, b.top, 0, 1);
+        EXPECT_EQ(cbHuskError(SAME_INTERSECTION_WIRE_FROM_TO), same.error_number());
+        EXPECT_NEAR(whole, volumeOf(b.blank), 1e-6);
+        EXPECT_EQ(6, faceCount(b.blank));
+        api_del_entity(b.tool);
+        api_del_entity(b.blank);
+    }
+    struct Case {
+        bool fromBottom;
+        bool endOnFront;
+        const char* what;
+    };
+    for (const Case& c : {Case{false, false, "up to the top face"}, Case{false, true, "up to the front face"},
+                          Case{true, false, "from the bottom face to the top face"}}) {
+        Bodies b = make();
+        FACE* term = c.endOnFront ? b.front : b.top;
+        const outcome r = constrainedBoolean(2, b.tool, b.start, b.end, b.blank, c.fromBottom ? b.bottom : nullptr,
+                                             c.fromBottom ? 0 : -1, c.fromBottom ? 1 : 0, term, 0, 1);
+        ASSERT_TRUE(r.ok()) << c.what << ": " << cbHuskErrorText(r);
+        EXPECT_NEAR(whole - 632, volumeOf(b.blank), 1e-6) << c.what;
+        api_del_entity(b.blank);
+    }
+}
+
 TEST_F(CrossingFixture, TraceAtLevelsZeroTenAndThirty)
 {
     auto traceAt = [&](int level) {

@@ -1,6 +1,7 @@
 // The sketch a cloned drawing section is cut along (its own copy or the
-// shared sketch, never a copy that still follows the model) and the block
-// references through which a section reaches the part it cuts.
+// shared sketch, never a copy that still follows the model), the block
+// references through which a section reaches the part it cuts, and how a new
+// split line is shown.
 #include "PartFixture.h"
 #include "SketchGeomSupport.h"
 
@@ -13,15 +14,24 @@
 #include "profile/TsFwBreakoutSection.h"
 #include "profile/TsFwClosedProfile2d.h"
 #include "profile/TsFwOffsetSection.h"
+#include "profile/TsFwSplitLine.h"
 #include "select/FwModelEdgeRep.h"
+#include "sketch/TsFwConstrainedLine.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwVirtualContainer.h"
 #include "sketch/TsFwVirtualDepId.h"
+#include "sketch/TsFwVirtualPlineTsrn.h"
 #include "sketch/commands/FwEdgeProjection.h"
+#include "sketch/commands/FwSplitLineCommand.h"
 
 #include <gkr/api.h>
 #include <gkr/topology.h>
 #include <kd/TsKdSection.h>
+#include <tsdb/TsRxClass.h>
+#include <tsdb/entities/TsDb2dPolyline.h>
+#include <tsdb/entities/TsDb2dVertex.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <tsdb/entities/TsDbPolyline.h>
 
 #include <gtest/gtest.h>
 
@@ -74,7 +84,8 @@ protected:
         }
         return nullptr;
     }
-    // A group on the plane at z with the lines, their ends merged.
+    // A group on the plane at z with the lines, their ends merged (the point nodes kept).
+    std::vector<TsDbObjectId> points;
     void sketchOf(double z, const std::vector<std::pair<const char*, const char*>>& lines)
     {
         auto* g = new TsFwConstraintGroup(at(z), TsGeMatrix3d());
@@ -86,19 +97,31 @@ protected:
             nodes.push_back(
                 addCurveNode(db(), group, addRecord<TsFwVirtualBoundedLineTsrn>(db(), lastEntity(), group)));
         }
-        mergeEndPoints(db(), group, nodes);
+        points = mergeEndPoints(db(), group, nodes);
     }
-    // A closed profile of the group's loops (found with bound edges or alone).
-    TsDbObjectId profileOf(TsFwProfileDescriptorTsMePtrList loops)
+    // The sketch plane at z = 5 (made once).
+    TsDbObjectId planeAt5()
     {
+        if (!plane.isNull())
+            return plane;
         auto* p = new TsFwDatumOrientedPlane(part, TsDbObjectId(), TsDbObjectId(), 1, 0, 0);
         p->setTransform(at(5));
+        plane = addToGraph(p);
+        return plane;
+    }
+    TsDbObjectId addToGraph(TsFwFeature* feature)
+    {
         DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db());
         appl.open(TsDb::kForRead);
         const DbRef<TsFwDepMgr> mgr = appl->depMgr();
         appl.release();
-        plane = ::addFeature(db(), mgr, p);
-        return ::addFeature(db(), mgr, new TsFwClosedProfile2d(part, plane, DbRef<TsFwConstraintGroup>(group), loops));
+        return ::addFeature(db(), mgr, feature);
+    }
+    // A closed profile of the group's loops (found with bound edges or alone).
+    TsDbObjectId profileOf(TsFwProfileDescriptorTsMePtrList loops)
+    {
+        const TsDbObjectId on = planeAt5();
+        return addToGraph(new TsFwClosedProfile2d(part, on, DbRef<TsFwConstraintGroup>(group), loops));
     }
     static int boundNodes(const TsDbObjectId& sketch)
     {
@@ -181,6 +204,154 @@ TEST_F(SectionSketch, ALoopAlongTheModelIsShared)
         ASSERT_FALSE(out.isNull());
         EXPECT_TRUE(out == sketch || boundNodes(out) == 0) << "a copy that still follows the model";
         EXPECT_EQ(boundNodes(sketch), 1) << "the source keeps its edge";
+    }
+}
+
+// A rectangle with the box's front top edge added beside it: the edge is bound
+// to the model and lies outside the one loop. The copy keeps the loop and its
+// own parameters but neither the edge (nor its bound corners) nor the datum
+// point; the source keeps both.
+TEST_F(SectionSketch, TheCopyDropsBoundGeometryOutsideItsLoops)
+{
+    sketchOf(5, {{"-10,-5,5", "10,-5,5"}, {"10,-5,5", "10,5,5"}, {"10,5,5", "-10,5,5"}, {"-10,5,5", "-10,-5,5"}});
+    ASSERT_FALSE(points.empty());
+    FwModelEdgeRep pick;
+    pick.set(edge({-20, -10, 5}, {20, -10, 5}), transf(), position(0, -10, 5));
+    ENTITY_LIST used;
+    TsFwConstrainedGeometryTsMeDbRefArray made;
+    ASSERT_EQ(addEdgesToConsGroup(DbRef<TsFwConstraintGroup>(group), {&pick}, used, made, nullptr, 0), Fw::eOk);
+    ASSERT_GE(made.length(), 1);
+    TsMeUGrNodeTsMeDbRefArrayTsMePtrArray found;
+    {
+        DbRef<TsFwConstraintGroup> g(group, TsDb::kForWrite);
+        ASSERT_EQ(g->findProfiles(&found, true), Fw::eOk);
+        g->setStoredDatumPoint(points.front());
+    }
+    ASSERT_EQ(found.size(), 1u);
+    TsFwProfileDescriptorTsMePtrList loops{new TsFwProfileDescriptor(*found[0])};
+    for (auto* l : found)
+        delete l;
+    const TsDbObjectId sketch = profileOf(loops);
+    const int bound = boundNodes(sketch);
+    ASSERT_GE(bound, 1);
+
+    tskdSetSectionCopy(db(), 1);
+    TsDbObjectId out;
+    ASSERT_EQ(FwProfile::copySketchForSection(sketch, db(), out), 0);
+    ASSERT_FALSE(out.isNull());
+    ASSERT_NE(out, sketch) << "nothing of the loop follows the model: the clone gets a copy";
+    EXPECT_EQ(boundNodes(out), 0);
+    EXPECT_EQ(boundNodes(sketch), bound);
+    DbRef<TsFwProfile2d> copy(out, TsDb::kForRead);
+    ASSERT_TRUE(copy.isOpen());
+    EXPECT_EQ(copy->ptrlstProfiles().size(), 1u);
+    DbRef<TsFwConstraintGroup> g(copy->refConstraintGroup().id(), TsDb::kForRead);
+    ASSERT_TRUE(g.isOpen());
+    EXPECT_TRUE(g->refDatumPoint().isNull());
+    // Free lines (the rectangle's), bound lines (the edge).
+    const auto lines = [](const TsFwConstraintGroup& from) {
+        TsFwConstrainedGeometryTsMeDbRefArray nodes;
+        from.getGeometryNodes(nodes);
+        std::pair<int, int> n{0, 0};
+        for (int i = 0; i < nodes.length(); ++i)
+            if (const auto* l = TsFwConstrainedLine::cast(tsmePeekObject(nodes[i].id())))
+                ++(l->isReadOnly() ? n.second : n.first);
+        return n;
+    };
+    DbRef<TsFwConstraintGroup> source(group, TsDb::kForRead);
+    EXPECT_EQ(source->refDatumPoint().id(), points.front());
+    const auto inSource = lines(*source.get());
+    EXPECT_EQ(inSource.second, 1);
+    EXPECT_EQ(lines(*g.get()), std::make_pair(inSource.first, 0));
+}
+
+// How a new split line is shown. Its group holds a container of a polyline
+// (0,0) (4,0) (4,3) at z = 5 and the two segment records bound to it: a 2D
+// polyline is given up and drawn afresh as a lightweight polyline through the
+// same points (the container now names that one), a lightweight polyline stays
+// as it is; either way the split line's reactor is planted.
+struct SplitLineShown : SectionSketch {
+    TsDbObjectId pline, container;
+
+    void build(bool heavy)
+    {
+        const TsGePoint3d corners[] = {{0, 0, 5}, {4, 0, 5}, {4, 3, 5}};
+        if (heavy) {
+            auto* h = new TsDb2dPolyline;
+            h->setElevation(5);
+            pline = addToModelSpace(db(), h);
+            DbRef<TsDb2dPolyline> w(pline, TsDb::kForWrite);
+            for (const TsGePoint3d& p : corners) {
+                auto* v = new TsDb2dVertex(TsGePoint3d(p.x, p.y, 0), 0.0);
+                TsDbObjectId vid;
+                ASSERT_EQ(w->appendVertex(vid, v), Tsrn::eOk);
+                v->close();
+            }
+        } else {
+            auto* l = new TsDbPolyline;
+            for (unsigned int i = 0; i < 3; ++i)
+                l->addVertexAt(i, TsGePoint2d(corners[i].x, corners[i].y), 0.0);
+            l->setElevation(5);
+            pline = addToModelSpace(db(), l);
+        }
+        container = TsFwVirtualContainer::make(pline);
+        ASSERT_FALSE(container.isNull());
+        auto* g = new TsFwConstraintGroup(at(5), TsGeMatrix3d());
+        ASSERT_EQ(g->addToDatabaseWithDatums(db(), group), Tsrn::eOk);
+        g->close();
+        DbRef<TsFwConstraintGroup>(group, TsDb::kForWrite)->addContainer(DbRef<TsMeObject>(container));
+        std::vector<TsDbObjectId> v;
+        DbRef<TsFwVirtualContainer>(container, TsDb::kForRead)->virtualVertices(v);
+        ASSERT_EQ(v.size(), 3u);
+        TsGeMatrix3d a, b;
+        readingMatrices(group, a, b);
+        for (int i = 0; i < 2; ++i) {
+            auto* r = new TsFwVirtualLinePlineTsrn(container, v[i], v[i + 1]);
+            ASSERT_EQ(r->initCache(a, b), 1);
+            TsDbObjectId rid, nid;
+            ASSERT_EQ(db()->addTsDbObject(rid, r), Tsrn::eOk);
+            r->close();
+            auto* n = new TsFwConstrainedLine(DbRef<TsFwVirtualLine>(rid));
+            ASSERT_EQ(db()->addTsDbObject(nid, n), Tsrn::eOk);
+            n->close();
+            ASSERT_EQ(DbRef<TsFwConstraintGroup>(group, TsDb::kForWrite)->addGeometryNode(
+                          DbRef<TsFwConstrainedGeometry>(nid)),
+                      Fw::eOk);
+        }
+    }
+};
+
+TEST_F(SplitLineShown, A2dPolylineIsDrawnAfreshAndALightweightOneIsKept)
+{
+    for (const bool heavy : {true, false}) {
+        SCOPED_TRACE(heavy ? "2D polyline" : "lightweight polyline");
+        build(heavy);
+        const TsDbObjectId splitLine =
+            addToGraph(new TsFwSplitLine(part, planeAt5(), DbRef<TsFwConstraintGroup>(group), {}));
+        ASSERT_FALSE(splitLine.isNull());
+        ASSERT_TRUE(DbRef<TsFwConstraintGroup>(group, TsDb::kForRead)->reactor().isNull());
+
+        showSplitLine(splitLine);
+
+        EXPECT_FALSE(DbRef<TsFwConstraintGroup>(group, TsDb::kForRead)->reactor().isNull());
+        DbRef<TsFwVirtualContainer> c(container, TsDb::kForRead);
+        ASSERT_TRUE(c.isOpen());
+        EXPECT_TRUE(c->heavyHeader().isNull());
+        EXPECT_EQ(pline.isErased(), heavy);
+        const TsDbObjectId shown = c->lightPolyline();
+        if (!heavy)
+            EXPECT_EQ(shown, pline);
+        DbRef<TsDbPolyline> l(shown, TsDb::kForRead);
+        ASSERT_TRUE(l.isOpen());
+        EXPECT_FALSE(l->isErased());
+        EXPECT_EQ(l->visibility(), TsDb::kVisible);
+        ASSERT_EQ(l->numVerts(), 3u);
+        const TsGePoint3d corners[] = {{0, 0, 5}, {4, 0, 5}, {4, 3, 5}};
+        for (unsigned int i = 0; i < 3; ++i) {
+            TsGePoint3d p;
+            ASSERT_EQ(l->getPointAt(i, p), Tsrn::eOk);
+            EXPECT_TRUE(p.isEqualTo(corners[i], TsGeTol(1e-9, 1e-9))) << i << ": " << p.x << "," << p.y << "," << p.z;
+        }
     }
 }
 

@@ -180,7 +180,9 @@ bool locOnBoundedEdge(EDGE* edge, const position& p)
     if (!edgeRange(edge, t0, t1))
         return false;
     t = intoRange(*c, t, t0, t1);
-    return t0 - resnor <= t && t <= t1 + resnor;
+    // The curve's own point at the foot's parameter: a curve of two surfaces may
+    // give a foot on one of them only.
+    return t0 - resnor <= t && t <= t1 + resnor && samePoint(p, c->eval_position(t));
 }
 
 int countCoedgesInLoop(COEDGE* c)

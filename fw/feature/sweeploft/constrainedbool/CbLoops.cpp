@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <memory>
 
 namespace Cb {
@@ -77,6 +78,28 @@ std::vector<COEDGE*> ringOf(WIRE* w)
             break;
     }
     return out;
+}
+
+// The faces that share an edge with one of the faces, appended once each.
+void addNeighbourFaces(std::vector<FACE*>& faces)
+{
+    std::set<FACE*> have(faces.begin(), faces.end());
+    const size_t n = faces.size();
+    for (size_t i = 0; i < n; ++i) {
+        ENTITY_LIST edges;
+        api_get_edges(faces[i], edges);
+        for (ENTITY* e = edges.first(); e != nullptr; e = edges.next()) {
+            COEDGE* first = static_cast<EDGE*>(e)->coedge();
+            COEDGE* c = first;
+            for (int k = 0; c != nullptr && k < 64; ++k) {
+                if (FACE* f = faceOf(c); f != nullptr && have.insert(f).second)
+                    faces.push_back(f);
+                c = c->partner();
+                if (c == first)
+                    break;
+            }
+        }
+    }
 }
 
 double fraction(const LateralCurves& curves, int j, double t)
@@ -404,21 +427,41 @@ outcome crossingsOfFace(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, F
         return outcome(GKR_NULL_ARGUMENT);
     if (face->body() != blank || startCap->body() != tool || endCap->body() != tool)
         return outcome(GKR_NOT_IN_BODY);
+    // The tool against the face, and against its neighbours for as long as a
+    // wire on the face runs open over its edges: a crossing may pass onto other
+    // faces and is still a crossing of this one.
+    std::vector<FACE*> blankFaces{face};
+    const size_t allFaces = blank->entities(GK_FACE).size();
     api_bb_begin();
-    outcome r = api_boolean_start(tool, blank);
-    if (r.ok()) {
+    outcome r;
+    for (;;) {
+        r = api_boolean_start(tool, blank);
+        if (!r.ok())
+            break;
         std::vector<FACE*> toolFaces, bodyFaces;
-        for (ENTITY* f : tool->entities(GK_FACE)) {
-            toolFaces.push_back(static_cast<FACE*>(f));
-            bodyFaces.push_back(face);
-        }
+        for (ENTITY* f : tool->entities(GK_FACE))
+            for (FACE* b : blankFaces) {
+                toolFaces.push_back(static_cast<FACE*>(f));
+                bodyFaces.push_back(b);
+            }
         r = api_selectively_intersect((int)toolFaces.size(), toolFaces.data(), bodyFaces.data());
         BODY* graph = nullptr;
         if (r.ok())
             r = sg_bool1_end(tool, blank, graph);
-        if (r.ok()) {
-            std::vector<WIRE*> wires, around, ordered;
+        std::vector<WIRE*> wires;
+        if (r.ok())
             getIntersectionWiresOnFace(graph, face, wires);
+        if (r.ok() && blankFaces.size() < allFaces &&
+            std::any_of(wires.begin(), wires.end(), [](WIRE* w) { return !wireIsClosed(w); })) {
+            const size_t before = blankFaces.size();
+            addNeighbourFaces(blankFaces);
+            if (blankFaces.size() > before) {
+                api_boolean_clear();
+                continue;
+            }
+        }
+        if (r.ok()) {
+            std::vector<WIRE*> around, ordered;
             LateralCurves curves;
             r = findWiresAroundTool(wires, startCap, endCap, curves, around);
             if (r.ok()) {
@@ -445,11 +488,22 @@ outcome crossingsOfFace(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, F
             }
         }
         api_boolean_clear();
+        break;
     }
     api_bb_end(r);
     if (!r.ok())
         loops.clear();
     return r;
+}
+
+bool sameCrossing(const CrossingLoop& a, const CrossingLoop& b)
+{
+    if (a.samples.size() != b.samples.size() || a.samples.empty())
+        return false;
+    for (const position& p : a.samples)
+        if (std::none_of(b.samples.begin(), b.samples.end(), [&](const position& q) { return samePoint(p, q); }))
+            return false;
+    return true;
 }
 
 } // namespace Cb

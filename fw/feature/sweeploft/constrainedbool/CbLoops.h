@@ -40,7 +40,8 @@ private:
 bool extractLateralCurves(FACE* startCap, FACE* endCap, LateralCurves& out);
 
 // The intersection loops of a graph wire body (a loop is a closed wire of it),
-// those that touch the face (an edge of the loop marks the face as the blank's).
+// those that touch the face (an edge of the loop marks the face as the blank's;
+// the loop's other edges may lie on other faces).
 void getIntersectionWiresOnFace(BODY* graph, FACE* face, std::vector<WIRE*>& out);
 bool wireIsClosed(WIRE* w);
 bool wireHasBranchVertex(WIRE* w);
@@ -60,9 +61,11 @@ double lateralValueOfLoop(WIRE* loop, const LateralCurves& curves);
 void orderIntersectionWires(const LateralCurves& curves, const std::vector<WIRE*>& loops, std::vector<WIRE*>& out);
 
 // The ordered loops where the tool crosses the face: intersect every tool face
-// with the face (a graph of our own, deleted before returning), keep those going
-// around the tool, in order along it. Positions along the loops are model-space
-// sample points (the middle of each edge).
+// with the face, and with its neighbours while a wire on it runs open over its
+// edges (a graph of our own, deleted before returning), keep the loops that touch
+// the face and go around the tool, in order along it.
+// Positions along the loops are model-space sample points (the middle of each
+// edge); the same loop found from two faces has the same samples.
 struct CrossingLoop {
     double lateralValue = 0;
     std::vector<position> samples;
@@ -70,5 +73,7 @@ struct CrossingLoop {
 };
 outcome crossingsOfFace(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, FACE* face,
                         std::vector<CrossingLoop>& loops);
+// Whether two crossings are one loop: the same samples (within resabs).
+bool sameCrossing(const CrossingLoop& a, const CrossingLoop& b);
 
 } // namespace Cb

@@ -10,6 +10,7 @@
 #include <gkr/options.h>
 #include <gkr/stages.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <set>
@@ -20,8 +21,7 @@ namespace {
 // Marks that ride through the cell split onto the pieces of the faces they sit on.
 constexpr int kStartCapMark = 0x43420001;
 constexpr int kEndCapMark = 0x43420002;
-constexpr int kTermFaceMark = 0x43420003;
-constexpr int kStartFaceMark = 0x43420004;
+constexpr int kBlankFaceMark = 0x43420003;
 constexpr const char* kMarkName = "cb_husk";
 
 void mark(FACE* f, int value)
@@ -37,7 +37,7 @@ void clearMarks(BODY* body)
     if (body == nullptr)
         return;
     for (ENTITY* f : std::vector<ENTITY*>(body->entities(GK_FACE).begin(), body->entities(GK_FACE).end()))
-        for (int v : {kStartCapMark, kEndCapMark, kTermFaceMark, kStartFaceMark})
+        for (int v : {kStartCapMark, kEndCapMark, kBlankFaceMark})
             while (ATTRIB_GEN_INTEGER* a = find_gen_integer(f, v))
                 a->lose();
 }
@@ -73,33 +73,59 @@ ENTITY* otherCell(FACE* f, ENTITY* cell)
     return outOf == cell ? into : into == cell ? outOf : nullptr;
 }
 
-// The pieces of a marked blank face inside the tool (parting two tool cells)
-// that the chosen loop bounds; a seam of the face may split the region the loop
-// rings into several. None unless the pieces meet every sample of the loop.
-std::set<FACE*> blockingPieces(const std::vector<ENTITY*>& toolCells, int markValue,
-                               const std::vector<position>& samples)
+bool shareAnEdge(FACE* a, FACE* b)
 {
-    std::set<FACE*> out, seen;
-    std::vector<bool> covered(samples.size(), false);
+    ENTITY_LIST ea, eb;
+    api_get_edges(a, ea);
+    api_get_edges(b, eb);
+    for (ENTITY* e = ea.first(); e != nullptr; e = ea.next())
+        if (eb.lookup(e) >= 0)
+            return true;
+    return false;
+}
+
+// The pieces of blank faces inside the tool (parting two tool cells) that the
+// chosen loop bounds: those the loop's samples lie on, and the pieces joined to
+// them across seams and the blank's own edges (a loop over a face's edge rings
+// pieces of several faces). None unless the pieces meet every sample.
+std::set<FACE*> blockingPieces(const std::vector<ENTITY*>& toolCells, const std::vector<position>& samples)
+{
     const std::set<ENTITY*> tool(toolCells.begin(), toolCells.end());
-    for (ENTITY* cell : toolCells)
-        for (FACE* f : cellFaces(cell)) {
-            if (!hasMark(f, markValue) || !seen.insert(f).second)
-                continue;
-            ENTITY* other = otherCell(f, cell);
-            if (other == nullptr || !tool.count(other))
-                continue;
-            const std::vector<bool> on = samplesOnBoundary(f, samples);
-            bool any = false;
-            for (size_t i = 0; i < on.size(); ++i)
-                if (on[i])
-                    covered[i] = any = true;
-            if (any)
-                out.insert(f);
-        }
+    std::vector<FACE*> inside;
+    {
+        std::set<FACE*> seen;
+        for (ENTITY* cell : toolCells)
+            for (FACE* f : cellFaces(cell)) {
+                if (!hasMark(f, kBlankFaceMark) || !seen.insert(f).second)
+                    continue;
+                ENTITY* other = otherCell(f, cell);
+                if (other != nullptr && tool.count(other))
+                    inside.push_back(f);
+            }
+    }
+    std::set<FACE*> out;
+    std::vector<bool> covered(samples.size(), false);
+    for (FACE* f : inside) {
+        const std::vector<bool> on = samplesOnBoundary(f, samples);
+        bool any = false;
+        for (size_t i = 0; i < on.size(); ++i)
+            if (on[i])
+                covered[i] = any = true;
+        if (any)
+            out.insert(f);
+    }
     for (bool c : covered)
         if (!c)
             return {};
+    // Each round joins the pieces next to those found; at most one per piece.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (FACE* f : inside)
+            if (!out.count(f) && std::any_of(out.begin(), out.end(), [&](FACE* g) { return shareAnEdge(f, g); })) {
+                out.insert(f);
+                grew = true;
+            }
+    }
     return out;
 }
 
@@ -137,13 +163,9 @@ std::vector<ENTITY*> cellsWithMark(const std::vector<ENTITY*>& cells, int value)
     return out;
 }
 
-struct ChosenLoop {
-    std::vector<position> samples;
-};
-
 // The chosen crossing of a face, after the count check.
 outcome chooseLoop(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, FACE* face, int index, int count,
-                   ChosenLoop& chosen)
+                   Cb::CrossingLoop& chosen)
 {
     std::vector<Cb::CrossingLoop> loops;
     if (outcome r = Cb::crossingsOfFace(tool, startCap, endCap, blank, face, loops); !r.ok())
@@ -152,7 +174,7 @@ outcome chooseLoop(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, FACE* 
         return outcome(cbHuskError(NUMBER_START_INTS_CHANGED));
     if (index < 0 || index >= count)
         return outcome(GKR_BAD_ARGUMENT);
-    chosen.samples = loops[index].samples;
+    chosen = loops[index];
     return outcome();
 }
 
@@ -175,22 +197,22 @@ outcome runConstrainedBoolean(int kind, BODY* tool, FACE* startCap, FACE* endCap
     const bool withStart = startFace != nullptr && startIndex >= 0;
 
     cbTrace(30, "select intersection loops based on the termination type \n");
-    ChosenLoop term, start;
+    Cb::CrossingLoop term, start;
     if (outcome r = chooseLoop(tool, startCap, endCap, blank, termFace, termIndex, termCount, term); !r.ok())
         return r;
     if (withStart) {
         if (outcome r = chooseLoop(tool, startCap, endCap, blank, startFace, startIndex, startCount, start); !r.ok())
             return r;
-        if (startFace == termFace && startIndex == termIndex)
+        // One loop may touch both faces: the stretch would have no length.
+        if (Cb::sameCrossing(start, term))
             return outcome(cbHuskError(SAME_INTERSECTION_WIRE_FROM_TO));
     }
 
     cbTrace(30, "get the intersection graph - api_constrained_bool_stage_one \n");
     mark(startCap, kStartCapMark);
     mark(endCap, kEndCapMark);
-    mark(termFace, kTermFaceMark);
-    if (withStart)
-        mark(startFace, kStartFaceMark);
+    for (ENTITY* f : std::vector<ENTITY*>(blank->entities(GK_FACE).begin(), blank->entities(GK_FACE).end()))
+        mark(static_cast<FACE*>(f), kBlankFaceMark);
     generic_graph* graph = nullptr;
     if (outcome r = api_selective_boolean_stage1(blank, tool, graph); !r.ok())
         return r;
@@ -213,13 +235,13 @@ outcome runConstrainedBoolean(int kind, BODY* tool, FACE* startCap, FACE* endCap
         if (graph->has_kind(cell, 1))
             blankCells.push_back(cell);
     }
-    const std::set<FACE*> termPieces = blockingPieces(toolCells, kTermFaceMark, term.samples);
+    const std::set<FACE*> termPieces = blockingPieces(toolCells, term.samples);
     if (termPieces.empty())
         return outcome(cbHuskError(TERM_ON_FACE_COVERING_HOLE));
     std::set<FACE*> blocked = termPieces;
     std::set<FACE*> startPieces;
     if (withStart) {
-        startPieces = blockingPieces(toolCells, kStartFaceMark, start.samples);
+        startPieces = blockingPieces(toolCells, start.samples);
         if (startPieces.empty())
             return outcome(cbHuskError(TERM_ON_FACE_COVERING_HOLE));
         blocked.insert(startPieces.begin(), startPieces.end());

@@ -53,13 +53,27 @@ bool modelEdgeAt(const TsFwPickList& picks, FwModelEdgeRep& edge)
     double distance = 0;
     constexpr int kAnyEdge = 1 | 2 | 4 | 16;
     if (getEdgeFromPick(picks, e, marked, kAnyEdge, 1, 0) != Fw::eOk &&
-        (!picks.length() == 0 || getEdgeUnderCursor(e, instance, kAnyEdge, picks.pickPoint, distance) != Fw::eOk))
+        (picks.length() != 0 || getEdgeUnderCursor(e, instance, kAnyEdge, picks.pickPoint, distance) != Fw::eOk))
         return false;
     if (e == nullptr)
         return false;
     edge.clear();
     edge.set(picks, e);
     return true;
+}
+
+// Whether the pick names an edge or a work axis or plane of a part other than
+// the active one: such a pick is told as not on the active part.
+bool onAnotherPart(const TsFwPickList& picks)
+{
+    const TsFwPartInstance active = activeInstance();
+    EDGE* e = nullptr;
+    TsFwPartInstance instance;
+    DbRef__TsFwFeature work;
+    const bool named = (getEdgeFromPick(picks, e, instance, 1 | 2 | 4 | 16, 0, 1) == Fw::eOk && e != nullptr) ||
+                       getDatumAxisFromPick(picks, work, instance, 0) == Fw::eOk ||
+                       getDatumPlaneFromPick(picks, work, instance, 0) == Fw::eOk;
+    return named && instance.part().id() != active.part().id();
 }
 
 // The line's candidate tried as the profile's axis: kept when it does not cross
@@ -111,7 +125,7 @@ Fw::Status pickRevolutionAxis(const DbRef<TsFwClosedProfile2d>& profile, DbRef__
         DbRef<TsFwConstrainedGeometry> line;
         DbRef__TsFwDepNode source;
         DbRef<TsFwConstraintGroup> group;
-        if (!picks.length() == 0) {
+        if (picks.length() != 0) {
             DbRef<TsDbEntity> entity(picks[0].entity, TsDb::kForRead);
             group = entity.isOpen() ? TsFwConstraintGroup::groupUsingEntity(entity.get()) : DbRef<TsFwConstraintGroup>();
         }
@@ -146,8 +160,10 @@ Fw::Status pickRevolutionAxis(const DbRef<TsFwClosedProfile2d>& profile, DbRef__
             source = depIdOf(line);
         } else {
             // Nothing usable under the pick (a curve outside every sketch, an
-            // edge of another part, empty space).
-            if (!picks.length() == 0)
+            // edge or work feature of another part, empty space).
+            if (onAnotherPart(picks))
+                tsutPrintf("%s", own("\nSelected edge or datum was not on active part.", 114).c_str());
+            else if (picks.length() != 0)
                 tsutPrintf("%s", res(2603).c_str());
             continue;
         }

@@ -892,7 +892,6 @@ Fw::Status runOption(int kind, GeometryHighlight* remembered)
     return addAndSolve(c, g1, g2, group, nullptr, kind != kLength);
 }
 
-
 // One pass with the command's display controller (or none): the glyphs it
 // shows follow the items picked.
 Fw::Status addConstraintFromSelection(int kind, GeometryHighlight* remembered,

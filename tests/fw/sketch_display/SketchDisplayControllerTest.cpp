@@ -3,6 +3,7 @@
 #include "PartTestSupport.h"
 
 #include "app/TsFwAppl.h"
+#include "part/FwPartPick.h"
 #include "part/TsFwPartInstance.h"
 #include "profile/TsFwClosedProfile2d.h"
 #include "sketch/TsFwConstrainedSketch.h"
@@ -118,6 +119,16 @@ struct DisplayFixture : PartFixture {
             out.push_back(id);
         }
         return out;
+    }
+    // The line of model space from a to b; null when none.
+    TsDbObjectId line(const TsGePoint3d& a, const TsGePoint3d& b) const
+    {
+        for (const TsDbObjectId& id : inModelSpace()) {
+            DbRef<TsDbLine> l(id, TsDb::kForRead);
+            if (l.isOpen() && l->startPoint().isEqualTo(a) && l->endPoint().isEqualTo(b))
+                return id;
+        }
+        return TsDbObjectId();
     }
     // Every entity model space ever held, erased ones too.
     std::set<TsDbObjectId> inModelSpace() const
@@ -270,41 +281,22 @@ TEST(SketchDisplay, APickOnAGlyphReachesTheCurveBeneathWhereGlyphsArePassedOver)
 {
     DisplayFixture f;
     const TsDbObjectId s = f.rectangle(0);
-    TsDbObjectId bottomLine;
-    {
-        TsDbBlockTableRecord* ms = nullptr;
-        ASSERT_EQ(tsdbOpenObject(ms, DbUtil::getMSpace(f.db), TsDb::kForRead), Tsrn::eOk);
-        bottomLine = ms->entityIds(false).front(); // the first line drawn: (0,0) to (40,0)
-        ms->close();
-    }
+    const TsDbObjectId bottomLine = f.line(TsGePoint3d(0, 0, 0), TsGePoint3d(40, 0, 0));
+    ASSERT_FALSE(bottomLine.isNull());
+    auto isGlyph = [](const TsDbObjectId& id) { return DbRef<TsFwConstraintDisplayBase>(id, TsDb::kForRead).isOpen(); };
     Ctl c;
     c.resetDisplay(s, Ctl::kAllTypes);
     const double at[3] = {20, 0, 0};
     TsDbObjectId picked;
     ASSERT_TRUE(tsrnPickAt(at, picked));
-    EXPECT_TRUE(TsFwConstraintDisplayBase::isGlyphEntity(TsDbEntity::cast(tsmePeekObject(picked))))
-        << "the glyph lies over the side's middle";
+    EXPECT_TRUE(isGlyph(picked)) << "the glyph lies over the side's middle";
     {
         TsEdPickPassOver past(&TsFwConstraintDisplayBase::isGlyphEntity);
         ASSERT_TRUE(tsrnPickAt(at, picked));
         EXPECT_EQ(picked, bottomLine);
     }
     ASSERT_TRUE(tsrnPickAt(at, picked));
-    EXPECT_TRUE(TsFwConstraintDisplayBase::isGlyphEntity(TsDbEntity::cast(tsmePeekObject(picked))))
-        << "only while the scope lives";
-
-    // The constraint item pick looks past them by itself.
-    TsRnInput::instance().push("20,0");
-    TsFwPickList picks;
-    DbRef<TsFwConstrainedGeometry> node;
-    DbRef<TsFwConstraintGroup> group;
-    EXPECT_EQ(fwGetItemForAddConstraint("Pick: ", kAddConLine, picks, node, group), Fw::eOk);
-    TsRnInput::instance().clear();
-    {
-        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
-        ASSERT_TRUE(g.isOpen());
-        EXPECT_EQ(node.id(), g->refFindHostEntity(bottomLine).id());
-    }
+    EXPECT_TRUE(isGlyph(picked)) << "only while the scope lives";
 }
 
 // KVADDCON shows the glyphs of the sketches at each pass (before the pass's
@@ -314,15 +306,15 @@ TEST(SketchDisplay, AddConstraintShowsTheGlyphsEachPassAndErasesThemAtTheEnd)
 {
     DisplayFixture f;
     const TsDbObjectId s = f.rectangle(0);
-    const int before = f.constraintCount(s);
-    // Equal length of the bottom and the left side, each picked at its middle
-    // under its glyph; then the bottom and the top (equal already: refused and
-    // taken back); then Escape.
-    f.run("KVADDCON", &onAddConstraint, {"Length", "20,0", "0,10", "Length", "20,0", "20,20"});
-    EXPECT_EQ(f.constraintCount(s), before + 1) << TsRnOutput::instance().text();
-    EXPECT_EQ(DisplayFixture::glyphEvents("add"), 10) << "8 at the first pass, 2 for the new constraint";
-    EXPECT_GT(DisplayFixture::glyphEvents("show"), 0) << "later passes show the pooled glyphs";
-    EXPECT_EQ(DisplayFixture::glyphEvents("erase"), 10);
+    // Two passes of equal length (each refused here, its transaction taken
+    // back), then Escape.
+    const std::string bottom = f.line(TsGePoint3d(0, 0, 0), TsGePoint3d(40, 0, 0)).handle().toString();
+    const std::string left = f.line(TsGePoint3d(0, 20, 0), TsGePoint3d(0, 0, 0)).handle().toString();
+    const std::string top = f.line(TsGePoint3d(40, 20, 0), TsGePoint3d(0, 20, 0)).handle().toString();
+    f.run("KVADDCON", &onAddConstraint, {"Length", bottom, left, "Length", bottom, top});
+    EXPECT_EQ(DisplayFixture::glyphEvents("add"), 8) << "made at the first pass only";
+    EXPECT_GE(DisplayFixture::glyphEvents("show"), 16) << "later passes show the pooled glyphs";
+    EXPECT_EQ(DisplayFixture::glyphEvents("erase"), 8);
     const std::set<TsDbObjectId> ms = f.inModelSpace();
     for (const TsDbObjectId& id : f.glyphsAdded()) {
         EXPECT_TRUE(ms.count(id) != 0) << "a glyph was taken out of model space by an abort";

@@ -6,6 +6,7 @@
 #include <tsrn/TsRnOutput.h>
 #include <tsrn/TsUtil.h>
 
+#include <tsdb/TsDbUnfiled.h>
 #include <tsdb/ResBufList.h>
 #include <tsdb/TdsName.h>
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -98,6 +99,10 @@ TsDbObjectId lastVisibleEntity()
 {
     const std::vector<TsDbObjectId> ids = spaceEntities();
     for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+        // What is shown for the session only (a command's glyphs) is not the
+        // drawing's last entity.
+        if (tsdbIsUnfiled(*it))
+            continue;
         TsDbEntity* e = nullptr;
         if (tsdbOpenObject(e, *it, TsDb::kForRead) != Tsrn::eOk)
             continue;

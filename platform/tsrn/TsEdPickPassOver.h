@@ -4,7 +4,8 @@
 // modules' pick lists) neither answers an entity its test accepts nor lets such an
 // entity hide what lies beneath it. For markers a command draws over the drawing
 // (a sketch's constraint glyphs) that must not stand between the user and the
-// curve under them. Scopes nest; a handle answer still names any entity.
+// curve under them; "L" passes them over too. Scopes nest; a handle answer still names
+// any entity.
 class TsDbEntity;
 
 class TsEdPickPassOver {

@@ -1,12 +1,12 @@
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdMisc.h>
+#include <tsrn/TsEdPickPassOver.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
 #include <tsrn/TsUtil.h>
 
-#include <tsdb/TsDbUnfiled.h>
 #include <tsdb/ResBufList.h>
 #include <tsdb/TdsName.h>
 #include <tsdb/TsDbBlockTableRecord.h>
@@ -99,14 +99,11 @@ TsDbObjectId lastVisibleEntity()
 {
     const std::vector<TsDbObjectId> ids = spaceEntities();
     for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
-        // What is shown for the session only (a command's glyphs) is not the
-        // drawing's last entity.
-        if (tsdbIsUnfiled(*it))
-            continue;
         TsDbEntity* e = nullptr;
         if (tsdbOpenObject(e, *it, TsDb::kForRead) != Tsrn::eOk)
             continue;
-        const bool visible = e->visibility() == TsDb::kVisible;
+        // What the picks look past (a command's glyphs) is not "L" either.
+        const bool visible = e->visibility() == TsDb::kVisible && !TsEdPickPassOver::passesOver(e);
         e->close();
         if (visible)
             return *it;

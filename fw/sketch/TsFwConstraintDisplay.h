@@ -45,6 +45,9 @@ class TsFwConstraintDisplayBase : public TsDbEntity {
     void takeFields(const TsFwConstraintDisplayBase& other);
     // Half the width and half the height the glyph covers around its point.
     virtual double halfWidth() const;
+    // A glyph or tag: what the curve picks of the commands that show glyphs
+    // look past (to the curve beneath).
+    static bool isGlyphEntity(const TsDbEntity* entity) { return cast(entity) != nullptr; }
     double halfHeight() const { return 0.75 * mSize; }
 
 protected:

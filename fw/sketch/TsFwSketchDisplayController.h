@@ -43,6 +43,8 @@ public:
 
     // Exactly one sketch shown, and it is this one.
     bool isDisplayed(const TsDbObjectId& sketch) const;
+    // The sketches whose glyphs are shown now.
+    const std::vector<TsDbObjectId>& shownSketches() const { return mSketches; }
     int isFilteringGeometry() const { return mAllowed.empty() ? 0 : 1; }
     bool isAllowableGeometry(const TsDbObjectId& node) const;
     // 1: a constraint glyph shown; 2: a tag shown; 8: support geometry shown.

@@ -1,5 +1,6 @@
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdMisc.h>
+#include <tsrn/TsEdPickPassOver.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnSysVars.h>
 #include <tsrn/TsRnCommandRunner.h>
@@ -20,6 +21,7 @@
 #include <sstream>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -332,6 +334,10 @@ struct NearestPick {
             TsDbEntity* e = nullptr;
             if (tsdbOpenObject(e, *it, TsDb::kForRead) != Tsrn::eOk)
                 continue;
+            if (TsEdPickPassOver::passesOver(e)) {
+                e->close();
+                continue;
+            }
             const EntityHit hit = hitOn(e, toWorld, pick, dir, box);
             if (hit.kind == EntityHit::kCurve && (hit.off < best || (!found && hit.off <= best))) {
                 best = hit.off;
@@ -363,6 +369,41 @@ struct NearestPick {
 };
 
 } // namespace
+
+namespace {
+std::vector<TsEdPickPassOver::Test>& passOverTests()
+{
+    static std::vector<TsEdPickPassOver::Test> tests;
+    return tests;
+}
+} // namespace
+
+TsEdPickPassOver::TsEdPickPassOver(Test test) : mTest(test)
+{
+    if (mTest != nullptr)
+        passOverTests().push_back(mTest);
+}
+
+TsEdPickPassOver::~TsEdPickPassOver()
+{
+    if (mTest == nullptr)
+        return;
+    // Scopes end in the reverse order they began; the newest entry is ours.
+    std::vector<Test>& tests = passOverTests();
+    const auto it = std::find(tests.rbegin(), tests.rend(), mTest);
+    if (it != tests.rend())
+        tests.erase(std::next(it).base());
+}
+
+bool TsEdPickPassOver::passesOver(const TsDbEntity* entity)
+{
+    if (entity == nullptr)
+        return false;
+    for (Test test : passOverTests())
+        if (test(entity))
+            return true;
+    return false;
+}
 
 bool tsrnPickAt(const double* point, TsDbObjectId& picked, std::vector<TsDbObjectId>* nested, std::intptr_t* marker)
 {

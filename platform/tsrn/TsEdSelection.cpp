@@ -1,6 +1,7 @@
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdMisc.h>
+#include <tsrn/TsEdPickPassOver.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
@@ -101,7 +102,8 @@ TsDbObjectId lastVisibleEntity()
         TsDbEntity* e = nullptr;
         if (tsdbOpenObject(e, *it, TsDb::kForRead) != Tsrn::eOk)
             continue;
-        const bool visible = e->visibility() == TsDb::kVisible;
+        // What the picks look past (a command's glyphs) is not "L" either.
+        const bool visible = e->visibility() == TsDb::kVisible && !TsEdPickPassOver::passesOver(e);
         e->close();
         if (visible)
             return *it;

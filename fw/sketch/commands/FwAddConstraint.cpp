@@ -12,6 +12,7 @@
 #include "profile/TsFwProfile2d.h"
 #include "select/FwTopologyPick.h"
 #include "sketch/FwNewConstraint.h"
+#include "sketch/SketchSettings.h"
 #include "sketch/SketchSolve.h"
 #include "sketch/SketchSolveSketch.h"
 #include "sketch/TsFwCompositeConstraint.h"
@@ -19,6 +20,7 @@
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstrainedSpline.h"
 #include "sketch/TsFwImplicitConstr.h"
+#include "sketch/TsFwSketchDisplayController.h"
 #include "sketch/TsFwVirtualCurve.h"
 #include "sketch/TsFwWorkPointSketch.h"
 #include "sketch/commands/FwCommonSketch.h"
@@ -26,6 +28,7 @@
 #include "sketch/commands/FwConstraintCompletion.h"
 #include "sketch/commands/FwConstraintItemPick.h"
 #include "sketch/commands/FwDepIdItem.h"
+#include "sketch/commands/FwDimCommandSteps.h"
 #include "sketch/commands/FwDimDatumPicks.h"
 #include "sketch/commands/FwPointSelector.h"
 #include "sketch/commands/FwValidItemTypes.h"
@@ -38,6 +41,7 @@
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsEdInput.h>
+#include <tsrn/TsEdPickPassOver.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
 
@@ -58,6 +62,24 @@ TsDbObjectId groupOfSketch(const TsDbObjectId& sketch)
 {
     DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
     return s.isOpen() ? s->refConstraintGroup().id() : TsDbObjectId();
+}
+
+// The display controller of the pass running now (the command's); null when
+// the caller shows no glyphs.
+TsFwSketchDisplayController* gPassDisplay = nullptr;
+
+// Once the first item is picked only its sketch's glyphs are shown ("KVDISPCON"),
+// when the pass shows that sketch: inside the pass's transaction the glyphs
+// shown are the pooled ones, none made that taking the pass back would unlink.
+void showItemSketch(const DbRef<TsFwConstraintGroup>& group)
+{
+    if (gPassDisplay == nullptr || group.isNull() || sketchIntSetting(tsdbWorkingDatabase(), "KVDISPCON", 1) == 0)
+        return;
+    DbRef<TsFwConstrainedSketch> sketch;
+    TsFwConstraintGroup::getAssociatedSketch(group, sketch);
+    const std::vector<TsDbObjectId>& shown = gPassDisplay->shownSketches();
+    if (!sketch.isNull() && std::find(shown.begin(), shown.end(), sketch.id()) != shown.end())
+        gPassDisplay->resetDisplay(sketch.id(), TsFwSketchDisplayController::kAllTypes);
 }
 
 constexpr int kExit = kConstraintExit, kHor = kConstraintHorizontal, kVer = kConstraintVertical,
@@ -451,6 +473,7 @@ Fw::Status addPointConstraint(int kind)
     Fw::Status st = pickPointItem(first.c_str(), selector, true, a);
     if (st != Fw::eOk)
         return st;
+    showItemSketch(a.group);
     const std::string second = msg(join ? 2673 : 2667) + msg(join ? 2674 : 2670);
     PointItem b;
     if (join) {
@@ -636,6 +659,7 @@ Fw::Status addMirrorConstraint(GeometryHighlight* remembered)
                                                         nullptr, nullptr, nullptr, nullptr, &lineKind, &lineEdge);
         if (st != Fw::eOk)
             return st;
+        showItemSketch(lineGroup);
         // Drawn in the grip colour from now on, until the line is forgotten.
         if (!mirrorLine.isNull() && remembered != nullptr)
             remembered->set(mirrorLine);
@@ -653,6 +677,7 @@ Fw::Status addMirrorConstraint(GeometryHighlight* remembered)
             remembered->clear();
         return Fw::eOk;
     }
+    showItemSketch(group1);
     // The second curve is of the first one's kind.
     char second[256];
     std::snprintf(second, sizeof(second), msg(2690).c_str(), mirroredKindName(k1, g1).c_str());
@@ -691,7 +716,7 @@ Fw::Status addMirrorConstraint(GeometryHighlight* remembered)
 }
 
 // One pass of an option; 0 when a constraint was added, 5014 after a cancel.
-Fw::Status addConstraintFromSelection(int kind, GeometryHighlight* remembered)
+Fw::Status runOption(int kind, GeometryHighlight* remembered)
 {
     TsDbDatabase* db = tsdbWorkingDatabase();
     TsFwPickList picks1, picks2;
@@ -774,6 +799,7 @@ Fw::Status addConstraintFromSelection(int kind, GeometryHighlight* remembered)
                                               nullptr, nullptr, &k1, &edge, &work1);
     if (st != Fw::eOk)
         return st;
+    showItemSketch(group1);
     // A line is tangent only to a circle or an ellipse.
     std::string second = msg(items.second);
     if (kind == kConcentric)
@@ -866,6 +892,18 @@ Fw::Status addConstraintFromSelection(int kind, GeometryHighlight* remembered)
     return addAndSolve(c, g1, g2, group, nullptr, kind != kLength);
 }
 
+// One pass with the command's display controller (or none): the glyphs it
+// shows follow the items picked.
+Fw::Status addConstraintFromSelection(int kind, GeometryHighlight* remembered,
+                                      TsFwSketchDisplayController* display = nullptr)
+{
+    struct Scope {
+        TsFwSketchDisplayController* outer = gPassDisplay;
+        ~Scope() { gPassDisplay = outer; }
+    } scope;
+    gPassDisplay = display;
+    return runOption(kind, remembered);
+}
 } // namespace
 
 int constraintPickPrompt(TsFwPickList& picks, void*)
@@ -1052,10 +1090,27 @@ void onAddConstraint()
     TsMeTransactionMgr* tm = TsMeTransactionMgr::of(tsdbWorkingDatabase());
     GeometryHighlight mirrorLine;
     mirrorLine.setEnabled(true);
+    // A pick on a glyph reaches the curve beneath it.
+    TsEdPickPassOver pastGlyphs(&TsFwConstraintDisplayBase::isGlyphEntity);
+    std::vector<TsDbObjectId> sketches;
+    {
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(tsdbWorkingDatabase());
+        if (appl.open(TsDb::kForRead) == Tsrn::eOk && !appl->activePart().isNull()) {
+            const DbRef<TsFwPart> part = appl->activePart();
+            appl.release();
+            getSketchesOfInterest(part, sketches);
+        }
+    }
+    // Erases every glyph it showed whichever way the command ends.
+    TsFwSketchDisplayController display;
     int kind = kExit;
     Fw::Status last = Fw::eOk;
     bool first = true;
     for (;;) {
+        // The glyphs of every sketch, shown before the pass's transaction: they
+        // are the session's, and taking a pass back leaves them alone.
+        display.resetDisplay();
+        display.resetDisplay(sketches, TsFwSketchDisplayController::kAllTypes);
         // One pass, one transaction: a refused pass is taken back whole, so that
         // nothing it made (a constraint node, geometry from the model) stays.
         if (tm != nullptr)
@@ -1071,7 +1126,7 @@ void onAddConstraint()
             break;
         }
         mirrorLine.highlight();
-        last = addConstraintFromSelection(kind, &mirrorLine);
+        last = addConstraintFromSelection(kind, &mirrorLine, &display);
         mirrorLine.unhighlight();
         if (tm != nullptr) {
             if (last == Fw::eOk)

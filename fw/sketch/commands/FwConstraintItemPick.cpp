@@ -15,6 +15,7 @@
 #include "sketch/TsFwConstrainedSegmentedSpline.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstrainedSpline.h"
+#include "sketch/TsFwConstraintDisplay.h"
 #include "sketch/TsFwDistanceConstr.h"
 #include "sketch/TsFwRadiusConstr.h"
 #include "sketch/commands/FwDimDatumPicks.h"
@@ -28,6 +29,7 @@
 #include <tsdb/entities/TsDbOrdinateDimension.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeSilhouette.h>
+#include <tsrn/TsEdPickPassOver.h>
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsUtil.h>
 
@@ -360,6 +362,9 @@ Fw::Status fwGetItemForAddConstraint(const char* prompt, int allowed, TsFwPickLi
                                      int* pickResult, void* pickData)
 {
     const bool points = (allowed & kItemPoint) != 0;
+    // Glyphs shown over the sketch (by the command, or kept by KVCONGLYPHS) do
+    // not hide the curve beneath them.
+    TsEdPickPassOver pastGlyphs(&TsFwConstraintDisplayBase::isGlyphEntity);
     for (;;) {
         profile = DbRef<TsFwProfile2d>();
         workPoint = DbRef<TsFwWorkPointSketch>();

@@ -9,6 +9,7 @@
 #include "profile/TsFwProfile2d.h"
 #include "sketch/FwNewConstraint.h"
 #include "sketch/FwSketchDimXdata.h"
+#include "sketch/SketchSettings.h"
 #include "sketch/SketchSolve.h"
 #include "select/FwModelEdgeRep.h"
 #include "select/FwTopologyPick.h"
@@ -22,6 +23,7 @@
 #include "sketch/TsFwImplicitConstr.h"
 #include "sketch/TsFwOrdinateDistanceConstr.h"
 #include "sketch/TsFwRadiusConstr.h"
+#include "sketch/TsFwSketchDisplayController.h"
 #include "feature/work/FwDatumPick.h"
 #include "feature/work/TsFwDatumAxis.h"
 #include "feature/work/TsFwDatumPlane.h"
@@ -57,6 +59,7 @@
 #include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdInput.h>
+#include <tsrn/TsEdPickPassOver.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsEdUcs.h>
 #include <tsrn/TsRnCodes.h>
@@ -1561,8 +1564,9 @@ Pass continueFromHostDimension(const DbRef<TsFwPart>& part, const Pick& picked, 
     return Pass::Next;
 }
 
+// `display` shows the glyphs of the sketch the pass works on (types `mask`).
 Pass addOne(const DbRef<TsFwPart>& part, const std::vector<TsDbObjectId>& sketches, bool& added, bool& cancelled,
-            OrdinateChain& chain)
+            OrdinateChain& chain, TsFwSketchDisplayController& display, int mask)
 {
     int rc = 0;
     Pick first;
@@ -1582,6 +1586,10 @@ Pass addOne(const DbRef<TsFwPart>& part, const std::vector<TsDbObjectId>& sketch
         say("\nNo object selected. Please try again.", 155);
         return Pass::Next;
     }
+    // Only the first object's sketch from here on (one the cycle shows: its
+    // glyphs are the pooled ones, none made inside the cycle's transaction).
+    if (first.kind != Pick::kNone && std::find(sketches.begin(), sketches.end(), first.sketch) != sketches.end())
+        display.resetDisplay(first.sketch, mask);
     if (first.kind == Pick::kDimension)
         return continueFromHostDimension(part, first, chain);
     if (first.kind == Pick::kNone) {
@@ -1822,7 +1830,10 @@ Pass addOrdinate(const DbRef<TsFwPart>& part, OrdinateChain& chain, bool& added)
 // transaction, until the user ends the chain. True when a cancel ended it.
 bool continueOrdinateDimensions(const DbRef<TsFwPart>& part, TsMeTransactionMgr* tm, OrdinateChain& chain, bool& added)
 {
+    // The chain shows its sketch's spline frames only (no glyph entities).
+    TsFwSketchDisplayController display;
     while (chain.active()) {
+        display.resetDisplay(chain.sketch, TsFwSketchDisplayController::kSupportGeometry);
         tm->openTransaction();
         const Pass next = addOrdinate(part, chain, added);
         if (next == Pass::Cancelled) {
@@ -1887,10 +1898,19 @@ Fw::Status addParametricDimensions()
     }
     TsMeTransactionMgr* tm = TsMeTransactionMgr::of(db);
     bool added = false, cancelled = false;
+    // Every pick of the command looks past the glyphs to the curve beneath.
+    TsEdPickPassOver pastGlyphs(&TsFwConstraintDisplayBase::isGlyphEntity);
+    // Glyphs and tags when "KVCONDSP" is on, else only the splines' frames.
+    const int mask = sketchIntSetting(db, "KVCONDSP", 1) != 0 ? TsFwSketchDisplayController::kAllTypes
+                                                              : TsFwSketchDisplayController::kSupportGeometry;
+    TsFwSketchDisplayController display;
     for (;;) {
         OrdinateChain chain;
+        // Shown before the cycle's transaction: the glyphs are the session's, and
+        // taking a cycle back must not take them out of the drawing.
+        display.resetDisplay(sketches, mask);
         tm->openTransaction();
-        const Pass pass = addOne(part, sketches, added, cancelled, chain);
+        const Pass pass = addOne(part, sketches, added, cancelled, chain, display, mask);
         // A cancel takes the cycle back and ends the command at once.
         if (pass == Pass::Cancelled) {
             tm->abortTransaction();
@@ -1904,6 +1924,8 @@ Fw::Status addParametricDimensions()
         tm->closeTransaction(true);
         if (pass == Pass::End)
             break;
+        if (chain.active())
+            display.resetDisplay();
         if (continueOrdinateDimensions(part, tm, chain, added)) {
             cancelled = true;
             break;

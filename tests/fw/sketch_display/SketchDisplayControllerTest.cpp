@@ -3,24 +3,39 @@
 #include "PartTestSupport.h"
 
 #include "app/TsFwAppl.h"
+#include "part/FwPartPick.h"
 #include "part/TsFwPartInstance.h"
 #include "profile/TsFwClosedProfile2d.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstraintDisplay.h"
 #include "sketch/TsFwSketchDisplayController.h"
+#include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwGeomConstraint.h"
+#include "sketch/commands/FwAddConstraint.h"
 #include "sketch/commands/FwConstraintGlyphs.h"
+#include "sketch/commands/FwParametricDimension.h"
 #include "sketch/commands/FwSketchCommand.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsRxClass.h>
+#include <tsdb/entities/TsDbDimension.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsme/DbUtil.h>
+#include <tsme/TsImSysVarManager.h>
+#include <tsrn/TsEdDisplay.h>
+#include <tsrn/TsEdMisc.h>
+#include <tsrn/TsEdPickPassOver.h>
+#include <tsrn/TsRnCommandRunner.h>
+#include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <sstream>
 
 namespace {
 using Ctl = TsFwSketchDisplayController;
@@ -72,6 +87,66 @@ struct DisplayFixture : PartFixture {
             (TsFwConstraintDisplayTag::cast(g.get()) != nullptr ? n.second : n.first)++;
         }
         return n;
+    }
+    int constraintCount(const TsDbObjectId& sketch) const
+    {
+        DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
+        DbRef<TsFwConstraintGroup> g(s->refConstraintGroup().id(), TsDb::kForRead);
+        TsFwGeomConstraintTsMeDbRefArray all;
+        g->getConstraintNodes(all);
+        return all.length();
+    }
+    // The glyph events of the display log ("add", "show", "erase" ...), counted,
+    // and the entities added, by handle.
+    static int glyphEvents(const std::string& verb)
+    {
+        int n = 0;
+        for (const std::string& e : TsEdDisplay::instance().events())
+            n += e.rfind("graphics glyph " + verb + " ", 0) == 0 ? 1 : 0;
+        return n;
+    }
+    std::vector<TsDbObjectId> glyphsAdded() const
+    {
+        std::vector<TsDbObjectId> out;
+        for (const std::string& e : TsEdDisplay::instance().events()) {
+            if (e.rfind("graphics glyph add ", 0) != 0)
+                continue;
+            std::istringstream in(e.substr(19));
+            std::string cls, handle;
+            in >> cls >> handle;
+            TsDbObjectId id;
+            EXPECT_EQ(db->getTsDbObjectId(id, false, TsDbHandle(std::stoull(handle, nullptr, 16))), Tsrn::eOk);
+            out.push_back(id);
+        }
+        return out;
+    }
+    // The line of model space from a to b; null when none.
+    TsDbObjectId line(const TsGePoint3d& a, const TsGePoint3d& b) const
+    {
+        for (const TsDbObjectId& id : inModelSpace()) {
+            DbRef<TsDbLine> l(id, TsDb::kForRead);
+            if (l.isOpen() && l->startPoint().isEqualTo(a) && l->endPoint().isEqualTo(b))
+                return id;
+        }
+        return TsDbObjectId();
+    }
+    // Every entity model space ever held, erased ones too.
+    std::set<TsDbObjectId> inModelSpace() const
+    {
+        TsDbBlockTableRecord* ms = nullptr;
+        EXPECT_EQ(tsdbOpenObject(ms, DbUtil::getMSpace(db), TsDb::kForRead), Tsrn::eOk);
+        const std::vector<TsDbObjectId> ids = ms->entityIds(true);
+        ms->close();
+        return {ids.begin(), ids.end()};
+    }
+    static void run(const char* name, void (*fn)(), const std::vector<std::string>& answers)
+    {
+        for (const std::string& a : answers)
+            TsRnInput::instance().push(a);
+        TsRnOutput::instance().clear();
+        TsEdDisplay::instance().clear();
+        TsRnCommandRunner::invoke(name, fn);
+        TsRnInput::instance().clear();
     }
     // The texts of the shown glyphs of a kind, sorted.
     static std::vector<std::string> texts(const Ctl& c, int kind)
@@ -198,5 +273,76 @@ TEST(SketchDisplay, GlyphEntitiesOfASketchAreOrdinaryAndReplacedByTheNextCall)
     displayConstraints(s, list);
     EXPECT_EQ(list.size(), 8u);
     EXPECT_EQ(f.glyphsInModelSpace(), std::make_pair(4, 4)) << "only the second set stays";
+}
+// The rectangle's glyphs stand over the middles of its sides (a side's letter
+// covers the side), so a pick there finds the glyph first; a curve pick that
+// passes over glyphs finds the side beneath.
+TEST(SketchDisplay, APickOnAGlyphReachesTheCurveBeneathWhereGlyphsArePassedOver)
+{
+    DisplayFixture f;
+    const TsDbObjectId s = f.rectangle(0);
+    const TsDbObjectId bottomLine = f.line(TsGePoint3d(0, 0, 0), TsGePoint3d(40, 0, 0));
+    ASSERT_FALSE(bottomLine.isNull());
+    auto isGlyph = [](const TsDbObjectId& id) { return DbRef<TsFwConstraintDisplayBase>(id, TsDb::kForRead).isOpen(); };
+    Ctl c;
+    c.resetDisplay(s, Ctl::kAllTypes);
+    const double at[3] = {20, 0, 0};
+    TsDbObjectId picked;
+    ASSERT_TRUE(tsrnPickAt(at, picked));
+    EXPECT_TRUE(isGlyph(picked)) << "the glyph lies over the side's middle";
+    {
+        TsEdPickPassOver past(&TsFwConstraintDisplayBase::isGlyphEntity);
+        ASSERT_TRUE(tsrnPickAt(at, picked));
+        EXPECT_EQ(picked, bottomLine);
+    }
+    ASSERT_TRUE(tsrnPickAt(at, picked));
+    EXPECT_TRUE(isGlyph(picked)) << "only while the scope lives";
+}
+
+// KVADDCON shows the glyphs of the sketches at each pass (before the pass's
+// transaction, so a refused pass taken back leaves them in the drawing), and
+// none stays after the command, ended here by Escape at a pick.
+TEST(SketchDisplay, AddConstraintShowsTheGlyphsEachPassAndErasesThemAtTheEnd)
+{
+    DisplayFixture f;
+    const TsDbObjectId s = f.rectangle(0);
+    // Two passes of equal length (each refused here, its transaction taken
+    // back), then Escape.
+    const std::string bottom = f.line(TsGePoint3d(0, 0, 0), TsGePoint3d(40, 0, 0)).handle().toString();
+    const std::string left = f.line(TsGePoint3d(0, 20, 0), TsGePoint3d(0, 0, 0)).handle().toString();
+    const std::string top = f.line(TsGePoint3d(40, 20, 0), TsGePoint3d(0, 20, 0)).handle().toString();
+    f.run("KVADDCON", &onAddConstraint, {"Length", bottom, left, "Length", bottom, top});
+    EXPECT_EQ(DisplayFixture::glyphEvents("add"), 8) << "made at the first pass only";
+    EXPECT_GE(DisplayFixture::glyphEvents("show"), 16) << "later passes show the pooled glyphs";
+    EXPECT_EQ(DisplayFixture::glyphEvents("erase"), 8);
+    const std::set<TsDbObjectId> ms = f.inModelSpace();
+    for (const TsDbObjectId& id : f.glyphsAdded()) {
+        EXPECT_TRUE(ms.count(id) != 0) << "a glyph was taken out of model space by an abort";
+        EXPECT_TRUE(id.isErased());
+    }
+    EXPECT_EQ(f.glyphsInModelSpace(), std::make_pair(0, 0));
+}
+
+// KVPARDIM shows the glyphs too ("KVCONDSP" on), picks the sides beneath them,
+// and leaves none; with "KVCONDSP" off it shows none.
+TEST(SketchDisplay, ParametricDimensionPicksPastItsGlyphsAndLeavesNone)
+{
+    for (const int condsp : {1, 0}) {
+        SCOPED_TRACE(condsp);
+        DisplayFixture f;
+        {
+            DbRef<TsFwAppl> appl = TsFwAppl::getAppl(f.db);
+            ASSERT_EQ(appl.open(TsDb::kForRead), Tsrn::eOk);
+            DbRef<TsImSysVarManager> vars(appl->sysVarMgr().id(), TsDb::kForWrite);
+            ASSERT_EQ(vars->writeIntSysVar("KVCONDSP", condsp), 0);
+        }
+        const TsDbObjectId s = f.rectangle(0);
+        const int before = f.constraintCount(s);
+        f.run("KVPARDIM", [] { onParDimTDS(); }, {"20,0", "20,20", "50,10", "", ""});
+        EXPECT_EQ(f.constraintCount(s), before + 1) << TsRnOutput::instance().text();
+        EXPECT_EQ(DisplayFixture::glyphEvents("add") > 0, condsp != 0);
+        EXPECT_EQ(DisplayFixture::glyphEvents("erase"), DisplayFixture::glyphEvents("add"));
+        EXPECT_EQ(f.glyphsInModelSpace(), std::make_pair(0, 0));
+    }
 }
 } // namespace

@@ -540,6 +540,40 @@ bool placeBaseSection(TsDbDatabase* db, TsKdSectionFactory* factory, const TsGeV
     return true;
 }
 
+// The breakout factory cut down to a depth: a point inside the part the plane
+// square to `dir` passes through, or a work plane of the part facing `dir`
+// (its own normal then). Null when the user cancels or no factory is registered.
+TsFwBreakoutSectionFactory* breakoutFactoryAtDepth(const TsGeVector3d& dir, const TsGePoint3d& lo,
+                                                   const TsGePoint3d& hi, const TsGeVector3d& normal)
+{
+    TsGePoint3d depth;
+    TsGeVector3d depthNormal = normal;
+    for (;;) {
+        tsedInitGet(0, "Workplane");
+        double p[3] = {0, 0, 0};
+        const int rc = tsedGetPoint(nullptr, "\nDepth point or [Workplane]: ", p);
+        if (rc == TSRT_KWORD) {
+            if (!fwui::pickDepthWorkPlane(dir, lo, hi, depth, depthNormal))
+                return nullptr;
+            break;
+        }
+        if (rc != TSRT_NORM || !std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+            return nullptr;
+        depth.set(p[0], p[1], p[2]);
+        if (fwui::depthInsidePart(dir, lo, hi, depth))
+            break;
+        tsutPrintf("\nThe depth plane must pass through the part.");
+    }
+    FwSections::installFactories();
+    auto* factory = dynamic_cast<TsFwBreakoutSectionFactory*>(TsKdSectionFactory::factory(TsKdSection::kBreakout));
+    if (factory == nullptr) {
+        refuse("No breakout factory is registered.");
+        return nullptr;
+    }
+    factory->setDepthPlane(depth, depthNormal);
+    return factory;
+}
+
 // A base view square to a break line's plane, broken out along it down to a depth
 // point or work plane, from the side the direction question leaves.
 bool baseBreakout(TsDbDatabase* db, const TsDbObjectId& brk, const TsFwPartInstance& instance, TsDbObjectId& made)
@@ -550,31 +584,9 @@ bool baseBreakout(TsDbDatabase* db, const TsDbObjectId& brk, const TsFwPartInsta
         refuse("The break line's part has no body or the break line no plane.");
         return false;
     }
-    TsGePoint3d depth;
-    TsGeVector3d depthNormal = n;
-    for (;;) {
-        tsedInitGet(0, "Workplane");
-        double p[3] = {0, 0, 0};
-        const int rc = tsedGetPoint(nullptr, "\nDepth point or [Workplane]: ", p);
-        if (rc == TSRT_KWORD) {
-            if (!fwui::pickDepthWorkPlane(n, lo, hi, depth, depthNormal))
-                return false;
-            break;
-        }
-        if (rc != TSRT_NORM || !std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
-            return false;
-        depth.set(p[0], p[1], p[2]);
-        if (fwui::depthInsidePart(n, lo, hi, depth))
-            break;
-        tsutPrintf("\nThe depth plane must pass through the part.");
-    }
-    FwSections::installFactories();
-    auto* factory = dynamic_cast<TsFwBreakoutSectionFactory*>(TsKdSectionFactory::factory(TsKdSection::kBreakout));
-    if (factory == nullptr) {
-        refuse("No breakout factory is registered.");
+    TsFwBreakoutSectionFactory* factory = breakoutFactoryAtDepth(n, lo, hi, n);
+    if (factory == nullptr)
         return false;
-    }
-    factory->setDepthPlane(depth, depthNormal);
     factory->setBaseViewPick(brk);
     return placeBaseSection(db, factory, nullptr, false, instance, made);
 }
@@ -734,31 +746,9 @@ bool breakoutSection(TsDbDatabase*, const TsDbObjectId& viewId, TsDbObjectId& ma
     }
     // The depth: a point the plane square to the view passes through, inside the
     // part, or a work plane of the part facing the view.
-    TsGePoint3d depth;
-    TsGeVector3d depthNormal = vf.z;
-    for (;;) {
-        tsedInitGet(0, "Workplane");
-        double p[3] = {0, 0, 0};
-        const int rc = tsedGetPoint(nullptr, "\nDepth point or [Workplane]: ", p);
-        if (rc == TSRT_KWORD) {
-            if (!fwui::pickDepthWorkPlane(vf.direction, vf.lo, vf.hi, depth, depthNormal))
-                return false;
-            break;
-        }
-        if (rc != TSRT_NORM || !std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
-            return false;
-        depth.set(p[0], p[1], p[2]);
-        if (fwui::depthInsidePart(vf.direction, vf.lo, vf.hi, depth))
-            break;
-        tsutPrintf("\nThe depth plane must pass through the part.");
-    }
-    FwSections::installFactories();
-    auto* factory = dynamic_cast<TsFwBreakoutSectionFactory*>(TsKdSectionFactory::factory(TsKdSection::kBreakout));
-    if (factory == nullptr) {
-        refuse("No breakout factory is registered.");
+    TsFwBreakoutSectionFactory* factory = breakoutFactoryAtDepth(vf.direction, vf.lo, vf.hi, vf.z);
+    if (factory == nullptr)
         return false;
-    }
-    factory->setDepthPlane(depth, depthNormal);
     const TsDbObjectId section = factory->makeSection(viewId, {brk}, 0, nullptr, false);
     if (section.isNull()) {
         refuse("The breakout could not be made of that break line.");

@@ -115,6 +115,17 @@ bool profileInstance(const TsDbObjectId& profile, TsFwPartInstance& instance)
     return instance.isValidIgnoreVisibility();
 }
 
+bool addOrientation(TsDbDatabase* db, TsKdBaseViewOr* o, TsDbObjectId& orientation)
+{
+    if (db == nullptr || db->addTsDbObject(orientation, o) != Tsrn::eOk) {
+        delete o;
+        orientation = TsDbObjectId();
+        return false;
+    }
+    o->close();
+    return true;
+}
+
 int cutLineOrientation(const TsDbObjectId& cut, const TsGeVector3d& d, TsFwPartInstance& instance,
                        TsDbObjectId& orientation)
 {
@@ -128,15 +139,7 @@ int cutLineOrientation(const TsDbObjectId& cut, const TsGeVector3d& d, TsFwPartI
     if (!profileInstance(cut, at))
         return -5001;
     instance = at;
-    auto* o = new TsFwBaseViewOrientOffset(cut, d);
-    TsDbDatabase* db = cut.database();
-    if (db == nullptr || db->addTsDbObject(orientation, o) != Tsrn::eOk) {
-        delete o;
-        orientation = TsDbObjectId();
-        return -5001;
-    }
-    o->close();
-    return 5100;
+    return addOrientation(cut.database(), new TsFwBaseViewOrientOffset(cut, d), orientation) ? 5100 : -5001;
 }
 
 TsDbObjectId baseViewProfile(const TsDbObjectId& view, TsFwPartInstance& instance)
@@ -348,13 +351,6 @@ int TsFwBreakoutSectionFactory::makeBaseViewOrientation(const TsDbObjectId&, TsD
         return -5001;
     mInstance = instance;
     // The view looks square at the break line from the side the breakout opens to.
-    auto* o = new TsFwBaseViewOr(brk, mDirection);
-    TsDbDatabase* db = brk.database();
-    if (db == nullptr || db->addTsDbObject(orientation, o) != Tsrn::eOk) {
-        delete o;
-        orientation = TsDbObjectId();
-        return -5001;
-    }
-    o->close();
-    return 5100;
+    return FwSections::addOrientation(brk.database(), new TsFwBaseViewOr(brk, mDirection), orientation) ? 5100
+                                                                                                    : -5001;
 }

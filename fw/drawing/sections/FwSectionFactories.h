@@ -8,6 +8,7 @@
 #include <tsge/TsGePoint3d.h>
 #include <tsge/TsGeVector3d.h>
 
+class TsKdBaseViewOr;
 class TsKdSection;
 
 class TsFwOffsetSectionFactory : public TsKdSectionFactory {
@@ -107,4 +108,7 @@ int cutLineOrientation(const TsDbObjectId& cut, const TsGeVector3d& d, TsFwPartI
 // made its part's occurrence unless it is one already; null for a view turned by
 // none or a profile that does not open.
 TsDbObjectId baseViewProfile(const TsDbObjectId& view, TsFwPartInstance& instance);
+// Adds a new base-view orientation to `db`: true with its id; false with `o`
+// deleted and `orientation` null.
+bool addOrientation(TsDbDatabase* db, TsKdBaseViewOr* o, TsDbObjectId& orientation);
 } // namespace FwSections

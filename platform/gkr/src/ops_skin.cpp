@@ -197,11 +197,13 @@ std::vector<TopoDS_Shape> edges_along(BRepOffsetAPI_ThruSections& ts, const Topo
     return out;
 }
 
-void annotate_end_edges(BODY* r, BRepOffsetAPI_ThruSections& ts, const Section& s, bool at_start)
+// Names each edge of a section's end by the body edges `along` answers for it.
+template <class Along>
+void annotate_section_edges(BODY* r, const Section& s, bool at_start, Along along)
 {
     for (auto& [input, copy] : s.edges) {
         std::vector<ENTITY*> found;
-        for (const TopoDS_Shape& ed : edges_along(ts, copy))
+        for (const TopoDS_Shape& ed : along(copy))
             if (ENTITY* e = gkr_entity_of(r, ed))
                 found.push_back(e);
         if (found.empty())
@@ -218,6 +220,11 @@ void annotate_end_edges(BODY* r, BRepOffsetAPI_ThruSections& ts, const Section& 
                                  : new SKIN_ANNO_END_EDGE(input, output);
         gkr_annotate_by_kernel(found.front(), a);
     }
+}
+
+void annotate_end_edges(BODY* r, BRepOffsetAPI_ThruSections& ts, const Section& s, bool at_start)
+{
+    annotate_section_edges(r, s, at_start, [&](const TopoDS_Shape& copy) { return edges_along(ts, copy); });
 }
 
 // Lateral edges from the first wire section's vertices. The edges made from one
@@ -405,25 +412,8 @@ outcome tangent_skin_body(const skin_sections& sections, std::vector<Section>& w
         int ae = gkr_guard([&] {
             for (bool at_start : {true, false}) {
                 const Section& s = at_start ? wires.front() : wires.back();
-                for (auto& [input, copy] : s.edges) {
-                    std::vector<ENTITY*> found;
-                    for (const TopoDS_Shape& ed : result_edges_along(shape, copy))
-                        if (ENTITY* e = gkr_entity_of(r, ed))
-                            found.push_back(e);
-                    if (found.empty())
-                        continue;
-                    ENTITY* output = found.front();
-                    if (found.size() > 1) {
-                        auto* list = new EE_LIST;
-                        gkr_note_created(list);
-                        for (ENTITY* e : found)
-                            list->add(e);
-                        output = list;
-                    }
-                    ANNOTATION* note = at_start ? static_cast<ANNOTATION*>(new SKIN_ANNO_START_EDGE(input, output))
-                                                : new SKIN_ANNO_END_EDGE(input, output);
-                    gkr_annotate_by_kernel(found.front(), note);
-                }
+                annotate_section_edges(r, s, at_start,
+                                       [&](const TopoDS_Shape& copy) { return result_edges_along(shape, copy); });
             }
             if (ENTITY* f = start_cap.IsNull() ? nullptr : gkr_entity_of(r, start_cap))
                 gkr_annotate_by_kernel(f, new SKIN_ANNO_START_FACE(wires.front().body, f));

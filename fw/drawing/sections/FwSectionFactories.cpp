@@ -68,6 +68,18 @@ void takeProfile(const TsDbObjectId& profile)
     p->consume();
 }
 
+// An offset section of the view along the cut line, which takes one more use.
+TsDbObjectId offsetSectionAlong(const TsDbObjectId& view, const TsDbObjectId& cut, int flag,
+                                const TsFwPartInstance& instance)
+{
+    auto* section = new TsFwOffsetSection(view, TsDbObjectId(), flag, instance);
+    section->setProfile(cut);
+    const TsDbObjectId id = addToViewDatabase(view, section);
+    if (!id.isNull())
+        takeProfile(cut);
+    return id;
+}
+
 } // namespace
 
 namespace FwSections {
@@ -187,12 +199,7 @@ TsDbObjectId TsFwOffsetSectionFactory::makeSection(const TsDbObjectId& view,
     if (!FwSections::sectionInstance(cut, path, instance))
         return TsDbObjectId();
     mInstance = instance;
-    auto* section = new TsFwOffsetSection(view, TsDbObjectId(), flag, instance);
-    section->setProfile(cut);
-    const TsDbObjectId id = addToViewDatabase(view, section);
-    if (!id.isNull())
-        takeProfile(cut);
-    return id;
+    return offsetSectionAlong(view, cut, flag, instance);
 }
 
 TsDbObjectId TsFwOffsetSectionFactory::makeSectionInteractively(const TsDbObjectId& view, int flag, bool paperSpace)
@@ -211,12 +218,7 @@ TsDbObjectId TsFwOffsetSectionFactory::makeSectionInteractively(const TsDbObject
         const TsDbObjectId cut = FwSections::baseViewProfile(view, instance);
         if (!DbRef<TsFwCutLine>(cut, TsDb::kForRead).isOpen())
             return TsDbObjectId();
-        auto* section = new TsFwOffsetSection(view, TsDbObjectId(), flag, instance);
-        section->setProfile(cut);
-        const TsDbObjectId id = addToViewDatabase(view, section);
-        if (!id.isNull())
-            takeProfile(cut);
-        return id;
+        return offsetSectionAlong(view, cut, flag, instance);
     }
     // A polyline drawn over the parent view, for the part the last request left.
     const TsFwPSCutline kindOfCutline;

@@ -89,7 +89,9 @@ function(fw_test name)
     set(A_TIMEOUT 300)
   endif()
   math(EXPR A_TIMEOUT "${A_TIMEOUT} * ${FW_TEST_TIME_SCALE}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Listing the tests of a sanitized binary on a loaded machine can take longer than
+  # the 5 s default, which fails the whole run before any test starts.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT})
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/FwSubsystem.cmake)

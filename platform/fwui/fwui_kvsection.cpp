@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <span>
 #include <string>
 
 namespace {
@@ -233,14 +234,6 @@ bool frameOf(const TsDbObjectId& id, ViewFrame& f)
     return boxOf(f.viewed, f.lo, f.hi);
 }
 
-std::string vecText(const TsGeVector3d& v)
-{
-    char s[96];
-    const auto z = [](double a) { return std::fabs(a) < 5e-7 ? 0.0 : a; };
-    std::snprintf(s, sizeof s, "%g,%g,%g", z(v.x), z(v.y), z(v.z));
-    return s;
-}
-
 // The next free label: A, B, ... in the order sections were made.
 std::string nextLabel(TsDbDatabase* db)
 {
@@ -297,18 +290,12 @@ bool finishSectionView(TsDbDatabase* db, const TsDbObjectId& view, const TsDbObj
     return true;
 }
 
-// Asks the side the section view is seen from: `d` or its opposite.
-bool acceptOrFlip(TsGeVector3d& d)
+// Asks the side the section view is seen from (`d` or its opposite) with an arrow
+// at each point; false after a cancel.
+bool acceptOrFlip(std::span<const TsGePoint3d> at, TsGeVector3d& d)
 {
-    for (;;) {
-        const std::string k = fwui::askKeyword(("\nSection looks along " + vecText(d) + " [Accept/Flip] <Accept>: ").c_str(),
-                                               "Accept Flip", "Accept");
-        if (k.empty())
-            return false;
-        if (k == "Accept")
-            return true;
-        d = -d;
-    }
+    bool flipped = false;
+    return FwSections::promptFlipDirection(at, d, flipped) == 0;
 }
 
 void eraseObject(const TsDbObjectId& id)
@@ -394,7 +381,10 @@ bool offsetSection(TsDbDatabase* db, const TsDbObjectId& parent, bool half, TsDb
         return false;
     }
     d = d.normal();
-    if (!acceptOrFlip(d))
+    // The arrows stand on the cut line's ends; a drawn one's on the middle of the part.
+    const TsGePoint3d ends[2] = {frame.start, frame.end};
+    const TsGePoint3d middle = pf.lo + (pf.hi - pf.lo) * 0.5;
+    if (!acceptOrFlip(polyline.isNull() ? std::span<const TsGePoint3d>(ends) : std::span<const TsGePoint3d>(&middle, 1), d))
         return false;
     return placeSection(db, parent, TsKdSection::kOffset, cut, d, half, made, polyline, instance);
 }
@@ -409,19 +399,15 @@ std::string alignedRefusal(unsigned message)
     return text.empty() || text[0] != '\n' ? text : text.substr(1);
 }
 
-// Asks the side an aligned section is seen from (`d` or its opposite) until the legs
-// open away from the viewer, both on one side; false after a cancel.
+// Asks the side an aligned section is seen from (`d` or its opposite, the arrow on
+// the first leg's start) until the legs open away from the viewer, both on one side;
+// false after a cancel.
 bool askAlignedSide(const TsFwAlignedSection::Legs& legs, TsGeVector3d& d)
 {
     for (;;) {
-        const std::string k = fwui::askKeyword(("\nSection looks along " + vecText(d) + " [Accept/Flip] <Accept>: ").c_str(),
-                                               "Accept Flip", "Accept");
-        if (k.empty())
+        bool flipped = false;
+        if (FwSections::promptFlipDirection(legs.start, d, flipped) != 0)
             return false;
-        if (k == "Flip") {
-            d = -d;
-            continue;
-        }
         const unsigned message = FwProfile::alignedLegsMessage(legs.start - legs.bend, legs.end - legs.bend, d);
         if (message == 0)
             return true;
@@ -699,7 +685,8 @@ bool baseSection(TsDbDatabase* db, TsDbObjectId& made)
         tsutPrintf("\n%s", FwSections::pickMessage(message));
     }
     d = d.normal();
-    if (!acceptOrFlip(d))
+    const TsGePoint3d ends[2] = {frame.start, frame.end};
+    if (!acceptOrFlip(ends, d))
         return false;
     FwSections::installFactories();
     auto* factory = dynamic_cast<TsFwOffsetSectionFactory*>(TsKdSectionFactory::factory(TsKdSection::kOffset));

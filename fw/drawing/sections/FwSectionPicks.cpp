@@ -208,15 +208,29 @@ unsigned checkBreakLine(const TsDbObjectId& breakLine, const TsFwPartInstance& i
 
 int promptFlipDirection(const TsGePoint3d& point, TsGeVector3d& direction, bool& flipped)
 {
+    return promptFlipDirection(std::span<const TsGePoint3d>(&point, 1), direction, flipped);
+}
+
+int promptFlipDirection(std::span<const TsGePoint3d> points, TsGeVector3d& direction, bool& flipped)
+{
+    flipped = false;
+    if (points.empty())
+        return -5001;
     const bool model = tskdInModelSpace();
     if (!model)
         tskdToModelSpace();
-    flipped = false;
-    TsImLinearArrow arrow;
-    arrow.setPosition(point);
-    arrow.setNormal(direction);
-    arrow.setColor(-1);
-    arrow.draw();
+    const int count = static_cast<int>(points.size());
+    const std::unique_ptr<TsImLinearArrow[]> arrows(new TsImLinearArrow[points.size()]);
+    const auto show = [&] {
+        for (int i = 0; i < count; ++i) {
+            arrows[i].erase();
+            arrows[i].setPosition(points[i]);
+            arrows[i].setNormal(direction);
+            arrows[i].setColor(-1);
+        }
+        TsImLinearArrow::drawGroup(arrows.get(), count);
+    };
+    show();
     int result = 0;
     for (;;) {
         const CI_Util::Answer a = CI_Util::labelAcceptPrompt(pickMessage(2328), pickMessage(2327), "Flip");
@@ -228,11 +242,10 @@ int promptFlipDirection(const TsGePoint3d& point, TsGeVector3d& direction, bool&
             break;
         direction = -direction;
         flipped = !flipped;
-        arrow.erase();
-        arrow.setNormal(direction);
-        arrow.draw();
+        show();
     }
-    arrow.erase();
+    for (int i = 0; i < count; ++i)
+        arrows[i].erase();
     if (!model)
         tskdToDrawingSpaceUpdateViews();
     return result;

@@ -8,6 +8,8 @@
 #include <tsge/TsGePoint3d.h>
 #include <tsge/TsGeVector3d.h>
 
+#include <span>
+
 class WIRE;
 
 namespace FwSections {
@@ -36,6 +38,9 @@ const char* pickMessage(unsigned message);
 // accepts it, "Flip" turns it round (`direction` reversed, `flipped` toggled) and
 // asks again. 0 accepted, 5014 cancelled (the direction as last flipped).
 int promptFlipDirection(const TsGePoint3d& point, TsGeVector3d& direction, bool& flipped);
+// The same question with one arrow at each point, all flipped together (a cut line's
+// two ends); no point is a refusal (-5001).
+int promptFlipDirection(std::span<const TsGePoint3d> points, TsGeVector3d& direction, bool& flipped);
 
 // The start point, first and last segment directions and sketch normal of a cut
 // line in model space; false without a wire.

@@ -1,0 +1,238 @@
+// Benchmark (not a test): the drawing manager's section views. A 200 x 100 x 20 plate
+// with N through holes (N = 10, 50, 100) as a host solid, a top view on a layout and a
+// full section view below it cut along the first row of holes (looking along +y);
+// then the plate's width changed to 220 and the views updated. Each step's time
+// beside the time of the bare kernel calls for the same cut (copy, tool, subtract,
+// hidden lines), and their ratio.
+// --staircase N: the plate without holes cut along a staircase of N short steps
+// (x and y in turn, from y = -40 to y = 40, the ends along x): every step along x
+// cuts a face of the viewer's, so the hatch is N/2 + 1 regions of 200 x 20 = 4000.
+#include <kd/TsKdSection.h>
+#include <kd/TsKdViews.h>
+
+#include <gkr/api.h>
+#include <gkr/hlr.h>
+#include <gkr/primitives.h>
+#include <gkr/transf.h>
+#include <gkrbridge/gkrbridge.h>
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDb3dSolid.h>
+#include <tsme/TsMeStatus.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+constexpr int columns(int n) { return n >= 50 ? 10 : 5; }
+
+BODY* plate(int n, double width)
+{
+    const int cols = columns(n), rows = (n + cols - 1) / cols;
+    BODY* b = nullptr;
+    api_make_cuboid(width, 100, 20, b);
+    for (int i = 0; i < n; ++i) {
+        BODY* tool = nullptr;
+        make_cylinder(40, 3, 3, tool);
+        api_apply_transf(tool, translate_transf(vector(-width / 2 + width * (i % cols + 0.5) / cols,
+                                                       -50 + 100.0 * (i / cols + 0.5) / rows, 0)));
+        api_change_body_trans(tool, nullptr);
+        api_subtract(tool, b);
+    }
+    api_change_body_trans(b, nullptr);
+    return b;
+}
+
+// The y of the first row of holes.
+double firstRow(int n)
+{
+    const int rows = (n + columns(n) - 1) / columns(n);
+    return n > 0 ? -50 + 100.0 * 0.5 / rows : 0;
+}
+
+// A section cutting along a polyline given in model space.
+class LineSection : public TsKdSection {
+public:
+    LineSection(const TsDbObjectId& view, std::vector<TsGePoint3d> points) : TsKdSection(view, 0), mPoints(std::move(points)) {}
+    int sectionType() const override { return kOffset; }
+    BODY* getCutLineWireBody() const override
+    {
+        std::vector<position> p;
+        for (const TsGePoint3d& q : mPoints)
+            p.emplace_back(q.x, q.y, q.z);
+        BODY* w = nullptr;
+        return api_make_wire(nullptr, static_cast<int>(p.size()), p.data(), w).ok() ? w : nullptr;
+    }
+
+private:
+    std::vector<TsGePoint3d> mPoints;
+};
+
+// The same cut as the kernel's calls alone: a copy of the body, the tool (the line
+// at y = `y` lengthened beyond the box and closed on the viewer's side, swept through
+// the plate along z), the subtraction and the section view's hidden lines.
+double kernelOnly(BODY* b, double y)
+{
+    const auto t = Clock::now();
+    BODY* copy = nullptr;
+    api_copy_body(b, copy);
+    const box bb = b->bound();
+    const double m = 500;
+    const double z0 = bb.low().z() - 1, h = bb.high().z() - bb.low().z() + 2;
+    position ring[5] = {position(bb.low().x() - m, y, z0), position(bb.high().x() + m, y, z0),
+                        position(bb.high().x() + m, y - m, z0), position(bb.low().x() - m, y - m, z0),
+                        position(bb.low().x() - m, y, z0)};
+    BODY* wire = nullptr;
+    FACE* face = nullptr;
+    BODY* tool = nullptr;
+    api_make_wire(nullptr, 5, ring, wire);
+    api_cover_wire(wire->wire(), nullptr, face);
+    api_sweep_with_options(face, vector(0, 0, h), nullptr, tool);
+    api_subtract(tool, copy);
+    std::vector<hlr_curve> out;
+    api_hidden_lines({copy}, hlr_view{vector(0, 1, 0), vector(1, 0, 0)}, hlr_options{}, out);
+    api_del_entity(copy);
+    if (wire != nullptr && wire != tool)
+        api_del_entity(wire);
+    return msSince(t);
+}
+
+struct Drawing {
+    TsDbDatabase db;
+    TsDbObjectId solid, top, view, section;
+
+    explicit Drawing(BODY* body)
+    {
+        auto* s = new TsDb3dSolid;
+        s->setBody(body);
+        TsDbBlockTableRecord* ms = nullptr;
+        tsdbOpenObject(ms, db.modelSpaceId(), TsDb::kForWrite);
+        ms->appendEntityObject(solid, s);
+        ms->close();
+        s->close();
+    }
+    bool cut(std::vector<TsGePoint3d> line, std::string& why)
+    {
+        if (tskdCreateBaseView(&db, solid, {0, 0, -1}, 0.5, {150, 200, 0}, db.paperSpaceId(), {}, top, why) !=
+                TsMe::eOk ||
+            tskdCreateSectionView(top, {0, 1, 0}, {150, 100, 0}, view, why) != TsMe::eOk)
+            return false;
+        auto* s = new LineSection(view, std::move(line));
+        db.addTsDbObject(section, s);
+        s->close();
+        return tskdSectionView(view, section, why) == TsMe::eOk;
+    }
+    void seen(int& regions, double& area, std::string& note)
+    {
+        TsKdDwgView* v = nullptr;
+        if (tsdbOpenObject(v, view, TsDb::kForRead) != Tsrn::eOk)
+            return;
+        regions = v->hatchRegions();
+        area = v->hatchArea();
+        note = v->sectionNote();
+        v->close();
+    }
+    BODY* body()
+    {
+        TsDb3dSolid* s = nullptr;
+        tsdbOpenObject(s, solid, TsDb::kForRead);
+        BODY* b = static_cast<BODY*>(s->body());
+        s->close();
+        return b;
+    }
+};
+
+int holes()
+{
+    std::printf("holes  step    section ms  kernel-call ms  ratio  regions  area\n");
+    for (int n : {10, 50, 100}) {
+        Drawing d(plate(n, 200));
+        const double y = firstRow(n);
+        std::string why;
+        auto t = Clock::now();
+        if (!d.cut({{-110, y, 0}, {110, y, 0}}, why)) {
+            std::printf("%5d  section not made: %s\n", n, why.c_str());
+            continue;
+        }
+        const double make = msSince(t);
+        double kernel = kernelOnly(d.body(), y);
+        int regions = 0;
+        double area = 0;
+        std::string note;
+        d.seen(regions, area, note);
+        std::printf("%5d  make    %10.1f  %14.1f  %5.2f  %7d  %.4f\n", n, make, kernel, make / kernel, regions, area);
+
+        {
+            TsDb3dSolid* s = nullptr;
+            tsdbOpenObject(s, d.solid, TsDb::kForWrite);
+            s->setBody(plate(n, 220));
+            s->close();
+        }
+        std::vector<std::string> failed;
+        t = Clock::now();
+        tskdUpdateViewsOf(&d.db, {d.solid}, failed);
+        const double update = msSince(t);
+        kernel = kernelOnly(d.body(), y);
+        d.seen(regions, area, note);
+        std::printf("%5d  update  %10.1f  %14.1f  %5.2f  %7d  %.4f%s\n", n, update, kernel, update / kernel, regions,
+                    area, failed.empty() ? "" : "  (a view failed)");
+    }
+    return 0;
+}
+
+int staircase(int steps)
+{
+    const int k = steps / 2; // steps along y; k + 1 along x
+    std::vector<TsGePoint3d> line;
+    double x = -110, y = -40;
+    const double dx = 220.0 / (k + 1), dy = 80.0 / (k > 0 ? k : 1);
+    line.emplace_back(x, y, 0);
+    for (int i = 0; i <= k; ++i) {
+        x += dx;
+        line.emplace_back(x, y, 0);
+        if (i < k) {
+            y += dy;
+            line.emplace_back(x, y, 0);
+        }
+    }
+    Drawing d(plate(0, 200));
+    std::string why;
+    const auto t = Clock::now();
+    const bool made = d.cut(line, why);
+    const double ms = msSince(t);
+    int regions = 0;
+    double area = 0;
+    std::string note;
+    d.seen(regions, area, note);
+    std::printf("staircase of %zu segments: %s in %.1f ms, %d hatch regions of area %.4f%s%s\n", line.size() - 1,
+                made ? "cut" : "not cut", ms, regions, area, note.empty() ? "" : ": ", note.c_str());
+    if (!made)
+        std::printf("  %s\n", why.c_str());
+    return made ? 0 : 1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    gkrbridge_install_host_hooks();
+    if (argc == 3 && std::strcmp(argv[1], "--staircase") == 0) {
+        const int n = std::atoi(argv[2]);
+        if (n < 2 || n > 1000000) {
+            std::fprintf(stderr, "--staircase takes a count of steps from 2 to 10^6\n");
+            return 2;
+        }
+        return staircase(n);
+    }
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: bench_kd_sections [--staircase N]\n");
+        return 2;
+    }
+    return holes();
+}

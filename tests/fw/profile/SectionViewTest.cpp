@@ -25,6 +25,7 @@
 #include <kd/TsKdDwgView.h>
 #include <kd/TsKdSectionCut.h>
 #include <kd/TsKdSpace.h>
+#include <tsrn/TsEdDisplay.h>
 #include <tsrn/TsRnInput.h>
 #include <kd/TsKdViewDictionary.h>
 #include <tsdb/TsDbDictionary.h>
@@ -438,6 +439,37 @@ TEST(SectionPicks, TheDirectionIsFlippedUntilAcceptedInModelSpace)
     }
     TsRnInput::instance().clear();
     tskdSetInModelSpace(true);
+}
+
+// A cut line's question shows an arrow at each end, drawn again together at each flip
+// and all gone afterwards; no point to show one at is refused before anything is asked.
+TEST(SectionPicks, TheDirectionQuestionOfACutLineShowsAnArrowAtEachEnd)
+{
+    TsEdDisplay& display = TsEdDisplay::instance();
+    display.reset();
+    TsRnInput::instance().clear();
+    for (const char* a : {"Flip", ""})
+        TsRnInput::instance().push(a);
+    const std::vector<TsGePoint3d> ends{{0, 0, 0}, {10, 0, 0}};
+    TsGeVector3d d(0, 1, 0);
+    bool flipped = false;
+    EXPECT_EQ(FwSections::promptFlipDirection(ends, d, flipped), 0);
+    EXPECT_TRUE(flipped);
+    EXPECT_TRUE(d.isEqualTo(TsGeVector3d(0, -1, 0)));
+    int shown = 0;
+    for (const std::string& e : display.events())
+        shown += e == "graphics arrows 2 colour -1";
+    EXPECT_EQ(shown, 2) << "both arrows, before and after the flip";
+    EXPECT_TRUE(display.transients().empty()) << "no arrow is left on the screen";
+
+    display.reset();
+    TsRnInput::instance().push("Flip");
+    EXPECT_EQ(FwSections::promptFlipDirection(std::span<const TsGePoint3d>(), d, flipped), -5001);
+    EXPECT_FALSE(flipped);
+    EXPECT_TRUE(d.isEqualTo(TsGeVector3d(0, -1, 0)));
+    EXPECT_TRUE(display.events().empty()) << "nothing drawn or asked";
+    TsRnInput::instance().clear();
+    display.reset();
 }
 
 TEST(BreakoutTool, TwoLoopsMakeOneToolWhoseSideFacesKnowTheirEdge)

@@ -5,8 +5,9 @@
 // beside the time of the bare kernel calls for the same cut (copy, tool, subtract,
 // hidden lines), and their ratio.
 // --staircase N: the plate without holes cut along a staircase of N short steps
-// (x and y in turn, from y = -40 to y = 40, the ends along x): every step along x
-// cuts a face of the viewer's, so the hatch is N/2 + 1 regions of 200 x 20 = 4000.
+// (x and y in turn, x -110 to 110 and y -40 to 40, the ends along x): every step
+// along x over the plate (x -100 to 100) cuts a face of its own facing the viewer, so
+// the hatch is one region per such step, of 200 x 20 = 4000 in all.
 #include <kd/TsKdSection.h>
 #include <kd/TsKdViews.h>
 

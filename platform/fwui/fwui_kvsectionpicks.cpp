@@ -4,15 +4,11 @@
 
 #include "drawing/sections/FwPSCutlineSection.h"
 #include "drawing/sections/FwSectionPicks.h"
-#include "feature/work/FwDatumPick.h"
-#include "feature/work/TsFwDatumPlane.h"
 #include "part/TsFwPart.h"
 #include "profile/PSCutlineValidator.h"
 #include "profile/TsFwOffsetSection.h"
 #include "profile/TsFwPSCutline.h"
-#include "select/FwTopologyPick.h"
 
-#include <gkr/geometry.h>
 #include <kd/TsKdDwgView.h>
 #include <tsdb/entities/TsDbPolyline.h>
 #include <tsme/DbRef.h>
@@ -87,39 +83,18 @@ bool pickDepthWorkPlane(const TsGeVector3d& direction, const TsGePoint3d& lo, co
     }
     const TsGeVector3d d = direction.normal();
     for (;;) {
-        TsFwPickList picks;
-        const int rc = readEntityOrModelPick("\nSelect the depth work plane: ", picks);
-        if (rc != TSRT_NORM)
-            return false; // cancelled, or no answer
-        DbRef__TsFwFeature feature;
-        TsFwPartInstance instance;
-        if (getDatumPlaneFromPick(picks, feature, instance, 1) != Fw::eOk || feature.isNull()) {
-            tsutPrintf("\nThat is no work plane.");
-            continue;
-        }
-        plane p;
-        DbRef<TsFwDatumPlane> wp(feature.id(), TsDb::kForRead);
-        if (!wp.isOpen() || wp->partId() != part.id()) {
-            tsutPrintf("\nThat work plane is not one of the active part.");
-            continue;
-        }
-        if (!wp->getPlane(p)) {
-            tsutPrintf("\nThat work plane gives no plane.");
-            continue;
-        }
-        wp.release();
-        const TsGePoint3d at(p.root_point.x(), p.root_point.y(), p.root_point.z());
-        const TsGeVector3d n(p.normal.x(), p.normal.y(), p.normal.z());
-        if (!(n.length() > 1e-12) || std::fabs(n.normal().dotProduct(d)) < 1 - 1e-6) {
-            tsutPrintf("\n%s", FwSections::pickMessage(2349));
-            continue;
-        }
+        TsDbObjectId plane;
+        TsGePoint3d at;
+        TsGeVector3d n;
+        if (FwSections::chooseWorkPlaneInView("\nSelect the depth work plane: ", part.id(), d,
+                                              FwSections::pickMessage(2349), plane, at, n) != 5100)
+            return false;
         if (!depthInsidePart(d, lo, hi, at)) {
             tsutPrintf("\nThe depth plane must pass through the part.");
             continue;
         }
         point = at;
-        normal = n.normal();
+        normal = n;
         return true;
     }
 }

@@ -1,15 +1,22 @@
 #include "drawing/sections/FwSectionPicks.h"
 
+#include "feature/work/FwDatumPick.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
+#include "feature/work/TsFwDatumPlane.h"
+#include "params/TsFwDefServices.h"
 #include "profile/FwLinkedSection.h"
 #include "profile/FwSectionUses.h"
 #include "profile/TsFwBreakline.h"
 #include "profile/TsFwCutLine.h"
+#include "select/FwSelectionSet.h"
 
 #include <gkr/api.h>
 #include <kd/TsKdSectionCut.h>
 #include <kd/TsKdSpace.h>
+#include <qit/CI_Command.h>
+#include <qit/CI_Msg.h>
 #include <qit/CI_Util.h>
+#include <vmekcom/FwEntityTypes.h>
 #include <tsme/TsImLinearArrow.h>
 #include <tsme/DbRef.h>
 #include <tsme/TsMeSilhouette.h>
@@ -251,6 +258,64 @@ int promptFlipDirection(std::span<const TsGePoint3d> points, TsGeVector3d& direc
     return result;
 }
 
+int chooseWorkPlaneInView(const char* prompt, const TsDbObjectId& part, const TsGeVector3d& facing,
+                          const char* errorText, TsDbObjectId& plane, TsGePoint3d& point, TsGeVector3d& normal)
+{
+    plane = TsDbObjectId();
+    const bool model = tskdInModelSpace();
+    if (!model)
+        tskdToModelSpace();
+    const bool check = facing.length() > 1e-12;
+    const TsGeVector3d along = check ? facing.normal() : TsGeVector3d();
+    int result = -5002;
+    for (;;) {
+        FwSelectionSet set(prompt, "selSet", 0, 1, CI_Bitfield(FW_WORK_PLANE), 4, 0);
+        set.addCustomFilter(FW_WORK_PLANE, {CI_Bitfield(FW_ALL_PARTS), CI_Bitfield(), CI_BLOCKED_ENT});
+        set.activateDynamicSelection(1, 20.0);
+        CI_Command command("tmpCmd", TsFwDefServices);
+        command.add(&set);
+        if (command.getUserInput() != 1 || set.selections().empty())
+            break;
+        TsFwPickList picks;
+        convCISel2TsFwPickList(*set.selections().front(), picks);
+        DbRef__TsFwFeature feature;
+        TsFwPartInstance instance;
+        if (getDatumPlaneFromPick(picks, feature, instance, 1) != Fw::eOk || feature.isNull()) {
+            CI_Msg::error("\nThat is no work plane.");
+            continue;
+        }
+        DbRef<TsFwDatumPlane> wp(feature.id(), TsDb::kForRead);
+        if (!wp.isOpen() || (!part.isNull() && wp->partId() != part)) {
+            CI_Msg::error("\nThat work plane is not one of the active part.");
+            continue;
+        }
+        ::plane p;
+        if (!wp->getPlane(p)) {
+            CI_Msg::error((std::string("\n") + pickMessage(2343)).c_str());
+            continue;
+        }
+        const TsGeVector3d n(p.normal.x(), p.normal.y(), p.normal.z());
+        const TsGePoint3d at(p.root_point.x(), p.root_point.y(), p.root_point.z());
+        if (!(n.length() > 1e-12) || !std::isfinite(n.length()) || !std::isfinite(at.x) || !std::isfinite(at.y) ||
+            !std::isfinite(at.z)) {
+            CI_Msg::error((std::string("\n") + pickMessage(2343)).c_str());
+            continue;
+        }
+        if (check && std::fabs(n.normal().dotProduct(along)) < kParallel) {
+            CI_Msg::error((std::string("\n") + (errorText != nullptr ? errorText : pickMessage(2349))).c_str());
+            continue;
+        }
+        plane = feature.id();
+        point = at;
+        normal = n.normal();
+        result = 5100;
+        break;
+    }
+    if (!model)
+        tskdToDrawingSpaceUpdateViews();
+    return result;
+}
+
 const char* pickMessage(unsigned message)
 {
     switch (message) {
@@ -269,6 +334,7 @@ const char* pickMessage(unsigned message)
     case 2326: return "The cut line's first segment must be square to the view direction.";
     case 2340: return "That profile is not a break line.";
     case 2341: return "Select a break line sketch.";
+    case 2343: return "That work plane gives no plane.";
     case 2347: return "Select a break line";
     case 2349: return "The depth plane must face the view.";
     case 2350: return "The break line's plane does not face the view.";

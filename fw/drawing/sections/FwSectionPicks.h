@@ -42,6 +42,17 @@ int promptFlipDirection(const TsGePoint3d& point, TsGeVector3d& direction, bool&
 // two ends); no point is a refusal (-5001).
 int promptFlipDirection(std::span<const TsGePoint3d> points, TsGeVector3d& direction, bool& flipped);
 
+// A work plane of the part `part` (null: any part's) picked through a temporary
+// command of the input toolkit ("tmpCmd", one selection set "selSet" of work
+// planes, model space current for the pick and the space before restored): its
+// feature, a point on it and its unit normal (model space). With `facing` (not
+// zero) the plane's normal must run along it (either way), else `errorText` is
+// shown and the user asked again; a pick of no work plane, of another part's or of
+// one that gives no plane is told and asked again. 5100 chosen; -5002 cancelled or
+// Enter before a pick.
+int chooseWorkPlaneInView(const char* prompt, const TsDbObjectId& part, const TsGeVector3d& facing,
+                          const char* errorText, TsDbObjectId& plane, TsGePoint3d& point, TsGeVector3d& normal);
+
 // The start point, first and last segment directions and sketch normal of a cut
 // line in model space; false without a wire.
 struct CutLineFrame {

@@ -472,6 +472,33 @@ TEST(SectionPicks, TheDirectionQuestionOfACutLineShowsAnArrowAtEachEnd)
     display.reset();
 }
 
+// The work-plane pick through the toolkit's temporary command: Enter before a pick
+// and a cancel both end it with -5002, nothing chosen, and the drawing space that was
+// current is current again.
+TEST(SectionPicks, AWorkPlaneNotChosenLeavesNothingAndTheSpaceAsItWas)
+{
+    for (const char* answer : {"", "^C"}) {
+        SCOPED_TRACE(answer);
+        TsRnInput::instance().clear();
+        TsRnInput::instance().push(answer);
+        tskdSetInModelSpace(false);
+        tskdClearSpaceCalls();
+        TsDbObjectId plane;
+        TsGePoint3d at(1, 2, 3);
+        TsGeVector3d n(0, 0, 1);
+        EXPECT_EQ(FwSections::chooseWorkPlaneInView("\nSelect a work plane: ", TsDbObjectId(), {0, 1, 0}, nullptr,
+                                                    plane, at, n),
+                  -5002);
+        EXPECT_TRUE(plane.isNull());
+        EXPECT_TRUE(at.isEqualTo({1, 2, 3}) && n.isEqualTo({0, 0, 1})) << "the outputs untouched";
+        EXPECT_FALSE(tskdInModelSpace());
+        ASSERT_FALSE(tskdSpaceCalls().empty());
+        EXPECT_EQ(tskdSpaceCalls().front(), "ToModelSpace");
+    }
+    TsRnInput::instance().clear();
+    tskdSetInModelSpace(true);
+}
+
 TEST(BreakoutTool, TwoLoopsMakeOneToolWhoseSideFacesKnowTheirEdge)
 {
     // Two squares in the plane z = 0, laid on the depth plane z = 2 and swept up 10.

@@ -1,9 +1,10 @@
 // Benchmark (not a test): the drawing manager's section views. A 200 x 100 x 20 plate
 // with N through holes (N = 10, 50, 100) as a host solid, a top view on a layout and a
 // full section view below it cut along the first row of holes (looking along +y);
-// then the plate's width changed to 220 and the views updated. Each step's time
-// beside the time of the bare kernel calls for the same cut (copy, tool, subtract,
-// hidden lines), and their ratio.
+// then the plate's width changed to 220 and the views updated. The section view's
+// making, and the update of both views, each beside the time of the bare kernel
+// calls for the same work (copy, tool, subtract, hidden lines; the update adds the
+// top view's hidden lines), and their ratio.
 // --staircase N: the plate without holes cut along a staircase of N short steps
 // (x and y in turn, x -110 to 110 and y -40 to 40, the ends along x): every step
 // along x over the plate (x -100 to 100) cuts a face of its own facing the viewer, so
@@ -21,6 +22,7 @@
 #include <tsdb/entities/TsDb3dSolid.h>
 #include <tsme/TsMeStatus.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -78,10 +80,15 @@ private:
 
 // The same cut as the kernel's calls alone: a copy of the body, the tool (the line
 // at y = `y` lengthened beyond the box and closed on the viewer's side, swept through
-// the plate along z), the subtraction and the section view's hidden lines.
-double kernelOnly(BODY* b, double y)
+// the plate along z), the subtraction and the section view's hidden lines; with
+// `withTop` the top view's hidden lines too (an update projects both views).
+double kernelOnly(BODY* b, double y, bool withTop = false)
 {
     const auto t = Clock::now();
+    if (withTop) {
+        std::vector<hlr_curve> out;
+        api_hidden_lines({b}, hlr_view{vector(0, 0, -1), vector(1, 0, 0)}, hlr_options{}, out);
+    }
     BODY* copy = nullptr;
     api_copy_body(b, copy);
     const box bb = b->bound();
@@ -119,11 +126,15 @@ struct Drawing {
         ms->close();
         s->close();
     }
+    bool topView(std::string& why)
+    {
+        return tskdCreateBaseView(&db, solid, {0, 0, -1}, 0.5, {150, 200, 0}, db.paperSpaceId(), {}, top, why) ==
+               TsMe::eOk;
+    }
+    // The section view below the top view, cut along the line.
     bool cut(std::vector<TsGePoint3d> line, std::string& why)
     {
-        if (tskdCreateBaseView(&db, solid, {0, 0, -1}, 0.5, {150, 200, 0}, db.paperSpaceId(), {}, top, why) !=
-                TsMe::eOk ||
-            tskdCreateSectionView(top, {0, 1, 0}, {150, 100, 0}, view, why) != TsMe::eOk)
+        if (tskdCreateSectionView(top, {0, 1, 0}, {150, 100, 0}, view, why) != TsMe::eOk)
             return false;
         auto* s = new LineSection(view, std::move(line));
         db.addTsDbObject(section, s);
@@ -150,40 +161,74 @@ struct Drawing {
     }
 };
 
+// One round of a plate with n holes: the section view made and updated, each beside
+// the kernel's calls alone; false when a view could not be made.
+struct Round {
+    double make = 0, makeKernel = 0, update = 0, updateKernel = 0;
+    int regions = 0, updatedRegions = 0;
+    double area = 0, updatedArea = 0;
+    bool failed = false;
+};
+
+bool round(int n, Round& r, std::string& why)
+{
+    Drawing d(plate(n, 200));
+    const double y = firstRow(n);
+    if (!d.topView(why))
+        return false;
+    auto t = Clock::now();
+    if (!d.cut({{-110, y, 0}, {110, y, 0}}, why))
+        return false;
+    r.make = msSince(t);
+    r.makeKernel = kernelOnly(d.body(), y);
+    std::string note;
+    d.seen(r.regions, r.area, note);
+    {
+        TsDb3dSolid* s = nullptr;
+        tsdbOpenObject(s, d.solid, TsDb::kForWrite);
+        s->setBody(plate(n, 220));
+        s->close();
+    }
+    std::vector<std::string> failed;
+    t = Clock::now();
+    tskdUpdateViewsOf(&d.db, {d.solid}, failed);
+    r.update = msSince(t);
+    r.updateKernel = kernelOnly(d.body(), y, true);
+    d.seen(r.updatedRegions, r.updatedArea, note);
+    r.failed = !failed.empty();
+    return true;
+}
+
+// Each figure is the least of three rounds (the machine is shared).
 int holes()
 {
     std::printf("holes  step    section ms  kernel-call ms  ratio  regions  area\n");
     for (int n : {10, 50, 100}) {
-        Drawing d(plate(n, 200));
-        const double y = firstRow(n);
+        Round best;
         std::string why;
-        auto t = Clock::now();
-        if (!d.cut({{-110, y, 0}, {110, y, 0}}, why)) {
-            std::printf("%5d  section not made: %s\n", n, why.c_str());
+        bool made = true;
+        for (int i = 0; i < 3 && made; ++i) {
+            Round r;
+            made = round(n, r, why);
+            if (i == 0) {
+                best = r;
+                continue;
+            }
+            best.make = std::min(best.make, r.make);
+            best.makeKernel = std::min(best.makeKernel, r.makeKernel);
+            best.update = std::min(best.update, r.update);
+            best.updateKernel = std::min(best.updateKernel, r.updateKernel);
+            best.failed = best.failed || r.failed;
+        }
+        if (!made) {
+            std::printf("%5d  views not made: %s\n", n, why.c_str());
             continue;
         }
-        const double make = msSince(t);
-        double kernel = kernelOnly(d.body(), y);
-        int regions = 0;
-        double area = 0;
-        std::string note;
-        d.seen(regions, area, note);
-        std::printf("%5d  make    %10.1f  %14.1f  %5.2f  %7d  %.4f\n", n, make, kernel, make / kernel, regions, area);
-
-        {
-            TsDb3dSolid* s = nullptr;
-            tsdbOpenObject(s, d.solid, TsDb::kForWrite);
-            s->setBody(plate(n, 220));
-            s->close();
-        }
-        std::vector<std::string> failed;
-        t = Clock::now();
-        tskdUpdateViewsOf(&d.db, {d.solid}, failed);
-        const double update = msSince(t);
-        kernel = kernelOnly(d.body(), y);
-        d.seen(regions, area, note);
-        std::printf("%5d  update  %10.1f  %14.1f  %5.2f  %7d  %.4f%s\n", n, update, kernel, update / kernel, regions,
-                    area, failed.empty() ? "" : "  (a view failed)");
+        std::printf("%5d  make    %10.1f  %14.1f  %5.2f  %7d  %.4f\n", n, best.make, best.makeKernel,
+                    best.make / best.makeKernel, best.regions, best.area);
+        std::printf("%5d  update  %10.1f  %14.1f  %5.2f  %7d  %.4f%s\n", n, best.update, best.updateKernel,
+                    best.update / best.updateKernel, best.updatedRegions, best.updatedArea,
+                    best.failed ? "  (a view failed)" : "");
     }
     return 0;
 }
@@ -205,6 +250,10 @@ int staircase(int steps)
     }
     Drawing d(plate(0, 200));
     std::string why;
+    if (!d.topView(why)) {
+        std::printf("top view not made: %s\n", why.c_str());
+        return 1;
+    }
     const auto t = Clock::now();
     const bool made = d.cut(line, why);
     const double ms = msSince(t);

@@ -105,13 +105,11 @@ TsDbObjectId askWorkPlane(const Parent& pf, const TsFwPartInstance& instance)
 {
     for (;;) {
         TsDbObjectId plane;
-        const std::string why = fwui::pickPartWorkPlane(instance.part(), "cutting", plane);
-        if (why == "cancelled")
+        TsGePoint3d root;
+        TsGeVector3d normal;
+        if (FwSections::chooseWorkPlaneInView("\nSelect the cutting work plane: ", instance.part().id(), {}, nullptr,
+                                              plane, root, normal) != 5100)
             return TsDbObjectId();
-        if (!why.empty()) {
-            tsutPrintf("\nThere is %s.", why.c_str());
-            continue;
-        }
         TsFwRadialSectionWorkplane probe(TsDbObjectId(), plane, 0, {}, false, {}, instance);
         TsGePoint3d at;
         TsGeVector3d n;

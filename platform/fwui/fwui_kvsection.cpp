@@ -610,14 +610,11 @@ bool baseRadial(TsDbDatabase* db, const TsFwPartInstance& instance, TsDbObjectId
         return false;
     }
     TsDbObjectId plane;
-    for (;;) {
-        const std::string why = fwui::pickPartWorkPlane(instance.part(), "cutting", plane);
-        if (why == "cancelled")
-            return false;
-        if (why.empty())
-            break;
-        tsutPrintf("\nThere is %s.", why.c_str());
-    }
+    TsGePoint3d root;
+    TsGeVector3d normal;
+    if (FwSections::chooseWorkPlaneInView("\nSelect the cutting work plane: ", instance.part().id(), {}, nullptr, plane,
+                                          root, normal) != 5100)
+        return false;
     FwSections::installFactories();
     auto* factory = dynamic_cast<TsFwRadialSectionFactory*>(TsKdSectionFactory::factory(TsKdSection::kRadial));
     if (factory == nullptr) {

@@ -90,7 +90,8 @@ double kernelOnly(BODY* b, double y, bool withTop = false)
         api_hidden_lines({b}, hlr_view{vector(0, 0, -1), vector(1, 0, 0)}, hlr_options{}, out);
     }
     BODY* copy = nullptr;
-    api_copy_body(b, copy);
+    if (!api_copy_body(b, copy).ok() || copy == nullptr)
+        return msSince(t);
     const box bb = b->bound();
     const double m = 500;
     const double z0 = bb.low().z() - 1, h = bb.high().z() - bb.low().z() + 2;
@@ -100,14 +101,18 @@ double kernelOnly(BODY* b, double y, bool withTop = false)
     BODY* wire = nullptr;
     FACE* face = nullptr;
     BODY* tool = nullptr;
-    api_make_wire(nullptr, 5, ring, wire);
-    api_cover_wire(wire->wire(), nullptr, face);
-    api_sweep_with_options(face, vector(0, 0, h), nullptr, tool);
-    api_subtract(tool, copy);
+    if (api_make_wire(nullptr, 5, ring, wire).ok() && wire != nullptr &&
+        api_cover_wire(wire->wire(), nullptr, face).ok() && face != nullptr &&
+        api_sweep_with_options(face, vector(0, 0, h), nullptr, tool).ok() && tool != nullptr &&
+        api_subtract(tool, copy).ok())
+        tool = wire = nullptr; // the tool (the swept wire body) went into the subtraction
     std::vector<hlr_curve> out;
     api_hidden_lines({copy}, hlr_view{vector(0, 1, 0), vector(1, 0, 0)}, hlr_options{}, out);
-    api_del_entity(copy);
-    if (wire != nullptr && wire != tool)
+    if (copy != nullptr)
+        api_del_entity(copy);
+    if (tool != nullptr && tool != wire)
+        api_del_entity(tool);
+    if (wire != nullptr)
         api_del_entity(wire);
     return msSince(t);
 }

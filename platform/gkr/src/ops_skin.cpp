@@ -15,7 +15,14 @@
 #include <BRepTools_WireExplorer.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRep_Tool.hxx>
+#include <GeomAPI_Interpolate.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomFill.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <TColStd_HArray1OfBoolean.hxx>
+#include <TColStd_HArray1OfReal.hxx>
+#include <TColgp_Array1OfVec.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
 #include <Geom_BezierSurface.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Line.hxx>
@@ -323,6 +330,19 @@ gp_Vec derivative_at(const gp_Pnt& p, const gp_Vec& otherwise, const skin_sectio
     return otherwise;
 }
 
+// The derivative given for the vertex at p; false when none is.
+bool given_derivative(const gp_Pnt& p, const skin_sections::derivative* list, int count, gp_Vec& out)
+{
+    for (int i = 0; list && i < count; ++i) {
+        const position& a = list[i].at;
+        if (p.Distance(gp_Pnt(a.x(), a.y(), a.z())) < 1e-6) {
+            out = gp_Vec(list[i].d.x(), list[i].d.y(), list[i].d.z());
+            return true;
+        }
+    }
+    return false;
+}
+
 bool finite_derivatives(const skin_sections::derivative* list, int count)
 {
     for (int i = 0; list && i < count; ++i) {
@@ -390,13 +410,100 @@ int tangent_skin(const skin_sections& sections, const Section& a, Section& b, To
     return 0;
 }
 
-// The skin of tangent_skin with its annotations: start and end edges along the
-// two sections, and the caps.
+// More than two sections of straight edges, as many on each, skinned with end
+// derivatives: each vertex runs along a cubic spline through its place on every
+// section (uniform parameters, the given derivatives at the constrained ends, a
+// free end elsewhere) and each lateral face is ruled across between the splines
+// of its edge's two vertices, so every section edge lies on it. A derivative is
+// given for the first span: over the whole run it counts (sections - 1) times.
+int tangent_skin_through(const skin_sections& sections, std::vector<Section>& wires, TopoDS_Shape& out,
+                         TopoDS_Shape& start_cap, TopoDS_Shape& end_cap)
+{
+    const std::size_t m = wires.size();
+    if (!sections.as_given)
+        for (std::size_t i = 1; i < m; ++i)
+            line_up(wires[i - 1].wire, wires[i]);
+    std::vector<std::vector<gp_Pnt>> pts(m);
+    for (std::size_t i = 0; i < m; ++i)
+        if (!straight_run(edges_in_order(wires[i].wire), pts[i]) || pts[i].size() != pts[0].size() ||
+            pts[i].size() < 2)
+            return GKR_NOT_SUPPORTED;
+    const std::size_t n = pts[0].size();
+    Handle(TColStd_HArray1OfReal) params = new TColStd_HArray1OfReal(1, static_cast<int>(m));
+    for (std::size_t i = 0; i < m; ++i)
+        params->SetValue(static_cast<int>(i) + 1, static_cast<double>(i) / static_cast<double>(m - 1));
+    const double span = static_cast<double>(m - 1);
+    std::vector<Handle(Geom_BSplineCurve)> runs(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        Handle(TColgp_HArray1OfPnt) through = new TColgp_HArray1OfPnt(1, static_cast<int>(m));
+        for (std::size_t i = 0; i < m; ++i)
+            through->SetValue(static_cast<int>(i) + 1, pts[i][j]);
+        TColgp_Array1OfVec tangents(1, static_cast<int>(m));
+        Handle(TColStd_HArray1OfBoolean) flags = new TColStd_HArray1OfBoolean(1, static_cast<int>(m));
+        for (int i = 1; i <= static_cast<int>(m); ++i) {
+            tangents.SetValue(i, gp_Vec(0, 0, 0));
+            flags->SetValue(i, Standard_False);
+        }
+        gp_Vec d;
+        bool any = false;
+        if (given_derivative(pts[0][j], sections.start_derivatives, sections.start_derivative_count, d)) {
+            tangents.SetValue(1, d * span);
+            flags->SetValue(1, Standard_True);
+            any = true;
+        }
+        if (given_derivative(pts[m - 1][j], sections.end_derivatives, sections.end_derivative_count, d)) {
+            tangents.SetValue(static_cast<int>(m), d * span);
+            flags->SetValue(static_cast<int>(m), Standard_True);
+            any = true;
+        }
+        GeomAPI_Interpolate spline(through, params, Standard_False, 1e-7);
+        if (any)
+            spline.Load(tangents, flags, Standard_False);
+        spline.Perform();
+        if (!spline.IsDone())
+            return GKR_SWEEP_FAILED;
+        runs[j] = spline.Curve();
+    }
+    BRepBuilderAPI_Sewing sew(1e-6);
+    for (std::size_t j = 0; j < n; ++j) {
+        Handle(Geom_Surface) ruled = GeomFill::Surface(runs[j], runs[(j + 1) % n]);
+        if (ruled.IsNull())
+            return GKR_SWEEP_FAILED;
+        BRepBuilderAPI_MakeFace face(ruled, 1e-7);
+        if (!face.IsDone())
+            return GKR_SWEEP_FAILED;
+        sew.Add(face.Face());
+    }
+    BRepBuilderAPI_MakeFace first(wires.front().wire, Standard_True), last(wires.back().wire, Standard_True);
+    if (!first.IsDone() || !last.IsDone())
+        return GKR_SWEEP_FAILED;
+    sew.Add(first.Face());
+    sew.Add(last.Face());
+    sew.Perform();
+    const TopoDS_Shape sewn = sew.SewedShape();
+    if (sewn.IsNull() || sewn.ShapeType() != TopAbs_SHELL)
+        return GKR_SWEEP_FAILED;
+    BRepBuilderAPI_MakeSolid solid(TopoDS::Shell(sewn));
+    if (!solid.IsDone())
+        return GKR_SWEEP_FAILED;
+    TopoDS_Solid made = solid.Solid();
+    BRepLib::OrientClosedSolid(made);
+    out = made;
+    start_cap = sew.Modified(first.Face());
+    end_cap = sew.Modified(last.Face());
+    return 0;
+}
+
+// The skin of tangent_skin (two sections) or tangent_skin_through (more) with its
+// annotations: start and end edges along the first and last sections, and the caps.
 outcome tangent_skin_body(const skin_sections& sections, std::vector<Section>& wires, BODY*& result)
 {
     TopoDS_Shape shape, start_cap, end_cap;
     int made = GKR_SWEEP_FAILED;
-    if (int e = gkr_guard([&] { made = tangent_skin(sections, wires.front(), wires.back(), shape, start_cap, end_cap); }))
+    if (int e = gkr_guard([&] {
+            made = wires.size() == 2 ? tangent_skin(sections, wires.front(), wires.back(), shape, start_cap, end_cap)
+                                     : tangent_skin_through(sections, wires, shape, start_cap, end_cap);
+        }))
         return outcome(e);
     if (made)
         return outcome(made);
@@ -445,7 +552,7 @@ outcome api_skin_wires(const skin_sections& sections, logical ruled, logical sol
                     !finite_derivatives(sections.start_derivatives, sections.start_derivative_count) ||
                     !finite_derivatives(sections.end_derivatives, sections.end_derivative_count)))
         return outcome(GKR_BAD_ARGUMENT);
-    if (tangent && (sections.count != 2 || sections.start_point || sections.end_point || sections.closed || !solid ||
+    if (tangent && (sections.count < 2 || sections.start_point || sections.end_point || sections.closed || !solid ||
                     ruled))
         return outcome(GKR_NOT_SUPPORTED);
     return gkr_api_block([&]() -> outcome {

@@ -757,12 +757,12 @@ TEST_F(LoftFixture, ATangentEndIsRefusedNotSkinnedPlain)
     Fw::Status st = Fw::eOk;
     EXPECT_LT(skinVolume(*t, nullptr, &st), 0);
     EXPECT_EQ(st, Fw::Status(5032));
-    // Through three sections the tangent skin is not built.
+    // Through three sections a sketch start is refused as well.
     auto three = loftTraits({square(20, 20), square(10, 30), square(14, 40)}, TsFwLoftFeatTraits::kCubic,
                             TsFwVolumeFeat::kJoin);
     three->setTangentToFace(1, true);
     EXPECT_LT(skinVolume(*three, nullptr, &st), 0);
-    EXPECT_EQ(st, Fw::Status(5024));
+    EXPECT_EQ(st, Fw::Status(5032));
     DbRef<TsFwLoftFeat> made;
     ASSERT_EQ(TsFwLoftFeat::make(*t, made), Fw::eOk);
     {
@@ -1329,6 +1329,58 @@ TEST_F(LoopNameFixture, LoopNamesAreReadAsEachVersionFiledThem)
         filer.readInt32(&next);
         EXPECT_EQ(next, 12345);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A loop end tangent to its face through three sections: the skin still leaves
+// the plate's top square to it, and passes through the middle section's edges.
+TEST_F(LoftFixture, ALoopEndTangentThroughThreeSectionsPassesTheMiddleOne)
+{
+    FACE* top = topFaceOf(body());
+    ASSERT_NE(top, nullptr);
+    const double z = top->bound().high().z();
+    TsFwLoftFeatTraits t(DbRef__TsFwPart(part), 0);
+    TsFwLoftXsection* made = nullptr;
+    ASSERT_EQ(TsFwLoftXsection::make(top->loop()->start()->edge(), top, 1, t, made), Fw::eOk);
+    std::unique_ptr<TsFwLoftXsection> loop(made);
+    ASSERT_EQ(t.appendXsection(*loop), Fw::eOk);
+    ASSERT_EQ(t.appendXsection(section(square(20, z + 10))), Fw::eOk);
+    ASSERT_EQ(t.appendXsection(section(square(10, z + 20))), Fw::eOk);
+    t.setLoftType(TsFwLoftFeatTraits::kCubic);
+    t.setTangentToFace(1, true);
+    TsFwVolTrimComputeData data;
+    data.setOwnsBodies(true);
+    data.setContext(TsFwComputeAsNormalContext::defaultContext());
+    ASSERT_EQ(TsFwGenericLoft::makeToolBodyFromTraits(t, data), Fw::eOk);
+    BODY* skin = data.toolBody();
+    ASSERT_NE(skin, nullptr);
+    ENTITY_LIST faces;
+    api_get_faces(skin, faces);
+    EXPECT_EQ(faces.count(), 6);
+    // The middle square's corners and edge middles, and the end square's, lie on the skin.
+    for (const position& p : {position(10, 10, z + 10), position(0, -10, z + 10), position(-10, 0, z + 10),
+                              position(5, -5, z + 20), position(0, 5, z + 20)}) {
+        point_containment where = point_unknown;
+        ASSERT_TRUE(api_point_in_body(p, skin, where).ok());
+        EXPECT_EQ(where, point_boundary) << p.x() << "," << p.y() << "," << p.z();
+    }
+    // Along the loop the lateral faces stand as the plate's sides do.
+    int checked = 0;
+    for (ENTITY* e = faces.first(); e != nullptr; e = faces.next()) {
+        auto* f = static_cast<FACE*>(e);
+        if (f->geometry() == nullptr || f->geometry()->equation().type() == plane_type)
+            continue;
+        const box b = f->bound();
+        // The face over the plate's side at y = -20.
+        if (b.low().y() < -19.999 && b.high().y() < 0 && b.low().z() < z + 1e-6) {
+            EXPECT_LT(angleAt(f, position(0, -20, z), vector(0, 1, 0)), 1e-3);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 1);
 }
 
 } // namespace

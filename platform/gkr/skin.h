@@ -104,9 +104,10 @@ struct skin_sections {
     // constrained end without one leaves along the straight line to its partner.
     // Given for either end, the skin is two or more wire sections of straight
     // edges, as many on each, solid and open: each lateral face straight across
-    // and cubic along the skin (through more sections each vertex runs along a
-    // cubic spline through its places, uniformly parametrised, so a derivative
-    // stands for the first span); GKR_NOT_SUPPORTED otherwise (curved edges).
+    // and cubic along the skin (through more sections each vertex runs along
+    // cubic spans joined with one tangent: the derivative given at a constrained
+    // end, the chord at a free one, half the chord between the neighbours
+    // inside); GKR_NOT_SUPPORTED otherwise (curved edges).
     struct derivative {
         position at;
         vector d;

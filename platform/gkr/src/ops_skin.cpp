@@ -15,14 +15,10 @@
 #include <BRepTools_WireExplorer.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRep_Tool.hxx>
-#include <GeomAPI_Interpolate.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
-#include <GeomFill.hxx>
-#include <Geom_BSplineCurve.hxx>
-#include <TColStd_HArray1OfBoolean.hxx>
-#include <TColStd_HArray1OfReal.hxx>
-#include <TColgp_Array1OfVec.hxx>
-#include <TColgp_HArray1OfPnt.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
 #include <Geom_BezierSurface.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Line.hxx>
@@ -411,11 +407,11 @@ int tangent_skin(const skin_sections& sections, const Section& a, Section& b, To
 }
 
 // More than two sections of straight edges, as many on each, skinned with end
-// derivatives: each vertex runs along a cubic spline through its place on every
-// section (uniform parameters, the given derivatives at the constrained ends, a
-// free end elsewhere) and each lateral face is ruled across between the splines
-// of its edge's two vertices, so every section edge lies on it. A derivative is
-// given for the first span: over the whole run it counts (sections - 1) times.
+// derivatives: each vertex runs from section to section along cubic spans joined
+// with one tangent (the given derivative at a constrained end, the chord to the
+// neighbour at a free one, half the chord between the two neighbours inside), so
+// two sections give tangent_skin's curves; each lateral face is ruled across
+// between the runs of its edge's two vertices, so every section edge lies on it.
 int tangent_skin_through(const skin_sections& sections, std::vector<Section>& wires, TopoDS_Shape& out,
                          TopoDS_Shape& start_cap, TopoDS_Shape& end_cap)
 {
@@ -429,46 +425,51 @@ int tangent_skin_through(const skin_sections& sections, std::vector<Section>& wi
             pts[i].size() < 2)
             return GKR_NOT_SUPPORTED;
     const std::size_t n = pts[0].size();
-    Handle(TColStd_HArray1OfReal) params = new TColStd_HArray1OfReal(1, static_cast<int>(m));
-    for (std::size_t i = 0; i < m; ++i)
-        params->SetValue(static_cast<int>(i) + 1, static_cast<double>(i) / static_cast<double>(m - 1));
-    const double span = static_cast<double>(m - 1);
-    std::vector<Handle(Geom_BSplineCurve)> runs(n);
+    // Poles of each vertex's run: the spans' Bezier poles, the joints shared.
+    const int count = static_cast<int>(3 * (m - 1) + 1);
+    std::vector<std::vector<gp_Pnt>> poles(n, std::vector<gp_Pnt>(static_cast<std::size_t>(count)));
     for (std::size_t j = 0; j < n; ++j) {
-        Handle(TColgp_HArray1OfPnt) through = new TColgp_HArray1OfPnt(1, static_cast<int>(m));
-        for (std::size_t i = 0; i < m; ++i)
-            through->SetValue(static_cast<int>(i) + 1, pts[i][j]);
-        TColgp_Array1OfVec tangents(1, static_cast<int>(m));
-        Handle(TColStd_HArray1OfBoolean) flags = new TColStd_HArray1OfBoolean(1, static_cast<int>(m));
-        for (int i = 1; i <= static_cast<int>(m); ++i) {
-            tangents.SetValue(i, gp_Vec(0, 0, 0));
-            flags->SetValue(i, Standard_False);
+        std::vector<gp_Vec> tangent(m);
+        for (std::size_t i = 0; i < m; ++i) {
+            if (i == 0)
+                tangent[i] = gp_Vec(pts[0][j], pts[1][j]);
+            else if (i == m - 1)
+                tangent[i] = gp_Vec(pts[m - 2][j], pts[m - 1][j]);
+            else
+                tangent[i] = gp_Vec(pts[i - 1][j], pts[i + 1][j]) / 2;
         }
         gp_Vec d;
-        bool any = false;
-        if (given_derivative(pts[0][j], sections.start_derivatives, sections.start_derivative_count, d)) {
-            tangents.SetValue(1, d * span);
-            flags->SetValue(1, Standard_True);
-            any = true;
+        if (given_derivative(pts[0][j], sections.start_derivatives, sections.start_derivative_count, d))
+            tangent[0] = d;
+        if (given_derivative(pts[m - 1][j], sections.end_derivatives, sections.end_derivative_count, d))
+            tangent[m - 1] = d;
+        for (std::size_t i = 0; i + 1 < m; ++i) {
+            poles[j][3 * i] = pts[i][j];
+            poles[j][3 * i + 1] = pts[i][j].Translated(tangent[i] / 3);
+            poles[j][3 * i + 2] = pts[i + 1][j].Translated(-tangent[i + 1] / 3);
         }
-        if (given_derivative(pts[m - 1][j], sections.end_derivatives, sections.end_derivative_count, d)) {
-            tangents.SetValue(static_cast<int>(m), d * span);
-            flags->SetValue(static_cast<int>(m), Standard_True);
-            any = true;
-        }
-        GeomAPI_Interpolate spline(through, params, Standard_False, 1e-7);
-        if (any)
-            spline.Load(tangents, flags, Standard_False);
-        spline.Perform();
-        if (!spline.IsDone())
-            return GKR_SWEEP_FAILED;
-        runs[j] = spline.Curve();
+        poles[j][static_cast<std::size_t>(count - 1)] = pts[m - 1][j];
     }
+    TColStd_Array1OfReal vKnots(1, static_cast<int>(m));
+    TColStd_Array1OfInteger vMults(1, static_cast<int>(m));
+    for (int i = 1; i <= static_cast<int>(m); ++i) {
+        vKnots.SetValue(i, i - 1);
+        vMults.SetValue(i, i == 1 || i == static_cast<int>(m) ? 4 : 3);
+    }
+    TColStd_Array1OfReal uKnots(1, 2);
+    TColStd_Array1OfInteger uMults(1, 2);
+    uKnots.SetValue(1, 0);
+    uKnots.SetValue(2, 1);
+    uMults.SetValue(1, 2);
+    uMults.SetValue(2, 2);
     BRepBuilderAPI_Sewing sew(1e-6);
     for (std::size_t j = 0; j < n; ++j) {
-        Handle(Geom_Surface) ruled = GeomFill::Surface(runs[j], runs[(j + 1) % n]);
-        if (ruled.IsNull())
-            return GKR_SWEEP_FAILED;
+        TColgp_Array2OfPnt net(1, 2, 1, count);
+        for (int k = 1; k <= count; ++k) {
+            net(1, k) = poles[j][static_cast<std::size_t>(k - 1)];
+            net(2, k) = poles[(j + 1) % n][static_cast<std::size_t>(k - 1)];
+        }
+        Handle(Geom_BSplineSurface) ruled = new Geom_BSplineSurface(net, uKnots, vKnots, uMults, vMults, 1, 3);
         BRepBuilderAPI_MakeFace face(ruled, 1e-7);
         if (!face.IsDone())
             return GKR_SWEEP_FAILED;

@@ -148,9 +148,9 @@ class TsFwGenericLoft : public TsFwGenericTrimVol {
     static Fw::Status evaluateParameter(const DbRef<TsFwParam>& param, double& value);
     // Display arrows of a section's laws: for each coedge its law at the middle of
     // its range times `scale`, at the coedge's middle; for a work point one point and
-    // eight arrows round it. 5000 for a section whose laws cannot be made (an edge
-    // loop, a curve along the normal, a value not finite), its status for a wire
-    // that cannot be read; nothing is appended then.
+    // eight arrows round it. 5000 for a section whose laws cannot be made (a curve
+    // along the normal, a value not finite), its status for a wire that cannot be
+    // read (a loop whose edges are not found); nothing is appended then.
     static Fw::Status computeVectorFieldForXSection(const TsFwLoftXsection& xsect, const TsFwLoftXsection* other,
                                                     int side, double scale, double angle, int usePartners,
                                                     int reserved, std::vector<TsGeVector3d>& vectors,

@@ -1384,3 +1384,62 @@ TEST_F(LoftFixture, ALoopEndTangentThroughThreeSectionsPassesTheMiddleOne)
 }
 
 } // namespace
+
+namespace {
+
+// An edge loop shows its arrows as a profile does: one at each edge's middle,
+// along the plane's normal at 90 degrees, in its plane at 0 (the same way as a
+// sketched square's in the same place); the length 0.85 of the distance between
+// the two sections' edges, times the scale.
+TEST_F(LoftFixture, AnEdgeLoopShowsItsArrowsAtItsEdges)
+{
+    FACE* top = topFaceOf(body());
+    ASSERT_NE(top, nullptr);
+    const double z = top->bound().high().z();
+    TsFwLoftFeatTraits t(DbRef__TsFwPart(part), 0);
+    TsFwLoftXsection* made = nullptr;
+    ASSERT_EQ(TsFwLoftXsection::make(top->loop()->start()->edge(), top, 1, t, made), Fw::eOk);
+    std::unique_ptr<TsFwLoftXsection> loop(made);
+    const TsFwLoftXsection upper = section(square(20, z + 10));
+    // The plate's 40 x 40 top to the 20 x 20 square 10 above: their edges are
+    // sqrt(10^2 + 10^2) apart.
+    const double length = 0.85 * std::sqrt(200.0) * 2;
+    const TsFwLoftXsection sketched = section(square(40, z));
+    for (double angle : {90.0, 0.0}) {
+        SCOPED_TRACE(angle);
+        std::vector<TsGeVector3d> vectors;
+        std::vector<TsGePoint3d> points;
+        ASSERT_EQ(TsFwGenericLoft::computeVectorFieldForXSection(*loop, &upper, 1, 2.0, angle, 0, 0, vectors, points),
+                  Fw::eOk);
+        ASSERT_EQ(vectors.size(), 4u);
+        ASSERT_EQ(points.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(lengthOf(vectors[i]), length, 1e-6);
+            EXPECT_NEAR(std::fabs(points[i].x) + std::fabs(points[i].y), 20, 1e-9);
+            EXPECT_NEAR(points[i].z, z, 1e-9);
+            if (angle == 90) {
+                EXPECT_NEAR(vectors[i].z, length, 1e-6);
+            } else {
+                // Square to its edge, in the plane.
+                EXPECT_NEAR(std::fabs(vectors[i].x * points[i].x + vectors[i].y * points[i].y) / 20, length, 1e-6);
+            }
+        }
+        std::vector<TsGeVector3d> alike;
+        std::vector<TsGePoint3d> at;
+        ASSERT_EQ(TsFwGenericLoft::computeVectorFieldForXSection(sketched, &upper, 1, 2.0, angle, 0, 0, alike, at),
+                  Fw::eOk);
+        ASSERT_EQ(alike.size(), 4u);
+        int matched = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            for (std::size_t k = 0; k < 4; ++k)
+                if (std::fabs(at[k].x - points[i].x) + std::fabs(at[k].y - points[i].y) < 1e-9) {
+                    EXPECT_NEAR(alike[k].x, vectors[i].x, 1e-6);
+                    EXPECT_NEAR(alike[k].y, vectors[i].y, 1e-6);
+                    EXPECT_NEAR(alike[k].z, vectors[i].z, 1e-6);
+                    ++matched;
+                }
+        EXPECT_EQ(matched, 4);
+    }
+}
+
+} // namespace

@@ -1287,12 +1287,19 @@ TEST_F(LoopNameFixture, LoopNamesAreUniqueInTheLoftInAnyCase)
         DbRef<TsFwLoopUiObj> o(b1, TsDb::kForWrite);
         EXPECT_EQ(o->setName("Other", TsDbObjectId()), TsFwLoopUiObj::kNoLoft);
     }
-    // Erased: the name goes and the reactors hear of it.
+    // Erased: the name goes and the reactors hear of it; undone, the name is back
+    // and nobody is told again.
+    db->clearUndo();
+    db->beginUndoStep();
     {
         DbRef<TsFwLoopUiObj> o(b1, TsDb::kForWrite);
         ASSERT_EQ(o->erase(), Tsrn::eOk);
         EXPECT_EQ(o->name(), "");
     }
+    db->endUndoStep();
+    EXPECT_EQ(heard.removed, (std::vector<TsDbObjectId>{b1}));
+    ASSERT_EQ(db->undo(1), Tsrn::eOk);
+    EXPECT_EQ(nameOf(b1), "Rim");
     EXPECT_EQ(heard.removed, (std::vector<TsDbObjectId>{b1}));
 }
 

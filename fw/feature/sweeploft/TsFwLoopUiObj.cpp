@@ -129,7 +129,8 @@ Tsrn::ErrorStatus TsFwLoopUiObj::dwgInFields(TsDbDwgFiler* filer)
     if (kind != TsDb::kFileFiler && kind != TsDb::kUndoFiler)
         return filer->filerStatus();
     if (kind == TsDb::kFileFiler) {
-        const TsFwVersion version = TsFwAppl::getDatabaseVersion(database() != nullptr ? database() : filer->database());
+        const TsFwVersion version =
+            TsFwAppl::getDatabaseVersion(database() != nullptr ? database() : filer->database());
         if (version < TsFwVersion(3, 0, 0, 12))
             return filer->filerStatus();
         if (version < TsFwVersion(3, 0, 0, 13)) {

@@ -390,6 +390,11 @@ Fw::Status TsFwLoftXsection::synchronizeWithLoop(DbRef<TsFwVolFeatWithTrim>& fea
     }
     if (most == 0)
         return Fw::Status(5000);
+    // An id whose edge stands elsewhere in the body: the loop came apart (its face
+    // split, say); taking part of it for the section would change the design.
+    for (EDGE* e : found)
+        if (e != nullptr && std::find(loopEdges.begin(), loopEdges.end(), e) == loopEdges.end())
+            return Fw::Status(5000);
     // Each loop edge is held by the first id that finds it; the others leave,
     // from the last so that the indexes before stay.
     std::vector<bool> keep(found.size(), false);

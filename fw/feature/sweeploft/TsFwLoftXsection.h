@@ -94,7 +94,8 @@ public:
     // edges of the loop that no id finds get new ids with fresh tags (a tag stays
     // with its edge, a new edge never takes an old tag); the ids are put in loop
     // order from the earliest one kept. `changed` tells whether anything moved.
-    // 5000 when the face is not found or no id finds an edge of its loops.
+    // 5000, nothing changed, when the face is not found, no id finds an edge of
+    // its loops, or an id finds an edge off the loop (the loop came apart).
     Fw::Status synchronizeWithLoop(DbRef<TsFwVolFeatWithTrim>& feature, bool& changed);
     // One more edge of the loop: its id made on the part's body, connected to the
     // feature and appended with the tag (16 when no id can be made).

@@ -12,6 +12,7 @@
 #include "OlderVolumeRecord.h"
 #include "sketch/TsFwWorkPointSketch.h"
 #include "depid/ATTRIB_STAG.h"
+#include "depid/TsFwEdgeId.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "feature/volume/TsFwToFaceAsBdInfo.h"
 #include "feature/volume/FwToolBodyConstruction.h"
@@ -1447,6 +1448,65 @@ TEST_F(LoftFixture, AnEdgeLoopShowsItsArrowsAtItsEdges)
                 }
         EXPECT_EQ(matched, 4);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A loop whose ids find an edge off the face's loop came apart: the section is not
+// cut down to what is left, the compute is refused and the ids stay as they were.
+TEST_F(LoftFixture, ALoopThatCameApartIsRefusedNotCutDown)
+{
+    FACE* top = topFaceOf(body());
+    ASSERT_NE(top, nullptr);
+    const double z = top->bound().high().z();
+    TsFwLoftFeatTraits t(DbRef__TsFwPart(part), 0);
+    TsFwLoftXsection* made = nullptr;
+    ASSERT_EQ(TsFwLoftXsection::make(top->loop()->start()->edge(), top, 1, t, made), Fw::eOk);
+    std::unique_ptr<TsFwLoftXsection> loop(made);
+    ASSERT_EQ(t.appendXsection(*loop), Fw::eOk);
+    ASSERT_EQ(t.appendXsection(section(square(20, z + 10))), Fw::eOk);
+    t.setLoftType(TsFwLoftFeatTraits::kLinear);
+    t.setOperationType(TsFwVolumeFeat::kJoin);
+    DbRef<TsFwLoftFeat> loft;
+    ASSERT_EQ(TsFwLoftFeat::make(t, loft), Fw::eOk);
+    TsFwLoftXsection installed;
+    {
+        DbRef<TsFwLoftFeat> f(loft.id(), TsDb::kForRead);
+        TsFwLoftXsection* first = nullptr;
+        ASSERT_EQ(f->loft()->getXsection(0, first), Fw::eOk);
+        installed = *first;
+    }
+    DbRef<TsFwVolFeatWithTrim> owner(loft.id());
+    // As installed, the loop is in step.
+    TsFwLoftXsection same = installed;
+    bool changed = true;
+    ASSERT_EQ(same.synchronizeWithLoop(owner, changed), Fw::eOk);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(same.edgeIds(), installed.edgeIds());
+    // One id standing for an edge of the plate's bottom.
+    EDGE* bottom = nullptr;
+    for (ENTITY* e : body()->entities(GK_EDGE))
+        if (static_cast<EDGE*>(e)->bound().high().z() < z - 1)
+            bottom = static_cast<EDGE*>(e);
+    ASSERT_NE(bottom, nullptr);
+    TsDbObjectId stray;
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        auto* id = new TsFwEdgeId(DbRef__TsFwBodyId(p->bodyId().id()), bottom);
+        ASSERT_NE(id->addToDatabase(1, nullptr, 1, nullptr), nullptr);
+        stray = id->objectId();
+        id->close();
+    }
+    // An input of the loft as its loop's ids are.
+    DbRef<TsFwDepNode> strayNode(stray);
+    ASSERT_EQ(TsFwVolFeatWithTrim::connect(owner, strayNode), Fw::eOk);
+    std::vector<TsDbObjectId> ids = installed.edgeIds();
+    ids[1] = stray;
+    TsFwLoftXsection apart = TsFwLoftXsection::loopOfIds(installed.faceId(), ids, installed.segmentTags());
+    EXPECT_EQ(apart.synchronizeWithLoop(owner, changed), Fw::Status(5000));
+    EXPECT_EQ(apart.edgeIds(), ids);
 }
 
 } // namespace

@@ -247,7 +247,7 @@ bool askTangency(TsFwLoftFeatTraits& traits)
 int vertexCount(const TsFwLoftFeatTraits& traits)
 {
     for (const auto& s : traits.sections()) {
-        if (s->isReclaimed() || !s->isProfile())
+        if (s->isReclaimed() || (!s->isProfile() && !s->isLoop()))
             continue;
         BODY* wire = nullptr;
         if (s->makeWire(wire) != Fw::eOk || wire == nullptr)
@@ -260,9 +260,39 @@ int vertexCount(const TsFwLoftFeatTraits& traits)
     return 0;
 }
 
+// Where each section with a wire (a sketch or an edge loop) starts once a twist
+// is chosen (the wires are then joined as given): the first vertex of the wire
+// the skin gets, every section after the first the twist on. A section whose
+// wire cannot be read is left out.
+void tellStartPoints(const TsFwLoftFeatTraits& traits)
+{
+    int place = 0;
+    bool first = true;
+    for (const auto& s : traits.sections()) {
+        if (s->isReclaimed())
+            continue;
+        ++place;
+        if (!s->isProfile() && !s->isLoop())
+            continue;
+        BODY* wire = nullptr;
+        if (s->makeWire(wire, first ? 0 : traits.getTwist()) != Fw::eOk || wire == nullptr)
+            continue;
+        first = false;
+        WIRE* w = wire->wire();
+        COEDGE* c = w != nullptr ? w->coedge() : nullptr;
+        if (c != nullptr && c->start() != nullptr) {
+            const position p = c->start()->coords();
+            const auto shown = [](double v) { return std::fabs(v) < 5e-5 ? 0.0 : v; };
+            tsutPrintf("\nSection %d starts at %.4f,%.4f,%.4f.", place, shown(p.x()), shown(p.y()), shown(p.z()));
+        }
+        api_del_entity(wire);
+    }
+}
+
 // The start points: each Next begins every section after the first one vertex
 // further on (after the last vertex the first again); Accept keeps them. False
-// when cancelled. Sections of one vertex have no choice to offer.
+// when cancelled. Sections of one vertex have no choice to offer. After each
+// Next that leaves a twist, where each section starts is told.
 bool askStartPoints(TsFwLoftFeatTraits& traits)
 {
     const int n = vertexCount(traits);
@@ -281,6 +311,8 @@ bool askStartPoints(TsFwLoftFeatTraits& traits)
             tsutPrintf("\nEvery section begins at its own first vertex.");
         else
             tsutPrintf("\nEach section after the first begins %d %s on.", twist, twist == 1 ? "vertex" : "vertices");
+        if (twist != 0)
+            tellStartPoints(traits);
     }
 }
 

@@ -102,9 +102,12 @@ struct skin_sections {
     // End derivatives: the lateral surfaces leave the first wire's vertex at `at`
     // with derivative `d` (start), or reach the last wire's (end); a vertex of a
     // constrained end without one leaves along the straight line to its partner.
-    // Given for either end, the skin is two wire sections of straight edges, as
-    // many on each, solid and open: each lateral face straight across and cubic
-    // along the skin (GKR_NOT_SUPPORTED otherwise).
+    // Given for either end, the skin is two or more wire sections of straight
+    // edges, as many on each, solid and open: each lateral face straight across
+    // and cubic along the skin (through more sections each vertex runs along
+    // cubic spans joined with one tangent: the derivative given at a constrained
+    // end, the chord at a free one, half the chord between the neighbours
+    // inside); GKR_NOT_SUPPORTED otherwise (curved edges).
     struct derivative {
         position at;
         vector d;

@@ -124,8 +124,9 @@ Fw::Status TsFwGenericLoft::computeVectorFieldForXSection(const TsFwLoftXsection
         l->remove();
         return Fw::eOk;
     }
-    // Edge loops are sections of the part's own edges: not read here yet.
-    if (!xsect.isProfile())
+    // A profile's wire, or a copy of an edge loop's edges (picked, or found by
+    // their ids in the current body).
+    if (!xsect.isProfile() && !xsect.isLoop())
         return Fw::Status(5000);
     position root, normal;
     if (!xsect.getPlane(root, normal))

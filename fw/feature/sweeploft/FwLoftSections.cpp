@@ -8,7 +8,8 @@
 
 namespace {
 
-// The object of each cross-section, in the loft's order; 1008 for no loft.
+// The object of each cross-section, in the loft's order (a loop's named loop
+// object); 1008 for no loft.
 int loftSections(const TsDbObjectId& id, TsDbObjectIdArray& sections)
 {
     sections.clear();
@@ -19,7 +20,7 @@ int loftSections(const TsDbObjectId& id, TsDbObjectIdArray& sections)
     for (unsigned i = 0; generic != nullptr && i < generic->getXsectionCount(); ++i) {
         TsFwLoftXsection* section = nullptr;
         if (generic->getXsection(i, section) == Fw::eOk && section != nullptr)
-            sections.push_back(section->sketch());
+            sections.push_back(section->isLoop() ? section->loopObject() : section->sketch());
     }
     loft->close();
     return TsMe::eOk;

@@ -5,6 +5,8 @@
 #include "app/msgfile/MessageFile.h"
 #include "feature/TsFwSketchFeat.h"
 #include "feature/sweeploft/TsFwLoftFeatTraits.h"
+#include "feature/sweeploft/TsFwLoopUiObj.h"
+#include "feature/FwObjectRead.h"
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "feature/volume/TsFwVolTrimComputeData.h"
 #include "params/TsFwParam.h"
@@ -85,6 +87,8 @@ void TsFwGenericLoft::list() const
         const TsFwLoftXsection& s = *mSections[i];
         tsutPrintf("\n  Section %u: %s", static_cast<unsigned>(i + 1),
                    s.isWorkPoint() ? "work point" : s.isLoop() ? "edge loop" : "sketch");
+        if (s.isLoop() && !s.loopName().empty())
+            tsutPrintf(" %s", s.loopName().c_str());
     }
 }
 
@@ -177,7 +181,7 @@ Fw::Status TsFwGenericLoft::apply(const TsFwVolWithTrimTraits& traits, int isNew
                 continue;
             }
             if (s->isLoop()) {
-                if (Fw::Status st = s->installInFeat(owner); st != Fw::eOk)
+                if (Fw::Status st = s->installInFeat(owner, t); st != Fw::eOk)
                     return st;
             } else {
                 DbRef<TsFwDepNode> node(s->sketch());
@@ -272,6 +276,28 @@ Fw::Status TsFwGenericLoft::unInstall()
     return first;
 }
 
+void TsFwGenericLoft::postRestore()
+{
+    // A loop read without its name gets the default one.
+    FwObjectRead<TsFwVolFeatWithTrim> owner(feature().id());
+    for (const auto& s : mSections) {
+        if (!s->isLoop() || !s->isInstalled() || !s->loopObject().isNull())
+            continue;
+        TsDbObjectId named;
+        if (TsFwLoopUiObj::make(owner ? owner->database() : nullptr, named) == Fw::eOk)
+            s->setLoopObject(named);
+    }
+}
+
+Fw::Status TsFwGenericLoft::deleteForErase()
+{
+    Fw::Status first = Fw::eOk;
+    for (const auto& s : mSections)
+        if (const Fw::Status st = s->deleteForErase(); st != Fw::eOk && first == Fw::eOk)
+            first = st;
+    return first;
+}
+
 // --- filing -------------------------------------------------------------------------
 
 Tsrn::ErrorStatus TsFwGenericLoft::dwgOutFields(TsDbDwgFiler* filer) const
@@ -360,6 +386,8 @@ void TsFwGenericLoft::scanRefs(TsDbObjectTsMeDbRefSet& set) const
             set.add(s->faceId());
         for (const TsDbObjectId& id : s->edgeIds())
             set.add(id);
+        if (!s->loopObject().isNull())
+            set.add(s->loopObject());
     }
     for (const DbRef<TsFwParam>& p : mParams)
         if (!p.isNull())
@@ -396,8 +424,22 @@ Fw::Status TsFwGenericLoft::replicateNode(DGrNodeResolveDb* resolveDb, const TsF
             const TsDbObjectId face = replica(s->faceId());
             if (face.isNull())
                 return Fw::Status(1000);
-            mSections.push_back(std::make_unique<TsFwLoftXsection>(
-                TsFwLoftXsection::loopOfIds(face, std::move(edges), s->segmentTags())));
+            auto loop = std::make_unique<TsFwLoftXsection>(
+                TsFwLoftXsection::loopOfIds(face, std::move(edges), s->segmentTags()));
+            // The replica is named as the loop it copies, in this loft's drawing.
+            if (!s->loopObject().isNull()) {
+                TsFwLoopUiObj* from = nullptr;
+                if (tsdbOpenObject(from, s->loopObject(), TsDb::kForRead) != Tsrn::eOk)
+                    return Fw::Status(15);
+                FwObjectRead<TsFwVolFeatWithTrim> owner(feature().id());
+                TsDbObjectId named;
+                const Fw::Status st = TsFwLoopUiObj::make(*from, owner ? owner->database() : nullptr, named);
+                from->close();
+                if (st != Fw::eOk)
+                    return st;
+                loop->setLoopObject(named);
+            }
+            mSections.push_back(std::move(loop));
             continue;
         }
         const TsDbObjectId id = replica(s->sketch());
@@ -496,8 +538,46 @@ Fw::Status TsFwGenericLoft::localPreCompute(TsFwVolTrimComputeData& data)
     return Fw::eOk;
 }
 
+bool TsFwGenericLoft::dropLoopEdgeId(const TsDbObjectId& id)
+{
+    for (const auto& s : mSections)
+        if (s->isLoop() && s->dropEdgeId(id)) {
+            mDroppedEdgeIds.push_back(id);
+            return true;
+        }
+    return false;
+}
+
+Fw::Status TsFwGenericLoft::synchronizeLoopAsLoftXsections()
+{
+    if (feature().isNull())
+        return Fw::eOk;
+    // Ids let go earlier in the update go now, when nothing computes them.
+    for (const TsDbObjectId& id : mDroppedEdgeIds) {
+        TsMeWriteAccess access(id);
+        auto* node = TsMeDGrNode::cast(access.object());
+        if (node != nullptr && !node->isErased() && node->successorConnections().empty()) {
+            node->disconnectNode();
+            node->erase();
+        }
+    }
+    mDroppedEdgeIds.clear();
+    DbRef<TsFwVolFeatWithTrim> owner(feature().id());
+    for (const auto& s : mSections) {
+        if (!s->isLoop())
+            continue;
+        bool changed = false;
+        if (Fw::Status st = s->synchronizeWithLoop(owner, changed); st != Fw::eOk)
+            return st;
+    }
+    return Fw::eOk;
+}
+
 Fw::Status TsFwGenericLoft::makeToolBody(TsFwVolTrimComputeData& data)
 {
+    // An edge loop follows what the features before the loft made of its edges.
+    if (Fw::Status st = synchronizeLoopAsLoftXsections(); st != Fw::eOk)
+        return st;
     TsFwLoftFeatTraits traits;
     if (Fw::Status st = getTraits(traits, 0); st != Fw::eOk)
         return st;

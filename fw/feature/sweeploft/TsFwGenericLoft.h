@@ -87,8 +87,21 @@ class TsFwGenericLoft : public TsFwGenericTrimVol {
     void unblank() override;
     Fw::Status getConsumedSketch(TsFwFeatureTsMeDbRefArray& out) const override;
     int getVolumeFeatureType() const override { return 5; }
+    // Each edge-loop section's ids put in step with its loop in the body the loft
+    // stands on (split, gone and new edges); the compute runs it before the skin.
+    // The first failure; the sections after it are left as they were.
+    Fw::Status synchronizeLoopAsLoftXsections();
+    // An edge id of a loop section that found no edge in this update: the loop
+    // lets it go (the feature disconnects it; the next compute erases it) so that
+    // the compute puts the loop in step. False when it is no such id or the
+    // loop's last one.
+    bool dropLoopEdgeId(const TsDbObjectId& id);
     // Every section's sketch leaves the feature; the first failure, after all are tried.
     Fw::Status unInstall() override;
+    // The feature is erased: each section's own objects go (a loop's name); the
+    // first failure, after all are tried.
+    Fw::Status deleteForErase();
+    void postRestore() override;
     unsigned long maskBit() const override { return 4096; }
     const char* uiName() const override;
     unsigned long customFilter() const override;
@@ -135,9 +148,9 @@ class TsFwGenericLoft : public TsFwGenericTrimVol {
     static Fw::Status evaluateParameter(const DbRef<TsFwParam>& param, double& value);
     // Display arrows of a section's laws: for each coedge its law at the middle of
     // its range times `scale`, at the coedge's middle; for a work point one point and
-    // eight arrows round it. 5000 for a section whose laws cannot be made (an edge
-    // loop, a curve along the normal, a value not finite), its status for a wire
-    // that cannot be read; nothing is appended then.
+    // eight arrows round it. 5000 for a section whose laws cannot be made (a curve
+    // along the normal, a value not finite), its status for a wire that cannot be
+    // read (a loop whose edges are not found); nothing is appended then.
     static Fw::Status computeVectorFieldForXSection(const TsFwLoftXsection& xsect, const TsFwLoftXsection* other,
                                                     int side, double scale, double angle, int usePartners,
                                                     int reserved, std::vector<TsGeVector3d>& vectors,
@@ -155,6 +168,8 @@ private:
     int mTermination = 0;
     int mTwist = 0;
     std::vector<std::int32_t> mLateralNames;
+    // Edge ids let go during an update, erased by the next compute (not filed).
+    std::vector<TsDbObjectId> mDroppedEdgeIds;
 };
 
 class TsFwBasicLoft : public TsFwGenericLoft {

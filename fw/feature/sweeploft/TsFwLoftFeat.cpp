@@ -3,6 +3,7 @@
 #include "feature/sweeploft/TsFwGenericLoft.h"
 #include "feature/sweeploft/TsFwLoftFeatTraits.h"
 
+#include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeDGrNode.h>
 
@@ -47,6 +48,28 @@ Fw::Status TsFwLoftFeat::getAngle(DbRef<TsFwParam>& param, int isStart) const
 {
     const TsFwGenericLoft* l = loft();
     return l != nullptr ? l->getLoftAngle(param, isStart) : Fw::eGenericError;
+}
+
+bool TsFwLoftFeat::removeSoftDependency(TsFwDepNode* node)
+{
+    if (node == nullptr || loft() == nullptr)
+        return false;
+    assertWriteEnabled();
+    if (!loft()->dropLoopEdgeId(node->objectId()))
+        return false;
+    disconnectNode(DbRef<TsMeDGrNode>(node->objectId()));
+    return true;
+}
+
+Tsrn::ErrorStatus TsFwLoftFeat::subErase(bool erasing)
+{
+    TsDbDatabase* db = database();
+    const bool replaying = db != nullptr && (db->isUndoing() || db->isTransactionAborting());
+    if (erasing && !replaying && loft() != nullptr) {
+        assertWriteEnabled();
+        loft()->deleteForErase();
+    }
+    return TsFwVolFeatWithTrim::subErase(erasing);
 }
 
 Tsrn::ErrorStatus TsFwLoftFeat::dwgOutFields(TsDbDwgFiler* filer) const

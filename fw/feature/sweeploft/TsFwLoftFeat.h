@@ -32,6 +32,11 @@ class TsFwLoftFeat : public TsFwVolFeatWithTrim {
     Fw::Status getWeight(DbRef<TsFwParam>& param, int isStart) const;
     Fw::Status getAngle(DbRef<TsFwParam>& param, int isStart) const;
 
+    // A loop's edge id that found no edge leaves the loft, which computes on
+    // with the loop as it stands now.
+    bool removeSoftDependency(TsFwDepNode* node) override;
+    // Erased (not by undo): the loft's loop names go with it.
+    Tsrn::ErrorStatus subErase(bool erasing) override;
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
 

@@ -8,8 +8,11 @@
 #include <gkr/api.h>
 #include <gkr/position.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
+#include <strings.h>
 
 FW_DEFINE_CONSTRUCTIBLE(TsFwLoftFeatTraits, TsFwVolWithTrimTraits)
 
@@ -96,6 +99,41 @@ bool TsFwLoftFeatTraits::haveEquivalentXsectionInTraits(const TsFwLoftXsection& 
         }
     index = -1;
     return false;
+}
+
+bool TsFwLoftFeatTraits::uniqueFaceLoopName(const std::string& name) const
+{
+    for (const auto& s : mSections)
+        if (s->isLoop() && !s->loopObject().isNull() && strcasecmp(s->loopName().c_str(), name.c_str()) == 0)
+            return false;
+    return true;
+}
+
+std::string TsFwLoftFeatTraits::getUniqueFaceLoopName(const std::string& base, const TsFwLoftXsection& section) const
+{
+    std::size_t place = mSections.size();
+    for (std::size_t i = 0; i < mSections.size(); ++i)
+        if (mSections[i]->isLoop() && mSections[i]->isEqualTo(section)) {
+            place = i;
+            break;
+        }
+    long k = static_cast<long>(place) + 1;
+    long most = 0;
+    bool clash = false;
+    for (const auto& s : mSections) {
+        if (!s->isLoop())
+            continue;
+        const std::string name = s->loopName();
+        int number = 0;
+        if (name.size() < base.size() || strncasecmp(name.c_str(), base.c_str(), base.size()) != 0 ||
+            std::sscanf(name.c_str() + base.size(), "%d", &number) != 1)
+            continue;
+        clash = clash || number == k;
+        most = std::max(most, static_cast<long>(number));
+    }
+    if (clash)
+        k += most;
+    return base + std::to_string(k);
 }
 
 Fw::Status TsFwLoftFeatTraits::appendXsection(const TsFwLoftXsection& section)

@@ -76,6 +76,15 @@ class TsFwLoftFeatTraits : public TsFwVolWithTrimTraits {
     // entries not reclaimed), marked changed. 5032 for an index that holds none.
     Fw::Status moveXsection(int from, int to);
 
+    // --- loop names -----------------------------------------------------------------
+    // False when a loop section of the list (reclaimed ones too) is named `name` in
+    // any letter case.
+    bool uniqueFaceLoopName(const std::string& name) const;
+    // `base` followed by the section's place among the entries plus one (the count
+    // plus one when it is not listed); when a loop is named so already, that
+    // number plus the largest one in use after `base`.
+    std::string getUniqueFaceLoopName(const std::string& base, const TsFwLoftXsection& section) const;
+
     // --- checks ---------------------------------------------------------------------
     static bool validAsXsection(const TsFwLoftXsection& section, ViolationDesc& why);
     bool passesLoftSufficiencyTest(int& count, ViolationDesc& why) const;

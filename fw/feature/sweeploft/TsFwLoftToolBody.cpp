@@ -20,7 +20,6 @@
 #include <vector>
 
 namespace {
-constexpr Fw::Status kNotYet = static_cast<Fw::Status>(5024);
 
 ENTITY* firstOf(ENTITY* e)
 {
@@ -182,11 +181,8 @@ Fw::Status TsFwGenericLoft::makeToolBodyFromTraits(TsFwLoftFeatTraits& traits, T
     for (const auto& s : traits.sections())
         if (!s->isReclaimed())
             live.push_back(s.get());
-    // A tangent end is skinned by surfaces of our own, between two sections only:
-    // more are refused loudly, never skinned as a plain loft.
-    const bool tangent = traits.isTangentToFaceStartOn() || traits.isTangentToFaceEndOn();
-    if (tangent && live.size() != 2)
-        return kNotYet;
+    // A tangent end is skinned by surfaces of our own (the kernel's skin with end
+    // derivatives), never as a plain loft: what that skin cannot carry fails loudly.
     for (int isStart : {1, 0})
         if ((isStart ? traits.isTangentToFaceStartOn() : traits.isTangentToFaceEndOn()) &&
             !traits.isValidForTangency(why, isStart))
@@ -218,9 +214,11 @@ Fw::Status TsFwGenericLoft::makeToolBodyFromTraits(TsFwLoftFeatTraits& traits, T
     for (int isStart : {1, 0}) {
         if (!(isStart ? traits.isTangentToFaceStartOn() : traits.isTangentToFaceEndOn()))
             continue;
+        // The law leaves the end towards its neighbour section.
         const std::size_t at = isStart ? 0 : live.size() - 1;
+        const std::size_t next = isStart ? 1 : live.size() - 2;
         BODY* wire = wires[isStart ? 0 : wires.size() - 1];
-        if (Fw::Status st = tangentDerivatives(traits, *live[at], *live[live.size() - 1 - at], wire, isStart,
+        if (Fw::Status st = tangentDerivatives(traits, *live[at], *live[next], wire, isStart,
                                                isStart ? startDerivatives : endDerivatives);
             st != Fw::eOk) {
             dropWires();

@@ -1,8 +1,10 @@
 #include "feature/sweeploft/TsFwLoftXsection.h"
+#include "feature/sweeploft/TsFwLoopUiObj.h"
 
 #include "depid/ATTRIB_PROFTAG.h"
 #include "depid/TsFwEdgeId.h"
 #include "depid/TsFwFaceId.h"
+#include "depid/FwFeatureIdNaming.h"
 #include "feature/FwObjectRead.h"
 #include "feature/extrude/FwToolBodyInputs.h"
 #include "feature/volume/FwToolBodyAttribs.h"
@@ -109,6 +111,31 @@ Fw::Status addId(Id* id, TsDbObjectId& out)
     id->close();
     return Fw::eOk;
 }
+
+// The body id of the feature's part; null when there is none.
+DbRef<TsFwBodyId> partBodyId(const DbRef<TsFwVolFeatWithTrim>& feature)
+{
+    DbRef<TsFwBodyId> bodyId;
+    FwObjectRead<TsFwVolFeatWithTrim> owner(feature.id());
+    if (owner) {
+        FwObjectRead<TsFwPart> part(owner->partId());
+        if (part)
+            bodyId = part->bodyId();
+    }
+    return bodyId;
+}
+
+// The edge an edge id finds in the current body: a split edge's piece at the
+// recorded start; null when it finds none.
+EDGE* edgeOfId(const TsDbObjectId& ref)
+{
+    FwObjectRead<TsFwEdgeId> id(ref);
+    EDGE* edge = nullptr;
+    if (!id)
+        return nullptr;
+    const Fw::Status st = id->getTarget(edge, 0);
+    return st == Fw::eOk || st == FwDepId::eSeveralCandidates ? edge : nullptr;
+}
 } // namespace
 
 Fw::Status TsFwLoftXsection::make(EDGE* edge, FACE* face, int, const TsFwLoftFeatTraits&, TsFwLoftXsection*& out)
@@ -161,6 +188,8 @@ bool TsFwLoftXsection::isEqualTo(const TsFwLoftXsection& other) const
         return mSketch.id() == other.mSketch.id();
     if (this == &other)
         return true;
+    if (!mLoopObj.isNull() && mLoopObj == other.mLoopObj)
+        return true;
     if (isInstalled() && other.isInstalled()) {
         // Two loops of one face (a hole's and the outer one) differ in their edges.
         if (mFaceId != other.mFaceId || mEdgeIds.size() != other.mEdgeIds.size())
@@ -188,21 +217,21 @@ std::int32_t TsFwLoftXsection::nextAvailableTag(const std::vector<std::int32_t>&
     return most + 1;
 }
 
-Fw::Status TsFwLoftXsection::installInFeat(DbRef<TsFwVolFeatWithTrim>& feature)
+Fw::Status TsFwLoftXsection::installInFeat(DbRef<TsFwVolFeatWithTrim>& feature, const TsFwLoftFeatTraits* input)
 {
     if (mKind != kLoop || isInstalled())
         return Fw::eOk;
     if (mPickedFace == nullptr || mPickedEdges.empty() || feature.isNull())
         return kBadArgument;
-    DbRef<TsFwBodyId> bodyId;
-    {
+    if (input != nullptr && mLoopObj.isNull()) {
+        TsDbObjectId named;
         FwObjectRead<TsFwVolFeatWithTrim> owner(feature.id());
-        if (owner) {
-            FwObjectRead<TsFwPart> part(owner->partId());
-            if (part)
-                bodyId = part->bodyId();
-        }
+        if (Fw::Status st = TsFwLoopUiObj::make(*input, *this, owner ? owner->database() : nullptr, named);
+            st != Fw::eOk)
+            return st;
+        mLoopObj = named;
     }
+    const DbRef<TsFwBodyId> bodyId = partBodyId(feature);
     if (bodyId.isNull())
         return Fw::Status(16);
     TsDbObjectId faceId;
@@ -249,7 +278,164 @@ Fw::Status TsFwLoftXsection::unInstallInFeat(DbRef<TsFwVolFeatWithTrim>& feature
     mFaceId = TsDbObjectId();
     mEdgeIds.clear();
     mTags.clear();
+    if (eraseLoopObject() != Tsrn::eOk && first == Fw::eOk)
+        first = Fw::eGenericError;
     return first;
+}
+
+Tsrn::ErrorStatus TsFwLoftXsection::eraseLoopObject()
+{
+    Tsrn::ErrorStatus es = Tsrn::eOk;
+    TsFwLoopUiObj* loop = nullptr;
+    if (!mLoopObj.isNull() && tsdbOpenObject(loop, mLoopObj, TsDb::kForWrite) == Tsrn::eOk) {
+        if (!loop->isErased())
+            es = loop->erase();
+        loop->close();
+    }
+    mLoopObj = TsDbObjectId();
+    return es;
+}
+
+Fw::Status TsFwLoftXsection::deleteForErase()
+{
+    mState = 0;
+    if (mKind != kLoop)
+        return Fw::eOk;
+    mTags.clear();
+    const Tsrn::ErrorStatus es = eraseLoopObject();
+    return es == Tsrn::eOk ? Fw::eOk : static_cast<Fw::Status>(es);
+}
+
+std::string TsFwLoftXsection::loopName() const
+{
+    if (mLoopObj.isNull())
+        return std::string();
+    FwObjectRead<TsFwLoopUiObj> loop(mLoopObj);
+    return loop ? loop->name() : std::string();
+}
+
+Fw::Status TsFwLoftXsection::installEdge(DbRef<TsFwVolFeatWithTrim>& feature, EDGE* edge, std::int32_t tag)
+{
+    if (mKind != kLoop || edge == nullptr || feature.isNull())
+        return kBadArgument;
+    const DbRef<TsFwBodyId> bodyId = partBodyId(feature);
+    if (bodyId.isNull())
+        return Fw::Status(16);
+    TsDbObjectId edgeId;
+    if (Fw::Status st = addId(new (std::nothrow) TsFwEdgeId(DbRef__TsFwBodyId(bodyId.id()), edge), edgeId);
+        st != Fw::eOk)
+        return st;
+    DbRef<TsFwDepNode> node(edgeId);
+    if (Fw::Status st = TsFwVolFeatWithTrim::connect(feature, node); st != Fw::eOk) {
+        DbRef<TsMeDGrNode> made(edgeId);
+        TsFwVolFeatWithTrim::disconnectFromFeatAndErase(feature, made);
+        return st;
+    }
+    mEdgeIds.push_back(edgeId);
+    mTags.push_back(tag);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwLoftXsection::unInstallEdgeId(DbRef<TsFwVolFeatWithTrim>& feature, std::size_t index)
+{
+    if (mKind != kLoop || index >= mEdgeIds.size())
+        return kBadArgument;
+    DbRef<TsMeDGrNode> node(mEdgeIds[index]);
+    if (TsFwVolFeatWithTrim::disconnectFromFeatAndErase(feature, node) != Fw::eOk)
+        return Fw::Status(5000);
+    mEdgeIds.erase(mEdgeIds.begin() + static_cast<std::ptrdiff_t>(index));
+    if (index < mTags.size())
+        mTags.erase(mTags.begin() + static_cast<std::ptrdiff_t>(index));
+    return Fw::eOk;
+}
+
+bool TsFwLoftXsection::dropEdgeId(const TsDbObjectId& id)
+{
+    const auto at = std::find(mEdgeIds.begin(), mEdgeIds.end(), id);
+    if (mKind != kLoop || at == mEdgeIds.end() || mEdgeIds.size() < 2)
+        return false;
+    const std::size_t index = static_cast<std::size_t>(at - mEdgeIds.begin());
+    mEdgeIds.erase(at);
+    if (index < mTags.size())
+        mTags.erase(mTags.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
+}
+
+Fw::Status TsFwLoftXsection::synchronizeWithLoop(DbRef<TsFwVolFeatWithTrim>& feature, bool& changed)
+{
+    changed = false;
+    if (mKind != kLoop || !isInstalled())
+        return Fw::eOk;
+    FACE* face = getFace();
+    if (face == nullptr)
+        return Fw::Status(5000);
+    std::vector<EDGE*> found;
+    for (const TsDbObjectId& id : mEdgeIds)
+        found.push_back(edgeOfId(id));
+    // The loop of the face that most of the ids find (a face may carry holes).
+    std::vector<EDGE*> loopEdges;
+    std::size_t most = 0;
+    for (LOOP* loop = face->loop(); loop != nullptr; loop = loop->next()) {
+        std::vector<EDGE*> edges;
+        for (COEDGE* c : loop->coedges())
+            if (c != nullptr && c->edge() != nullptr)
+                edges.push_back(c->edge());
+        std::size_t hits = 0;
+        for (EDGE* e : found)
+            hits += e != nullptr && std::find(edges.begin(), edges.end(), e) != edges.end() ? 1 : 0;
+        if (hits > most) {
+            most = hits;
+            loopEdges = std::move(edges);
+        }
+    }
+    if (most == 0)
+        return Fw::Status(5000);
+    // An id whose edge stands elsewhere in the body: the loop came apart (its face
+    // split, say); taking part of it for the section would change the design.
+    for (EDGE* e : found)
+        if (e != nullptr && std::find(loopEdges.begin(), loopEdges.end(), e) == loopEdges.end())
+            return Fw::Status(5000);
+    // Each loop edge is held by the first id that finds it; the others leave,
+    // from the last so that the indexes before stay.
+    std::vector<bool> keep(found.size(), false);
+    for (EDGE* e : loopEdges)
+        for (std::size_t i = 0; i < found.size(); ++i)
+            if (!keep[i] && found[i] == e) {
+                keep[i] = true;
+                break;
+            }
+    for (std::size_t i = found.size(); i-- > 0;) {
+        if (keep[i])
+            continue;
+        if (Fw::Status st = unInstallEdgeId(feature, i); st != Fw::eOk)
+            return st;
+        found.erase(found.begin() + static_cast<std::ptrdiff_t>(i));
+        changed = true;
+    }
+    for (EDGE* e : loopEdges) {
+        if (std::find(found.begin(), found.end(), e) != found.end())
+            continue;
+        if (Fw::Status st = installEdge(feature, e, nextAvailableTag(mTags)); st != Fw::eOk)
+            return st;
+        found.push_back(e);
+        changed = true;
+    }
+    // Loop order, from the edge of the earliest id kept: the section keeps its start.
+    const std::size_t n = loopEdges.size();
+    const std::size_t from =
+        static_cast<std::size_t>(std::find(loopEdges.begin(), loopEdges.end(), found.front()) - loopEdges.begin());
+    std::vector<TsDbObjectId> ids;
+    std::vector<std::int32_t> tags;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t j = static_cast<std::size_t>(
+            std::find(found.begin(), found.end(), loopEdges[(from + k) % n]) - found.begin());
+        ids.push_back(mEdgeIds[j]);
+        tags.push_back(mTags[j]);
+    }
+    changed = changed || ids != mEdgeIds;
+    mEdgeIds = std::move(ids);
+    mTags = std::move(tags);
+    return Fw::eOk;
 }
 
 FACE* TsFwLoftXsection::getFace() const
@@ -285,6 +471,38 @@ Fw::Status TsFwLoftXsection::getEdges(std::vector<EDGE*>& out) const
     return out.empty() ? Fw::eGenericError : Fw::eOk;
 }
 
+namespace {
+bool isStraight(const EDGE* e)
+{
+    return e != nullptr && e->geometry() != nullptr && e->geometry()->equation().type() == straight_type;
+}
+
+// Two straight edges of a loop that meet end to end on one line.
+bool runOnOneLine(const EDGE* a, const EDGE* b)
+{
+    if (!isStraight(a) || !isStraight(b))
+        return false;
+    const position p = a->start_pos(), q = a->end_pos();
+    const vector d = q - p;
+    const double len = d.len();
+    if (!(len > resabs))
+        return false;
+    for (const position& r : {b->start_pos(), b->end_pos()})
+        if ((d * (r - p)).len() / len > 10 * resabs)
+            return false;
+    return true;
+}
+
+// The vertex of `e` that `other` does not share (the first when both or neither do).
+position outerEnd(const EDGE* e, const EDGE* other)
+{
+    const auto shared = [&](const position& v) {
+        return (v - other->start_pos()).len() < 10 * resabs || (v - other->end_pos()).len() < 10 * resabs;
+    };
+    return shared(e->start_pos()) && !shared(e->end_pos()) ? e->end_pos() : e->start_pos();
+}
+} // namespace
+
 Fw::Status TsFwLoftXsection::makeLoopWire(BODY*& wire, int start) const
 {
     wire = nullptr;
@@ -292,16 +510,71 @@ Fw::Status TsFwLoftXsection::makeLoopWire(BODY*& wire, int start) const
     if (Fw::Status st = getEdges(edges); st != Fw::eOk)
         return st;
     const std::size_t n = edges.size();
-    const std::size_t shift =
-        static_cast<std::size_t>(((start % static_cast<int>(n)) + static_cast<int>(n)) % static_cast<int>(n));
-    std::vector<EDGE*> turned(n);
-    std::vector<std::int32_t> tags(n);
+    auto tagOf = [&](std::size_t k) { return k < mTags.size() ? mTags[k] : static_cast<std::int32_t>(k + 1); };
+    // Pieces of one straight edge that a feature before the loft split skin as that
+    // edge again, under the oldest piece's tag: the skin keeps its shape and names.
+    struct Run {
+        std::vector<std::size_t> members;
+        EDGE* made = nullptr;
+    };
+    std::vector<Run> runs;
+    std::size_t first = 0;
+    while (first < n && runOnOneLine(edges[(first + n - 1) % n], edges[first]))
+        ++first;
+    // A run starts where the loop turns; a loop that never turns is left as it is.
+    const bool merge = first < n;
     for (std::size_t i = 0; i < n; ++i) {
-        turned[i] = edges[(i + shift) % n];
-        const std::size_t k = (i + shift) % n;
-        tags[i] = k < mTags.size() ? mTags[k] : static_cast<std::int32_t>(k + 1);
+        const std::size_t k = merge ? (first + i) % n : i;
+        if (i == 0 || !merge || !runOnOneLine(edges[runs.back().members.back()], edges[k]))
+            runs.push_back({});
+        runs.back().members.push_back(k);
     }
-    if (!api_make_ewire(static_cast<int>(n), turned.data(), wire).ok() || wire == nullptr) {
+    auto dropMade = [&] {
+        for (Run& r : runs)
+            if (r.made != nullptr)
+                api_del_entity(r.made);
+    };
+    std::vector<EDGE*> skinned;
+    std::vector<std::int32_t> tags;
+    std::size_t holdsFirst = 0;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        Run& run = runs[r];
+        std::int32_t tag = tagOf(run.members.front());
+        for (std::size_t k : run.members) {
+            tag = std::min(tag, tagOf(k));
+            if (k == 0)
+                holdsFirst = r;
+        }
+        if (run.members.size() > 1) {
+            const EDGE* a = edges[run.members.front()];
+            const EDGE* b = edges[run.members.back()];
+            if (!api_curve_line(outerEnd(a, edges[run.members[1]]),
+                                outerEnd(b, edges[run.members[run.members.size() - 2]]), run.made)
+                     .ok() ||
+                run.made == nullptr) {
+                run.made = nullptr;
+                dropMade();
+                return Fw::eAcisError;
+            }
+        }
+        skinned.push_back(run.made != nullptr ? run.made : edges[run.members.front()]);
+        tags.push_back(tag);
+    }
+    // The wire starts at the run of the loop's first edge, `start` runs on.
+    const std::size_t m = skinned.size();
+    const std::size_t shift = (holdsFirst + static_cast<std::size_t>(((start % static_cast<int>(m)) +
+                                                                      static_cast<int>(m)) %
+                                                                     static_cast<int>(m))) %
+                              m;
+    std::vector<EDGE*> turned(m);
+    std::vector<std::int32_t> turnedTags(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        turned[i] = skinned[(i + shift) % m];
+        turnedTags[i] = tags[(i + shift) % m];
+    }
+    const bool made = api_make_ewire(static_cast<int>(m), turned.data(), wire).ok() && wire != nullptr;
+    dropMade();
+    if (!made) {
         wire = nullptr;
         return Fw::eAcisError;
     }
@@ -310,10 +583,10 @@ Fw::Status TsFwLoftXsection::makeLoopWire(BODY*& wire, int start) const
     WIRE* w = wire->wire();
     std::size_t i = 0;
     for (COEDGE* c : w != nullptr ? w->coedges() : std::vector<COEDGE*>()) {
-        if (c == nullptr || c->edge() == nullptr || i >= n)
+        if (c == nullptr || c->edge() == nullptr || i >= m)
             continue;
         FwDepId::removeProfileTags(c->edge());
-        new ATTRIB_PROFTAG(c->edge(), static_cast<std::uint16_t>(tags[i++]));
+        new ATTRIB_PROFTAG(c->edge(), static_cast<std::uint16_t>(turnedTags[i++]));
     }
     return Fw::eOk;
 }
@@ -502,6 +775,7 @@ void TsFwLoftXsection::dwgOutFields(TsDbDwgFiler* filer) const
         DbRef<TsFwEdgeId>(mEdgeIds[i]).dwgOutFields(filer, 0);
         filer->writeInt32(i < mTags.size() ? mTags[i] : 0);
     }
+    DbRef<TsFwLoopUiObj>(mLoopObj).dwgOutFields(filer, 0);
 }
 
 Tsrn::ErrorStatus TsFwLoftXsection::dwgInFields(TsDbDwgFiler* filer)
@@ -518,6 +792,7 @@ Tsrn::ErrorStatus TsFwLoftXsection::dwgInFields(TsDbDwgFiler* filer)
     std::vector<TsDbObjectId> edgeIds;
     std::vector<std::int32_t> tags;
     DbRef<TsFwFaceId> face;
+    DbRef<TsFwLoopUiObj> loop;
     if (kind == kLoop) {
         face.dwgInFields(filer, 0);
         std::uint32_t count = 0;
@@ -541,11 +816,15 @@ Tsrn::ErrorStatus TsFwLoftXsection::dwgInFields(TsDbDwgFiler* filer)
             edgeIds.push_back(edge.id());
             tags.push_back(tag);
         }
+        loop.dwgInFields(filer, 0);
+        if (filer->filerStatus() != Tsrn::eOk)
+            return filer->filerStatus();
     }
     mKind = static_cast<Kind>(kind);
     mState = state;
     mFaceId = face.id();
     mEdgeIds = std::move(edgeIds);
     mTags = std::move(tags);
+    mLoopObj = loop.id();
     return Tsrn::eOk;
 }

@@ -7,6 +7,7 @@
 #include <tsme/DbRef.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class BODY;
@@ -71,10 +72,37 @@ public:
     // the feature (each edge tagged 1 up); nothing for a section that holds them
     // already or is no loop. 16 when an id cannot be made, the connection's status
     // when it fails; the ids made so far stay with the section.
-    Fw::Status installInFeat(DbRef<TsFwVolFeatWithTrim>& feature);
-    // Every id of a loop leaves the feature and is erased; the first failure (5000)
-    // after all are tried. Nothing for another kind.
+    // With an input, the loop is first given its named loop object, unique among
+    // the input's loops (that status when it cannot be made).
+    Fw::Status installInFeat(DbRef<TsFwVolFeatWithTrim>& feature, const TsFwLoftFeatTraits* input = nullptr);
+    // Every id of a loop leaves the feature and is erased, then its loop object;
+    // the first failure (5000) after all are tried. Nothing for another kind.
     Fw::Status unInstallInFeat(DbRef<TsFwVolFeatWithTrim>& feature);
+    // Drops the edge id (and its tag) from a loop that holds others besides; false
+    // when it holds no such id or no other. The id is left to the caller.
+    bool dropEdgeId(const TsDbObjectId& id);
+    // The owning feature is erased: a loop's loop object goes with it (the erase's
+    // status when it fails); the state is cleared.
+    Fw::Status deleteForErase();
+    // The named loop object (TsFwLoopUiObj) of a loop; null when it has none.
+    const TsDbObjectId& loopObject() const { return mLoopObj; }
+    void setLoopObject(const TsDbObjectId& id) { mLoopObj = id; }
+    // The loop's name: its loop object's, empty without one.
+    std::string loopName() const;
+    // Keeps an installed loop's ids in step with the loop in the current body: ids
+    // whose edge is gone, off the loop or found a second time leave the feature;
+    // edges of the loop that no id finds get new ids with fresh tags (a tag stays
+    // with its edge, a new edge never takes an old tag); the ids are put in loop
+    // order from the earliest one kept. `changed` tells whether anything moved.
+    // 5000, nothing changed, when the face is not found, no id finds an edge of
+    // its loops, or an id finds an edge off the loop (the loop came apart).
+    Fw::Status synchronizeWithLoop(DbRef<TsFwVolFeatWithTrim>& feature, bool& changed);
+    // One more edge of the loop: its id made on the part's body, connected to the
+    // feature and appended with the tag (16 when no id can be made).
+    Fw::Status installEdge(DbRef<TsFwVolFeatWithTrim>& feature, EDGE* edge, std::int32_t tag);
+    // The edge id at the index leaves the feature and is erased, its tag with it
+    // (5000 when that fails, nothing removed then).
+    Fw::Status unInstallEdgeId(DbRef<TsFwVolFeatWithTrim>& feature, std::size_t index);
     // The loop's face and edges in loop order: the picked ones until installed,
     // else those the ids find in the current body. 5000 when one is not found.
     Fw::Status getEdges(std::vector<EDGE*>& out) const;
@@ -108,6 +136,8 @@ public:
 
 private:
     Fw::Status makeLoopWire(BODY*& wire, int start) const;
+    // Erases the loop object unless it is gone already, and drops the reference.
+    Tsrn::ErrorStatus eraseLoopObject();
 
     Kind mKind = kUnknown;
     DbRef<TsFwFeature> mSketch;
@@ -116,6 +146,7 @@ private:
     TsDbObjectId mFaceId;
     std::vector<TsDbObjectId> mEdgeIds;
     std::vector<std::int32_t> mTags;
+    TsDbObjectId mLoopObj;
     FACE* mPickedFace = nullptr;
     std::vector<EDGE*> mPickedEdges;
 };

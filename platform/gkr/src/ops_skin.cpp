@@ -16,6 +16,9 @@
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
 #include <Geom_BezierSurface.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Line.hxx>
@@ -323,6 +326,19 @@ gp_Vec derivative_at(const gp_Pnt& p, const gp_Vec& otherwise, const skin_sectio
     return otherwise;
 }
 
+// The derivative given for the vertex at p; false when none is.
+bool given_derivative(const gp_Pnt& p, const skin_sections::derivative* list, int count, gp_Vec& out)
+{
+    for (int i = 0; list && i < count; ++i) {
+        const position& a = list[i].at;
+        if (p.Distance(gp_Pnt(a.x(), a.y(), a.z())) < 1e-6) {
+            out = gp_Vec(list[i].d.x(), list[i].d.y(), list[i].d.z());
+            return true;
+        }
+    }
+    return false;
+}
+
 bool finite_derivatives(const skin_sections::derivative* list, int count)
 {
     for (int i = 0; list && i < count; ++i) {
@@ -390,13 +406,105 @@ int tangent_skin(const skin_sections& sections, const Section& a, Section& b, To
     return 0;
 }
 
-// The skin of tangent_skin with its annotations: start and end edges along the
-// two sections, and the caps.
+// More than two sections of straight edges, as many on each, skinned with end
+// derivatives: each vertex runs from section to section along cubic spans joined
+// with one tangent (the given derivative at a constrained end, the chord to the
+// neighbour at a free one, half the chord between the two neighbours inside), so
+// two sections give tangent_skin's curves; each lateral face is ruled across
+// between the runs of its edge's two vertices, so every section edge lies on it.
+int tangent_skin_through(const skin_sections& sections, std::vector<Section>& wires, TopoDS_Shape& out,
+                         TopoDS_Shape& start_cap, TopoDS_Shape& end_cap)
+{
+    const std::size_t m = wires.size();
+    if (!sections.as_given)
+        for (std::size_t i = 1; i < m; ++i)
+            line_up(wires[i - 1].wire, wires[i]);
+    std::vector<std::vector<gp_Pnt>> pts(m);
+    for (std::size_t i = 0; i < m; ++i)
+        if (!straight_run(edges_in_order(wires[i].wire), pts[i]) || pts[i].size() != pts[0].size() ||
+            pts[i].size() < 2)
+            return GKR_NOT_SUPPORTED;
+    const std::size_t n = pts[0].size();
+    // Poles of each vertex's run: the spans' Bezier poles, the joints shared.
+    const int count = static_cast<int>(3 * (m - 1) + 1);
+    std::vector<std::vector<gp_Pnt>> poles(n, std::vector<gp_Pnt>(static_cast<std::size_t>(count)));
+    for (std::size_t j = 0; j < n; ++j) {
+        std::vector<gp_Vec> tangent(m);
+        for (std::size_t i = 0; i < m; ++i) {
+            if (i == 0)
+                tangent[i] = gp_Vec(pts[0][j], pts[1][j]);
+            else if (i == m - 1)
+                tangent[i] = gp_Vec(pts[m - 2][j], pts[m - 1][j]);
+            else
+                tangent[i] = gp_Vec(pts[i - 1][j], pts[i + 1][j]) / 2;
+        }
+        gp_Vec d;
+        if (given_derivative(pts[0][j], sections.start_derivatives, sections.start_derivative_count, d))
+            tangent[0] = d;
+        if (given_derivative(pts[m - 1][j], sections.end_derivatives, sections.end_derivative_count, d))
+            tangent[m - 1] = d;
+        for (std::size_t i = 0; i + 1 < m; ++i) {
+            poles[j][3 * i] = pts[i][j];
+            poles[j][3 * i + 1] = pts[i][j].Translated(tangent[i] / 3);
+            poles[j][3 * i + 2] = pts[i + 1][j].Translated(-tangent[i + 1] / 3);
+        }
+        poles[j][static_cast<std::size_t>(count - 1)] = pts[m - 1][j];
+    }
+    TColStd_Array1OfReal vKnots(1, static_cast<int>(m));
+    TColStd_Array1OfInteger vMults(1, static_cast<int>(m));
+    for (int i = 1; i <= static_cast<int>(m); ++i) {
+        vKnots.SetValue(i, i - 1);
+        vMults.SetValue(i, i == 1 || i == static_cast<int>(m) ? 4 : 3);
+    }
+    TColStd_Array1OfReal uKnots(1, 2);
+    TColStd_Array1OfInteger uMults(1, 2);
+    uKnots.SetValue(1, 0);
+    uKnots.SetValue(2, 1);
+    uMults.SetValue(1, 2);
+    uMults.SetValue(2, 2);
+    BRepBuilderAPI_Sewing sew(1e-6);
+    for (std::size_t j = 0; j < n; ++j) {
+        TColgp_Array2OfPnt net(1, 2, 1, count);
+        for (int k = 1; k <= count; ++k) {
+            net(1, k) = poles[j][static_cast<std::size_t>(k - 1)];
+            net(2, k) = poles[(j + 1) % n][static_cast<std::size_t>(k - 1)];
+        }
+        Handle(Geom_BSplineSurface) ruled = new Geom_BSplineSurface(net, uKnots, vKnots, uMults, vMults, 1, 3);
+        BRepBuilderAPI_MakeFace face(ruled, 1e-7);
+        if (!face.IsDone())
+            return GKR_SWEEP_FAILED;
+        sew.Add(face.Face());
+    }
+    BRepBuilderAPI_MakeFace first(wires.front().wire, Standard_True), last(wires.back().wire, Standard_True);
+    if (!first.IsDone() || !last.IsDone())
+        return GKR_SWEEP_FAILED;
+    sew.Add(first.Face());
+    sew.Add(last.Face());
+    sew.Perform();
+    const TopoDS_Shape sewn = sew.SewedShape();
+    if (sewn.IsNull() || sewn.ShapeType() != TopAbs_SHELL)
+        return GKR_SWEEP_FAILED;
+    BRepBuilderAPI_MakeSolid solid(TopoDS::Shell(sewn));
+    if (!solid.IsDone())
+        return GKR_SWEEP_FAILED;
+    TopoDS_Solid made = solid.Solid();
+    BRepLib::OrientClosedSolid(made);
+    out = made;
+    start_cap = sew.Modified(first.Face());
+    end_cap = sew.Modified(last.Face());
+    return 0;
+}
+
+// The skin of tangent_skin (two sections) or tangent_skin_through (more) with its
+// annotations: start and end edges along the first and last sections, and the caps.
 outcome tangent_skin_body(const skin_sections& sections, std::vector<Section>& wires, BODY*& result)
 {
     TopoDS_Shape shape, start_cap, end_cap;
     int made = GKR_SWEEP_FAILED;
-    if (int e = gkr_guard([&] { made = tangent_skin(sections, wires.front(), wires.back(), shape, start_cap, end_cap); }))
+    if (int e = gkr_guard([&] {
+            made = wires.size() == 2 ? tangent_skin(sections, wires.front(), wires.back(), shape, start_cap, end_cap)
+                                     : tangent_skin_through(sections, wires, shape, start_cap, end_cap);
+        }))
         return outcome(e);
     if (made)
         return outcome(made);
@@ -445,7 +553,7 @@ outcome api_skin_wires(const skin_sections& sections, logical ruled, logical sol
                     !finite_derivatives(sections.start_derivatives, sections.start_derivative_count) ||
                     !finite_derivatives(sections.end_derivatives, sections.end_derivative_count)))
         return outcome(GKR_BAD_ARGUMENT);
-    if (tangent && (sections.count != 2 || sections.start_point || sections.end_point || sections.closed || !solid ||
+    if (tangent && (sections.count < 2 || sections.start_point || sections.end_point || sections.closed || !solid ||
                     ruled))
         return outcome(GKR_NOT_SUPPORTED);
     return gkr_api_block([&]() -> outcome {

@@ -8,15 +8,23 @@
 #include "feature/sweeploft/TsFwGenericLoft.h"
 #include "feature/sweeploft/TsFwLoftFeat.h"
 #include "feature/sweeploft/TsFwLoftFeatTraits.h"
+#include "feature/sweeploft/TsFwLoopUiObj.h"
+#include "OlderVolumeRecord.h"
 #include "sketch/TsFwWorkPointSketch.h"
 #include "depid/ATTRIB_STAG.h"
+#include "depid/TsFwEdgeId.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "feature/volume/TsFwToFaceAsBdInfo.h"
 #include "feature/volume/FwToolBodyConstruction.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <gkr/transf.h>
+#include <tsme/MeUtil.h>
+#include <tsme/TsImAppReactor.h>
+#include <tsme/TsMeWriteAccess.h>
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -32,7 +40,8 @@ struct LoftFixture : ::testing::Test, SweepFixture {
     LoftFixture()
     {
         static const bool registered = (TsFwGenericLoft::desc(), TsFwBasicLoft::desc(), TsFwLoftFeat::desc(),
-                                        TsFwLoftFeatTraits::desc(), tsrxBuildClassHierarchy(), true);
+                                        TsFwLoftFeatTraits::desc(), TsFwLoopUiObj::desc(), tsrxBuildClassHierarchy(),
+                                        true);
         (void)registered;
     }
 
@@ -749,12 +758,12 @@ TEST_F(LoftFixture, ATangentEndIsRefusedNotSkinnedPlain)
     Fw::Status st = Fw::eOk;
     EXPECT_LT(skinVolume(*t, nullptr, &st), 0);
     EXPECT_EQ(st, Fw::Status(5032));
-    // Through three sections the tangent skin is not built.
+    // Through three sections a sketch start is refused as well.
     auto three = loftTraits({square(20, 20), square(10, 30), square(14, 40)}, TsFwLoftFeatTraits::kCubic,
                             TsFwVolumeFeat::kJoin);
     three->setTangentToFace(1, true);
     EXPECT_LT(skinVolume(*three, nullptr, &st), 0);
-    EXPECT_EQ(st, Fw::Status(5024));
+    EXPECT_EQ(st, Fw::Status(5032));
     DbRef<TsFwLoftFeat> made;
     ASSERT_EQ(TsFwLoftFeat::make(*t, made), Fw::eOk);
     {
@@ -849,6 +858,15 @@ TEST_F(LoftFixture, AnEdgeLoopOfThePartIsASectionTheSkinStandsOn)
         held = *first;
         // The lateral faces are named from the loop's tags.
         EXPECT_EQ(f->loft()->lateralFaceNames().size(), 4u);
+        // The loop is named after its place among the sections.
+        EXPECT_EQ(first->loopName(), "Loop1");
+    }
+    // The internal interface hands out the loop's named object.
+    {
+        TsFwInternalApi api;
+        TsDbObjectIdArray ids;
+        ASSERT_EQ(api.loftLoopCrossSections(loft.id(), ids), TsMe::eOk);
+        EXPECT_EQ(ids, (TsDbObjectIdArray{held.loopObject()}));
     }
     // The record carries the ids and tags; a damaged one is refused.
     {
@@ -891,6 +909,14 @@ TEST_F(LoftFixture, AnEdgeLoopOfThePartIsASectionTheSkinStandsOn)
         ASSERT_EQ(edit.getXsectionCount(), 2);
         EXPECT_TRUE(edit.sections()[0]->isEqualTo(held));
     }
+    // Erased, the loft takes its loop's name with it.
+    {
+        DbRef<TsFwLoftFeat> f(loft.id(), TsDb::kForWrite);
+        ASSERT_EQ(f->erase(), Tsrn::eOk);
+    }
+    DbRef<TsFwLoopUiObj> name(held.loopObject(), TsDb::kForRead, true);
+    ASSERT_TRUE(name.isOpen());
+    EXPECT_TRUE(name->isErased());
 }
 
 } // namespace
@@ -1036,6 +1062,451 @@ TEST_F(LoftFixture, ALoopEndTangentToItsFaceRunsOnFromThePartsSides)
         }
     }
     EXPECT_EQ(checked, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A lug joined to the plate's front: a box over x -2..2, y -24..-20 from the
+// plate's bottom up to `top`. Standing above the plate's top (z 5) it splits the
+// top's front edge in three pieces, the top face keeping its outline.
+class FwTestLugFeature : public TsFwConstructionFeat {
+    TSRX_DECLARE_MEMBERS(FwTestLugFeature);
+
+public:
+    FwTestLugFeature() = default;
+    FwTestLugFeature(const DbRef__TsFwPart& part, double top) : TsFwConstructionFeat(part, true), mTop(top) {}
+    const char* uiName() const override { return "Lug"; }
+    Fw::Status compute(const TsFwComputeContext& ctx) override
+    {
+        if (Fw::Status st = TsFwFeature::compute(ctx); st != Fw::eOk)
+            return st;
+        TsMeWriteAccess access(partId());
+        auto* p = TsFwPart::cast(access.object());
+        BODY* b = p != nullptr ? p->bodyToModify() : nullptr;
+        if (b == nullptr)
+            return Fw::ePredecessorsFailed;
+        ENTITY_LIST before;
+        api_get_faces(b, before);
+        BODY* tool = nullptr;
+        outcome ok = api_make_cuboid(4, 4, mTop + 5, tool);
+        if (ok.ok())
+            ok = api_apply_transf(tool, translate_transf(vector(0, -22, (mTop - 5) / 2)));
+        if (ok.ok())
+            ok = api_unite(tool, b);
+        if (!ok.ok())
+            return Fw::eAcisError;
+        ENTITY_LIST after;
+        api_get_faces(b, after);
+        long surfaceId = 0;
+        for (ENTITY* f = after.first(); f; f = after.next())
+            if (before.lookup(f) < 0)
+                new ATTRIB_STAG(static_cast<FACE*>(f)->geometry(), TsFwParentFeatureIdList(),
+                                DbRef__TsFwFeature(objectId()), ++surfaceId);
+        return Fw::eOk;
+    }
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override
+    {
+        if (TsFwConstructionFeat::dwgOutFields(filer) == Tsrn::eOk)
+            filer->writeDouble(mTop);
+        return filer->filerStatus();
+    }
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override
+    {
+        if (TsFwConstructionFeat::dwgInFields(filer) == Tsrn::eOk)
+            filer->readDouble(&mTop);
+        return filer->filerStatus();
+    }
+    void setTop(double top)
+    {
+        assertWriteEnabled();
+        mTop = top;
+    }
+
+private:
+    double mTop = 0;
+};
+
+TSRX_DXF_DEFINE_MEMBERS(FwTestLugFeature, TsFwConstructionFeat, 25, 0, 0, "FWTESTLUGFEATURE", "FwLoftTests");
+
+// A loop section follows its loop when a feature before the loft splits one of
+// its edges: the pieces get ids with fresh tags, the skin keeps its shape and
+// the names of its lateral faces; put back, the pieces' ids go again.
+TEST_F(LoftFixture, ALoopKeepsInStepWhenAFeatureBeforeTheLoftSplitsItsEdge)
+{
+    static const bool registered = (FwTestLugFeature::desc(), tsrxBuildClassHierarchy(), true);
+    (void)registered;
+    const TsDbObjectId lug = addFeature(new FwTestLugFeature(DbRef__TsFwPart(part), 3), "Lug1");
+    ASSERT_EQ(update(), Fw::eOk);
+    const double plate = kPlate + 4 * 4 * 8;
+    ASSERT_NEAR(volume(), plate, 1e-6);
+    FACE* top = topFaceOf(body());
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(top->loop()->coedges().size(), 4u);
+    TsFwLoftFeatTraits t(DbRef__TsFwPart(part), 0);
+    TsFwLoftXsection* made = nullptr;
+    ASSERT_EQ(TsFwLoftXsection::make(top->loop()->start()->edge(), top, 1, t, made), Fw::eOk);
+    std::unique_ptr<TsFwLoftXsection> loop(made);
+    ASSERT_EQ(t.appendXsection(*loop), Fw::eOk);
+    ASSERT_EQ(t.appendXsection(section(square(20, 15))), Fw::eOk);
+    t.setLoftType(TsFwLoftFeatTraits::kLinear);
+    t.setOperationType(TsFwVolumeFeat::kJoin);
+    DbRef<TsFwLoftFeat> loft;
+    ASSERT_EQ(TsFwLoftFeat::make(t, loft), Fw::eOk);
+    ASSERT_EQ(update(), Fw::eOk);
+    // The frustum from the plate's 40 x 40 top to the 20 x 20 square 10 above.
+    const double frustum = 10.0 / 3.0 * (1600 + 400 + 800);
+    EXPECT_NEAR(volume(), plate + frustum, 1e-3);
+    auto held = [&] {
+        DbRef<TsFwLoftFeat> f(loft.id(), TsDb::kForRead);
+        TsFwLoftXsection* first = nullptr;
+        EXPECT_EQ(f->loft()->getXsection(0, first), Fw::eOk);
+        return first != nullptr ? *first : TsFwLoftXsection();
+    };
+    auto lateralNames = [&] {
+        DbRef<TsFwLoftFeat> f(loft.id(), TsDb::kForRead);
+        std::vector<std::int32_t> names = f->loft()->lateralFaceNames();
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::int32_t> names = lateralNames();
+    ASSERT_EQ(names.size(), 4u);
+    const std::vector<TsDbObjectId> ids = held().edgeIds();
+
+    auto lugTop = [&](double z) {
+        with<FwTestLugFeature>(lug, [&](FwTestLugFeature* l) { l->setTop(z); });
+        withMgr([&](TsFwDepMgr* m) { EXPECT_EQ(m->dirtyDepNode(DbRef__TsFwDepNode(lug)), Fw::eOk); });
+        return update();
+    };
+    // The lug rises to 8, above the top: the front edge is three pieces now.
+    ASSERT_EQ(lugTop(8), Fw::eOk);
+    EXPECT_NEAR(volume(), kPlate + 4 * 4 * 13 + frustum, 1e-3);
+    {
+        const TsFwLoftXsection s = held();
+        ASSERT_EQ(s.edgeIds().size(), 6u);
+        // The four ids stay with their tags; the two new pieces take 5 and 6.
+        std::vector<std::int32_t> tags = s.segmentTags();
+        std::sort(tags.begin(), tags.end());
+        EXPECT_EQ(tags, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6}));
+        for (const TsDbObjectId& id : ids)
+            EXPECT_NE(std::find(s.edgeIds().begin(), s.edgeIds().end(), id), s.edgeIds().end());
+        EXPECT_EQ(s.edgeIds().front(), ids.front());
+    }
+    // The split edge's pieces skin as the edge did, under its name.
+    EXPECT_EQ(lateralNames(), names);
+    // Down again below the top: the pieces' ids go, the loop is the four edges again.
+    ASSERT_EQ(lugTop(3), Fw::eOk);
+    EXPECT_NEAR(volume(), plate + frustum, 1e-3);
+    EXPECT_EQ(held().edgeIds(), ids);
+    EXPECT_EQ(held().segmentTags(), (std::vector<std::int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(lateralNames(), names);
+}
+
+} // namespace
+
+namespace {
+
+// Counts the loop-name notifications of the drawing's reactors.
+class LoopNameReactor : public TsImAppReactor {
+public:
+    std::vector<TsDbObjectId> renamed, removed;
+    void onLoftUiObjectRenamed(const Id&, const Id& object, ImReactorContext) override { renamed.push_back(object); }
+    void onLoftUiObjectRemoved(const Id&, const Id& object, ImReactorContext) override { removed.push_back(object); }
+};
+
+struct LoopNameFixture : LoftFixture {
+    LoopNameReactor heard;
+    LoopNameFixture()
+    {
+        static const bool registered = (TsFwLoopUiObj::desc(), tsrxBuildClassHierarchy(), true);
+        (void)registered;
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
+        EXPECT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
+        appl->attachAppReactor(&heard);
+    }
+    ~LoopNameFixture() override
+    {
+        DbRef<TsFwAppl> appl = TsFwAppl::getAppl(db);
+        if (appl.open(TsDb::kForWrite) == Tsrn::eOk)
+            appl->removeAppReactor(&heard);
+    }
+    TsDbObjectId named(const std::string& name)
+    {
+        TsDbObjectId id;
+        EXPECT_EQ(TsFwLoopUiObj::make(TsFwLoopUiObj(name), db, id), Fw::eOk);
+        return id;
+    }
+    // A loop section held by ids (those of host lines stand in for the face and
+    // edge ids), named by the loop object.
+    TsFwLoftXsection loop(const TsDbObjectId& name)
+    {
+        const TsDbObjectId face = add(new TsDbLine(TsGePoint3d(0, 0, 0), TsGePoint3d(1, 0, 0)));
+        const TsDbObjectId edge = add(new TsDbLine(TsGePoint3d(0, 0, 0), TsGePoint3d(0, 1, 0)));
+        TsFwLoftXsection s = TsFwLoftXsection::loopOfIds(face, {edge}, {1});
+        s.setLoopObject(name);
+        return s;
+    }
+    std::string nameOf(const TsDbObjectId& id)
+    {
+        DbRef<TsFwLoopUiObj> o(id, TsDb::kForRead);
+        return o.isOpen() ? o->name() : std::string("(not open)");
+    }
+    Fw::Status rename(const TsDbObjectId& id, const std::string& name, const TsFwLoftFeatTraits& t)
+    {
+        DbRef<TsFwLoopUiObj> o(id, TsDb::kForWrite);
+        return o.isOpen() ? o->setName(name, t) : Fw::eGenericError;
+    }
+};
+
+// A loop is named after the default name and its place; a name in use (in any
+// letter case, its own too) is refused; renames and erases are told.
+TEST_F(LoopNameFixture, LoopNamesAreUniqueInTheLoftInAnyCase)
+{
+    const TsFwLoftXsection first = loop(TsDbObjectId());
+    TsFwLoftFeatTraits t(DbRef__TsFwPart(part), 0);
+    ASSERT_EQ(t.appendXsection(first), Fw::eOk);
+    EXPECT_EQ(t.getUniqueFaceLoopName("B", first), "B1");
+    const TsDbObjectId b1 = named("b1"), b7 = named("B7");
+    ASSERT_EQ(t.appendXsection(loop(b1)), Fw::eOk);
+    ASSERT_EQ(t.appendXsection(loop(b7)), Fw::eOk);
+    // Its own number 1 is taken: 1 plus the largest in use.
+    EXPECT_EQ(t.getUniqueFaceLoopName("B", first), "B8");
+    // A section not listed takes the count plus one.
+    EXPECT_EQ(t.getUniqueFaceLoopName("B", loop(TsDbObjectId())), "B4");
+
+    for (const char* used : {"B7", "b7", "B1"})
+        EXPECT_EQ(rename(b1, used, t), TsFwLoopUiObj::kNameInUse) << used;
+    EXPECT_EQ(nameOf(b1), "b1");
+    EXPECT_TRUE(heard.renamed.empty());
+    EXPECT_EQ(rename(b1, "Rim", t), Fw::eOk);
+    EXPECT_EQ(nameOf(b1), "Rim");
+    EXPECT_EQ(rename(b7, "", t), Fw::eOk);
+    EXPECT_EQ(heard.renamed, (std::vector<TsDbObjectId>{b1, b7}));
+    // Against a loft feature: none given.
+    {
+        DbRef<TsFwLoopUiObj> o(b1, TsDb::kForWrite);
+        EXPECT_EQ(o->setName("Other", TsDbObjectId()), TsFwLoopUiObj::kNoLoft);
+    }
+    // Erased: the name goes and the reactors hear of it; undone, the name is back
+    // and nobody is told again.
+    db->clearUndo();
+    db->beginUndoStep();
+    {
+        DbRef<TsFwLoopUiObj> o(b1, TsDb::kForWrite);
+        ASSERT_EQ(o->erase(), Tsrn::eOk);
+        EXPECT_EQ(o->name(), "");
+    }
+    db->endUndoStep();
+    EXPECT_EQ(heard.removed, (std::vector<TsDbObjectId>{b1}));
+    ASSERT_EQ(db->undo(1), Tsrn::eOk);
+    EXPECT_EQ(nameOf(b1), "Rim");
+    EXPECT_EQ(heard.removed, (std::vector<TsDbObjectId>{b1}));
+}
+
+// The name as drawings of each version filed it.
+TEST_F(LoopNameFixture, LoopNamesAreReadAsEachVersionFiledThem)
+{
+    struct Case {
+        TsFwVersion version;
+        bool dropped, name;
+        const char* expected;
+    } const cases[] = {
+        {TsFwVersion(3, 0, 0, 11), false, false, ""},
+        {TsFwVersion(3, 0, 0, 12), true, true, "Rim"},
+        {TsFwVersion(3, 0, 0, 13), false, true, "Rim"},
+    };
+    const TsDbObjectId other = named("x");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        setDrawingVersion(db, c.version);
+        TsDbDwgFiler filer(TsDb::kFileFiler, db);
+        TsFwLoopUiObj blank;
+        blank.TsMeObject::dwgOutFields(&filer);
+        if (c.dropped)
+            filer.writeSoftPointerId(TsDbSoftPointerId(other));
+        if (c.name)
+            MeUtil::writeTsMeString(&filer, "Rim");
+        filer.writeInt32(12345);
+        filer.seek(0);
+        TsFwLoopUiObj read;
+        ASSERT_EQ(read.dwgInFields(&filer), Tsrn::eOk);
+        EXPECT_EQ(read.name(), c.expected);
+        // The reader stopped where the record ends.
+        std::int32_t next = 0;
+        filer.readInt32(&next);
+        EXPECT_EQ(next, 12345);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A loop end tangent to its face through three sections: the skin still leaves
+// the plate's top square to it, and passes through the middle section's edges.
+TEST_F(LoftFixture, ALoopEndTangentThroughThreeSectionsPassesTheMiddleOne)
+{
+    FACE* top = topFaceOf(body());
+    ASSERT_NE(top, nullptr);
+    const double z = top->bound().high().z();
+    TsFwLoftFeatTraits t(DbRef__TsFwPart(part), 0);
+    TsFwLoftXsection* made = nullptr;
+    ASSERT_EQ(TsFwLoftXsection::make(top->loop()->start()->edge(), top, 1, t, made), Fw::eOk);
+    std::unique_ptr<TsFwLoftXsection> loop(made);
+    ASSERT_EQ(t.appendXsection(*loop), Fw::eOk);
+    ASSERT_EQ(t.appendXsection(section(square(20, z + 10))), Fw::eOk);
+    ASSERT_EQ(t.appendXsection(section(square(10, z + 20))), Fw::eOk);
+    t.setLoftType(TsFwLoftFeatTraits::kCubic);
+    t.setTangentToFace(1, true);
+    TsFwVolTrimComputeData data;
+    data.setOwnsBodies(true);
+    data.setContext(TsFwComputeAsNormalContext::defaultContext());
+    ASSERT_EQ(TsFwGenericLoft::makeToolBodyFromTraits(t, data), Fw::eOk);
+    BODY* skin = data.toolBody();
+    ASSERT_NE(skin, nullptr);
+    ENTITY_LIST faces;
+    api_get_faces(skin, faces);
+    EXPECT_EQ(faces.count(), 6);
+    // The middle square's corners and edge middles, and the end square's, lie on the skin.
+    for (const position& p : {position(10, 10, z + 10), position(0, -10, z + 10), position(-10, 0, z + 10),
+                              position(5, -5, z + 20), position(0, 5, z + 20)}) {
+        point_containment where = point_unknown;
+        ASSERT_TRUE(api_point_in_body(p, skin, where).ok());
+        EXPECT_EQ(where, point_boundary) << p.x() << "," << p.y() << "," << p.z();
+    }
+    // Along the loop the lateral faces stand as the plate's sides do.
+    int checked = 0;
+    for (ENTITY* e = faces.first(); e != nullptr; e = faces.next()) {
+        auto* f = static_cast<FACE*>(e);
+        if (f->geometry() == nullptr || f->geometry()->equation().type() == plane_type)
+            continue;
+        const box b = f->bound();
+        // The face over the plate's side at y = -20.
+        if (b.low().y() < -19.999 && b.high().y() < 0 && b.low().z() < z + 1e-6) {
+            EXPECT_LT(angleAt(f, position(0, -20, z), vector(0, 1, 0)), 1e-3);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 1);
+}
+
+} // namespace
+
+namespace {
+
+// An edge loop shows its arrows as a profile does: one at each edge's middle,
+// along the plane's normal at 90 degrees, in its plane at 0 (the same way as a
+// sketched square's in the same place); the length 0.85 of the distance between
+// the two sections' edges, times the scale.
+TEST_F(LoftFixture, AnEdgeLoopShowsItsArrowsAtItsEdges)
+{
+    FACE* top = topFaceOf(body());
+    ASSERT_NE(top, nullptr);
+    const double z = top->bound().high().z();
+    TsFwLoftFeatTraits t(DbRef__TsFwPart(part), 0);
+    TsFwLoftXsection* made = nullptr;
+    ASSERT_EQ(TsFwLoftXsection::make(top->loop()->start()->edge(), top, 1, t, made), Fw::eOk);
+    std::unique_ptr<TsFwLoftXsection> loop(made);
+    const TsFwLoftXsection upper = section(square(20, z + 10));
+    // The plate's 40 x 40 top to the 20 x 20 square 10 above: their edges are
+    // sqrt(10^2 + 10^2) apart.
+    const double length = 0.85 * std::sqrt(200.0) * 2;
+    const TsFwLoftXsection sketched = section(square(40, z));
+    for (double angle : {90.0, 0.0}) {
+        SCOPED_TRACE(angle);
+        std::vector<TsGeVector3d> vectors;
+        std::vector<TsGePoint3d> points;
+        ASSERT_EQ(TsFwGenericLoft::computeVectorFieldForXSection(*loop, &upper, 1, 2.0, angle, 0, 0, vectors, points),
+                  Fw::eOk);
+        ASSERT_EQ(vectors.size(), 4u);
+        ASSERT_EQ(points.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(lengthOf(vectors[i]), length, 1e-6);
+            EXPECT_NEAR(std::fabs(points[i].x) + std::fabs(points[i].y), 20, 1e-9);
+            EXPECT_NEAR(points[i].z, z, 1e-9);
+            if (angle == 90) {
+                EXPECT_NEAR(vectors[i].z, length, 1e-6);
+            } else {
+                // Square to its edge, in the plane.
+                EXPECT_NEAR(std::fabs(vectors[i].x * points[i].x + vectors[i].y * points[i].y) / 20, length, 1e-6);
+            }
+        }
+        std::vector<TsGeVector3d> alike;
+        std::vector<TsGePoint3d> at;
+        ASSERT_EQ(TsFwGenericLoft::computeVectorFieldForXSection(sketched, &upper, 1, 2.0, angle, 0, 0, alike, at),
+                  Fw::eOk);
+        ASSERT_EQ(alike.size(), 4u);
+        int matched = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            for (std::size_t k = 0; k < 4; ++k)
+                if (std::fabs(at[k].x - points[i].x) + std::fabs(at[k].y - points[i].y) < 1e-9) {
+                    EXPECT_NEAR(alike[k].x, vectors[i].x, 1e-6);
+                    EXPECT_NEAR(alike[k].y, vectors[i].y, 1e-6);
+                    EXPECT_NEAR(alike[k].z, vectors[i].z, 1e-6);
+                    ++matched;
+                }
+        EXPECT_EQ(matched, 4);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A loop whose ids find an edge off the face's loop came apart: the section is not
+// cut down to what is left, the compute is refused and the ids stay as they were.
+TEST_F(LoftFixture, ALoopThatCameApartIsRefusedNotCutDown)
+{
+    FACE* top = topFaceOf(body());
+    ASSERT_NE(top, nullptr);
+    const double z = top->bound().high().z();
+    TsFwLoftFeatTraits t(DbRef__TsFwPart(part), 0);
+    TsFwLoftXsection* made = nullptr;
+    ASSERT_EQ(TsFwLoftXsection::make(top->loop()->start()->edge(), top, 1, t, made), Fw::eOk);
+    std::unique_ptr<TsFwLoftXsection> loop(made);
+    ASSERT_EQ(t.appendXsection(*loop), Fw::eOk);
+    ASSERT_EQ(t.appendXsection(section(square(20, z + 10))), Fw::eOk);
+    t.setLoftType(TsFwLoftFeatTraits::kLinear);
+    t.setOperationType(TsFwVolumeFeat::kJoin);
+    DbRef<TsFwLoftFeat> loft;
+    ASSERT_EQ(TsFwLoftFeat::make(t, loft), Fw::eOk);
+    TsFwLoftXsection installed;
+    {
+        DbRef<TsFwLoftFeat> f(loft.id(), TsDb::kForRead);
+        TsFwLoftXsection* first = nullptr;
+        ASSERT_EQ(f->loft()->getXsection(0, first), Fw::eOk);
+        installed = *first;
+    }
+    DbRef<TsFwVolFeatWithTrim> owner(loft.id());
+    // As installed, the loop is in step.
+    TsFwLoftXsection same = installed;
+    bool changed = true;
+    ASSERT_EQ(same.synchronizeWithLoop(owner, changed), Fw::eOk);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(same.edgeIds(), installed.edgeIds());
+    // One id standing for an edge of the plate's bottom.
+    EDGE* bottom = nullptr;
+    for (ENTITY* e : body()->entities(GK_EDGE))
+        if (static_cast<EDGE*>(e)->bound().high().z() < z - 1)
+            bottom = static_cast<EDGE*>(e);
+    ASSERT_NE(bottom, nullptr);
+    TsDbObjectId stray;
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        auto* id = new TsFwEdgeId(DbRef__TsFwBodyId(p->bodyId().id()), bottom);
+        ASSERT_NE(id->addToDatabase(1, nullptr, 1, nullptr), nullptr);
+        stray = id->objectId();
+        id->close();
+    }
+    // An input of the loft as its loop's ids are.
+    DbRef<TsFwDepNode> strayNode(stray);
+    ASSERT_EQ(TsFwVolFeatWithTrim::connect(owner, strayNode), Fw::eOk);
+    std::vector<TsDbObjectId> ids = installed.edgeIds();
+    ids[1] = stray;
+    TsFwLoftXsection apart = TsFwLoftXsection::loopOfIds(installed.faceId(), ids, installed.segmentTags());
+    EXPECT_EQ(apart.synchronizeWithLoop(owner, changed), Fw::Status(5000));
+    EXPECT_EQ(apart.edgeIds(), ids);
 }
 
 } // namespace

@@ -434,6 +434,34 @@ TEST(Skin, EndDerivativesShapeTheLateralFaces)
     api_clear_annotations();
     api_del_entity(made);
 
+    // Through three sections each corner runs along two cubic spans: it leaves
+    // (10, z 10) with the derivative (0, 8.5), passes (5, 20) with half the chord
+    // of its neighbours (-1.5, 10) and reaches (7, 30) along the chord (2, 10).
+    // The slices are squares: V = sum of int 4 x^2 z' ds over the spans.
+    s.count = 3;
+    made = nullptr;
+    ASSERT_TRUE(api_skin_wires(s, 0, 1, made).ok());
+    struct Span {
+        double x0, z0, tx0, tz0, x1, z1, tx1, tz1;
+    } const spans[] = {{10, 10, 0, 8.5, 5, 20, -1.5, 10}, {5, 20, -1.5, 10, 7, 30, 2, 10}};
+    double expected = 0;
+    const int steps = 20000;
+    for (const Span& p : spans)
+        for (int i = 0; i < steps; ++i) {
+            const double t = (i + 0.5) / steps, t2 = t * t, t3 = t2 * t;
+            const double h00 = 2 * t3 - 3 * t2 + 1, h10 = t3 - 2 * t2 + t, h01 = -2 * t3 + 3 * t2, h11 = t3 - t2;
+            const double d00 = 6 * t2 - 6 * t, d10 = 3 * t2 - 4 * t + 1, d01 = -6 * t2 + 6 * t, d11 = 3 * t2 - 2 * t;
+            const double x = h00 * p.x0 + h10 * p.tx0 + h01 * p.x1 + h11 * p.tx1;
+            const double dz = d00 * p.z0 + d10 * p.tz0 + d01 * p.z1 + d11 * p.tz1;
+            expected += 4 * x * x * dz / steps;
+        }
+    EXPECT_NEAR(volume(made), expected, 1e-6 * expected);
+    EXPECT_EQ(made->entities(GK_FACE).size(), 6u);
+    EXPECT_EQ(annotations(SKIN_ANNO_END_FACE_TYPE).size(), 1u);
+    api_clear_annotations();
+    api_del_entity(made);
+    s.count = 2;
+
     BODY* round[] = {circle(10, 10), circle(5, 20)};
     struct Row {
         const char* what;
@@ -443,7 +471,7 @@ TEST(Skin, EndDerivativesShapeTheLateralFaces)
         double lift;
         int error;
     } rows[] = {{"not finite", wires, 2, 0, std::numeric_limits<double>::quiet_NaN(), GKR_BAD_ARGUMENT},
-                {"three sections", wires, 3, 0, 8.5, GKR_NOT_SUPPORTED},
+                {"three sections, ruled", wires, 3, 1, 8.5, GKR_NOT_SUPPORTED},
                 {"ruled", wires, 2, 1, 8.5, GKR_NOT_SUPPORTED},
                 {"curved edges", round, 2, 0, 8.5, GKR_NOT_SUPPORTED}};
     for (const Row& r : rows) {

@@ -307,6 +307,12 @@ TEST(SketchCommand, APolygonDrawnRoundACircleKeepsItsShape)
         EXPECT_EQ(p.loops, 1u);
         EXPECT_NEAR(p.area, p.expectedArea, 1e-6 * p.expectedArea) << n << " sides";
     }
+    // With 200 sides neighbours are also near one carrier: held on it in a
+    // chain, the sketch was crushed (area 0). It keeps its shape to the
+    // tolerances' few snapped lines.
+    const LongPolyline p = sketchLongPolyline(circle(200, true));
+    EXPECT_EQ(p.loops, 1u);
+    EXPECT_NEAR(p.area, p.expectedArea, 1e-4 * p.expectedArea);
 }
 
 // The same at other sizes and shapes, run by hand: FW_LONG_POLYLINE gives the

@@ -39,6 +39,8 @@ public:
     const TsDbObjectId& entLinetypeId() const { return mLinetype; }
     double entLinetypeScale() const { return mLinetypeScale; }
     int entVisibility() const { return mVisibility; }
+    // The layer a record of a copy moved into another layer keeps.
+    void setEntLayerId(const TsDbObjectId& layer) { mLayer = layer; }
 
 private:
     short mColorIndex = 0;

@@ -182,15 +182,21 @@ void refuseRepeated(const DbRef<TsFwConstraintGroup>& group)
     c->close();
 }
 
-// Classes of directed candidates (by index) held parallel to one another.
+// Classes of directed candidates (by index) held parallel to one another,
+// each with the spread of its members' directions as drawn.
 class ParallelClasses {
 public:
     void seed(const DbRef<TsFwConstraintGroup>& group,
               const std::vector<std::pair<TsDbObjectId, TsGeVector3d>>& directed)
     {
         mParent.resize(directed.size());
-        for (std::size_t i = 0; i < mParent.size(); ++i)
+        mAngle.resize(directed.size());
+        mLow.assign(directed.size(), 0.0);
+        mHigh.assign(directed.size(), 0.0);
+        for (std::size_t i = 0; i < mParent.size(); ++i) {
             mParent[i] = i;
+            mAngle[i] = std::atan2(directed[i].second.y, directed[i].second.x);
+        }
         std::unordered_map<TsDbObjectId, std::size_t> index;
         for (std::size_t i = 0; i < directed.size(); ++i)
             index.emplace(directed[i].first, i);
@@ -227,11 +233,31 @@ public:
             makeSquare(a, b);
     }
     bool same(std::size_t a, std::size_t b) { return !mParent.empty() && root(a) == root(b); }
+    // Every member of both classes, as drawn, lies within `angle` of every
+    // other: joining them holds nothing parallel that was not drawn so. Without
+    // this, offers each within the tolerance chain round a curve drawn as
+    // many short lines, and the solver turns them all one way.
+    bool mayJoin(std::size_t a, std::size_t b, double angle)
+    {
+        if (mParent.empty())
+            return false;
+        const std::size_t ra = root(a), rb = root(b);
+        const double shift = halfTurn(mAngle[rb] - mAngle[ra]);
+        const double low = std::min(mLow[ra], mLow[rb] + shift), high = std::max(mHigh[ra], mHigh[rb] + shift);
+        return high - low <= angle + 1e-12;
+    }
     // Only before the first square pair: a join would leave its classes behind.
     void join(std::size_t a, std::size_t b)
     {
-        if (!mParent.empty())
-            mParent[root(a)] = root(b);
+        if (mParent.empty())
+            return;
+        const std::size_t ra = root(a), rb = root(b);
+        if (ra == rb)
+            return;
+        const double shift = halfTurn(mAngle[ra] - mAngle[rb]);
+        mLow[rb] = std::min(mLow[rb], mLow[ra] + shift);
+        mHigh[rb] = std::max(mHigh[rb], mHigh[ra] + shift);
+        mParent[ra] = rb;
     }
     // The classes of a and b are held square to one another.
     bool square(std::size_t a, std::size_t b)
@@ -245,6 +271,13 @@ public:
     }
 
 private:
+    // An angle between directions, either way along a line: in [-pi/2, pi/2).
+    static double halfTurn(double a)
+    {
+        constexpr double kPi = 3.141592653589793;
+        a = std::fmod(a + kHalfPi, kPi);
+        return (a < 0.0 ? a + kPi : a) - kHalfPi;
+    }
     std::size_t root(std::size_t a)
     {
         while (mParent[a] != a)
@@ -262,6 +295,8 @@ private:
         }
     };
     std::vector<std::size_t> mParent;
+    // Each candidate's direction; a root's members lie from low to high about it.
+    std::vector<double> mAngle, mLow, mHigh;
     std::unordered_set<std::pair<std::size_t, std::size_t>, PairHash> mSquare;
 };
 
@@ -272,7 +307,8 @@ private:
 // polyline's length). True when taken; false with nothing taken (the caller
 // offers them one at a time). A few offers are always made one at a time.
 bool offerParallelsTogether(const std::vector<std::pair<TsDbObjectId, TsGeVector3d>>& directed,
-                            const DbRef<TsFwConstraintGroup>& group, double t, const ParallelClasses& held)
+                            const DbRef<TsFwConstraintGroup>& group, double t, double angle,
+                            const ParallelClasses& held)
 {
     constexpr std::size_t kFewOffers = 32;
     // Each pair in turn, as if every offer before it were taken: the repeated
@@ -288,6 +324,8 @@ bool offerParallelsTogether(const std::vector<std::pair<TsDbObjectId, TsGeVector
                         refuseRepeated<TsFwParallelConstr>(group);
                     continue;
                 }
+                if (!classes.mayJoin(i, j, angle))
+                    continue;
                 offers.push_back({&newConstraint<TsFwParallelConstr>, directed[i].first, directed[j].first});
                 if (made != nullptr)
                     made->push_back(newConstraint<TsFwParallelConstr>(group));
@@ -503,17 +541,57 @@ void TsFwConstraintMgr::inferColinear(const DbRef<TsFwConstraintGroup>& group, d
             shapes.push_back(shapeOf(candidates[k].id()));
     };
     read();
+    const auto colinear = [&](const Shape& a, const Shape& b) {
+        return std::fabs(dot2d(a.dir, b.dir)) >= c && std::fabs(cross2d(a.root - b.root, a.dir)) <= distanceTolerance;
+    };
+    // Lines held on one carrier, each class judged as drawn: an offer that would
+    // put two lines on one carrier that were not drawn so is not made. Each
+    // offer alone is near enough, but a chain of them round a curve drawn as
+    // many short lines would pull every line onto one.
+    const std::vector<Shape> drawn = shapes;
+    std::vector<std::size_t> parent(drawn.size());
+    std::vector<std::vector<std::size_t>> members(drawn.size());
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+        parent[k] = k;
+        members[k] = {k};
+    }
+    const auto root = [&](std::size_t k) {
+        while (parent[k] != k)
+            k = parent[k] = parent[parent[k]];
+        return k;
+    };
+    const auto mayJoin = [&](std::size_t x, std::size_t y) {
+        const std::size_t rx = root(x), ry = root(y);
+        if (rx == ry)
+            return true;
+        for (const std::size_t u : members[rx])
+            for (const std::size_t v : members[ry])
+                if (!colinear(drawn[std::min(u, v)], drawn[std::max(u, v)]))
+                    return false;
+        return true;
+    };
+    const auto join = [&](std::size_t x, std::size_t y) {
+        std::size_t rx = root(x), ry = root(y);
+        if (rx == ry)
+            return;
+        if (members[rx].size() > members[ry].size())
+            std::swap(rx, ry);
+        members[ry].insert(members[ry].end(), members[rx].begin(), members[rx].end());
+        members[rx].clear();
+        parent[rx] = ry;
+    };
     for (int i = 0; i < candidates.length(); ++i) {
         const Shape a = shapes[static_cast<std::size_t>(i)];
         if (a.kind != Shape::kLine)
             continue;
         for (int j = i + 1; j < candidates.length(); ++j) {
             const Shape& b = shapes[static_cast<std::size_t>(j)];
-            if (b.kind != Shape::kLine)
+            const auto x = static_cast<std::size_t>(i), y = static_cast<std::size_t>(j);
+            if (b.kind != Shape::kLine || !colinear(a, b) || !mayJoin(x, y))
                 continue;
-            if (std::fabs(dot2d(a.dir, b.dir)) >= c &&
-                std::fabs(cross2d(a.root - b.root, a.dir)) <= distanceTolerance &&
-                !offer<TsFwColinearConstr>(group, candidates[i].id(), candidates[j].id()))
+            if (offer<TsFwColinearConstr>(group, candidates[i].id(), candidates[j].id()))
+                join(x, y);
+            else
                 read();
         }
     }
@@ -592,7 +670,7 @@ void TsFwConstraintMgr::makeParallelPerpendConstraints(const TsFwConstrainedGeom
     if (parallel == 0)
         for (const auto& [id, dir] : directed)
             sharing.push_back(sharingAPoint(id));
-    if (parallel != 0 && offerParallelsTogether(directed, group, t, classes))
+    if (parallel != 0 && offerParallelsTogether(directed, group, t, angleTolerance, classes))
         return;
     for (std::size_t i = 0; i < directed.size(); ++i)
         for (std::size_t j = i + 1; j < directed.size(); ++j) {
@@ -601,7 +679,7 @@ void TsFwConstraintMgr::makeParallelPerpendConstraints(const TsFwConstrainedGeom
             if (parallel != 0 && d >= t) {
                 if (classes.same(i, j))
                     refuseRepeated<TsFwParallelConstr>(group);
-                else if (offer<TsFwParallelConstr>(group, a, b))
+                else if (classes.mayJoin(i, j, angleTolerance) && offer<TsFwParallelConstr>(group, a, b))
                     classes.join(i, j);
             } else if (parallel == 0 && d <= t && sharing[i].count(b) != 0) {
                 if (classes.square(i, j))

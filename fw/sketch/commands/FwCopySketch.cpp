@@ -27,8 +27,11 @@
 #include "select/FwSketchedFeatPick.h"
 #include "sketch/TsFwConstrainedGeometry.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwDimInfo.h"
+#include "sketch/TsFwGeomConstraint.h"
 #include "sketch/TsFwVirtualGeometry.h"
 
+#include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsRxClass.h>
 #include <tsme/CommandData.h>
 #include <tsme/TsMeDGraph.h>
@@ -195,6 +198,36 @@ int detachCopiedSketch(const DbRef<TsMeDGrNode>& copy)
             c->disconnectNode(predecessors[i]);
     }
     return TsMe::eOk;
+}
+
+void setCopiedSketchLayer(const DbRef<TsFwConstraintGroup>& group, const TsDbObjectId& layer)
+{
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    TsFwGeomConstraintTsMeDbRefArray constraints;
+    {
+        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+        if (!g.isOpen())
+            return;
+        g->getGeometryNodes(geometry);
+        g->getConstraintNodes(constraints);
+    }
+    for (int i = 0; i < geometry.length(); ++i) {
+        const auto* node = TsFwConstrainedGeometry::cast(tsmePeekObject(geometry[i].id()));
+        DbRef<TsFwVirtualGeometry> record(node != nullptr ? node->refTsFwVirtualGeometry().id() : TsDbObjectId(),
+                                          TsDb::kForWrite);
+        if (record.isOpen())
+            record->entityInfo().setEntLayerId(layer);
+    }
+    for (int i = 0; i < constraints.length(); ++i) {
+        DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForRead);
+        TsFwDimInfo* info = nullptr;
+        if (!c.isOpen() || c->dimInfo(info) == 0 || info == nullptr)
+            continue;
+        c.release();
+        DbRef<TsFwGeomConstraint> w(constraints[i].id(), TsDb::kForWrite);
+        if (w.isOpen() && w->dimInfo(info) != 0 && info != nullptr)
+            info->setEntLayerId(layer);
+    }
 }
 
 Fw::Status getSketchToCopy(const DbRef<TsMeDGrNode>& source, DbRef<TsMeDGrNode>& sketch)
@@ -527,7 +560,20 @@ int onCopySketch()
     // Placement: points in sketch-plane coordinates.
     const TsGeMatrix3d keptUcs = fwUCSToMatrix3d();
     fwAlignUCSToMatrix3d(P * S);
-    (void)otherDatabase; // a part of another database has no instance in this host
+    // A sketch of a part of another drawing: the copy takes this drawing's
+    // current layer (its own layers are not here), and shows consumed in place
+    // when its source was not.
+    if (otherDatabase && source.part.id() != activePart.id()) {
+        if (!isConsumedSketch(K.id())) {
+            setGroupPartInstance(copy, TsGeMatrix3d());
+            DbRef<TsFwConstrainedSketch> c(copy, TsDb::kForWrite);
+            if (c.isOpen())
+                c->consume();
+        }
+        const auto* c = TsFwConstrainedSketch::cast(tsmePeekObject(copy));
+        if (c != nullptr)
+            setCopiedSketchLayer(c->refConstraintGroup(), db->clayer());
+    }
     if (isConsumedSketch(K.id()) || isConsumedSketch(copy)) {
         unconsumeCopy(copy, source.Q);
         shown = true;

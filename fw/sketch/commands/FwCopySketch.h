@@ -9,6 +9,7 @@
 #include <tsme/TsMeDGrNode.h>
 
 class DGrNodeResolveDb;
+class TsFwConstraintGroup;
 class TsFwDatumOrientedPlane;
 
 // Message of module 115 for a copy with no sketch plane to go onto (its own
@@ -29,6 +30,10 @@ int transferCopiedInputs(DGrNodeResolveDb& resolver, const DbRef<TsMeDGrNode>& s
 // features) with its constraints, and every input but its sketch plane and
 // its parameters. 0 or the first failing status.
 int detachCopiedSketch(const DbRef<TsMeDGrNode>& copy);
+// Every geometry record and every dimension of the group records `layer` as
+// the layer of its host entity (a copy from a part of another drawing goes
+// onto the current layer of this one); geometric constraints are left alone.
+void setCopiedSketchLayer(const DbRef<TsFwConstraintGroup>& group, const TsDbObjectId& layer);
 // The sketch a source stands for: a profile itself; a sweep, extrusion,
 // revolution or rib the profile of its traits (a sweep with a 2D path asks
 // which); another feature the first sketch it consumes. 0 (sketch null when

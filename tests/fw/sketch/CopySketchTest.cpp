@@ -14,9 +14,13 @@
 #include "profile/TsFwPath2d.h"
 #include "feature/toolbody/TsFwSplitFeat.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwDimInfo.h"
+#include "sketch/TsFwGeomConstraint.h"
+#include "sketch/TsFwVirtualGeometry.h"
 #include "sketch/commands/FwCopySketch.h"
 #include "sketch/commands/FwSketchCommand.h"
 
+#include <tsdb/TsDbSymbolTable.h>
 #include <tsdb/TsRxClass.h>
 #include <tsme/CommandData.h>
 #include <tsdb/entities/TsDbLine.h>
@@ -207,6 +211,59 @@ TEST(CopySketch, TheCopyLiesOnTheSketchPlaneOfTheUcsWithItsOwnParameters)
     DbRef<TsFwParam> changed(width.id(), TsDb::kForRead);
     ASSERT_EQ(changed->getResult(value), Fw::eOk);
     EXPECT_NEAR(value, 50, 1e-9);
+}
+
+// A copy from another drawing's part goes onto this drawing's current layer:
+// every geometry record and every dimension records it, geometric
+// constraints carry no layer.
+TEST(CopySketch, ACopiedSketchTakesTheLayerGiven)
+{
+    CopySketchFixture f;
+    const std::vector<TsDbObjectId> lines = f.rectangle(40, 20);
+    const TsDbObjectId source = f.sketchOf(lines);
+    DbRef<TsFwParam> width;
+    std::string why;
+    ASSERT_TRUE(dimensionBetween(f.db, lines[1], lines[3], "20,-5", width, why)) << why;
+    TsDbObjectId layer;
+    {
+        TsDbLayerTable* table = nullptr;
+        ASSERT_EQ(f.db->getLayerTable(table, TsDb::kForWrite), Tsrn::eOk);
+        auto* record = new TsDbLayerTableRecord;
+        record->setName("COPIES");
+        ASSERT_EQ(table->add(layer, record), Tsrn::eOk);
+        record->close();
+        table->close();
+    }
+    const auto* sketch = TsFwConstrainedSketch::cast(tsmePeekObject(source));
+    ASSERT_NE(sketch, nullptr);
+    const DbRef<TsFwConstraintGroup> group = sketch->refConstraintGroup();
+    setCopiedSketchLayer(group, layer);
+
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    TsFwGeomConstraintTsMeDbRefArray constraints;
+    {
+        DbRef<TsFwConstraintGroup> g(group.id(), TsDb::kForRead);
+        g->getGeometryNodes(geometry);
+        g->getConstraintNodes(constraints);
+    }
+    int records = 0, dimensions = 0;
+    for (int i = 0; i < geometry.length(); ++i) {
+        DbRef<TsFwConstrainedGeometry> n(geometry[i].id(), TsDb::kForRead);
+        DbRef<TsFwVirtualGeometry> r(n->refTsFwVirtualGeometry().id(), TsDb::kForRead);
+        ASSERT_TRUE(r.isOpen());
+        EXPECT_EQ(r->entityInfo().entLayerId(), layer);
+        ++records;
+    }
+    for (int i = 0; i < constraints.length(); ++i) {
+        DbRef<TsFwGeomConstraint> c(constraints[i].id(), TsDb::kForWrite);
+        TsFwDimInfo* info = nullptr;
+        if (c->dimInfo(info) != 0 && info != nullptr) {
+            EXPECT_EQ(info->entLayerId(), layer);
+            ++dimensions;
+        }
+    }
+    EXPECT_GE(records, 4);
+    EXPECT_EQ(dimensions, 1);
 }
 
 // The Feature option and the UCS check's mirrored case: a feature handed over by

@@ -11,6 +11,8 @@
 #include "part/TsFwPart.h"
 #include "profile/TsFwProfile2d.h"
 #include "select/FwModelEdgeRep.h"
+#include "depid/TsFwDepId.h"
+#include "sketch/SketchModelBound.h"
 #include "sketch/TsFwConstrainedLine.h"
 #include "sketch/TsFwConstrainedEllipse.h"
 #include "sketch/TsFwImplicitConstr.h"
@@ -30,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -409,3 +412,94 @@ TEST_F(SketchBound, Lookups)
 }
 
 } // namespace
+
+namespace {
+// The ids of the group's read-only geometry whose model reference finds nothing.
+std::vector<TsDbObjectId> unresolvedOf(const TsDbObjectId& group)
+{
+    std::vector<TsDbObjectId> unresolved;
+    EXPECT_EQ(updateReadOnlyGeometries(DbRef<TsFwConstraintGroup>(group), &unresolved), Fw::eOk);
+    return unresolved;
+}
+} // namespace
+
+// A sketch holding bound records whose model reference is damaged (the
+// dependency id erased, so the edge it named is no longer reached; a reference
+// to an object of another kind): each is listed as unresolved and stays
+// read-only where it was, the sound record still follows its edge, and the
+// drawing files and reads back with all of them.
+TEST_F(SketchBound, DamagedModelReferencesAreListedAndStayReadOnly)
+{
+    makePart(false);
+    sketchOf(at(5), {{"-10,-10,5", "-10,5,5"}, {"-10,5,5", "10,5,5"}, {"10,5,5", "10,-10,5"}});
+    const auto project = [&](const TsGePoint3d& a, const TsGePoint3d& b) {
+        FwModelEdgeRep pick;
+        pick.set(edge(a, b), transf(), position((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2));
+        ENTITY_LIST used;
+        TsFwConstrainedGeometryTsMeDbRefArray made;
+        EXPECT_EQ(addEdgesToConsGroup(DbRef<TsFwConstraintGroup>(group), {&pick}, used, made, nullptr, 0), Fw::eOk);
+        return made.length() == 1 ? made[0].id() : TsDbObjectId();
+    };
+    const TsDbObjectId sound = project({-20, -10, 5}, {20, -10, 5});
+    const TsDbObjectId erased = project({-20, 10, 5}, {20, 10, 5});
+    ASSERT_FALSE(sound.isNull());
+    ASSERT_FALSE(erased.isNull());
+    const auto recordOf = [](const TsDbObjectId& node) {
+        DbRef<TsFwConstrainedGeometry> n(node, TsDb::kForRead);
+        return n.isOpen() ? n->refTsFwVirtualGeometry().id() : TsDbObjectId();
+    };
+    const auto lineOf = [&](const TsDbObjectId& node) {
+        DbRef<TsFwVirtualLine> r(recordOf(node), TsDb::kForRead);
+        return r.isOpen() ? r->theLine() : TsGeLine3d();
+    };
+    {
+        DbRef<TsFwVirtualLineDepId> r(recordOf(erased), TsDb::kForRead);
+        ASSERT_TRUE(r.isOpen());
+        DbRef<TsFwDepId> id(r->depRefId().ref().id(), TsDb::kForWrite);
+        ASSERT_TRUE(id.isOpen());
+        id->erase();
+    }
+    // Bound to a host line: a reference of no dependency-id kind.
+    ASSERT_TRUE(command({"LINE", "0,0,5", "1,1,5", ""}));
+    auto* strange = new TsFwVirtualLineDepId(TsFwDepRefId(DbRef<TsFwDepId>(lastEntity())));
+    strange->setLine(TsGeLine3d(TsGePoint3d(0, 0, 0), TsGeVector3d(1, 1, 0)));
+    TsDbObjectId strangeRecord;
+    ASSERT_EQ(db()->addTsDbObject(strangeRecord, strange), Tsrn::eOk);
+    strange->close();
+    const TsDbObjectId other = addCurveNode(db(), group, strangeRecord);
+    ASSERT_FALSE(other.isNull());
+    const TsGeLine3d erasedLine = lineOf(erased), otherLine = lineOf(other);
+
+    // (The sound id is not computed in this bare group: it may be listed too.)
+    const auto listed = [](const std::vector<TsDbObjectId>& ids, const TsDbObjectId& id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    const std::vector<TsDbObjectId> unresolved = unresolvedOf(group);
+    EXPECT_TRUE(listed(unresolved, erased));
+    EXPECT_TRUE(listed(unresolved, other));
+    for (const TsDbObjectId& node : {sound, erased, other})
+        EXPECT_TRUE(recordIs<TsFwVirtualLineDepId>(Node(node)));
+    EXPECT_TRUE(lineOf(erased).isColinearTo(erasedLine));
+    EXPECT_TRUE(lineOf(other).isColinearTo(otherLine));
+
+    const std::string path = file("damaged.dwg");
+    ASSERT_EQ(db()->saveAs(path.c_str()), Tsrn::eOk);
+    TsDbDatabase back(false, true);
+    const TsDbObjectId groupBack = readBack(back, path, group);
+    ASSERT_FALSE(groupBack.isNull());
+    DbRef<TsFwConstraintGroup> g(groupBack, TsDb::kForRead);
+    ASSERT_TRUE(g.isOpen());
+    TsFwConstrainedGeometryTsMeDbRefArray nodes;
+    g->getGeometryNodes(nodes);
+    int bound = 0;
+    for (int i = 0; i < nodes.length(); ++i)
+        bound += recordIs<TsFwVirtualLineDepId>(Node(nodes[i].id())) ? 1 : 0;
+    EXPECT_EQ(bound, 3);
+    const TsDbObjectId otherBack = [&] {
+        TsDbObjectId id;
+        back.getTsDbObjectId(id, false, other.handle());
+        return id;
+    }();
+    g.release();
+    EXPECT_TRUE(listed(unresolvedOf(groupBack), otherBack));
+}

@@ -198,12 +198,14 @@ std::vector<TsGePoint2d> rack(int n)
     return v;
 }
 
-std::vector<TsGePoint2d> circle(int n)
+// n sides of length about 1 round a circle; every other vertex 0.25 further in
+// unless regular.
+std::vector<TsGePoint2d> circle(int n, bool regular = std::getenv("FW_REGULAR") != nullptr)
 {
     std::vector<TsGePoint2d> v;
     const double r = n / (2 * M_PI);
     for (int i = 0; i < n; ++i) {
-        const double a = 2 * M_PI * i / n, ri = i % 2 == 0 || std::getenv("FW_REGULAR") ? r : r - 0.25;
+        const double a = 2 * M_PI * i / n, ri = i % 2 == 0 || regular ? r : r - 0.25;
         v.emplace_back(ri * std::cos(a), ri * std::sin(a));
     }
     return v;
@@ -290,6 +292,27 @@ TEST(SketchCommand, ALongPolylineIsSketchedWholeInTime)
     EXPECT_NEAR(p.area, p.expectedArea, 1e-6 * p.expectedArea);
     EXPECT_LT(p.seconds, 20.0);
     std::printf("500 segments: %.2f s\n", p.seconds);
+}
+
+// A polygon drawn round a circle has neighbours within the angle tolerance of
+// each other all the way round (3 degrees apart for 120 sides): held parallel
+// in a chain, every side was turned one way and the sketch swelled (1177 for
+// 1145). Lines are held parallel only with lines drawn within the tolerance
+// of every line already held with them.
+TEST(SketchCommand, APolygonDrawnRoundACircleKeepsItsShape)
+{
+    for (const int n : {120, 150}) {
+        const LongPolyline p = sketchLongPolyline(circle(n, true));
+        EXPECT_EQ(p.taken, n);
+        EXPECT_EQ(p.loops, 1u);
+        EXPECT_NEAR(p.area, p.expectedArea, 1e-6 * p.expectedArea) << n << " sides";
+    }
+    // With 200 sides neighbours are also near one carrier: held on it in a
+    // chain, the sketch was crushed (area 0). It keeps its shape to the
+    // tolerances' few snapped lines.
+    const LongPolyline p = sketchLongPolyline(circle(200, true));
+    EXPECT_EQ(p.loops, 1u);
+    EXPECT_NEAR(p.area, p.expectedArea, 1e-4 * p.expectedArea);
 }
 
 // The same at other sizes and shapes, run by hand: FW_LONG_POLYLINE gives the

@@ -224,6 +224,18 @@ TEST(SketchLogicalInference, RelationsWithinTheTolerancesBecomeConstraints)
          [&](SketchDrawing& d) { ray(d, 0, 0, 30, 2), ray(d, 4 * c30, 4 * s30 + 0.05, 30, 2); }, "Colinear1"},
         {"lines beyond the distance are only parallel", 0.1, 1 * kDeg,
          [&](SketchDrawing& d) { ray(d, 0, 0, 30, 2), ray(d, 4 * c30, 4 * s30 + 0.2, 30, 2); }, "Parallel1"},
+        // Each pair is within the angle, the outer two are not: held through the
+        // middle one, they would be turned parallel.
+        {"lines fanned 0.6 degrees apart are held parallel only where all are", 0.5, 1 * kDeg,
+         [&](SketchDrawing& d) { ray(d, 0, 0, 30, 3), ray(d, 0, 5, 30.6, 3), ray(d, 0, 10, 31.2, 3); },
+         "Parallel1"},
+        {"lines on a bending carrier are colinear only where all are", 0.1, 1 * kDeg,
+         [&](SketchDrawing& d) {
+             ray(d, 0, 0, 30, 2), ray(d, 3 * c30, 3 * s30, 30.6, 2);
+             const double c = std::cos(30.6 * kDeg), s = std::sin(30.6 * kDeg);
+             ray(d, 3 * c30 + 3 * c, 3 * s30 + 3 * s, 31.2, 2);
+         },
+         "Colinear1"},
         {"lines meeting at a corner are perpendicular", 0.5, 1 * kDeg,
          [&](SketchDrawing& d) { ray(d, 0, 0, 30, 2), ray(d, 2 * c30, 2 * s30, 120.5, 2); }, "Perpendicular1"},
         {"perpendicular lines apart are not", 0.5, 1 * kDeg,

@@ -7,6 +7,8 @@ struct ServiceSteps {
     void (*install)() = nullptr;
     void (*remove)() = nullptr;
 };
+void (*gConvertRepository)(TsDbDatabase*) = nullptr;
+
 ServiceSteps& serviceSteps()
 {
     static ServiceSteps steps;
@@ -27,4 +29,12 @@ void runHoleNoteServiceStep(int step)
         s.install();
     else if (step == 2 && s.remove != nullptr)
         s.remove();
+}
+
+void setHoleNoteRepositoryConversion(void (*convert)(TsDbDatabase*)) { gConvertRepository = convert; }
+
+void convertHoleNoteRepository(TsDbDatabase* db)
+{
+    if (gConvertRepository != nullptr && db != nullptr)
+        gConvertRepository(db);
 }

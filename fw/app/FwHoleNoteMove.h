@@ -11,3 +11,9 @@ int holeNoteMoveInProgress();
 // once, before the module loads); the load steps run them at load and unload.
 void setHoleNoteServiceSteps(void (*install)(), void (*remove)());
 void runHoleNoteServiceStep(int step);
+
+// The conversion of a drawing's older hole-note repository, run when a document is set
+// up; the hole notes' code gives it (the core does not see their classes).
+class TsDbDatabase;
+void setHoleNoteRepositoryConversion(void (*convert)(TsDbDatabase*));
+void convertHoleNoteRepository(TsDbDatabase* db);

@@ -8,6 +8,7 @@
 #include "TsFwBendInput.h"
 #include "TsFwExtrusionInput.h"
 #include "TsFwService.h"
+#include "FwHoleNoteMove.h"
 #include "src/FwSysVarProvider.h"
 
 #include <tsme/TsMeService.h>
@@ -371,6 +372,8 @@ void TsFwDocInfo::onCreate(bool reinitialise)
     if (params.isOpen())
         params->loadLinkedParamFile();
     DbUtil::validateAppId(db, "VMEK_NO_VIS");
+    if (!isNewDrawing())
+        convertHoleNoteRepository(db);
 
     // A drawing read from a file brings its parts without telling anyone.
     TsFwDocAppReactor::recountParts(db);

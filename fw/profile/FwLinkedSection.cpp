@@ -87,10 +87,11 @@ Tsrn::ErrorStatus FwLinkedSection::wblockClone(TsRxObject* owner, TsDbObject*& c
     Tsrn::ErrorStatus es = TsKdSection::wblockClone(owner, clone, idMap, isPrimary);
     if (es != Tsrn::eOk || clone == nullptr)
         return es;
-    // The cut goes into the other drawing with its section.
+    // A paper-space cut line goes into the other drawing with its section. A cut along a
+    // sketch of the part is left to the part: its replication carries the sketch whole
+    // (a copy through the filer would have no loops, and the section no cut line), and
+    // the section's reference is translated to that copy.
     TsRxObject* into = clone->database() != nullptr ? static_cast<TsRxObject*>(clone->database()) : owner;
-    if ((es = DbUtil::wblockCloneReferencedObject(mLink.profile, into, idMap, 0)) != Tsrn::eOk)
-        return es;
     return DbUtil::wblockCloneReferencedObject(mLink.psCutline, into, idMap, 0);
 }
 

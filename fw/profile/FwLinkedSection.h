@@ -19,8 +19,8 @@ public:
     Tsrn::ErrorStatus deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
                                 int isPrimary = 1) const override;
     // Into another drawing: nothing where the drawing views forbid cloning or the
-    // map has the section already; else the section with its cut (profile or
-    // paper-space cut line) taken along.
+    // map has the section already; else the section with its paper-space cut line
+    // taken along (a cut along a part's sketch goes with the part's replication).
     Tsrn::ErrorStatus wblockClone(TsRxObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
                                   int isPrimary = 1) const override;
     // The drawing listing, then the kind's line.

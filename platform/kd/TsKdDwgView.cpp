@@ -786,8 +786,11 @@ Tsrn::ErrorStatus cloneOwnSection(const TsDbObjectId& view, const TsDbObjectId& 
     if (section != nullptr && section->getView() == view)
         es = wblock ? section->wblockClone(into, copy, idMap, 0) : section->deepClone(nullptr, copy, idMap, 0);
     o->close();
-    if (auto* s = TsKdSection::cast(copy)) {
-        // The copy draws its own symbol, if any; erasing it must not take the original's.
+    if (auto* s = TsKdSection::cast(copy); s != nullptr && !wblock) {
+        // A copy in the drawing draws its own symbol, if any; erasing it must not take
+        // the original's. Written into another drawing, the section keeps the copy of
+        // its symbol that goes there (the reference is translated, or dropped when the
+        // symbol stays behind).
         s->setSectionSymbol(TsDbObjectId());
     }
     if (copy != nullptr)

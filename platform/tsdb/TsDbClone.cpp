@@ -111,8 +111,19 @@ Tsrn::ErrorStatus followReferences(const TsDbObject* self, CloneKind kind, TsDbO
                 return Tsrn::eWasOpenForRead;
             openedHere = true;
         }
+        // The object's class clones itself, so that what its override takes along (or
+        // leaves out) goes the same way whether it was asked for or came with its owner.
         TsDbObject* sub = nullptr;
-        Tsrn::ErrorStatus es = cloneObject(src, kind, subOwner, destDb, sub, idMap, ownerIsClone ? 0 : 1);
+        Tsrn::ErrorStatus es;
+        {
+            TsDbInternalOpen open(src);
+            const int isPrimary = ownerIsClone ? 0 : 1;
+            if (kind == CloneKind::Wblock)
+                es = src->wblockClone(subOwner != nullptr ? static_cast<TsRxObject*>(subOwner) : destDb, sub, idMap,
+                                      isPrimary);
+            else
+                es = src->deepClone(subOwner, sub, idMap, isPrimary);
+        }
         if (openedHere)
             subOwner->close();
         if (es != Tsrn::eOk)

@@ -12,6 +12,7 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/DbRef.h>
 #include <tsme/DbUtil.h>
 #include <tsrn/TsUtil.h>
 
@@ -248,8 +249,6 @@ Tsrn::ErrorStatus FwHoleNoteTemplateMgr::dwgOutFields(TsDbDwgFiler* filer) const
         }
         return filer->filerStatus();
     }
-    if (filer->filerType() != TsDb::kFileFiler && filer->filerType() != TsDb::kUndoFiler)
-        return filer->filerStatus();
     writeStrings(filer, mNames);
     writeStrings(filer, mTexts);
     return filer->filerStatus();
@@ -260,7 +259,8 @@ Tsrn::ErrorStatus FwHoleNoteTemplateMgr::dwgInFields(TsDbDwgFiler* filer)
     const Tsrn::ErrorStatus es = TsMeObject::dwgInFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    if (filer->filerType() != TsDb::kFileFiler && filer->filerType() != TsDb::kUndoFiler)
+    // Every filer carries the templates: a copy written into another drawing keeps them.
+    if (filer->filerType() == TsDb::kPurgeFiler)
         return filer->filerStatus();
     std::vector<std::string> names, texts;
     if (readStrings(filer, names) != Tsrn::eOk || readStrings(filer, texts) != Tsrn::eOk)
@@ -307,7 +307,9 @@ Tsrn::ErrorStatus FwHoleNoteTemplateMgrName::dwgOutFields(TsDbDwgFiler* filer) c
     const Tsrn::ErrorStatus es = TsDbObject::dwgOutFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    if (filer->filerType() == TsDb::kFileFiler || filer->filerType() == TsDb::kUndoFiler)
+    // Every filer but the purge filer names the manager, so that a clone of the name
+    // (WBLOCK) takes the manager along and refers to its copy.
+    if (filer->filerType() != TsDb::kPurgeFiler)
         filer->writeHardOwnershipId(mMgr);
     return filer->filerStatus();
 }
@@ -317,7 +319,7 @@ Tsrn::ErrorStatus FwHoleNoteTemplateMgrName::dwgInFields(TsDbDwgFiler* filer)
     const Tsrn::ErrorStatus es = TsDbObject::dwgInFields(filer);
     if (es != Tsrn::eOk)
         return es;
-    if (filer->filerType() != TsDb::kFileFiler && filer->filerType() != TsDb::kUndoFiler)
+    if (filer->filerType() == TsDb::kPurgeFiler)
         return filer->filerStatus();
     TsDbHardOwnershipId mgr;
     filer->readHardOwnershipId(&mgr);
@@ -388,6 +390,41 @@ TsDbObjectId findOrCreateTemplateMgr(TsDbDatabase* db)
     name->setManager(mgrId);
     name->close();
     return mgrId;
+}
+
+Fw::Status convertOlderRepository(TsDbDatabase* db)
+{
+    TsDbObjectId entry;
+    if (db == nullptr || DbUtil::findNamedObject(db, kRepositoryKey, entry) != Tsrn::eOk || entry.isNull())
+        return Fw::eOk;
+    {
+        DbRef<TsDbObject> o(entry, TsDb::kForRead);
+        if (!o.isOpen() || FwHoleNoteTemplateMgr::cast(o.get()) == nullptr)
+            return Fw::eOk;
+    }
+    DbRef<TsDbDictionary> nod(db->namedObjectsDictionaryId(), TsDb::kForWrite);
+    if (!nod.isOpen())
+        return Fw::eGenericError;
+    TsDbObjectId removed;
+    if (nod->remove(kRepositoryKey, removed) != Tsrn::eOk)
+        return Fw::eGenericError;
+    auto* name = new FwHoleNoteTemplateMgrName(entry);
+    TsDbObjectId nameId;
+    if (nod->setAt(kRepositoryKey, name, nameId) != Tsrn::eOk) {
+        delete name;
+        // The manager goes back under its key: nothing is lost.
+        DbRef<TsDbObject> mgr(entry, TsDb::kForWrite);
+        TsDbObjectId back;
+        if (mgr.isOpen())
+            nod->setAt(kRepositoryKey, mgr.get(), back);
+        return Fw::eGenericError;
+    }
+    name->close();
+    DbRef<TsDbObject> mgr(entry, TsDb::kForWrite);
+    if (!mgr.isOpen())
+        return Fw::eGenericError;
+    mgr->setOwnerId(nameId);
+    return Fw::eOk;
 }
 
 Fw::Status removeHoleNoteRepository(TsDbDatabase* db)

@@ -100,6 +100,10 @@ constexpr const char* kRepositoryKey = "FW_HOLENOTE_REPOSITORY";
 TsDbObjectId findTemplateMgr(TsDbDatabase* db, bool quiet = false);
 // The manager, made with its name object on first use.
 TsDbObjectId findOrCreateTemplateMgr(TsDbDatabase* db);
+// The older layout (the manager itself under the key) becomes the current one: a name
+// object under the key owning the manager. eOk also when there is nothing to convert;
+// on failure the entry is left as it was.
+Fw::Status convertOlderRepository(TsDbDatabase* db);
 // Drops the repository when no hole note is left (0), else 5000.
 Fw::Status removeHoleNoteRepository(TsDbDatabase* db);
 

@@ -48,7 +48,8 @@ FW_DEFINE_DATABASE(TsFwHoleNote, TsKdViewNote, "FW_HNOTE")
 namespace {
 // The load steps register the double-click edit through the application core.
 [[maybe_unused]] const bool gServiceSteps =
-    (setHoleNoteServiceSteps(&FwHoleNote::installDoubleClickEdit, &FwHoleNote::removeDoubleClickEdit), true);
+    (setHoleNoteServiceSteps(&FwHoleNote::installDoubleClickEdit, &FwHoleNote::removeDoubleClickEdit),
+     setHoleNoteRepositoryConversion([](TsDbDatabase* db) { FwHoleNote::convertOlderRepository(db); }), true);
 } // namespace
 
 namespace {
@@ -278,7 +279,49 @@ void TsFwHoleNote::adoptReactor()
     attachReactors();
 }
 
-void TsFwHoleNote::postRestore() { adoptReactor(); }
+void TsFwHoleNote::resolveOldTemplateName()
+{
+    if (mOldTemplateName.empty())
+        return;
+    assertWriteEnabled();
+    FwObjectRead<FwHoleNoteTemplateMgr> mgr(FwHoleNote::findTemplateMgr(database()));
+    mIndex = mgr ? mgr->findTemplate(mOldTemplateName, true) : -1;
+    mOldTemplateName.clear();
+}
+
+void TsFwHoleNote::postRestore()
+{
+    TsKdViewNote::postRestore();
+    assertWriteEnabled();
+    const TsFwVersion v = TsFwAppl::getDatabaseVersion(database());
+    if (v < kIndexedNotes)
+        resolveOldTemplateName();
+    // A note without its text is nothing the person can see or pick: it goes.
+    if (!validMText()) {
+        if (!isErased())
+            erase();
+        return;
+    }
+    if (v < kCachedKind && !mHole.isNull() && !mHole.isErased()) {
+        // Older drawings kept no kind: the hole as it is now chose the template, so that
+        // the note does not read as outdated. A note whose hole is gone keeps 0 and is
+        // still watched (it stays, marked, at its next update).
+        if (FwObjectRead<TsFwHoleFeat> hole(mHole); hole) {
+            mCachedKind = hole->getHoleType();
+            mCachedTermination = static_cast<std::uint32_t>(hole->rTerminationType());
+        }
+    }
+    if (v < kFlagByte) {
+        mFlags |= kPlainFormat;
+        if (validLeader())
+            mFlags |= kLeaderWanted;
+        else
+            mFlags &= static_cast<std::uint8_t>(~kLeaderWanted);
+        if (DbRef<TsDbMText> text(mText, TsDb::kForRead); text.isOpen())
+            mTextPoint = text->location();
+    }
+    adoptReactor();
+}
 
 int TsFwHoleNote::migrate(TsDbObjectId& newNote)
 {
@@ -482,11 +525,9 @@ int TsFwHoleNote::update(const TsGeMatrix3d*)
         return hideSuppress(true);
     if (isHiddenBySuppression())
         hideSuppress(false);
-    if (mIndex < 0 && !mOldTemplateName.empty()) {
-        FwObjectRead<FwHoleNoteTemplateMgr> mgr(FwHoleNote::findTemplateMgr(database()));
-        mIndex = mgr ? mgr->findTemplate(mOldTemplateName, true) : -1;
-        mOldTemplateName.clear();
-    }
+    // A note read outside a document's opening (no restore step ran) names its template still.
+    if (mIndex < 0)
+        resolveOldTemplateName();
     if (const int st = getAttachPoint(mHolePoint); st != TsMe::eOk)
         return st;
     if ((mFlags & kTextFollows) != 0)

@@ -70,7 +70,9 @@ public:
     // drafting standard, a host status when the new note cannot be added.
     int migrate(TsDbObjectId& newNote);
     static constexpr int kNotConvertible = 80;
-    // Read from a drawing: the note takes the reactor on its text that serves it (a
+    // Read from a drawing: an older drawing's template name becomes the index, a note
+    // without its text is erased, an older note takes its hole's kind and termination
+    // and its flags, and the note takes the reactor on its text that serves it (a
     // drawing written from another carries none: one is made).
     void postRestore() override;
 
@@ -148,6 +150,9 @@ private:
     // with this note's reactor.
     void watchClonedEntities(TsFwHoleNote* copy, TsDbIdMapping& idMap) const;
     void dropReactor();
+    // A drawing before 1.0.0.10 named the template: the index of that name among the
+    // manager's names as read (-1 when absent or without a manager).
+    void resolveOldTemplateName();
     DbRef<TsKdDwgView> openView() const;
     double styleTextHeight() const;
 

@@ -3,6 +3,8 @@
 // (re-keyed, not erased and made again); a view updated since is not migrated.
 #include "../hole/HoleTestSupport.h"
 
+#include "ScopedExtension.h"
+
 #include "drawing/TsFwDrawAppXProtocol.h"
 #include "drawing/annotations/TsFwCtrline.h"
 
@@ -20,11 +22,11 @@ namespace {
 struct KeyedMarks : ::testing::Test, HolePlate {
     TsDbObjectId point, drilled;
     TsFwDrawAppXProtocol protocol;
+    ScopedExtension scoped{TsFwPart::desc(), TsKdDrawAppXProtocol::desc(), &protocol};
 
     KeyedMarks()
     {
         TsKdClDflts::reset();
-        TsFwPart::desc()->addX(TsKdDrawAppXProtocol::desc(), &protocol);
         point = workPoint(25, 25);
         HoleSizes s;
         drilled = hole(TsFwHoleFeat::kDrilled, TsFwHoleFeat::kThrough, point, s);
@@ -32,7 +34,6 @@ struct KeyedMarks : ::testing::Test, HolePlate {
     }
     ~KeyedMarks() override
     {
-        TsFwPart::desc()->delX(TsKdDrawAppXProtocol::desc());
         TsKdClDflts::reset();
     }
     TsDbObjectId topView()

@@ -4,6 +4,8 @@
 #include "DrawingFixture.h"
 
 #include "drawing/FwClientDimensions.h"
+#include "ScopedExtension.h"
+
 #include "drawing/TsFwDrawAppXProtocol.h"
 #include "sketch/FwSketchDimXdata.h"
 #include "sketch/TsFwConstrDimId.h"
@@ -144,12 +146,13 @@ TEST(ClientDimensions, ATopViewOfThePartShowsItsSketchDimensions)
     EXPECT_EQ(protocol.getClientDimensions(f.sketch.id(), kX, kTop, none), Tsrn::eInvalidInput) << "no part";
     EXPECT_EQ(protocol.getClientDimensions(TsDbObjectId(), kX, kTop, none), Tsrn::eInvalidInput);
     EXPECT_TRUE(none.empty());
-    TsFwPart::desc()->addX(TsKdDrawAppXProtocol::desc(), &protocol);
     TsDbObjectId view;
-    ASSERT_EQ(tskdCreateView(f.db, f.part, kTop, view), TsMe::eOk);
     std::vector<std::unique_ptr<TsKdClientDimDef>> defs;
-    EXPECT_EQ(tskdRetrieveClientDimensions(view, defs), TsMe::eOk);
-    TsFwPart::desc()->delX(TsKdDrawAppXProtocol::desc());
+    {
+        const ScopedExtension scoped(TsFwPart::desc(), TsKdDrawAppXProtocol::desc(), &protocol);
+        ASSERT_EQ(tskdCreateView(f.db, f.part, kTop, view), TsMe::eOk);
+        EXPECT_EQ(tskdRetrieveClientDimensions(view, defs), TsMe::eOk);
+    }
     ASSERT_EQ(defs.size(), 2u);
     EXPECT_EQ(defs[0]->type(), 1);
     EXPECT_EQ(defs[1]->type(), 9) << "the ordinate";

@@ -4,6 +4,8 @@
 // records of the registry, and the filing of the annotations.
 #include "../hole/HoleTestSupport.h"
 
+#include "ScopedExtension.h"
+
 #include "drawing/TsFwDrawAppXProtocol.h"
 #include "drawing/annotations/FwViewThreads.h"
 #include "drawing/annotations/TsFwTapHoleDisp.h"
@@ -49,12 +51,12 @@ constexpr double kPi = std::numbers::pi;
 struct ThreadPlate : HolePlate {
     TsDbObjectId hole;
     TsFwDrawAppXProtocol protocol;
+    ScopedExtension scoped{TsFwPart::desc(), TsKdDrawAppXProtocol::desc(), &protocol};
 
     explicit ThreadPlate(const char* tapDepth = "12", int tapped = 1, double wide = 100, double length = 50)
         : HolePlate(wide, length)
     {
         TsKdStandard::resetStandards();
-        TsFwPart::desc()->addX(TsKdDrawAppXProtocol::desc(), &protocol);
         HoleSizes s;
         s.dia = "8.5";
         s.depth = "15";
@@ -66,11 +68,7 @@ struct ThreadPlate : HolePlate {
                                         sizes(s), tapped, 0));
         EXPECT_EQ(update(), Fw::eOk);
     }
-    ~ThreadPlate()
-    {
-        TsFwPart::desc()->delX(TsKdDrawAppXProtocol::desc());
-        TsKdStandard::resetStandards();
-    }
+    ~ThreadPlate() { TsKdStandard::resetStandards(); }
     TsDbObjectId view(const TsGeVector3d& dir, double scale = 1)
     {
         TsDbObjectId v;
@@ -742,12 +740,12 @@ namespace {
 struct ThreadShaft : HolePlate {
     TsDbObjectId shaft, thread;
     TsFwDrawAppXProtocol protocol;
+    ScopedExtension scoped{TsFwPart::desc(), TsKdDrawAppXProtocol::desc(), &protocol};
     ThreadShaft() : HolePlate(10, 10)
     {
         static const bool registered = (KlvxExternalThreadFeat::desc(), TsFwThreadDisplay::desc(),
                                         KlvxExternalThreadTraits::desc(), tsrxBuildClassHierarchy(), true);
         (void)registered;
-        TsFwPart::desc()->addX(TsKdDrawAppXProtocol::desc(), &protocol);
         std::vector<TsDbObjectId> curves{add(new TsDbCircle(TsGePoint3d(5, 5, 20), TsGeVector3d(0, 0, 1), 5))};
         DbRef<TsFwClosedProfile2d> sketch;
         EXPECT_EQ(makeSketchFromCurves(curves, sketch), Fw::eOk);
@@ -762,7 +760,6 @@ struct ThreadShaft : HolePlate {
         EXPECT_EQ(update(), Fw::eOk);
         shaft = feature.id();
     }
-    ~ThreadShaft() { TsFwPart::desc()->delX(TsKdDrawAppXProtocol::desc()); }
     TsDbObjectId view(const TsGeVector3d& dir)
     {
         TsDbObjectId v;

@@ -25,6 +25,7 @@
 #include <tsdb/TsDbSymbolTable.h>
 #include <tsdb/entities/TsDbLeader.h>
 #include <tsdb/entities/TsDbMText.h>
+#include <tsme/DbUtil.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeQueues.h>
 #include <tsme/TsMeTransactionMgr.h>
@@ -318,6 +319,43 @@ TEST(HoleNoteMigration, TheRepositoryEntryIsFollowedToItsManagerAndOtherClassesA
     getTsmStdMgr()->forget(other.db);
 }
 
+// A drawing of the older layout (the manager itself under the key) is converted when
+// it is opened: a name object under the key owns the manager, whose templates stay.
+TEST(HoleNoteMigration, AnOlderRepositoryIsConvertedWhenTheDrawingIsOpened)
+{
+    const std::string path = tempDir() + "/holenote_older_repository.dwg";
+    {
+        GraphFixture old;
+        DbRef<TsDbDictionary> nod(old.db->namedObjectsDictionaryId(), TsDb::kForWrite);
+        auto* mgr = new FwHoleNoteTemplateMgr;
+        mgr->addTemplate("CS", "%%KVCSANG");
+        TsDbObjectId id;
+        ASSERT_EQ(nod->setAt(FwHoleNote::kRepositoryKey, mgr, id), Tsrn::eOk);
+        mgr->close();
+        nod.release();
+        ASSERT_EQ(old.db->saveAs(path.c_str()), Tsrn::eOk);
+    }
+    GraphFixture g(path);
+    TsDbObjectId entry;
+    ASSERT_EQ(DbUtil::findNamedObject(g.db, FwHoleNote::kRepositoryKey, entry), Tsrn::eOk);
+    TsDbObjectId mgrId;
+    {
+        DbRef<FwHoleNoteTemplateMgrName> name(entry, TsDb::kForRead);
+        ASSERT_TRUE(name.isOpen()) << "a name object under the key";
+        mgrId = name->manager();
+    }
+    FwObjectRead<FwHoleNoteTemplateMgr> mgr(mgrId);
+    ASSERT_TRUE(mgr);
+    EXPECT_EQ(mgr->ownerId(), entry);
+    EXPECT_EQ(mgr->findTemplate("CS", false), 6);
+    EXPECT_EQ(FwHoleNote::findTemplateMgr(g.db, true), mgrId);
+    // Converted once: a second run changes nothing.
+    EXPECT_EQ(FwHoleNote::convertOlderRepository(g.db), Fw::eOk);
+    TsDbObjectId again;
+    DbUtil::findNamedObject(g.db, FwHoleNote::kRepositoryKey, again);
+    EXPECT_EQ(again, entry);
+}
+
 TEST(HoleNoteMigration, TheConfigurationValueSwitchesTheMigrationOff)
 {
     TsMeRegistry config = TsMeRegistry::config("Annotations");
@@ -527,7 +565,7 @@ namespace {
 
 // A note's record as a drawing of version `v` filed it, after the view note's fields.
 struct NoteRecord {
-    TsDbObjectId hole;
+    TsDbObjectId hole, text, leader, style;
     std::int32_t index = 2;
     std::string name = "THRU_CBORE";
     TsGePoint3d textPoint{1, 2, 0}, landing{3, 4, 0};
@@ -541,13 +579,13 @@ struct NoteRecord {
             f.writeString(name);
         else
             f.writeInt32(index);
-        f.writeSoftPointerId(TsDbObjectId());
+        f.writeSoftPointerId(text);
         f.writePoint3d(textPoint);
         if (v < TsFwVersion(3, 0, 0, 3))
             f.writeBoolean(follows);
-        f.writeSoftPointerId(TsDbObjectId());
+        f.writeSoftPointerId(leader);
         f.writePoint3d(landing);
-        f.writeHardPointerId(TsDbObjectId());
+        f.writeHardPointerId(style);
         if (!(v < TsFwVersion(1, 0, 0, 12))) {
             f.writeUInt8(kind);
             f.writeUInt8(termination);
@@ -603,6 +641,86 @@ TEST(HoleNoteRecord, EachVersionGateReadsTheLayoutOfItsVersion)
         EXPECT_EQ(back.getView(), g.view);
     }
     setDrawingVersion(g.db, TsFwAppl::getImageVersion());
+}
+
+// A note of an older drawing finishes its read once the drawing is open: the template
+// it named becomes its index, the hole's kind and termination are taken (the note does
+// not read as outdated), the flags are rebuilt; a note whose text is gone is erased.
+TEST(HoleNoteRecord, AnOlderNoteFinishesItsReadAfterTheDrawingIsOpen)
+{
+    NotePlate g;
+    const TsDbObjectId id = g.note(g.holeOnPaper() + TsGeVector3d(30, 20, 0));
+    const TsDbObjectId mgrId = FwHoleNote::findTemplateMgr(g.db);
+    TsDbObjectId text, leader;
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+        text = n->mtextId();
+        leader = n->leaderId();
+    }
+    struct Row {
+        const char* name;
+        TsFwVersion v;
+        const char* templateName;
+        long index;
+    };
+    const Row rows[] = {{"named template", TsFwVersion(1, 0, 0, 9), "THRU_CBORE", 2},
+                        {"named template not found", TsFwVersion(1, 0, 0, 9), "NOPE", -1},
+                        {"no cached kind", TsFwVersion(1, 0, 0, 11), "", 2},
+                        {"flags as one boolean", TsFwVersion(3, 0, 0, 2), "", 2}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        setDrawingVersion(g.db, r.v);
+        {
+            // The manager read from that drawing keeps the names as they were.
+            DbRef<FwHoleNoteTemplateMgr> mgr(mgrId, TsDb::kForWrite);
+            TsDbDwgFiler f(TsDb::kFileFiler, g.db);
+            ASSERT_EQ(mgr->dwgOutFields(&f), Tsrn::eOk);
+            f.seek(0);
+            ASSERT_EQ(mgr->dwgInFields(&f), Tsrn::eOk);
+        }
+        NoteRecord rec;
+        rec.hole = g.hole;
+        rec.text = text;
+        rec.leader = leader;
+        rec.style = g.db->dimstyle();
+        rec.name = r.templateName;
+        {
+            DbRef<TsFwHoleNote> n(id, TsDb::kForWrite);
+            TsDbDwgFiler f(TsDb::kFileFiler, g.db);
+            ASSERT_EQ(n->TsKdViewNote::dwgOutFields(&f), Tsrn::eOk);
+            rec.write(f, r.v);
+            f.seek(0);
+            ASSERT_EQ(n->dwgInFields(&f), Tsrn::eOk);
+            n->postRestore();
+            EXPECT_EQ(n->getIndex(), r.index);
+            EXPECT_EQ(n->flags() & (TsFwHoleNote::kLeaderWanted | TsFwHoleNote::kPlainFormat),
+                      TsFwHoleNote::kLeaderWanted | TsFwHoleNote::kPlainFormat);
+        }
+        setDrawingVersion(g.db, TsFwAppl::getImageVersion());
+        if (r.index < 0)
+            continue;
+        std::string why;
+        ASSERT_EQ(tskdUpdateView(g.view, why), TsMe::eOk) << why;
+        EXPECT_EQ(g.text(id), "{%%c 10 THRU}\\P{CBORE %%c 18 X 5 DEEP}");
+    }
+    // The text gone: the note goes at its restore.
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForWrite);
+        n->setIndex(2);
+    }
+    {
+        DbRef<TsDbEntity> e(text, TsDb::kForWrite);
+        // Taken off its reactor first, so that only the restore can erase the note.
+        for (const TsDbObjectId& r : e->persistentReactors())
+            e->removePersistentReactor(r);
+        ASSERT_EQ(e->erase(), Tsrn::eOk);
+    }
+    ASSERT_FALSE(id.isErased());
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForWrite);
+        n->postRestore();
+    }
+    EXPECT_TRUE(id.isErased());
 }
 
 TEST(HoleNoteRecord, ADamagedRecordOpensWithDefaultsAndSaysSo)
@@ -1129,6 +1247,53 @@ TEST(HoleNoteClone, NotesOfAnOpenedDrawingWatchTheirTextWhetherWrittenWholeOrSav
         }
         EXPECT_TRUE(notes[0].isErased());
     }
+}
+
+// Written whole (WBLOCK *), the drawing takes the template manager with the drawing's
+// own templates along, and the note's own clone runs: the written note watches its text
+// at once, before any reopen. Opened again, the note still reads its template.
+TEST(HoleNoteClone, ADrawingWrittenWholeKeepsItsTemplatesAndTheNotesOwnCloneRuns)
+{
+    const std::string written = tempDir() + "/holenote_templates.dwg";
+    {
+        NotePlate g;
+        int mine = -1;
+        {
+            DbRef<FwHoleNoteTemplateMgr> mgr(FwHoleNote::findOrCreateTemplateMgr(g.db), TsDb::kForWrite);
+            mine = mgr->addTemplate("MINE", "{MINE %%c %%KVDIA}");
+        }
+        ASSERT_EQ(mine, 6);
+        const TsDbObjectId id = g.note(g.holeOnPaper() + TsGeVector3d(30, 20, 0), mine);
+        ASSERT_EQ(g.text(id), "{MINE %%c 10}");
+        TsDbDatabase* out = nullptr;
+        ASSERT_EQ(g.db->wblock(out), Tsrn::eOk);
+        std::unique_ptr<TsDbDatabase> owned(out);
+        FwObjectRead<FwHoleNoteTemplateMgr> mgr(FwHoleNote::findTemplateMgr(out, true));
+        ASSERT_TRUE(mgr) << "the repository went along";
+        std::string name;
+        mgr->getTemplateName(mine, name);
+        EXPECT_EQ(name, "MINE");
+        const std::vector<TsDbObjectId> notes = tskdViewNotes(out, TsDbObjectId());
+        ASSERT_EQ(notes.size(), 1u);
+        DbRef<TsFwHoleNote> n(notes[0], TsDb::kForRead);
+        ASSERT_TRUE(n.isOpen());
+        EXPECT_EQ(notesWatching(n->mtextId()), std::vector<TsDbObjectId>{notes[0]});
+        n.release();
+        ASSERT_EQ(out->saveAs(written.c_str()), Tsrn::eOk);
+    }
+    GraphFixture g(written);
+    const std::vector<TsDbObjectId> notes = tskdViewNotes(g.db, TsDbObjectId());
+    ASSERT_EQ(notes.size(), 1u);
+    TsDbObjectId view;
+    {
+        DbRef<TsFwHoleNote> n(notes[0], TsDb::kForRead);
+        view = n->getView();
+    }
+    std::string why;
+    ASSERT_EQ(tskdUpdateView(view, why), TsMe::eOk) << why;
+    DbRef<TsFwHoleNote> n(notes[0], TsDb::kForRead);
+    EXPECT_EQ(n->readableText(), "{MINE %%c 10}");
+    EXPECT_EQ(n->getIndex(), 6);
 }
 
 // A dimension style whose scale is no number sizes the note as scale 1 would, and says so.

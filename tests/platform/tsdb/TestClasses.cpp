@@ -8,6 +8,7 @@
 #include <tsge/TsGeMatrix3d.h>
 
 TSRX_DXF_DEFINE_MEMBERS(TestRecord, TsDbObject, TsDb::kDHL_CURRENT, 0, 0, "TESTRECORD", "TsDbTests");
+TSRX_DXF_DEFINE_MEMBERS(TestSelfCloningRecord, TsDbObject, TsDb::kDHL_CURRENT, 0, 0, "TESTSELFCLONING", "TsDbTests");
 TSRX_DXF_DEFINE_MEMBERS(TestMarker, TsDbEntity, TsDb::kDHL_CURRENT, 0, 0, "TESTMARKER", "TsDbTests");
 
 Tsrn::ErrorStatus TestRecord::dwgOutFields(TsDbDwgFiler* f) const
@@ -131,3 +132,42 @@ TsDbObjectId addMarker(TsDbDatabase* db, int tag, const TsDbObjectId& block)
     return id;
 }
 
+
+namespace {
+Tsrn::ErrorStatus markClone(Tsrn::ErrorStatus es, TsDbObject*& clone)
+{
+    if (auto* r = TestSelfCloningRecord::cast(clone); es == Tsrn::eOk && r != nullptr)
+        r->value = TestSelfCloningRecord::kMark;
+    return es;
+}
+} // namespace
+
+Tsrn::ErrorStatus TestSelfCloningRecord::dwgOutFields(TsDbDwgFiler* f) const
+{
+    if (const Tsrn::ErrorStatus es = TsDbObject::dwgOutFields(f); es != Tsrn::eOk)
+        return es;
+    f->writeInt32(value);
+    return f->filerStatus();
+}
+
+Tsrn::ErrorStatus TestSelfCloningRecord::dwgInFields(TsDbDwgFiler* f)
+{
+    if (const Tsrn::ErrorStatus es = TsDbObject::dwgInFields(f); es != Tsrn::eOk)
+        return es;
+    f->readInt32(&value);
+    return f->filerStatus();
+}
+
+Tsrn::ErrorStatus TestSelfCloningRecord::deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                                   int isPrimary) const
+{
+    const Tsrn::ErrorStatus es = TsDbObject::deepClone(owner, clone, idMap, isPrimary);
+    return markClone(es, clone);
+}
+
+Tsrn::ErrorStatus TestSelfCloningRecord::wblockClone(TsRxObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                                     int isPrimary) const
+{
+    const Tsrn::ErrorStatus es = TsDbObject::wblockClone(owner, clone, idMap, isPrimary);
+    return markClone(es, clone);
+}

@@ -38,6 +38,21 @@ protected:
     Tsrn::ErrorStatus subClose() override;
 };
 
+// A record whose own clone overrides mark their clones (value 42), so a test can tell
+// whether the database ran them.
+class TestSelfCloningRecord : public TsDbObject {
+    TSRX_DECLARE_MEMBERS(TestSelfCloningRecord);
+
+    static constexpr std::int32_t kMark = 42;
+    std::int32_t value = 0;
+    Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
+    Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    Tsrn::ErrorStatus deepClone(TsDbObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                int isPrimary = 1) const override;
+    Tsrn::ErrorStatus wblockClone(TsRxObject* owner, TsDbObject*& clone, TsDbIdMapping& idMap,
+                                  int isPrimary = 1) const override;
+};
+
 // A small entity: a position and a tag.
 class TestMarker : public TsDbEntity {
     TSRX_DECLARE_MEMBERS(TestMarker);

@@ -392,3 +392,45 @@ TEST(Clone, ADeepChainOfOwnedObjectsClonesWithoutExhaustingTheStack)
     }
     EXPECT_EQ(count, depth + 1);
 }
+
+// An entry of a dictionary comes along with its dictionary, and its class's own clone
+// runs for it then as it would when the entry is cloned by itself.
+TEST(Clone, EntriesOfAClonedDictionaryRunTheirClassesOwnClone)
+{
+    TsDbDatabase db;
+    auto* group = new TsDbDictionary;
+    const TsDbObjectId groupId = addNamed(&db, "group", group);
+    TsDbDictionary* g = nullptr;
+    ASSERT_EQ(tsdbOpenObject(g, groupId, TsDb::kForWrite), Tsrn::eOk);
+    auto* entry = new TestSelfCloningRecord;
+    TsDbObjectId entryId;
+    ASSERT_EQ(g->setAt("entry", entry, entryId), Tsrn::eOk);
+    entry->close();
+    g->close();
+
+    const auto markOf = [](const TsDbObjectId& id) {
+        TestSelfCloningRecord* r = nullptr;
+        if (id.isNull() || tsdbOpenObject(r, id, TsDb::kForRead) != Tsrn::eOk)
+            return -1;
+        const int v = r->value;
+        r->close();
+        return v;
+    };
+    TsDbIdMapping map;
+    ASSERT_EQ(db.deepCloneObjects({groupId}, db.namedObjectsDictionaryId(), map), Tsrn::eOk);
+    EXPECT_EQ(markOf(map.lookup(entryId)), TestSelfCloningRecord::kMark) << "deep clone";
+
+    TsDbDatabase* out = nullptr;
+    ASSERT_EQ(db.wblock(out), Tsrn::eOk);
+    std::unique_ptr<TsDbDatabase> owned(out);
+    TsDbDictionary* nod = openRead<TsDbDictionary>(out->namedObjectsDictionaryId());
+    TsDbObjectId written;
+    nod->getAt("group", written);
+    nod->close();
+    TsDbDictionary* wg = openRead<TsDbDictionary>(written);
+    ASSERT_NE(wg, nullptr);
+    TsDbObjectId writtenEntry;
+    wg->getAt("entry", writtenEntry);
+    wg->close();
+    EXPECT_EQ(markOf(writtenEntry), TestSelfCloningRecord::kMark) << "wblock";
+}

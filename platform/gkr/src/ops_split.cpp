@@ -487,7 +487,11 @@ outcome sg_bool1_end(BODY* tool, BODY* body, BODY*& graph)
     });
 }
 
-outcome api_imprint_complete(BODY* tool, BODY* body)
+namespace {
+
+// Imprints the graph's edges that pass the test on the body and closes the context.
+template <typename Keep>
+outcome imprint_graph_edges(BODY* tool, BODY* body, Keep keep)
 {
     if (!context_for(tool, body) || !g_bool.graph)
         return outcome(GKR_BAD_ARGUMENT);
@@ -495,13 +499,37 @@ outcome api_imprint_complete(BODY* tool, BODY* body)
         TopoDS_Compound edges;
         BRep_Builder bb;
         bb.MakeCompound(edges);
+        int n = 0;
         for (ENTITY* e : g_bool.graph->entities(GK_EDGE))
-            bb.Add(edges, gkr_shape(e));
-        if (g_bool.graph->entities(GK_EDGE).size() > 0)
+            if (keep(static_cast<EDGE*>(e))) {
+                bb.Add(edges, gkr_shape(e));
+                ++n;
+            }
+        if (n > 0)
             if (int e = gkr_imprint_edges(body, edges))
                 return outcome(e);
         drop_context();
         return outcome();
+    });
+}
+
+}  // namespace
+
+outcome api_imprint_complete(BODY* tool, BODY* body)
+{
+    return imprint_graph_edges(tool, body, [](EDGE*) { return true; });
+}
+
+outcome api_imprint_complete(BODY* tool, BODY* body, const std::vector<WIRE*>& wires)
+{
+    if (std::find(wires.begin(), wires.end(), nullptr) != wires.end())
+        return outcome(GKR_NULL_ARGUMENT);
+    for (WIRE* w : wires)
+        if (g_bool.graph == nullptr || w->body() != g_bool.graph)
+            return outcome(GKR_NOT_IN_BODY);
+    return imprint_graph_edges(tool, body, [&](EDGE* e) {
+        const COEDGE* c = e->coedge();
+        return c != nullptr && std::find(wires.begin(), wires.end(), c->wire()) != wires.end();
     });
 }
 

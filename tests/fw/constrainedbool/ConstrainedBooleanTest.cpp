@@ -7,6 +7,7 @@
 #include "feature/sweeploft/constrainedbool/CbHusk.h"
 #include "feature/sweeploft/constrainedbool/CbList.h"
 #include "feature/sweeploft/constrainedbool/CbLoops.h"
+#include "feature/sweeploft/constrainedbool/CbSelection.h"
 #include "feature/sweeploft/constrainedbool/ConstrainedBoolean.h"
 
 #include <gkr/api.h>
@@ -538,6 +539,12 @@ TEST(ConstrainedBooleanTest, ACrossingRoundAHoleIsRefused)
     ASSERT_EQ(1u, loops.size());
     const double before = volumeOf(plate);
     const int faces = faceCount(plate);
+    // The selection itself finds the one loop; the trial on copies shows it parts nothing.
+    const Cb::StretchEnds ends{start, end, nullptr, -1, 0, top, 0, 1};
+    LoopSelection sel;
+    ASSERT_TRUE(Cb::selectIntersectionLoops(tool, plate, ends, sel).ok());
+    EXPECT_EQ(cbHuskError(TERM_ON_FACE_COVERING_HOLE), Cb::checkXsectWire2(tool, plate, ends, sel).error_number());
+    EXPECT_EQ(faces, faceCount(plate));
     const outcome r = constrainedBoolean(2, tool, start, end, plate, nullptr, -1, 0, top, 0, 1);
     EXPECT_EQ(cbHuskError(TERM_ON_FACE_COVERING_HOLE), r.error_number());
     EXPECT_NEAR(before, volumeOf(plate), 1e-9);
@@ -545,6 +552,54 @@ TEST(ConstrainedBooleanTest, ACrossingRoundAHoleIsRefused)
     EXPECT_FALSE(tool->is_deleted());
     api_del_entity(tool);
     api_del_entity(plate);
+}
+
+TEST_F(CrossingFixture, TheSelectionIsMadeOnCopiesAndFoundAgainByPosition)
+{
+    const double before = volumeOf(blank);
+    const int faces = faceCount(blank);
+    const Cb::StretchEnds ends{start, end, nullptr, -1, 0, side, 1, 2};
+    LoopSelection sel;
+    ASSERT_TRUE(Cb::selectIntersectionLoops(tool, blank, ends, sel).ok());
+    ASSERT_EQ(1, sel.termKeptLoops.count());
+    EXPECT_EQ(1, sel.termKeptLoops.get(0));
+    ASSERT_EQ(1, sel.keptWires.count());
+    EXPECT_TRUE(sel.startKeptLoops.empty());
+    EXPECT_TRUE(sel.termKeptBranchLoops.empty() && sel.termDroppedBranchLoops.empty());
+    EXPECT_NEAR(before, volumeOf(blank), 1e-9);
+    EXPECT_EQ(faces, faceCount(blank));
+
+    // The graph of the real bodies: the recorded position finds the second
+    // crossing (beyond the cylinder's middle along the bar) on the kept wire.
+    auto find = [&](const LoopSelection& s, Cb::CrossingLoop& term) {
+        return Cb::withCrossingGraph(tool, start, end, blank, {side}, [&](Cb::CrossingGraph& g) {
+            return Cb::selectedLoops(g, ends, s, nullptr, term);
+        });
+    };
+    Cb::CrossingLoop term;
+    ASSERT_TRUE(find(sel, term).ok());
+    EXPECT_EQ(sel.keptWires.get(0), term.wire);
+    ASSERT_FALSE(term.samples.empty());
+    for (const position& p : term.samples)
+        EXPECT_GT(p.z(), 0);
+    // The trial on fresh copies passes and changes nothing.
+    EXPECT_TRUE(Cb::checkXsectWire2(tool, blank, ends, sel).ok());
+    EXPECT_NEAR(before, volumeOf(blank), 1e-9);
+    EXPECT_EQ(faces, faceCount(blank));
+
+    // A damaged selection (a position beyond the loops, a wire the loop is not on)
+    // is not applied.
+    LoopSelection beyond;
+    beyond.keptWires.assign(sel.keptWires);
+    beyond.termKeptLoops.append(2);
+    LoopSelection otherWire;
+    otherWire.keptWires.append(sel.keptWires.get(0) + 1);
+    otherWire.termKeptLoops.append(1);
+    for (const LoopSelection* s : {&beyond, &otherWire}) {
+        EXPECT_EQ(cbHuskError(INVALID_INTERSECTION_LOOPS), find(*s, term).error_number());
+        EXPECT_EQ(cbHuskError(INVALID_INTERSECTION_LOOPS), Cb::checkXsectWire2(tool, blank, ends, *s).error_number());
+    }
+    EXPECT_NEAR(before, volumeOf(blank), 1e-9);
 }
 
 // A bar slanted along (0, 1, 1) through a block y in [-100, 0], z in [-40, 0]:

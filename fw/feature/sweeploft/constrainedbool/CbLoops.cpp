@@ -419,18 +419,49 @@ void orderIntersectionWires(const LateralCurves& curves, const std::vector<WIRE*
         out.push_back(it.second);
 }
 
-outcome crossingsOfFace(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, FACE* face,
-                        std::vector<CrossingLoop>& loops)
+namespace {
+
+CrossingLoop crossingOf(WIRE* w, int at, const LateralCurves& curves)
 {
-    loops.clear();
-    if (tool == nullptr || blank == nullptr || face == nullptr || startCap == nullptr || endCap == nullptr)
+    CrossingLoop loop;
+    loop.wire = at;
+    loop.lateralValue = lateralValueOfLoop(w, curves);
+    bool first = true;
+    for (COEDGE* c : ringOf(w)) {
+        loop.samples.push_back(midOf(c));
+        for (const auto& p : {startOf(c), midOf(c), endOf(c)}) {
+            if (first) {
+                loop.low = loop.high = p;
+                first = false;
+            }
+            loop.low = position(std::min(loop.low.x(), p.x()), std::min(loop.low.y(), p.y()),
+                                std::min(loop.low.z(), p.z()));
+            loop.high = position(std::max(loop.high.x(), p.x()), std::max(loop.high.y(), p.y()),
+                                 std::max(loop.high.z(), p.z()));
+        }
+    }
+    return loop;
+}
+
+} // namespace
+
+outcome withCrossingGraph(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, const std::vector<FACE*>& faces,
+                          const std::function<outcome(CrossingGraph&)>& use)
+{
+    if (tool == nullptr || blank == nullptr || faces.empty() || startCap == nullptr || endCap == nullptr)
         return outcome(GKR_NULL_ARGUMENT);
-    if (face->body() != blank || startCap->body() != tool || endCap->body() != tool)
+    if (startCap->body() != tool || endCap->body() != tool)
         return outcome(GKR_NOT_IN_BODY);
-    // The tool against the face, and against its neighbours for as long as a
-    // wire on the face runs open over its edges: a crossing may pass onto other
-    // faces and is still a crossing of this one.
-    std::vector<FACE*> blankFaces{face};
+    for (FACE* f : faces)
+        if (f == nullptr || f->body() != blank)
+            return outcome(f == nullptr ? GKR_NULL_ARGUMENT : GKR_NOT_IN_BODY);
+    // The tool against the faces, and against their neighbours for as long as a
+    // wire on one of them runs open over its edges: a crossing may pass onto
+    // other faces and is still a crossing of each face it touches.
+    std::vector<FACE*> blankFaces;
+    for (FACE* f : faces)
+        if (std::find(blankFaces.begin(), blankFaces.end(), f) == blankFaces.end())
+            blankFaces.push_back(f);
     const size_t allFaces = blank->entities(GK_FACE).size();
     api_bb_begin();
     outcome r;
@@ -448,11 +479,13 @@ outcome crossingsOfFace(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, F
         BODY* graph = nullptr;
         if (r.ok())
             r = sg_bool1_end(tool, blank, graph);
-        std::vector<WIRE*> wires;
-        if (r.ok())
-            getIntersectionWiresOnFace(graph, face, wires);
-        if (r.ok() && blankFaces.size() < allFaces &&
-            std::any_of(wires.begin(), wires.end(), [](WIRE* w) { return !wireIsClosed(w); })) {
+        std::vector<std::vector<WIRE*>> onFace(faces.size());
+        bool open = false;
+        for (size_t k = 0; r.ok() && k < faces.size(); ++k) {
+            getIntersectionWiresOnFace(graph, faces[k], onFace[k]);
+            open = open || std::any_of(onFace[k].begin(), onFace[k].end(), [](WIRE* w) { return !wireIsClosed(w); });
+        }
+        if (r.ok() && open && blankFaces.size() < allFaces) {
             const size_t before = blankFaces.size();
             addNeighbourFaces(blankFaces);
             if (blankFaces.size() > before) {
@@ -461,39 +494,48 @@ outcome crossingsOfFace(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, F
             }
         }
         if (r.ok()) {
-            std::vector<WIRE*> around, ordered;
+            CrossingGraph g;
+            g.graph = graph;
+            for (WIRE* w = graph->wire(); w != nullptr; w = w->next())
+                g.wires.push_back(w);
             LateralCurves curves;
-            r = findWiresAroundTool(wires, startCap, endCap, curves, around);
-            if (r.ok()) {
+            for (size_t k = 0; r.ok() && k < faces.size(); ++k) {
+                std::vector<WIRE*> around, ordered;
+                r = findWiresAroundTool(onFace[k], startCap, endCap, curves, around);
+                if (!r.ok())
+                    break;
                 orderIntersectionWires(curves, around, ordered);
+                std::vector<CrossingLoop> loops;
                 for (WIRE* w : ordered) {
-                    CrossingLoop loop;
-                    loop.lateralValue = lateralValueOfLoop(w, curves);
-                    bool first = true;
-                    for (COEDGE* c : ringOf(w)) {
-                        loop.samples.push_back(midOf(c));
-                        for (const position& p : {startOf(c), midOf(c), endOf(c)}) {
-                            if (first) {
-                                loop.low = loop.high = p;
-                                first = false;
-                            }
-                            loop.low = position(std::min(loop.low.x(), p.x()), std::min(loop.low.y(), p.y()),
-                                                std::min(loop.low.z(), p.z()));
-                            loop.high = position(std::max(loop.high.x(), p.x()), std::max(loop.high.y(), p.y()),
-                                                 std::max(loop.high.z(), p.z()));
-                        }
-                    }
-                    loops.push_back(std::move(loop));
+                    const int at = (int)(std::find(g.wires.begin(), g.wires.end(), w) - g.wires.begin());
+                    loops.push_back(crossingOf(w, at, curves));
                 }
+                g.loops.push_back(std::move(loops));
             }
+            curves.release();
+            if (r.ok())
+                r = use(g);
         }
-        api_boolean_clear();
+        if (bool_context_graph() != nullptr)
+            api_boolean_clear();
         break;
     }
     api_bb_end(r);
-    if (!r.ok())
-        loops.clear();
     return r;
+}
+
+outcome crossingsOfFace(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, FACE* face,
+                        std::vector<CrossingLoop>& loops)
+{
+    loops.clear();
+    if (tool == nullptr || blank == nullptr || face == nullptr || startCap == nullptr || endCap == nullptr)
+        return outcome(GKR_NULL_ARGUMENT);
+    if (face->body() != blank || startCap->body() != tool || endCap->body() != tool)
+        return outcome(GKR_NOT_IN_BODY);
+    return withCrossingGraph(tool, startCap, endCap, blank, {face}, [&](CrossingGraph& g) {
+        loops = std::move(g.loops[0]);
+        return outcome();
+    });
 }
 
 bool sameCrossing(const CrossingLoop& a, const CrossingLoop& b)

@@ -6,6 +6,7 @@
 // both count crossings through these, so a chosen position is the one kept.
 #include <gkr/api.h>
 
+#include <functional>
 #include <vector>
 
 namespace Cb {
@@ -70,9 +71,23 @@ struct CrossingLoop {
     double lateralValue = 0;
     std::vector<position> samples;
     position low, high;  // the loop's extent (its edges' ends and middles)
+    int wire = -1;       // position of the loop's wire in the graph's wire list
 };
 outcome crossingsOfFace(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, FACE* face,
                         std::vector<CrossingLoop>& loops);
+
+// The intersection graph of the tool with several faces of the blank at once (and
+// their neighbours while a wire on them runs open), and the ordered crossings of
+// each face in it. The graph lives in the kernel's boolean context while `use`
+// runs (inside the same bulletin board); `use` may imprint it, otherwise it is
+// dropped afterwards.
+struct CrossingGraph {
+    BODY* graph = nullptr;
+    std::vector<WIRE*> wires;                      // the graph's wire list, by position
+    std::vector<std::vector<CrossingLoop>> loops;  // per face, in order along the tool
+};
+outcome withCrossingGraph(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, const std::vector<FACE*>& faces,
+                          const std::function<outcome(CrossingGraph&)>& use);
 // Whether two crossings are one loop: the same samples (within resabs).
 bool sameCrossing(const CrossingLoop& a, const CrossingLoop& b);
 

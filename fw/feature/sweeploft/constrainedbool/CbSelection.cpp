@@ -1,0 +1,259 @@
+#include "feature/sweeploft/constrainedbool/CbSelection.h"
+
+#include "feature/sweeploft/constrainedbool/CbGeometry.h"
+#include "feature/sweeploft/constrainedbool/CbHusk.h"
+
+#include <gkr/stages.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <set>
+#include <vector>
+
+namespace Cb {
+namespace {
+
+// A copy of the tool and of the blank with the ends found in them; deleted with it.
+class Copies {
+public:
+    Copies() = default;
+    Copies(const Copies&) = delete;
+    Copies& operator=(const Copies&) = delete;
+    ~Copies()
+    {
+        for (BODY* b : {tool, blank})
+            if (b != nullptr && !b->is_deleted())
+                api_del_entity(b);
+    }
+
+    outcome make(BODY* fromTool, BODY* fromBlank, const StretchEnds& from)
+    {
+        if (outcome r = copyBodyForSelection(fromBlank, blank); !r.ok())
+            return r;
+        if (outcome r = copyBodyForSelection(fromTool, tool); !r.ok())
+            return r;
+        ends = from;
+        ends.startCap = getFaceInCopy(from.startCap, tool);
+        ends.endCap = getFaceInCopy(from.endCap, tool);
+        ends.termFace = getFaceInCopy(from.termFace, blank);
+        ends.startFace = getFaceInCopy(from.startFace, blank);
+        if (ends.startCap == nullptr || ends.endCap == nullptr || ends.termFace == nullptr ||
+            (from.startFace != nullptr && ends.startFace == nullptr))
+            return outcome(GKR_GEOMETRY_FAILED);
+        return outcome();
+    }
+
+    BODY* tool = nullptr;
+    BODY* blank = nullptr;
+    StretchEnds ends;
+};
+
+// The faces the graph is built against: the termination face, then the start face.
+std::vector<FACE*> endFaces(const StretchEnds& ends)
+{
+    std::vector<FACE*> faces{ends.termFace};
+    if (ends.withStart())
+        faces.push_back(ends.startFace);
+    return faces;
+}
+
+position inModel(const position& p, BODY* body)
+{
+    return body != nullptr && body->transform() != nullptr ? p * *body->transform() : p;
+}
+
+// The curves of the graph edges that are about to be imprinted, to tell their
+// imprints among the blank's edges afterwards.
+struct LoopCurve {
+    std::unique_ptr<curve> c;
+    double t0 = 0, t1 = 0;
+};
+
+bool onLoopCurve(const std::vector<LoopCurve>& curves, const position& p)
+{
+    for (const LoopCurve& lc : curves) {
+        position foot;
+        double t = 0;
+        lc.c->point_perp(p, foot, &t);
+        if (!samePoint(p, foot))
+            continue;
+        t = intoRange(*lc.c, t, lc.t0, lc.t1);
+        if (t >= lc.t0 - resnor && t <= lc.t1 + resnor && samePoint(p, lc.c->eval_position(t)))
+            return true;
+    }
+    return false;
+}
+
+// Faces of the body joined across every edge but the loops' imprints; each
+// imprinted edge must then have its two sides apart.
+bool loopsPartTheirFaces(BODY* blank, const std::vector<LoopCurve>& curves, const std::set<ENTITY*>& before)
+{
+    const std::vector<ENTITY*>& faces = blank->entities(GK_FACE);
+    std::map<ENTITY*, int> index;
+    for (size_t i = 0; i < faces.size(); ++i)
+        index[faces[i]] = (int)i;
+    std::vector<int> parent(faces.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    auto root = [&](int i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    auto facesOf = [&](EDGE* e) {
+        std::vector<int> out;
+        COEDGE* first = e->coedge();
+        COEDGE* c = first;
+        for (int k = 0; c != nullptr && k < 64; ++k) {
+            if (c->loop() != nullptr)
+                if (auto it = index.find(c->loop()->face()); it != index.end())
+                    out.push_back(it->second);
+            c = c->partner();
+            if (c == first)
+                break;
+        }
+        return out;
+    };
+    std::vector<EDGE*> imprinted;
+    for (ENTITY* x : blank->entities(GK_EDGE)) {
+        auto* e = static_cast<EDGE*>(x);
+        if (!before.count(e) && onLoopCurve(curves, inModel(edge_mid_pos(e), blank))) {
+            imprinted.push_back(e);
+            continue;
+        }
+        const std::vector<int> fs = facesOf(e);
+        for (size_t k = 1; k < fs.size(); ++k)
+            parent[root(fs[k])] = root(fs[0]);
+    }
+    if (imprinted.empty())
+        return false;
+    for (EDGE* e : imprinted) {
+        const std::vector<int> fs = facesOf(e);
+        for (size_t a = 0; a < fs.size(); ++a)
+            for (size_t b = a + 1; b < fs.size(); ++b)
+                if (root(fs[a]) == root(fs[b]))
+                    return false;
+    }
+    return true;
+}
+
+} // namespace
+
+outcome copyBodyForSelection(BODY* body, BODY*& copy)
+{
+    copy = nullptr;
+    return api_copy_body(body, copy);
+}
+
+FACE* getFaceInCopy(FACE* face, BODY* copy)
+{
+    cbTrace(30, "Get face in copy\n");
+    if (face == nullptr || copy == nullptr || face->body() == nullptr)
+        return nullptr;
+    LUMP* l1 = face->body()->lump();
+    LUMP* l2 = copy->lump();
+    for (; l1 != nullptr && l2 != nullptr; l1 = l1->next(), l2 = l2->next()) {
+        SHELL* s1 = l1->shell();
+        SHELL* s2 = l2->shell();
+        for (; s1 != nullptr && s2 != nullptr; s1 = s1->next(), s2 = s2->next()) {
+            FACE* f1 = s1->face();
+            FACE* f2 = s2->face();
+            for (; f1 != nullptr && f2 != nullptr; f1 = f1->next(), f2 = f2->next())
+                if (f1 == face)
+                    return f2;
+        }
+    }
+    return nullptr;
+}
+
+outcome selectIntersectionLoops(BODY* tool, BODY* blank, const StretchEnds& ends, LoopSelection& sel)
+{
+    cbTrace(30, "select intersection loops\n");
+    Copies copies;
+    if (outcome r = copies.make(tool, blank, ends); !r.ok())
+        return r;
+    const StretchEnds& e = copies.ends;
+    return withCrossingGraph(copies.tool, e.startCap, e.endCap, copies.blank, endFaces(e), [&](CrossingGraph& g) {
+        const std::vector<CrossingLoop>& term = g.loops[0];
+        if (e.withStart() && (int)g.loops[1].size() != e.startCount)
+            return outcome(cbHuskError(NUMBER_START_INTS_CHANGED));
+        if ((int)term.size() != e.termCount)
+            return outcome(cbHuskError(NUMBER_START_INTS_CHANGED));
+        if (e.termIndex < 0 || e.termIndex >= e.termCount)
+            return outcome(GKR_BAD_ARGUMENT);
+        const CrossingLoop& xt = term[e.termIndex];
+        if (e.withStart()) {
+            if (e.startIndex >= e.startCount)
+                return outcome(GKR_BAD_ARGUMENT);
+            const CrossingLoop& xs = g.loops[1][e.startIndex];
+            // One loop may touch both faces: the stretch would have no length.
+            if (xs.wire == xt.wire || sameCrossing(xs, xt))
+                return outcome(cbHuskError(SAME_INTERSECTION_WIRE_FROM_TO));
+            sel.startKeptLoops.append(e.startIndex);
+            sel.keptWires.append(xs.wire);
+        }
+        sel.termKeptLoops.append(e.termIndex);
+        if (!sel.keptWires.contains(xt.wire))
+            sel.keptWires.append(xt.wire);
+        return outcome();
+    });
+}
+
+outcome selectedLoops(const CrossingGraph& g, const StretchEnds& ends, const LoopSelection& sel, CrossingLoop* start,
+                      CrossingLoop& term)
+{
+    auto find = [&](size_t face, const CbList32& kept, CrossingLoop& out) {
+        if (face >= g.loops.size() || kept.count() != 1)
+            return false;
+        const int at = kept.get(0);
+        if (at < 0 || at >= (int)g.loops[face].size())
+            return false;
+        out = g.loops[face][at];
+        return sel.keptWires.contains(out.wire);
+    };
+    if (!find(0, sel.termKeptLoops, term))
+        return outcome(cbHuskError(INVALID_INTERSECTION_LOOPS));
+    if (start != nullptr && (!ends.withStart() || !find(1, sel.startKeptLoops, *start)))
+        return outcome(cbHuskError(INVALID_INTERSECTION_LOOPS));
+    return outcome();
+}
+
+outcome checkXsectWire2(BODY* tool, BODY* blank, const StretchEnds& ends, const LoopSelection& sel)
+{
+    cbTrace(30, "check xsect wire2\n");
+    Copies copies;
+    if (outcome r = copies.make(tool, blank, ends); !r.ok())
+        return r;
+    const StretchEnds& e = copies.ends;
+    const std::set<ENTITY*> before(copies.blank->entities(GK_EDGE).begin(), copies.blank->entities(GK_EDGE).end());
+    std::vector<LoopCurve> curves;
+    outcome r = withCrossingGraph(copies.tool, e.startCap, e.endCap, copies.blank, endFaces(e), [&](CrossingGraph& g) {
+        CrossingLoop start, term;
+        if (outcome s = selectedLoops(g, e, sel, e.withStart() ? &start : nullptr, term); !s.ok())
+            return s;
+        std::vector<WIRE*> kept;
+        for (int i = 0; i < sel.keptWires.count(); ++i) {
+            const int at = sel.keptWires.get(i);
+            if (at < 0 || at >= (int)g.wires.size())
+                return outcome(cbHuskError(INVALID_INTERSECTION_LOOPS));
+            WIRE* w = g.wires[at];
+            kept.push_back(w);
+            for (COEDGE* c : w->coedges()) {
+                LoopCurve lc;
+                lc.c.reset(modelCurve(c->edge()));
+                if (lc.c && edgeRange(c->edge(), lc.t0, lc.t1))
+                    curves.push_back(std::move(lc));
+            }
+        }
+        cbTrace(30, "imprint intersection loops on the blank and tool - stage two \n");
+        return api_imprint_complete(copies.tool, copies.blank, kept);
+    });
+    if (!r.ok())
+        return r;
+    if (!loopsPartTheirFaces(copies.blank, curves, before))
+        return outcome(cbHuskError(TERM_ON_FACE_COVERING_HOLE));
+    return outcome();
+}
+
+} // namespace Cb

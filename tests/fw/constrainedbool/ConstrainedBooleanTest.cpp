@@ -542,8 +542,10 @@ TEST(ConstrainedBooleanTest, ACrossingRoundAHoleIsRefused)
     // The selection itself finds the one loop; the trial on copies shows it parts nothing.
     const Cb::StretchEnds ends{start, end, nullptr, -1, 0, top, 0, 1};
     LoopSelection sel;
-    ASSERT_TRUE(Cb::selectIntersectionLoops(tool, plate, ends, sel).ok());
-    EXPECT_EQ(cbHuskError(TERM_ON_FACE_COVERING_HOLE), Cb::checkXsectWire2(tool, plate, ends, sel).error_number());
+    Cb::SelectionCopies copies;
+    ASSERT_TRUE(Cb::selectIntersectionLoops(tool, plate, ends, sel, copies).ok());
+    EXPECT_EQ(cbHuskError(TERM_ON_FACE_COVERING_HOLE),
+              Cb::checkXsectWire2(tool, plate, ends, sel, copies).error_number());
     EXPECT_EQ(faces, faceCount(plate));
     const outcome r = constrainedBoolean(2, tool, start, end, plate, nullptr, -1, 0, top, 0, 1);
     EXPECT_EQ(cbHuskError(TERM_ON_FACE_COVERING_HOLE), r.error_number());
@@ -560,7 +562,9 @@ TEST_F(CrossingFixture, TheSelectionIsMadeOnCopiesAndFoundAgainByPosition)
     const int faces = faceCount(blank);
     const Cb::StretchEnds ends{start, end, nullptr, -1, 0, side, 1, 2};
     LoopSelection sel;
-    ASSERT_TRUE(Cb::selectIntersectionLoops(tool, blank, ends, sel).ok());
+    Cb::SelectionCopies copies;
+    ASSERT_TRUE(Cb::selectIntersectionLoops(tool, blank, ends, sel, copies).ok());
+    EXPECT_TRUE(copies.fresh);
     ASSERT_EQ(1, sel.termKeptLoops.count());
     EXPECT_EQ(1, sel.termKeptLoops.get(0));
     ASSERT_EQ(1, sel.keptWires.count());
@@ -582,8 +586,10 @@ TEST_F(CrossingFixture, TheSelectionIsMadeOnCopiesAndFoundAgainByPosition)
     ASSERT_FALSE(term.samples.empty());
     for (const position& p : term.samples)
         EXPECT_GT(p.z(), 0);
-    // The trial on fresh copies passes and changes nothing.
-    EXPECT_TRUE(Cb::checkXsectWire2(tool, blank, ends, sel).ok());
+    // The trial takes over the selection's copies (still fresh), passes and
+    // changes nothing but them.
+    EXPECT_TRUE(Cb::checkXsectWire2(tool, blank, ends, sel, copies).ok());
+    EXPECT_FALSE(copies.fresh);
     EXPECT_NEAR(before, volumeOf(blank), 1e-9);
     EXPECT_EQ(faces, faceCount(blank));
 
@@ -597,7 +603,9 @@ TEST_F(CrossingFixture, TheSelectionIsMadeOnCopiesAndFoundAgainByPosition)
     otherWire.termKeptLoops.append(1);
     for (const LoopSelection* s : {&beyond, &otherWire}) {
         EXPECT_EQ(cbHuskError(INVALID_INTERSECTION_LOOPS), find(*s, term).error_number());
-        EXPECT_EQ(cbHuskError(INVALID_INTERSECTION_LOOPS), Cb::checkXsectWire2(tool, blank, ends, *s).error_number());
+        Cb::SelectionCopies fresh;
+        EXPECT_EQ(cbHuskError(INVALID_INTERSECTION_LOOPS),
+                  Cb::checkXsectWire2(tool, blank, ends, *s, fresh).error_number());
     }
     EXPECT_NEAR(before, volumeOf(blank), 1e-9);
 }

@@ -15,41 +15,6 @@
 namespace Cb {
 namespace {
 
-// A copy of the tool and of the blank with the ends found in them; deleted with it.
-class Copies {
-public:
-    Copies() = default;
-    Copies(const Copies&) = delete;
-    Copies& operator=(const Copies&) = delete;
-    ~Copies()
-    {
-        for (BODY* b : {tool, blank})
-            if (b != nullptr && !b->is_deleted())
-                api_del_entity(b);
-    }
-
-    outcome make(BODY* fromTool, BODY* fromBlank, const StretchEnds& from)
-    {
-        if (outcome r = copyBodyForSelection(fromBlank, blank); !r.ok())
-            return r;
-        if (outcome r = copyBodyForSelection(fromTool, tool); !r.ok())
-            return r;
-        ends = from;
-        ends.startCap = getFaceInCopy(from.startCap, tool);
-        ends.endCap = getFaceInCopy(from.endCap, tool);
-        ends.termFace = getFaceInCopy(from.termFace, blank);
-        ends.startFace = getFaceInCopy(from.startFace, blank);
-        if (ends.startCap == nullptr || ends.endCap == nullptr || ends.termFace == nullptr ||
-            (from.startFace != nullptr && ends.startFace == nullptr))
-            return outcome(GKR_GEOMETRY_FAILED);
-        return outcome();
-    }
-
-    BODY* tool = nullptr;
-    BODY* blank = nullptr;
-    StretchEnds ends;
-};
-
 // The faces the graph is built against: the termination face, then the start face.
 std::vector<FACE*> endFaces(const StretchEnds& ends)
 {
@@ -140,6 +105,36 @@ bool loopsPartTheirFaces(BODY* blank, const std::vector<LoopCurve>& curves, cons
 
 } // namespace
 
+void SelectionCopies::release()
+{
+    for (BODY* b : {tool, blank})
+        if (b != nullptr && !b->is_deleted())
+            api_del_entity(b);
+    tool = blank = nullptr;
+    fresh = false;
+}
+
+outcome SelectionCopies::make(BODY* fromTool, BODY* fromBlank, const StretchEnds& from)
+{
+    if (fresh)
+        return outcome();
+    release();
+    if (outcome r = copyBodyForSelection(fromBlank, blank); !r.ok())
+        return r;
+    if (outcome r = copyBodyForSelection(fromTool, tool); !r.ok())
+        return r;
+    ends = from;
+    ends.startCap = getFaceInCopy(from.startCap, tool);
+    ends.endCap = getFaceInCopy(from.endCap, tool);
+    ends.termFace = getFaceInCopy(from.termFace, blank);
+    ends.startFace = getFaceInCopy(from.startFace, blank);
+    if (ends.startCap == nullptr || ends.endCap == nullptr || ends.termFace == nullptr ||
+        (from.startFace != nullptr && ends.startFace == nullptr))
+        return outcome(GKR_GEOMETRY_FAILED);
+    fresh = true;
+    return outcome();
+}
+
 outcome copyBodyForSelection(BODY* body, BODY*& copy)
 {
     copy = nullptr;
@@ -167,10 +162,10 @@ FACE* getFaceInCopy(FACE* face, BODY* copy)
     return nullptr;
 }
 
-outcome selectIntersectionLoops(BODY* tool, BODY* blank, const StretchEnds& ends, LoopSelection& sel)
+outcome selectIntersectionLoops(BODY* tool, BODY* blank, const StretchEnds& ends, LoopSelection& sel,
+                                SelectionCopies& copies)
 {
     cbTrace(30, "select intersection loops\n");
-    Copies copies;
     if (outcome r = copies.make(tool, blank, ends); !r.ok())
         return r;
     const StretchEnds& e = copies.ends;
@@ -219,12 +214,13 @@ outcome selectedLoops(const CrossingGraph& g, const StretchEnds& ends, const Loo
     return outcome();
 }
 
-outcome checkXsectWire2(BODY* tool, BODY* blank, const StretchEnds& ends, const LoopSelection& sel)
+outcome checkXsectWire2(BODY* tool, BODY* blank, const StretchEnds& ends, const LoopSelection& sel,
+                        SelectionCopies& copies)
 {
     cbTrace(30, "check xsect wire2\n");
-    Copies copies;
     if (outcome r = copies.make(tool, blank, ends); !r.ok())
         return r;
+    copies.fresh = false;  // imprinted below
     const StretchEnds& e = copies.ends;
     const std::set<ENTITY*> before(copies.blank->entities(GK_EDGE).begin(), copies.blank->entities(GK_EDGE).end());
     std::vector<LoopCurve> curves;

@@ -31,6 +31,24 @@ struct StretchEnds {
     bool withStart() const { return startFace != nullptr && startIndex >= 0; }
 };
 
+// A copy of the tool and of the blank with the ends found in them, deleted with
+// it. Fresh until something is imprinted on them: the selection only reads its
+// copies, so the trial may take them over while they are fresh.
+class SelectionCopies {
+public:
+    SelectionCopies() = default;
+    SelectionCopies(const SelectionCopies&) = delete;
+    SelectionCopies& operator=(const SelectionCopies&) = delete;
+    ~SelectionCopies() { release(); }
+    // Fresh copies of the bodies (those held already while they are fresh).
+    outcome make(BODY* fromTool, BODY* fromBlank, const StretchEnds& from);
+    void release();
+    BODY* tool = nullptr;
+    BODY* blank = nullptr;
+    StretchEnds ends;
+    bool fresh = false;
+};
+
 outcome copyBodyForSelection(BODY* body, BODY*& copy);
 // The face of the copy at the place of the face in its own body (lumps, shells
 // and faces walked in step); null for a null face or a copy of another shape.
@@ -39,8 +57,9 @@ FACE* getFaceInCopy(FACE* face, BODY* copy);
 // Finds the chosen loops on copies of the bodies and records them: the counts
 // must match (NUMBER_START_INTS_CHANGED), an index must lie below its count, and
 // start and termination must be two loops (SAME_INTERSECTION_WIRE_FROM_TO).
-// The bodies are not changed; the copies are gone when it returns.
-outcome selectIntersectionLoops(BODY* tool, BODY* blank, const StretchEnds& ends, LoopSelection& sel);
+// The bodies are not changed; the copies stay fresh.
+outcome selectIntersectionLoops(BODY* tool, BODY* blank, const StretchEnds& ends, LoopSelection& sel,
+                                SelectionCopies& copies);
 
 // The end loops of a graph of the bodies found again by the recorded positions;
 // INVALID_INTERSECTION_LOOPS when a recorded loop is not on a kept wire (the
@@ -52,6 +71,7 @@ outcome selectedLoops(const CrossingGraph& g, const StretchEnds& ends, const Loo
 // imprinted on the blank's copy, and every kept loop must part the faces of the
 // blank it lies on (TERM_ON_FACE_COVERING_HOLE when the two sides of one of its
 // edges stay joined, as around a hole of the face).
-outcome checkXsectWire2(BODY* tool, BODY* blank, const StretchEnds& ends, const LoopSelection& sel);
+outcome checkXsectWire2(BODY* tool, BODY* blank, const StretchEnds& ends, const LoopSelection& sel,
+                        SelectionCopies& copies);
 
 } // namespace Cb

@@ -15,6 +15,7 @@
 #include <gkr/options.h>
 #include <gkr/primitives.h>
 #include <gkr/skin.h>
+#include <gkr/stages.h>
 #include <gkr/warp.h>
 
 #include "../../platform/gkr/test_bodies.h"
@@ -272,6 +273,62 @@ TEST(CbGeometryTest, PointOnBoundedEdge)
     api_del_entity(e->body());
 }
 
+TEST(CbLoopsTest, AFigureEightIsReThreadedIntoItsTwoLoops)
+{
+    // Two squares turned 45 degrees meeting at the origin, chained as one wire
+    // that passes the origin twice.
+    const position pts[] = {{0, 0, 0},  {1, 1, 0},  {2, 0, 0},   {1, -1, 0}, {0, 0, 0},
+                            {-1, 1, 0}, {-2, 0, 0}, {-1, -1, 0}, {0, 0, 0}};
+    EDGE* edges[8] = {};
+    for (int k = 0; k < 8; ++k)
+        ASSERT_TRUE(api_mk_ed_line(pts[k], pts[k + 1], edges[k]).ok());
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_make_ewire(8, edges, body).ok());
+    WIRE* w = body->wire();
+    ASSERT_NE(nullptr, w);
+    EXPECT_TRUE(Cb::wireHasBranchVertex(w));
+    EXPECT_FALSE(Cb::wireHasFreeEnd(w));
+    const std::vector<Cb::Ring> rings = Cb::wireLoops(w);
+    // Each lobe turns at the origin to the next edge about it and closes on its
+    // own; the third ring runs round both and passes the origin twice.
+    ASSERT_EQ(3u, rings.size());
+    int right = 0, left = 0;
+    for (const Cb::Ring& r : rings) {
+        for (size_t k = 0; k < r.size(); ++k) {
+            const Cb::HalfEdge& a = r[k];
+            const Cb::HalfEdge& b = r[(k + 1) % r.size()];
+            const position end = a.forward ? a.edge->end_pos() : a.edge->start_pos();
+            const position start = b.forward ? b.edge->start_pos() : b.edge->end_pos();
+            EXPECT_TRUE(Cb::samePoint(end, start)) << "ring of " << r.size() << ", way " << k;
+        }
+        int pos = 0, neg = 0;
+        for (const Cb::HalfEdge& h : r)
+            (edge_mid_pos(h.edge).x() > 0 ? pos : neg)++;
+        if (r.size() == 4) {
+            right += pos == 4;
+            left += neg == 4;
+        } else {
+            EXPECT_EQ(8u, r.size());
+        }
+    }
+    EXPECT_EQ(1, right);
+    EXPECT_EQ(1, left);
+    for (EDGE* e : edges)
+        api_del_entity(e->body());
+    api_del_entity(body);
+
+    // A chain with a free end bounds nothing.
+    EDGE* open[2] = {};
+    ASSERT_TRUE(api_mk_ed_line(pts[0], pts[1], open[0]).ok());
+    ASSERT_TRUE(api_mk_ed_line(pts[1], pts[2], open[1]).ok());
+    ASSERT_TRUE(api_make_ewire(2, open, body).ok());
+    EXPECT_TRUE(Cb::wireHasFreeEnd(body->wire()));
+    EXPECT_TRUE(Cb::wireLoops(body->wire()).empty());
+    for (EDGE* e : open)
+        api_del_entity(e->body());
+    api_del_entity(body);
+}
+
 TEST(CbHuskTest, MessagesRegisterOnceWithTheirTexts)
 {
     EXPECT_EQ(1, initConstrainedBooleanModule());
@@ -388,6 +445,51 @@ TEST_F(CrossingFixture, FailuresLeaveBlankAndToolAsTheyWere)
     EXPECT_EQ(GKR_NOT_IN_BODY, constrainedBoolean(2, tool, start, end, blank, nullptr, -1, 0, sideOf(other), 0, 2)
                                    .error_number());
     api_del_entity(other);
+}
+
+TEST_F(CrossingFixture, TheToolPassesThroughWhereItsFaceCrossesTheBlanksNotWhereTheyTouch)
+{
+    // A bar x 6..10, y -2..2 along z touches the cylinder's side along x = 10,
+    // z = 0 and crosses it where its face x = 6 meets it at z = 8.
+    BODY* w[2] = {square_wire(4, -30), square_wire(4, 30)};
+    for (BODY* b : w)
+        ASSERT_TRUE(api_apply_transf(b, translate_transf(vector(8, 0, 0))).ok());
+    skin_sections sections;
+    sections.count = 2;
+    sections.wires = w;
+    BODY* bar = nullptr;
+    ASSERT_TRUE(api_skin_wires(sections, 1, 1, bar).ok());
+    api_del_entity(w[0]);
+    api_del_entity(w[1]);
+    auto faceAtX = [&](double x) {
+        for (ENTITY* e : bar->entities(GK_FACE)) {
+            ENTITY_LIST edges;
+            api_get_edges(e, edges);
+            bool all = edges.iteration_count() > 0;
+            for (ENTITY* x1 = edges.first(); x1 && all; x1 = edges.next())
+                all = std::fabs(edge_mid_pos(static_cast<EDGE*>(x1)).x() - x) < 1e-9;
+            if (all)
+                return static_cast<FACE*>(e);
+        }
+        return static_cast<FACE*>(nullptr);
+    };
+    FACE* x10 = faceAtX(10);
+    FACE* x6 = faceAtX(6);
+    ASSERT_TRUE(x10 && x6);
+    EDGE *touch = nullptr, *cross = nullptr, *bare = nullptr;
+    ASSERT_TRUE(api_mk_ed_line(position(10, -2, 0), position(10, 2, 0), touch).ok());
+    ASSERT_TRUE(api_mk_ed_line(position(6, -2, 8), position(6, 2, 8), cross).ok());
+    ASSERT_TRUE(api_mk_ed_line(position(6, -2, -8), position(6, 2, -8), bare).ok());
+    new ATTRIB_INTEDGE(touch, x10, side);
+    new ATTRIB_INTEDGE(cross, x6, side);
+    EXPECT_FALSE(Cb::toolPassesThroughAlong(touch, bar, blank));
+    EXPECT_TRUE(Cb::toolPassesThroughAlong(cross, bar, blank));
+    // An edge that names no faces of the two bodies cannot tell: it passes.
+    EXPECT_TRUE(Cb::toolPassesThroughAlong(bare, bar, blank));
+    EXPECT_TRUE(Cb::toolPassesThroughAlong(touch, tool, blank));
+    for (EDGE* e : {touch, cross, bare})
+        api_del_entity(e->body());
+    api_del_entity(bar);
 }
 
 TEST(ConstrainedBooleanTest, ACrossingOverTheSideFacesSeam)

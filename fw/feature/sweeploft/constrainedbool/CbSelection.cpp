@@ -183,11 +183,21 @@ outcome selectIntersectionLoops(BODY* tool, BODY* blank, const StretchEnds& ends
                 return outcome(GKR_BAD_ARGUMENT);
             const CrossingLoop& xs = g.loops[1][e.startIndex];
             // One loop may touch both faces: the stretch would have no length.
-            if (xs.wire == xt.wire || sameCrossing(xs, xt))
+            if ((xs.wire == xt.wire && xs.ring == xt.ring) || sameCrossing(xs, xt))
                 return outcome(cbHuskError(SAME_INTERSECTION_WIRE_FROM_TO));
             sel.startKeptLoops.append(e.startIndex);
             sel.keptWires.append(xs.wire);
         }
+        // An end loop must be where the tool passes through the blank all round,
+        // not where it only touches it.
+        cbTrace(30, "check xsect wire1\n");
+        std::vector<const Ring*> ends{&g.rings[0][e.termIndex]};
+        if (e.withStart())
+            ends.insert(ends.begin(), &g.rings[1][e.startIndex]);
+        for (const Ring* ring : ends)
+            for (const HalfEdge& h : *ring)
+                if (!toolPassesThroughAlong(h.edge, copies.tool, copies.blank))
+                    return outcome(cbHuskError(FEATURE_MUST_CROSS_TERMINATION_FACE));
         sel.termKeptLoops.append(e.termIndex);
         if (!sel.keptWires.contains(xt.wire))
             sel.keptWires.append(xt.wire);

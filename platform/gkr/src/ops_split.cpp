@@ -4,6 +4,8 @@
 #include "splitter.h"
 
 #include <BRepAlgoAPI_Section.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepLProp_SLProps.hxx>
@@ -353,6 +355,29 @@ int section_pairs(BODY* body, const std::vector<std::pair<FACE*, FACE*>>& pairs,
                         bf = f;
                         break;
                     }
+            // An edge where two faces touch (tangent along it) comes without its
+            // faces: the one face of each side that holds its middle.
+            if (!tf || !bf) {
+                BRepAdaptor_Curve c(TopoDS::Edge(x.Current()));
+                const TopoDS_Vertex mid =
+                    BRepBuilderAPI_MakeVertex(c.Value(0.5 * (c.FirstParameter() + c.LastParameter())));
+                auto holding = [&](const auto& shapes) {
+                    FACE* found = nullptr;
+                    for (const auto& [s, f] : shapes) {
+                        BRepExtrema_DistShapeShape d(mid, s);
+                        if (d.IsDone() && d.Value() <= std::max(resabs * 10, 1e-6)) {
+                            if (found)
+                                return static_cast<FACE*>(nullptr);
+                            found = f;
+                        }
+                    }
+                    return found;
+                };
+                if (!tf)
+                    tf = holding(tool_shapes);
+                if (!bf)
+                    bf = holding(body_shapes);
+            }
             const bool listed = std::any_of(pairs.begin(), pairs.end(),
                                             [&](const auto& p) { return p.first == tf && p.second == bf; });
             if (tf && bf && listed)

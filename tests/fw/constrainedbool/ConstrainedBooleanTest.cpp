@@ -492,6 +492,62 @@ TEST_F(CrossingFixture, TheToolPassesThroughWhereItsFaceCrossesTheBlanksNotWhere
     api_del_entity(bar);
 }
 
+// A bar x -10..-6, y -2..2 along z through the cylinder of radius 10 about y:
+// its face x = -10 touches the side along x = -10, z = 0, where the crossings
+// into and out of the cylinder (at z = -8 and 8 on the face x = -6) meet. The
+// intersection is one wire branching at (-10, +-2, 0): two loops around the bar
+// that share the line of contact.
+TEST_F(CrossingFixture, ABranchedWireGivesItsLoopsAndALoopAlongATouchIsRefused)
+{
+    BODY* w[2] = {square_wire(4, -30), square_wire(4, 30)};
+    for (BODY* b : w)
+        ASSERT_TRUE(api_apply_transf(b, translate_transf(vector(-8, 0, 0))).ok());
+    skin_sections sections;
+    sections.count = 2;
+    sections.wires = w;
+    BODY* bar = nullptr;
+    ASSERT_TRUE(api_skin_wires(sections, 1, 1, bar).ok());
+    api_del_entity(w[0]);
+    api_del_entity(w[1]);
+    api_del_entity(tool);
+    tool = bar;
+    start = capAt(tool, -30);
+    end = capAt(tool, 30);
+    ASSERT_TRUE(start && end);
+
+    std::vector<Cb::CrossingLoop> loops;
+    ASSERT_TRUE(Cb::crossingsOfFace(tool, start, end, blank, side, loops).ok());
+    ASSERT_EQ(2u, loops.size());
+    EXPECT_EQ(loops[0].wire, loops[1].wire);
+    EXPECT_NE(loops[0].ring, loops[1].ring);
+    // In order along the bar: into the cylinder at z = -8, out at z = 8 (lateral
+    // values 22/60 and 38/60); each has four edges, one the line of contact.
+    EXPECT_NEAR(22.0 / 60, loops[0].lateralValue, 1e-6);
+    EXPECT_NEAR(38.0 / 60, loops[1].lateralValue, 1e-6);
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(4u, loops[k].samples.size()) << k;
+        int contact = 0;
+        for (const position& p : loops[k].samples) {
+            EXPECT_TRUE(k == 0 ? p.z() < 1e-6 : p.z() > -1e-6) << k;
+            contact += Cb::samePoint(p, position(-10, 0, 0)) ? 1 : 0;
+        }
+        EXPECT_EQ(1, contact) << k;
+    }
+    // Either loop ends nothing: the bar does not pass through the side along
+    // the contact. The cylinder stays as it was.
+    const double before = volumeOf(blank);
+    const int faces = faceCount(blank);
+    for (int index : {0, 1}) {
+        EXPECT_EQ(cbHuskError(FEATURE_MUST_CROSS_TERMINATION_FACE), run(2, index).error_number()) << index;
+        EXPECT_NEAR(before, volumeOf(blank), 1e-9);
+        EXPECT_EQ(faces, faceCount(blank));
+        EXPECT_FALSE(tool->is_deleted());
+    }
+    EXPECT_EQ(cbHuskError(FEATURE_MUST_CROSS_TERMINATION_FACE),
+              constrainedBoolean(2, tool, start, end, blank, side, 0, 2, side, 1, 2).error_number());
+    EXPECT_NEAR(before, volumeOf(blank), 1e-9);
+}
+
 TEST(ConstrainedBooleanTest, ACrossingOverTheSideFacesSeam)
 {
     // The cylinder turned so that its side's seam runs across the bar's way at

@@ -548,6 +548,99 @@ TEST_F(CrossingFixture, ABranchedWireGivesItsLoopsAndALoopAlongATouchIsRefused)
     EXPECT_NEAR(before, volumeOf(blank), 1e-9);
 }
 
+// A diamond bar (corners (6, 0), (8, +-2), (10, 0)) along z through the cylinder
+// of radius 10 about y: its corner edge x = 10 touches the side at (10, 0, 0),
+// where the loops into and out of the cylinder meet: a figure eight. The bar
+// inside is, at each z, the diamond where x < X = sqrt(100 - z^2): (X - 6)^2 up to
+// X = 8, 8 - (10 - X)^2 beyond; over z in [-8, 8] that is 93.1160, with
+// F(z) = z/2 sqrt(100 - z^2) + 50 asin(z/10):
+// 2 (20 F(6) - 1080 + 272 - 296/3 - 12 (F(8) - F(6))).
+TEST_F(CrossingFixture, AFigureEightOfCrossingsIsSplitIntoItsTwoLoops)
+{
+    const double inside = 2 * (20 * (24 + 50 * std::asin(0.6)) - 1080 + 272 - 296.0 / 3 -
+                               12 * (50 * std::asin(0.8) - 50 * std::asin(0.6)));
+    auto makeBar = [&] {
+        BODY* w[2] = {square_wire(2 * std::sqrt(2.0), -30), square_wire(2 * std::sqrt(2.0), 30)};
+        for (BODY* b : w)
+            EXPECT_TRUE(
+                api_apply_transf(b, rotate_transf(kPi / 4, vector(0, 0, 1)) * translate_transf(vector(8, 0, 0))).ok());
+        skin_sections sections;
+        sections.count = 2;
+        sections.wires = w;
+        BODY* bar = nullptr;
+        EXPECT_TRUE(api_skin_wires(sections, 1, 1, bar).ok());
+        api_del_entity(w[0]);
+        api_del_entity(w[1]);
+        return bar;
+    };
+    struct Case {
+        int index;
+        double volume;
+        const char* what;
+    };
+    for (const Case& c : {Case{0, kCylinder, "cut to the loop into the cylinder: nothing"},
+                          Case{1, kCylinder - inside, "cut to the loop out of it: the bar inside"}}) {
+        TearDown();
+        SetUp();
+        api_del_entity(tool);
+        tool = makeBar();
+        start = capAt(tool, -30);
+        end = capAt(tool, 30);
+        ASSERT_TRUE(start && end);
+        std::vector<Cb::CrossingLoop> loops;
+        ASSERT_TRUE(Cb::crossingsOfFace(tool, start, end, blank, side, loops).ok());
+        ASSERT_EQ(2u, loops.size());
+        EXPECT_EQ(loops[0].wire, loops[1].wire);
+        for (int k = 0; k < 2; ++k)
+            for (const position& p : loops[k].samples)
+                EXPECT_TRUE(k == 0 ? p.z() < 0 : p.z() > 0) << c.what;
+        const outcome r = run(2, c.index, 2);
+        ASSERT_TRUE(r.ok()) << c.what << ": " << cbHuskErrorText(r);
+        EXPECT_NEAR(c.volume, volumeOf(blank), 1e-4) << c.what;
+        tool = nullptr;
+    }
+
+    // The two loops meet the lateral curve (the corner edge x = 10) at the one
+    // point they share: the order comes from their corners there, whatever the
+    // order they are given in.
+    TearDown();
+    SetUp();
+    api_del_entity(tool);
+    tool = makeBar();
+    start = capAt(tool, -30);
+    end = capAt(tool, 30);
+    ASSERT_TRUE(Cb::withCrossingGraph(tool, start, end, blank, {side}, [&](Cb::CrossingGraph& g) {
+                    std::vector<Cb::AroundLoop> lobes;
+                    for (WIRE* w : g.wires) {
+                        const std::vector<Cb::Ring> rings = Cb::wireLoops(w);
+                        for (size_t k = 0; k < rings.size(); ++k)
+                            if (rings[k].size() == 4)
+                                lobes.push_back({w, (int)k, rings[k]});
+                    }
+                    EXPECT_EQ(2u, lobes.size());
+                    if (lobes.size() != 2)
+                        return outcome();
+                    Cb::LateralCurves curves;
+                    EXPECT_TRUE(Cb::extractLateralCurves(start, end, curves));
+                    EXPECT_NEAR(Cb::lateralValueOfLoop(lobes[0].edges, curves),
+                                Cb::lateralValueOfLoop(lobes[1].edges, curves), resabs);
+                    auto midZ = [](const Cb::AroundLoop& l) {
+                        EDGE* e = l.edges[0].edge;
+                        const transf* t = e->body()->transform();
+                        return t != nullptr ? (edge_mid_pos(e) * *t).z() : edge_mid_pos(e).z();
+                    };
+                    for (bool swapped : {false, true}) {
+                        std::vector<Cb::AroundLoop> in = lobes, out;
+                        if (swapped)
+                            std::swap(in[0], in[1]);
+                        Cb::orderIntersectionWires(curves, in, out);
+                        EXPECT_LT(midZ(out[0]), 0) << swapped;
+                        EXPECT_GT(midZ(out[1]), 0) << swapped;
+                    }
+                    return outcome();
+                }).ok());
+}
+
 TEST(ConstrainedBooleanTest, ACrossingOverTheSideFacesSeam)
 {
     // The cylinder turned so that its side's seam runs across the bar's way at

@@ -546,6 +546,57 @@ double lateralValueOfLoop(const Ring& loop, const LateralCurves& curves)
     return v;
 }
 
+namespace {
+
+// The loop's corner at the point: the mean of the way back along the edge that
+// arrives there and the way on along the next one; none when no edge of the loop
+// ends near the point. Loops that meet a lateral curve at one point do so where
+// their edges meet it nearly tangentially, so the point is only known to the
+// precision of those crossings (a thousandth here).
+bool cornerAt(const Ring& ring, const position& x, vector& corner)
+{
+    int best = -1;
+    double bestD = 1e-3;
+    for (size_t k = 0; k < ring.size(); ++k)
+        if (const double d = (hEnd(ring[k]) - x).len(); d <= bestD) {
+            best = (int)k;
+            bestD = d;
+        }
+    if (best < 0)
+        return false;
+    vector in = hDirection(ring[best], true), out = hDirection(ring[(best + 1) % ring.size()], false);
+    if (!(in.len() > 0) || !(out.len() > 0))
+        return false;
+    corner = out / out.len() - in / in.len();
+    return corner.len() > resnor;
+}
+
+// Of two loops that meet the lateral curves at one value, the later one (moving
+// down the order) goes first when the earlier one's corner there points on along
+// the curve and its own points back.
+bool tieGoesBefore(const LateralCurves& curves, double value, const Ring& later, const Ring& earlier)
+{
+    const int c = (int)std::floor(value);
+    if (c < 0 || c >= curves.count())
+        return false;
+    EDGE* e = curves.edge(c);
+    std::unique_ptr<curve> cu(modelCurve(e));
+    if (!cu)
+        return false;
+    const double f = value - c, a = e->start_param(), b = e->end_param();
+    const double t = curves.reversed(c) ? b + f * (a - b) : a + f * (b - a);
+    const position x = cu->eval_position(t);
+    vector along = cu->eval_direction(t);
+    if (curves.reversed(c))
+        along = -along;
+    vector cl, ce;
+    if (!cornerAt(later, x, cl) || !cornerAt(earlier, x, ce))
+        return false;
+    return ce % along > 0 && cl % along < 0;
+}
+
+} // namespace
+
 void orderIntersectionWires(const LateralCurves& curves, const std::vector<AroundLoop>& loops,
                             std::vector<AroundLoop>& out)
 {
@@ -558,7 +609,12 @@ void orderIntersectionWires(const LateralCurves& curves, const std::vector<Aroun
     for (size_t i = 1; i < items.size(); ++i)
         for (size_t j = i; j > 0; --j) {
             const double a = items[j - 1].first, x = items[j].first;
-            if (std::fabs(a - x) <= resabs || a < x)
+            if (std::fabs(a - x) <= resabs) {
+                if (tieGoesBefore(curves, x, loops[items[j].second].edges, loops[items[j - 1].second].edges))
+                    std::swap(items[j - 1], items[j]);
+                break;
+            }
+            if (a < x)
                 break;
             std::swap(items[j - 1], items[j]);
         }

@@ -146,20 +146,14 @@ FACE* getFaceInCopy(FACE* face, BODY* copy)
     cbTrace(30, "Get face in copy\n");
     if (face == nullptr || copy == nullptr || face->body() == nullptr)
         return nullptr;
-    LUMP* l1 = face->body()->lump();
-    LUMP* l2 = copy->lump();
-    for (; l1 != nullptr && l2 != nullptr; l1 = l1->next(), l2 = l2->next()) {
-        SHELL* s1 = l1->shell();
-        SHELL* s2 = l2->shell();
-        for (; s1 != nullptr && s2 != nullptr; s1 = s1->next(), s2 = s2->next()) {
-            FACE* f1 = s1->face();
-            FACE* f2 = s2->face();
-            for (; f1 != nullptr && f2 != nullptr; f1 = f1->next(), f2 = f2->next())
-                if (f1 == face)
-                    return f2;
-        }
-    }
-    return nullptr;
+    // A copy lists its faces in the order of the original's (lumps, shells and
+    // faces in step), so the place in the list is the place in the body.
+    const std::vector<ENTITY*>& from = face->body()->entities(GK_FACE);
+    const std::vector<ENTITY*>& to = copy->entities(GK_FACE);
+    if (from.size() != to.size())
+        return nullptr;
+    const auto at = std::find(from.begin(), from.end(), face);
+    return at != from.end() ? static_cast<FACE*>(to[at - from.begin()]) : nullptr;
 }
 
 outcome selectIntersectionLoops(BODY* tool, BODY* blank, const StretchEnds& ends, LoopSelection& sel,

@@ -50,8 +50,8 @@ public:
 };
 
 outcome copyBodyForSelection(BODY* body, BODY*& copy);
-// The face of the copy at the place of the face in its own body (lumps, shells
-// and faces walked in step); null for a null face or a copy of another shape.
+// The face of the copy at the place of the face in its own body; null for a
+// null face or a copy of another shape.
 FACE* getFaceInCopy(FACE* face, BODY* copy);
 
 // Finds the chosen loops on copies of the bodies and records them: the counts

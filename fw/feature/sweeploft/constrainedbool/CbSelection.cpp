@@ -157,7 +157,7 @@ FACE* getFaceInCopy(FACE* face, BODY* copy)
 }
 
 outcome selectIntersectionLoops(BODY* tool, BODY* blank, const StretchEnds& ends, LoopSelection& sel,
-                                SelectionCopies& copies)
+                                SelectionCopies& copies, const std::function<outcome(CrossingGraph&)>& then)
 {
     cbTrace(30, "select intersection loops\n");
     if (outcome r = copies.make(tool, blank, ends); !r.ok())
@@ -195,7 +195,7 @@ outcome selectIntersectionLoops(BODY* tool, BODY* blank, const StretchEnds& ends
         sel.termKeptLoops.append(e.termIndex);
         if (!sel.keptWires.contains(xt.wire))
             sel.keptWires.append(xt.wire);
-        return outcome();
+        return then ? then(g) : outcome();
     });
 }
 
@@ -218,42 +218,63 @@ outcome selectedLoops(const CrossingGraph& g, const StretchEnds& ends, const Loo
     return outcome();
 }
 
+namespace {
+
+// The trial on a graph of fresh copies: pruned to the kept wires, imprinted on the
+// part's copy, every kept loop must part the faces it lies on.
+outcome tryOnGraph(CrossingGraph& g, SelectionCopies& copies, const LoopSelection& sel)
+{
+    copies.fresh = false;  // imprinted below
+    const StretchEnds& e = copies.ends;
+    CrossingLoop start, term;
+    if (outcome s = selectedLoops(g, e, sel, e.withStart() ? &start : nullptr, term); !s.ok())
+        return s;
+    const std::set<ENTITY*> before(copies.blank->entities(GK_EDGE).begin(), copies.blank->entities(GK_EDGE).end());
+    std::vector<LoopCurve> curves;
+    std::vector<WIRE*> kept;
+    for (int i = 0; i < sel.keptWires.count(); ++i) {
+        const int at = sel.keptWires.get(i);
+        if (at < 0 || at >= (int)g.wires.size())
+            return outcome(cbHuskError(INVALID_INTERSECTION_LOOPS));
+        WIRE* w = g.wires[at];
+        kept.push_back(w);
+        for (COEDGE* c : w->coedges()) {
+            LoopCurve lc;
+            lc.c.reset(modelCurve(c->edge()));
+            if (lc.c && edgeRange(c->edge(), lc.t0, lc.t1))
+                curves.push_back(std::move(lc));
+        }
+    }
+    cbTrace(30, "imprint intersection loops on the blank and tool - stage two \n");
+    if (outcome r = api_imprint_complete(copies.tool, copies.blank, kept); !r.ok())
+        return r;
+    if (!loopsPartTheirFaces(copies.blank, curves, before))
+        return outcome(cbHuskError(TERM_ON_FACE_COVERING_HOLE));
+    return outcome();
+}
+
+} // namespace
+
 outcome checkXsectWire2(BODY* tool, BODY* blank, const StretchEnds& ends, const LoopSelection& sel,
                         SelectionCopies& copies)
 {
     cbTrace(30, "check xsect wire2\n");
     if (outcome r = copies.make(tool, blank, ends); !r.ok())
         return r;
-    copies.fresh = false;  // imprinted below
     const StretchEnds& e = copies.ends;
-    const std::set<ENTITY*> before(copies.blank->entities(GK_EDGE).begin(), copies.blank->entities(GK_EDGE).end());
-    std::vector<LoopCurve> curves;
-    outcome r = withCrossingGraph(copies.tool, e.startCap, e.endCap, copies.blank, endFaces(e), [&](CrossingGraph& g) {
-        CrossingLoop start, term;
-        if (outcome s = selectedLoops(g, e, sel, e.withStart() ? &start : nullptr, term); !s.ok())
-            return s;
-        std::vector<WIRE*> kept;
-        for (int i = 0; i < sel.keptWires.count(); ++i) {
-            const int at = sel.keptWires.get(i);
-            if (at < 0 || at >= (int)g.wires.size())
-                return outcome(cbHuskError(INVALID_INTERSECTION_LOOPS));
-            WIRE* w = g.wires[at];
-            kept.push_back(w);
-            for (COEDGE* c : w->coedges()) {
-                LoopCurve lc;
-                lc.c.reset(modelCurve(c->edge()));
-                if (lc.c && edgeRange(c->edge(), lc.t0, lc.t1))
-                    curves.push_back(std::move(lc));
-            }
-        }
-        cbTrace(30, "imprint intersection loops on the blank and tool - stage two \n");
-        return api_imprint_complete(copies.tool, copies.blank, kept);
+    return withCrossingGraph(copies.tool, e.startCap, e.endCap, copies.blank, endFaces(e),
+                             [&](CrossingGraph& g) { return tryOnGraph(g, copies, sel); });
+}
+
+outcome selectAndTry(BODY* tool, BODY* blank, const StretchEnds& ends, LoopSelection& sel)
+{
+    SelectionCopies copies;
+    return selectIntersectionLoops(tool, blank, ends, sel, copies, [&](CrossingGraph& g) {
+        if (sel.keptWires.empty())
+            return outcome(cbHuskError(FEATURE_NO_EFFECT));
+        cbTrace(30, "check xsect wire2\n");
+        return tryOnGraph(g, copies, sel);
     });
-    if (!r.ok())
-        return r;
-    if (!loopsPartTheirFaces(copies.blank, curves, before))
-        return outcome(cbHuskError(TERM_ON_FACE_COVERING_HOLE));
-    return outcome();
 }
 
 } // namespace Cb

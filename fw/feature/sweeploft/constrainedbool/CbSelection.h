@@ -58,8 +58,10 @@ FACE* getFaceInCopy(FACE* face, BODY* copy);
 // must match (NUMBER_START_INTS_CHANGED), an index must lie below its count, and
 // start and termination must be two loops (SAME_INTERSECTION_WIRE_FROM_TO).
 // The bodies are not changed; the copies stay fresh.
+// `then` runs on the copies' graph once the selection is made.
 outcome selectIntersectionLoops(BODY* tool, BODY* blank, const StretchEnds& ends, LoopSelection& sel,
-                                SelectionCopies& copies);
+                                SelectionCopies& copies,
+                                const std::function<outcome(CrossingGraph&)>& then = nullptr);
 
 // The end loops of a graph of the bodies found again by the recorded positions;
 // INVALID_INTERSECTION_LOOPS when a recorded loop is not on a kept wire (the
@@ -73,5 +75,10 @@ outcome selectedLoops(const CrossingGraph& g, const StretchEnds& ends, const Loo
 // edges stay joined, as around a hole of the face).
 outcome checkXsectWire2(BODY* tool, BODY* blank, const StretchEnds& ends, const LoopSelection& sel,
                         SelectionCopies& copies);
+
+// Both on one set of copies and one graph of them: the copies are still fresh
+// when the selection is made (it only reads them), so the trial needs neither
+// new copies nor a new graph. FEATURE_NO_EFFECT when nothing is kept.
+outcome selectAndTry(BODY* tool, BODY* blank, const StretchEnds& ends, LoopSelection& sel);
 
 } // namespace Cb

@@ -187,15 +187,8 @@ outcome runConstrainedBoolean(int kind, BODY* tool, FACE* startCap, FACE* endCap
     // bodies' graph is touched; it reaches them as positions.
     cbTrace(30, "select intersection loops based on the termination type \n");
     LoopSelection selection;
-    {
-        Cb::SelectionCopies copies;
-        if (outcome r = Cb::selectIntersectionLoops(tool, blank, ends, selection, copies); !r.ok())
-            return r;
-        if (selection.keptWires.empty())
-            return outcome(cbHuskError(FEATURE_NO_EFFECT));
-        if (outcome r = Cb::checkXsectWire2(tool, blank, ends, selection, copies); !r.ok())
-            return r;
-    }
+    if (outcome r = Cb::selectAndTry(tool, blank, ends, selection); !r.ok())
+        return r;
 
     cbTrace(30, "get the intersection graph - api_constrained_bool_stage_one \n");
     Cb::CrossingLoop term, start;

@@ -3,6 +3,7 @@
 #include <gkr/api.h>
 
 #include <string>
+#include <vector>
 
 #pragma GCC visibility push(default)
 
@@ -121,6 +122,9 @@ outcome api_boolean_start(BODY* tool, BODY* body);
 outcome api_selectively_intersect(int n, FACE* tool_faces[], FACE* body_faces[]);
 outcome sg_bool1_end(BODY* tool, BODY* body, BODY*& graph);
 outcome api_imprint_complete(BODY* tool, BODY* body);
+// As api_imprint_complete, imprinting only the edges of the listed wires of the graph (a
+// graph pruned to the loops that matter); the other wires go with the context.
+outcome api_imprint_complete(BODY* tool, BODY* body, const std::vector<WIRE*>& wires);
 outcome api_boolean_clear();
 // The graph of the open boolean context (null when none).
 BODY* bool_context_graph();

@@ -4,6 +4,8 @@
 #include "splitter.h"
 
 #include <BRepAlgoAPI_Section.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepLProp_SLProps.hxx>
@@ -353,6 +355,29 @@ int section_pairs(BODY* body, const std::vector<std::pair<FACE*, FACE*>>& pairs,
                         bf = f;
                         break;
                     }
+            // An edge where two faces touch (tangent along it) comes without its
+            // faces: the one face of each side that holds its middle.
+            if (!tf || !bf) {
+                BRepAdaptor_Curve c(TopoDS::Edge(x.Current()));
+                const TopoDS_Vertex mid =
+                    BRepBuilderAPI_MakeVertex(c.Value(0.5 * (c.FirstParameter() + c.LastParameter())));
+                auto holding = [&](const auto& shapes) {
+                    FACE* found = nullptr;
+                    for (const auto& [s, f] : shapes) {
+                        BRepExtrema_DistShapeShape d(mid, s);
+                        if (d.IsDone() && d.Value() <= std::max(resabs * 10, 1e-6)) {
+                            if (found)
+                                return static_cast<FACE*>(nullptr);
+                            found = f;
+                        }
+                    }
+                    return found;
+                };
+                if (!tf)
+                    tf = holding(tool_shapes);
+                if (!bf)
+                    bf = holding(body_shapes);
+            }
             const bool listed = std::any_of(pairs.begin(), pairs.end(),
                                             [&](const auto& p) { return p.first == tf && p.second == bf; });
             if (tf && bf && listed)
@@ -487,7 +512,11 @@ outcome sg_bool1_end(BODY* tool, BODY* body, BODY*& graph)
     });
 }
 
-outcome api_imprint_complete(BODY* tool, BODY* body)
+namespace {
+
+// Imprints the graph's edges that pass the test on the body and closes the context.
+template <typename Keep>
+outcome imprint_graph_edges(BODY* tool, BODY* body, Keep keep)
 {
     if (!context_for(tool, body) || !g_bool.graph)
         return outcome(GKR_BAD_ARGUMENT);
@@ -495,13 +524,37 @@ outcome api_imprint_complete(BODY* tool, BODY* body)
         TopoDS_Compound edges;
         BRep_Builder bb;
         bb.MakeCompound(edges);
+        int n = 0;
         for (ENTITY* e : g_bool.graph->entities(GK_EDGE))
-            bb.Add(edges, gkr_shape(e));
-        if (g_bool.graph->entities(GK_EDGE).size() > 0)
+            if (keep(static_cast<EDGE*>(e))) {
+                bb.Add(edges, gkr_shape(e));
+                ++n;
+            }
+        if (n > 0)
             if (int e = gkr_imprint_edges(body, edges))
                 return outcome(e);
         drop_context();
         return outcome();
+    });
+}
+
+}  // namespace
+
+outcome api_imprint_complete(BODY* tool, BODY* body)
+{
+    return imprint_graph_edges(tool, body, [](EDGE*) { return true; });
+}
+
+outcome api_imprint_complete(BODY* tool, BODY* body, const std::vector<WIRE*>& wires)
+{
+    if (std::find(wires.begin(), wires.end(), nullptr) != wires.end())
+        return outcome(GKR_NULL_ARGUMENT);
+    for (WIRE* w : wires)
+        if (g_bool.graph == nullptr || w->body() != g_bool.graph)
+            return outcome(GKR_NOT_IN_BODY);
+    return imprint_graph_edges(tool, body, [&](EDGE* e) {
+        const COEDGE* c = e->coedge();
+        return c != nullptr && std::find(wires.begin(), wires.end(), c->wire()) != wires.end();
     });
 }
 

@@ -7,6 +7,7 @@
 #include "feature/sweeploft/constrainedbool/CbHusk.h"
 #include "feature/sweeploft/constrainedbool/CbList.h"
 #include "feature/sweeploft/constrainedbool/CbLoops.h"
+#include "feature/sweeploft/constrainedbool/CbSelection.h"
 #include "feature/sweeploft/constrainedbool/ConstrainedBoolean.h"
 
 #include <gkr/api.h>
@@ -14,6 +15,7 @@
 #include <gkr/options.h>
 #include <gkr/primitives.h>
 #include <gkr/skin.h>
+#include <gkr/stages.h>
 #include <gkr/warp.h>
 
 #include "../../platform/gkr/test_bodies.h"
@@ -271,6 +273,62 @@ TEST(CbGeometryTest, PointOnBoundedEdge)
     api_del_entity(e->body());
 }
 
+TEST(CbLoopsTest, AFigureEightIsReThreadedIntoItsTwoLoops)
+{
+    // Two squares turned 45 degrees meeting at the origin, chained as one wire
+    // that passes the origin twice.
+    const position pts[] = {{0, 0, 0},  {1, 1, 0},  {2, 0, 0},   {1, -1, 0}, {0, 0, 0},
+                            {-1, 1, 0}, {-2, 0, 0}, {-1, -1, 0}, {0, 0, 0}};
+    EDGE* edges[8] = {};
+    for (int k = 0; k < 8; ++k)
+        ASSERT_TRUE(api_mk_ed_line(pts[k], pts[k + 1], edges[k]).ok());
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_make_ewire(8, edges, body).ok());
+    WIRE* w = body->wire();
+    ASSERT_NE(nullptr, w);
+    EXPECT_TRUE(Cb::wireHasBranchVertex(w));
+    EXPECT_FALSE(Cb::wireHasFreeEnd(w));
+    const std::vector<Cb::Ring> rings = Cb::wireLoops(w);
+    // Each lobe turns at the origin to the next edge about it and closes on its
+    // own; the third ring runs round both and passes the origin twice.
+    ASSERT_EQ(3u, rings.size());
+    int right = 0, left = 0;
+    for (const Cb::Ring& r : rings) {
+        for (size_t k = 0; k < r.size(); ++k) {
+            const Cb::HalfEdge& a = r[k];
+            const Cb::HalfEdge& b = r[(k + 1) % r.size()];
+            const position end = a.forward ? a.edge->end_pos() : a.edge->start_pos();
+            const position start = b.forward ? b.edge->start_pos() : b.edge->end_pos();
+            EXPECT_TRUE(Cb::samePoint(end, start)) << "ring of " << r.size() << ", way " << k;
+        }
+        int pos = 0, neg = 0;
+        for (const Cb::HalfEdge& h : r)
+            (edge_mid_pos(h.edge).x() > 0 ? pos : neg)++;
+        if (r.size() == 4) {
+            right += pos == 4;
+            left += neg == 4;
+        } else {
+            EXPECT_EQ(8u, r.size());
+        }
+    }
+    EXPECT_EQ(1, right);
+    EXPECT_EQ(1, left);
+    for (EDGE* e : edges)
+        api_del_entity(e->body());
+    api_del_entity(body);
+
+    // A chain with a free end bounds nothing.
+    EDGE* open[2] = {};
+    ASSERT_TRUE(api_mk_ed_line(pts[0], pts[1], open[0]).ok());
+    ASSERT_TRUE(api_mk_ed_line(pts[1], pts[2], open[1]).ok());
+    ASSERT_TRUE(api_make_ewire(2, open, body).ok());
+    EXPECT_TRUE(Cb::wireHasFreeEnd(body->wire()));
+    EXPECT_TRUE(Cb::wireLoops(body->wire()).empty());
+    for (EDGE* e : open)
+        api_del_entity(e->body());
+    api_del_entity(body);
+}
+
 TEST(CbHuskTest, MessagesRegisterOnceWithTheirTexts)
 {
     EXPECT_EQ(1, initConstrainedBooleanModule());
@@ -387,6 +445,200 @@ TEST_F(CrossingFixture, FailuresLeaveBlankAndToolAsTheyWere)
     EXPECT_EQ(GKR_NOT_IN_BODY, constrainedBoolean(2, tool, start, end, blank, nullptr, -1, 0, sideOf(other), 0, 2)
                                    .error_number());
     api_del_entity(other);
+}
+
+TEST_F(CrossingFixture, TheToolPassesThroughWhereItsFaceCrossesTheBlanksNotWhereTheyTouch)
+{
+    // A bar x 6..10, y -2..2 along z touches the cylinder's side along x = 10,
+    // z = 0 and crosses it where its face x = 6 meets it at z = 8.
+    BODY* w[2] = {square_wire(4, -30), square_wire(4, 30)};
+    for (BODY* b : w)
+        ASSERT_TRUE(api_apply_transf(b, translate_transf(vector(8, 0, 0))).ok());
+    skin_sections sections;
+    sections.count = 2;
+    sections.wires = w;
+    BODY* bar = nullptr;
+    ASSERT_TRUE(api_skin_wires(sections, 1, 1, bar).ok());
+    api_del_entity(w[0]);
+    api_del_entity(w[1]);
+    auto faceAtX = [&](double x) {
+        for (ENTITY* e : bar->entities(GK_FACE)) {
+            ENTITY_LIST edges;
+            api_get_edges(e, edges);
+            bool all = edges.iteration_count() > 0;
+            for (ENTITY* x1 = edges.first(); x1 && all; x1 = edges.next())
+                all = std::fabs(edge_mid_pos(static_cast<EDGE*>(x1)).x() - x) < 1e-9;
+            if (all)
+                return static_cast<FACE*>(e);
+        }
+        return static_cast<FACE*>(nullptr);
+    };
+    FACE* x10 = faceAtX(10);
+    FACE* x6 = faceAtX(6);
+    ASSERT_TRUE(x10 && x6);
+    EDGE *touch = nullptr, *cross = nullptr, *bare = nullptr;
+    ASSERT_TRUE(api_mk_ed_line(position(10, -2, 0), position(10, 2, 0), touch).ok());
+    ASSERT_TRUE(api_mk_ed_line(position(6, -2, 8), position(6, 2, 8), cross).ok());
+    ASSERT_TRUE(api_mk_ed_line(position(6, -2, -8), position(6, 2, -8), bare).ok());
+    new ATTRIB_INTEDGE(touch, x10, side);
+    new ATTRIB_INTEDGE(cross, x6, side);
+    EXPECT_FALSE(Cb::toolPassesThroughAlong(touch, bar, blank));
+    EXPECT_TRUE(Cb::toolPassesThroughAlong(cross, bar, blank));
+    // An edge that names no faces of the two bodies cannot tell: it passes.
+    EXPECT_TRUE(Cb::toolPassesThroughAlong(bare, bar, blank));
+    EXPECT_TRUE(Cb::toolPassesThroughAlong(touch, tool, blank));
+    for (EDGE* e : {touch, cross, bare})
+        api_del_entity(e->body());
+    api_del_entity(bar);
+}
+
+// A bar x -10..-6, y -2..2 along z through the cylinder of radius 10 about y:
+// its face x = -10 touches the side along x = -10, z = 0, where the crossings
+// into and out of the cylinder (at z = -8 and 8 on the face x = -6) meet. The
+// intersection is one wire branching at (-10, +-2, 0): two loops around the bar
+// that share the line of contact.
+TEST_F(CrossingFixture, ABranchedWireGivesItsLoopsAndALoopAlongATouchIsRefused)
+{
+    BODY* w[2] = {square_wire(4, -30), square_wire(4, 30)};
+    for (BODY* b : w)
+        ASSERT_TRUE(api_apply_transf(b, translate_transf(vector(-8, 0, 0))).ok());
+    skin_sections sections;
+    sections.count = 2;
+    sections.wires = w;
+    BODY* bar = nullptr;
+    ASSERT_TRUE(api_skin_wires(sections, 1, 1, bar).ok());
+    api_del_entity(w[0]);
+    api_del_entity(w[1]);
+    api_del_entity(tool);
+    tool = bar;
+    start = capAt(tool, -30);
+    end = capAt(tool, 30);
+    ASSERT_TRUE(start && end);
+
+    std::vector<Cb::CrossingLoop> loops;
+    ASSERT_TRUE(Cb::crossingsOfFace(tool, start, end, blank, side, loops).ok());
+    ASSERT_EQ(2u, loops.size());
+    EXPECT_EQ(loops[0].wire, loops[1].wire);
+    EXPECT_NE(loops[0].ring, loops[1].ring);
+    // In order along the bar: into the cylinder at z = -8, out at z = 8 (lateral
+    // values 22/60 and 38/60); each has four edges, one the line of contact.
+    EXPECT_NEAR(22.0 / 60, loops[0].lateralValue, 1e-6);
+    EXPECT_NEAR(38.0 / 60, loops[1].lateralValue, 1e-6);
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(4u, loops[k].samples.size()) << k;
+        int contact = 0;
+        for (const position& p : loops[k].samples) {
+            EXPECT_TRUE(k == 0 ? p.z() < 1e-6 : p.z() > -1e-6) << k;
+            contact += Cb::samePoint(p, position(-10, 0, 0)) ? 1 : 0;
+        }
+        EXPECT_EQ(1, contact) << k;
+    }
+    // Either loop ends nothing: the bar does not pass through the side along
+    // the contact. The cylinder stays as it was.
+    const double before = volumeOf(blank);
+    const int faces = faceCount(blank);
+    for (int index : {0, 1}) {
+        EXPECT_EQ(cbHuskError(FEATURE_MUST_CROSS_TERMINATION_FACE), run(2, index).error_number()) << index;
+        EXPECT_NEAR(before, volumeOf(blank), 1e-9);
+        EXPECT_EQ(faces, faceCount(blank));
+        EXPECT_FALSE(tool->is_deleted());
+    }
+    EXPECT_EQ(cbHuskError(FEATURE_MUST_CROSS_TERMINATION_FACE),
+              constrainedBoolean(2, tool, start, end, blank, side, 0, 2, side, 1, 2).error_number());
+    EXPECT_NEAR(before, volumeOf(blank), 1e-9);
+}
+
+// A diamond bar (corners (6, 0), (8, +-2), (10, 0)) along z through the cylinder
+// of radius 10 about y: its corner edge x = 10 touches the side at (10, 0, 0),
+// where the loops into and out of the cylinder meet: a figure eight. The bar
+// inside is, at each z, the diamond where x < X = sqrt(100 - z^2): (X - 6)^2 up to
+// X = 8, 8 - (10 - X)^2 beyond; over z in [-8, 8] that is 93.1160, with
+// F(z) = z/2 sqrt(100 - z^2) + 50 asin(z/10):
+// 2 (20 F(6) - 1080 + 272 - 296/3 - 12 (F(8) - F(6))).
+TEST_F(CrossingFixture, AFigureEightOfCrossingsIsSplitIntoItsTwoLoops)
+{
+    const double inside = 2 * (20 * (24 + 50 * std::asin(0.6)) - 1080 + 272 - 296.0 / 3 -
+                               12 * (50 * std::asin(0.8) - 50 * std::asin(0.6)));
+    auto makeBar = [&] {
+        BODY* w[2] = {square_wire(2 * std::sqrt(2.0), -30), square_wire(2 * std::sqrt(2.0), 30)};
+        for (BODY* b : w)
+            EXPECT_TRUE(
+                api_apply_transf(b, rotate_transf(kPi / 4, vector(0, 0, 1)) * translate_transf(vector(8, 0, 0))).ok());
+        skin_sections sections;
+        sections.count = 2;
+        sections.wires = w;
+        BODY* bar = nullptr;
+        EXPECT_TRUE(api_skin_wires(sections, 1, 1, bar).ok());
+        api_del_entity(w[0]);
+        api_del_entity(w[1]);
+        return bar;
+    };
+    struct Case {
+        int index;
+        double volume;
+        const char* what;
+    };
+    for (const Case& c : {Case{0, kCylinder, "cut to the loop into the cylinder: nothing"},
+                          Case{1, kCylinder - inside, "cut to the loop out of it: the bar inside"}}) {
+        TearDown();
+        SetUp();
+        api_del_entity(tool);
+        tool = makeBar();
+        start = capAt(tool, -30);
+        end = capAt(tool, 30);
+        ASSERT_TRUE(start && end);
+        std::vector<Cb::CrossingLoop> loops;
+        ASSERT_TRUE(Cb::crossingsOfFace(tool, start, end, blank, side, loops).ok());
+        ASSERT_EQ(2u, loops.size());
+        EXPECT_EQ(loops[0].wire, loops[1].wire);
+        for (int k = 0; k < 2; ++k)
+            for (const position& p : loops[k].samples)
+                EXPECT_TRUE(k == 0 ? p.z() < 0 : p.z() > 0) << c.what;
+        const outcome r = run(2, c.index, 2);
+        ASSERT_TRUE(r.ok()) << c.what << ": " << cbHuskErrorText(r);
+        EXPECT_NEAR(c.volume, volumeOf(blank), 1e-4) << c.what;
+        tool = nullptr;
+    }
+
+    // The two loops meet the lateral curve (the corner edge x = 10) at the one
+    // point they share: the order comes from their corners there, whatever the
+    // order they are given in.
+    TearDown();
+    SetUp();
+    api_del_entity(tool);
+    tool = makeBar();
+    start = capAt(tool, -30);
+    end = capAt(tool, 30);
+    ASSERT_TRUE(Cb::withCrossingGraph(tool, start, end, blank, {side}, [&](Cb::CrossingGraph& g) {
+                    std::vector<Cb::AroundLoop> lobes;
+                    for (WIRE* w : g.wires) {
+                        const std::vector<Cb::Ring> rings = Cb::wireLoops(w);
+                        for (size_t k = 0; k < rings.size(); ++k)
+                            if (rings[k].size() == 4)
+                                lobes.push_back({w, (int)k, rings[k]});
+                    }
+                    EXPECT_EQ(2u, lobes.size());
+                    if (lobes.size() != 2)
+                        return outcome();
+                    Cb::LateralCurves curves;
+                    EXPECT_TRUE(Cb::extractLateralCurves(start, end, curves));
+                    EXPECT_NEAR(Cb::lateralValueOfLoop(lobes[0].edges, curves),
+                                Cb::lateralValueOfLoop(lobes[1].edges, curves), resabs);
+                    auto midZ = [](const Cb::AroundLoop& l) {
+                        EDGE* e = l.edges[0].edge;
+                        const transf* t = e->body()->transform();
+                        return t != nullptr ? (edge_mid_pos(e) * *t).z() : edge_mid_pos(e).z();
+                    };
+                    for (bool swapped : {false, true}) {
+                        std::vector<Cb::AroundLoop> in = lobes, out;
+                        if (swapped)
+                            std::swap(in[0], in[1]);
+                        Cb::orderIntersectionWires(curves, in, out);
+                        EXPECT_LT(midZ(out[0]), 0) << swapped;
+                        EXPECT_GT(midZ(out[1]), 0) << swapped;
+                    }
+                    return outcome();
+                }).ok());
 }
 
 TEST(ConstrainedBooleanTest, ACrossingOverTheSideFacesSeam)
@@ -538,6 +790,14 @@ TEST(ConstrainedBooleanTest, ACrossingRoundAHoleIsRefused)
     ASSERT_EQ(1u, loops.size());
     const double before = volumeOf(plate);
     const int faces = faceCount(plate);
+    // The selection itself finds the one loop; the trial on copies shows it parts nothing.
+    const Cb::StretchEnds ends{start, end, nullptr, -1, 0, top, 0, 1};
+    LoopSelection sel;
+    Cb::SelectionCopies copies;
+    ASSERT_TRUE(Cb::selectIntersectionLoops(tool, plate, ends, sel, copies).ok());
+    EXPECT_EQ(cbHuskError(TERM_ON_FACE_COVERING_HOLE),
+              Cb::checkXsectWire2(tool, plate, ends, sel, copies).error_number());
+    EXPECT_EQ(faces, faceCount(plate));
     const outcome r = constrainedBoolean(2, tool, start, end, plate, nullptr, -1, 0, top, 0, 1);
     EXPECT_EQ(cbHuskError(TERM_ON_FACE_COVERING_HOLE), r.error_number());
     EXPECT_NEAR(before, volumeOf(plate), 1e-9);
@@ -545,6 +805,60 @@ TEST(ConstrainedBooleanTest, ACrossingRoundAHoleIsRefused)
     EXPECT_FALSE(tool->is_deleted());
     api_del_entity(tool);
     api_del_entity(plate);
+}
+
+TEST_F(CrossingFixture, TheSelectionIsMadeOnCopiesAndFoundAgainByPosition)
+{
+    const double before = volumeOf(blank);
+    const int faces = faceCount(blank);
+    const Cb::StretchEnds ends{start, end, nullptr, -1, 0, side, 1, 2};
+    LoopSelection sel;
+    Cb::SelectionCopies copies;
+    ASSERT_TRUE(Cb::selectIntersectionLoops(tool, blank, ends, sel, copies).ok());
+    EXPECT_TRUE(copies.fresh);
+    ASSERT_EQ(1, sel.termKeptLoops.count());
+    EXPECT_EQ(1, sel.termKeptLoops.get(0));
+    ASSERT_EQ(1, sel.keptWires.count());
+    EXPECT_TRUE(sel.startKeptLoops.empty());
+    EXPECT_TRUE(sel.termKeptBranchLoops.empty() && sel.termDroppedBranchLoops.empty());
+    EXPECT_NEAR(before, volumeOf(blank), 1e-9);
+    EXPECT_EQ(faces, faceCount(blank));
+
+    // The graph of the real bodies: the recorded position finds the second
+    // crossing (beyond the cylinder's middle along the bar) on the kept wire.
+    auto find = [&](const LoopSelection& s, Cb::CrossingLoop& term) {
+        return Cb::withCrossingGraph(tool, start, end, blank, {side}, [&](Cb::CrossingGraph& g) {
+            return Cb::selectedLoops(g, ends, s, nullptr, term);
+        });
+    };
+    Cb::CrossingLoop term;
+    ASSERT_TRUE(find(sel, term).ok());
+    EXPECT_EQ(sel.keptWires.get(0), term.wire);
+    ASSERT_FALSE(term.samples.empty());
+    for (const position& p : term.samples)
+        EXPECT_GT(p.z(), 0);
+    // The trial takes over the selection's copies (still fresh), passes and
+    // changes nothing but them.
+    EXPECT_TRUE(Cb::checkXsectWire2(tool, blank, ends, sel, copies).ok());
+    EXPECT_FALSE(copies.fresh);
+    EXPECT_NEAR(before, volumeOf(blank), 1e-9);
+    EXPECT_EQ(faces, faceCount(blank));
+
+    // A damaged selection (a position beyond the loops, a wire the loop is not on)
+    // is not applied.
+    LoopSelection beyond;
+    beyond.keptWires.assign(sel.keptWires);
+    beyond.termKeptLoops.append(2);
+    LoopSelection otherWire;
+    otherWire.keptWires.append(sel.keptWires.get(0) + 1);
+    otherWire.termKeptLoops.append(1);
+    for (const LoopSelection* s : {&beyond, &otherWire}) {
+        EXPECT_EQ(cbHuskError(INVALID_INTERSECTION_LOOPS), find(*s, term).error_number());
+        Cb::SelectionCopies fresh;
+        EXPECT_EQ(cbHuskError(INVALID_INTERSECTION_LOOPS),
+                  Cb::checkXsectWire2(tool, blank, ends, *s, fresh).error_number());
+    }
+    EXPECT_NEAR(before, volumeOf(blank), 1e-9);
 }
 
 // A bar slanted along (0, 1, 1) through a block y in [-100, 0], z in [-40, 0]:

@@ -200,6 +200,33 @@ TEST(StagedBoolean, GraphNamesFacesEdgesAndVertices)
     EXPECT_EQ(bool_context_graph(), nullptr);
 }
 
+TEST(StagedBoolean, AnImprintOfListedWiresLeavesTheOthers)
+{
+    {
+        // No wire listed: nothing imprinted, the context closed all the same.
+        Staged s;
+        ASSERT_TRUE(s.run(s.faces()).ok());
+        ASSERT_NE(s.graph->wire(), nullptr);
+        WIRE* none[] = {nullptr};
+        EXPECT_EQ(api_imprint_complete(s.tool, s.body, std::vector<WIRE*>(none, none + 1)).error_number(),
+                  GKR_NULL_ARGUMENT);
+        BODY* other = nullptr;
+        const position pts[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+        ASSERT_TRUE(api_make_wire(nullptr, 3, pts, other).ok());
+        EXPECT_EQ(api_imprint_complete(s.tool, s.body, {other->wire()}).error_number(), GKR_NOT_IN_BODY);
+        api_del_entity(other);
+        ASSERT_TRUE(api_imprint_complete(s.tool, s.body, {}).ok());
+        EXPECT_EQ(s.body->entities(GK_FACE).size(), 6u);
+        EXPECT_EQ(bool_context_graph(), nullptr);
+    }
+    // The graph's one wire listed: the four sides split as by the whole imprint.
+    Staged s;
+    ASSERT_TRUE(s.run(s.faces()).ok());
+    ASSERT_TRUE(api_imprint_complete(s.tool, s.body, {s.graph->wire()}).ok());
+    EXPECT_EQ(s.body->entities(GK_FACE).size(), 10u);
+    EXPECT_NEAR(volume(s.body), 24000, 1e-6);
+}
+
 TEST(StagedBoolean, OnlyListedFacesAreCutAndSplitPiecesAreTold)
 {
     Staged s;

@@ -50,18 +50,6 @@ int toolFaceCount(FACE* cap)
     return b != nullptr ? (int)b->entities(GK_FACE).size() : 0;
 }
 
-// The direction of the coedge (model space) at its start (atEnd false) or end.
-vector coedgeDirection(COEDGE* c, bool atEnd)
-{
-    std::unique_ptr<curve> cu(modelCurve(c->edge()));
-    if (!cu)
-        return vector(0, 0, 0);
-    const bool fwd = c->sense() == FORWARD;
-    const double t = (atEnd == fwd) ? c->edge()->end_param() : c->edge()->start_param();
-    vector d = cu->eval_direction(t);
-    return fwd ? d : -d;
-}
-
 ATTRIB_INTEDGE* intEdge(EDGE* e)
 {
     return e != nullptr ? static_cast<ATTRIB_INTEDGE*>(find_attrib(e, ATTRIB_SYS_TYPE, ATTRIB_INTEDGE_TYPE)) : nullptr;
@@ -241,34 +229,195 @@ bool extractLateralCurves(FACE* startCap, FACE* endCap, LateralCurves& out)
     return false;
 }
 
-bool wireIsClosed(WIRE* w)
+namespace {
+
+position hStart(const HalfEdge& h)
 {
-    std::vector<COEDGE*> ring = ringOf(w);
-    return !ring.empty() && ring.back()->next() == ring.front();
+    return toModel(h.forward ? h.edge->start_pos() : h.edge->end_pos(), h.edge->body());
+}
+position hEnd(const HalfEdge& h)
+{
+    return toModel(h.forward ? h.edge->end_pos() : h.edge->start_pos(), h.edge->body());
+}
+position hMid(const HalfEdge& h) { return toModel(edge_mid_pos(h.edge), h.edge->body()); }
+
+// The direction along the half-edge (model space) at its start (atEnd false) or end.
+vector hDirection(const HalfEdge& h, bool atEnd)
+{
+    std::unique_ptr<curve> cu(modelCurve(h.edge));
+    if (!cu)
+        return vector(0, 0, 0);
+    const double t = (atEnd == h.forward) ? h.edge->end_param() : h.edge->start_param();
+    const vector d = cu->eval_direction(t);
+    return h.forward ? d : -d;
 }
 
-bool wireHasBranchVertex(WIRE* w)
+Ring ringOfWire(WIRE* w)
 {
-    std::map<VERTEX*, int> uses;
-    for (COEDGE* c : ringOf(w)) {
-        ++uses[c->edge()->start()];
-        ++uses[c->edge()->end()];
+    Ring out;
+    for (COEDGE* c : ringOf(w))
+        out.push_back({c->edge(), c->sense() == FORWARD});
+    return out;
+}
+
+// The outward normal of a face at a model-space point near it.
+vector faceNormalAt(FACE* f, const position& p)
+{
+    if (f == nullptr || f->geometry() == nullptr || f->body() == nullptr)
+        return vector(0, 0, 0);
+    const transf* t = f->body()->transform();
+    const position local = t != nullptr ? p * t->inverse() : p;
+    position foot;
+    unit_vector n;
+    f->geometry()->equation().point_perp(local, foot, &n);
+    vector out = n;
+    if (t != nullptr)
+        out = (foot + n) * *t - foot * *t;
+    return f->sense() == REVERSED ? -out : out;
+}
+
+// The vertices and ways of one graph wire: ends matched by position, so chains
+// the kernel left apart at a branch meet again.
+struct WireGraph {
+    std::vector<position> nodes;
+    std::vector<HalfEdge> ways;  // 2k forward along edge k, 2k + 1 backward
+    std::vector<int> from, to;
+    std::vector<std::vector<int>> out;  // per node, the ways leaving it
+
+    explicit WireGraph(WIRE* w)
+    {
+        if (w == nullptr)
+            return;
+        const double tol = std::max(resabs * 10, 1e-6);
+        auto nodeOf = [&](const position& p) {
+            for (size_t i = 0; i < nodes.size(); ++i)
+                if ((nodes[i] - p).len() <= tol)
+                    return (int)i;
+            nodes.push_back(p);
+            out.emplace_back();
+            return (int)nodes.size() - 1;
+        };
+        for (COEDGE* c : w->coedges()) {
+            if (c == nullptr || c->edge() == nullptr)
+                continue;
+            EDGE* e = c->edge();
+            const int a = nodeOf(toModel(e->start_pos(), e->body()));
+            const int b = nodeOf(toModel(e->end_pos(), e->body()));
+            for (int k = 0; k < 2; ++k) {
+                ways.push_back({e, k == 0});
+                from.push_back(k == 0 ? a : b);
+                to.push_back(k == 0 ? b : a);
+                out[from.back()].push_back((int)ways.size() - 1);
+            }
+        }
     }
-    // A wire of the graph may hold more edges than its first ring when branched.
-    if (w != nullptr && w->coedge() != nullptr) {
-        BODY* g = bodyOf(w->coedge());
-        const size_t ringEdges = ringOf(w).size();
-        size_t wireEdges = 0;
-        for (ENTITY* e : g->entities(GK_COEDGE))
-            if (static_cast<COEDGE*>(e)->wire() == w)
-                ++wireEdges;
-        if (wireEdges > ringEdges)
-            return true;
+    bool freeEnd() const
+    {
+        return std::any_of(out.begin(), out.end(), [](const std::vector<int>& o) { return o.size() < 2; });
     }
-    for (const auto& [v, n] : uses)
-        if (n > 2)
-            return true;
-    return false;
+    bool branched() const
+    {
+        return std::any_of(out.begin(), out.end(), [](const std::vector<int>& o) { return o.size() > 2; });
+    }
+
+    // The ways leaving each branch vertex in the order of their angle about the
+    // mean normal of the blank faces there (the first way stays first).
+    void sortByAngle()
+    {
+        for (size_t v = 0; v < nodes.size(); ++v) {
+            std::vector<int>& o = out[v];
+            if (o.size() < 3)
+                continue;
+            vector sum(0, 0, 0);
+            for (int h : o)
+                if (ATTRIB_INTEDGE* a = intEdge(ways[h].edge); a != nullptr)
+                    if (vector n = faceNormalAt(a->body_face, nodes[v]); n.len() > 0)
+                        sum = sum + n / n.len();
+            // Without the faces' normals, the plane of the ways leaving the vertex.
+            for (size_t a = 0; !(sum.len() > resnor) && a < o.size(); ++a)
+                for (size_t b = a + 1; !(sum.len() > resnor) && b < o.size(); ++b)
+                    sum = hDirection(ways[o[a]], false) * hDirection(ways[o[b]], false);
+            if (!(sum.len() > resnor))
+                continue;  // no plane to turn in: the ways keep their order
+            const vector n = sum / sum.len();
+            std::vector<std::pair<double, int>> byAngle;
+            vector u0(0, 0, 0);
+            for (int h : o) {
+                vector d = hDirection(ways[h], false);
+                d = d - (d % n) * n;
+                const double len = d.len();
+                double angle = 0;
+                if (len > 0) {
+                    d = d / len;
+                    if (byAngle.empty())
+                        u0 = d;
+                    else {
+                        angle = std::atan2((u0 * d) % n, u0 % d);
+                        if (angle < 0)
+                            angle += 2 * M_PI;
+                        if (angle < resabs || std::fabs(angle - 2 * M_PI) < resabs)
+                            angle = 2 * M_PI;
+                    }
+                }
+                byAngle.emplace_back(angle, h);
+            }
+            std::stable_sort(byAngle.begin() + 1, byAngle.end(),
+                             [](const auto& x, const auto& y) { return x.first < y.first; });
+            for (size_t k = 0; k < o.size(); ++k)
+                o[k] = byAngle[k].second;
+        }
+    }
+
+    // The way a ring arriving along `h` leaves by: the one before h's reverse in
+    // the angular order about the vertex.
+    int turn(int h) const
+    {
+        const std::vector<int>& o = out[to[h]];
+        const int back = h ^ 1;
+        const auto at = std::find(o.begin(), o.end(), back);
+        if (at == o.end() || o.size() < 2)
+            return -1;
+        const size_t j = at - o.begin();
+        return o[(j + o.size() - 1) % o.size()];
+    }
+};
+
+} // namespace
+
+bool wireHasFreeEnd(WIRE* w) { return WireGraph(w).freeEnd(); }
+
+bool wireHasBranchVertex(WIRE* w) { return WireGraph(w).branched(); }
+
+std::vector<Ring> wireLoops(WIRE* w)
+{
+    WireGraph g(w);
+    if (g.ways.empty() || g.freeEnd())
+        return {};
+    if (!g.branched())
+        return {ringOfWire(w)};
+    g.sortByAngle();
+    std::vector<Ring> rings;
+    std::vector<bool> used(g.ways.size(), false);
+    for (size_t first = 0; first < g.ways.size(); ++first) {
+        if (used[first])
+            continue;
+        Ring ring;
+        bool closed = false;
+        // Each way is taken once at most: the walk ends within their number.
+        for (int h = (int)first, steps = 0; h >= 0 && steps < (int)g.ways.size(); ++steps) {
+            used[h] = true;
+            ring.push_back(g.ways[h]);
+            const int next = g.turn(h);
+            if (next == (int)first) {
+                closed = true;
+                break;
+            }
+            h = next >= 0 && !used[next] ? next : -1;
+        }
+        if (closed)
+            rings.push_back(std::move(ring));
+    }
+    return rings;
 }
 
 void getIntersectionWiresOnFace(BODY* graph, FACE* face, std::vector<WIRE*>& out)
@@ -278,7 +427,7 @@ void getIntersectionWiresOnFace(BODY* graph, FACE* face, std::vector<WIRE*>& out
     if (graph == nullptr)
         return;
     for (WIRE* w = graph->wire(); w != nullptr; w = w->next())
-        for (COEDGE* c : ringOf(w)) {
+        for (COEDGE* c : w->coedges()) {
             ATTRIB_INTEDGE* a = intEdge(c->edge());
             if (a != nullptr && a->body_face == face) {
                 out.push_back(w);
@@ -287,35 +436,34 @@ void getIntersectionWiresOnFace(BODY* graph, FACE* face, std::vector<WIRE*>& out
         }
 }
 
-bool isLoopExcluded(WIRE* loop, FACE* startCap, FACE* endCap)
+bool isLoopExcluded(const Ring& loop, FACE* startCap, FACE* endCap)
 {
     std::map<VERTEX*, int> uses;
-    for (COEDGE* c : ringOf(loop)) {
-        if (c->edge()->geometry() == nullptr)
+    for (const HalfEdge& h : loop) {
+        if (h.edge->geometry() == nullptr)
             return true;
-        if (++uses[c->edge()->start()] >= 4 || ++uses[c->edge()->end()] >= 4)
+        if (++uses[h.edge->start()] >= 4 || ++uses[h.edge->end()] >= 4)
             return true;
-        ATTRIB_INTEDGE* a = intEdge(c->edge());
+        ATTRIB_INTEDGE* a = intEdge(h.edge);
         if (a != nullptr && (a->tool_face == startCap || a->tool_face == endCap))
             return true;
     }
     return false;
 }
 
-outcome intersectionExtendsAroundTool(WIRE* loop, const LateralCurves& curves, bool& around)
+outcome intersectionExtendsAroundTool(const Ring& ring, const LateralCurves& curves, bool& around)
 {
     cbTrace(10, "intersection extends around tool body\n");
     around = false;
-    const std::vector<COEDGE*> ring = ringOf(loop);
     int count = 0;
     for (size_t k = 0; k < ring.size(); ++k) {
-        COEDGE* ck = ring[k];
-        COEDGE* next = ring[(k + 1) % ring.size()];
-        const position ps = startOf(ck), pe = endOf(ck);
+        const HalfEdge& ck = ring[k];
+        const HalfEdge& next = ring[(k + 1) % ring.size()];
+        const position ps = hStart(ck), pe = hEnd(ck);
         const bool single = ring.size() == 1 && samePoint(ps, pe);
         for (int j = 0; j < curves.count(); ++j) {
             std::vector<CurveInt> hits;
-            if (outcome r = intersectTwoEdges(ck->edge(), curves.edge(j), hits); !r.ok())
+            if (outcome r = intersectTwoEdges(ck.edge, curves.edge(j), hits); !r.ok())
                 return r;
             EDGE* lj = curves.edge(j);
             const position pl = toModel(curves.reversed(j) ? lj->end_pos() : lj->start_pos(), lj->body());
@@ -324,8 +472,8 @@ outcome intersectionExtendsAroundTool(WIRE* loop, const LateralCurves& curves, b
                 vector t = lc ? lc->eval_direction(x.param2) : vector(0, 0, 0);
                 if (curves.reversed(j))
                     t = -t;
-                vector din = coedgeDirection(ck, true);
-                vector dout = coedgeDirection(next, false);
+                vector din = hDirection(ck, true);
+                vector dout = hDirection(next, false);
                 const vector a = t * dout, b = t * din;
                 if (a.len() <= 0 || b.len() <= 0)
                     return false;
@@ -340,8 +488,8 @@ outcome intersectionExtendsAroundTool(WIRE* loop, const LateralCurves& curves, b
                         countedAtStart = true;
                     }
                 } else if (samePoint(x.point, pe)) {
-                    ATTRIB_INTEDGE* a1 = intEdge(ck->edge());
-                    ATTRIB_INTEDGE* a2 = intEdge(next->edge());
+                    ATTRIB_INTEDGE* a1 = intEdge(ck.edge);
+                    ATTRIB_INTEDGE* a2 = intEdge(next.edge);
                     if (a1 != nullptr && a2 != nullptr && a1->tool_face != nullptr && a1->tool_face == a2->tool_face) {
                         // The loop touches the curve at a vertex and stays on one tool face:
                         // it crosses only when it passes to the other side.
@@ -361,7 +509,7 @@ outcome intersectionExtendsAroundTool(WIRE* loop, const LateralCurves& curves, b
 }
 
 outcome findWiresAroundTool(const std::vector<WIRE*>& wires, FACE* startCap, FACE* endCap, LateralCurves& curves,
-                            std::vector<WIRE*>& loops)
+                            std::vector<AroundLoop>& loops)
 {
     cbTrace(10, "Get intersection wires which loop around the tool\n");
     loops.clear();
@@ -370,28 +518,27 @@ outcome findWiresAroundTool(const std::vector<WIRE*>& wires, FACE* startCap, FAC
         return outcome(cbHuskError(INVALID_INTERSECTION_LOOPS));
     cbTrace(30, "\tfind intersections around tool body\n");
     for (WIRE* w : wires) {
-        if (!wireIsClosed(w))
-            continue;
-        if (wireHasBranchVertex(w))
-            return outcome(cbHuskError(INVALID_INTERSECTION_LOOPS));
-        if (isLoopExcluded(w, startCap, endCap))
-            continue;
-        bool around = false;
-        if (!intersectionExtendsAroundTool(w, curves, around).ok())
-            return outcome(cbHuskError(INVALID_INTERSECTION_LOOPS));
-        if (around)
-            loops.push_back(w);
+        const std::vector<Ring> rings = wireLoops(w);
+        for (size_t i = 0; i < rings.size(); ++i) {
+            if (isLoopExcluded(rings[i], startCap, endCap))
+                continue;
+            bool around = false;
+            if (!intersectionExtendsAroundTool(rings[i], curves, around).ok())
+                return outcome(cbHuskError(INVALID_INTERSECTION_LOOPS));
+            if (around)
+                loops.push_back({w, (int)i, rings[i]});
+        }
     }
     return outcome();
 }
 
-double lateralValueOfLoop(WIRE* loop, const LateralCurves& curves)
+double lateralValueOfLoop(const Ring& loop, const LateralCurves& curves)
 {
     double v = curves.count();
-    for (COEDGE* c : ringOf(loop))
+    for (const HalfEdge& h : loop)
         for (int j = 0; j < curves.count(); ++j) {
             std::vector<CurveInt> hits;
-            if (!intersectTwoEdges(c->edge(), curves.edge(j), hits).ok())
+            if (!intersectTwoEdges(h.edge, curves.edge(j), hits).ok())
                 continue;
             for (const CurveInt& x : hits)
                 v = std::min(v, j + fraction(curves, j, x.param2));
@@ -399,38 +546,149 @@ double lateralValueOfLoop(WIRE* loop, const LateralCurves& curves)
     return v;
 }
 
-void orderIntersectionWires(const LateralCurves& curves, const std::vector<WIRE*>& loops, std::vector<WIRE*>& out)
+namespace {
+
+// The loop's corner at the point: the mean of the way back along the edge that
+// arrives there and the way on along the next one; none when no edge of the loop
+// ends near the point. Loops that meet a lateral curve at one point do so where
+// their edges meet it nearly tangentially, so the point is only known to the
+// precision of those crossings (a thousandth here).
+bool cornerAt(const Ring& ring, const position& x, vector& corner)
+{
+    int best = -1;
+    double bestD = 1e-3;
+    for (size_t k = 0; k < ring.size(); ++k)
+        if (const double d = (hEnd(ring[k]) - x).len(); d <= bestD) {
+            best = (int)k;
+            bestD = d;
+        }
+    if (best < 0)
+        return false;
+    vector in = hDirection(ring[best], true), out = hDirection(ring[(best + 1) % ring.size()], false);
+    if (!(in.len() > 0) || !(out.len() > 0))
+        return false;
+    corner = out / out.len() - in / in.len();
+    return corner.len() > resnor;
+}
+
+// Of two loops that meet the lateral curves at one value, the later one (moving
+// down the order) goes first when the earlier one's corner there points on along
+// the curve and its own points back.
+bool tieGoesBefore(const LateralCurves& curves, double value, const Ring& later, const Ring& earlier)
+{
+    const int c = (int)std::floor(value);
+    if (c < 0 || c >= curves.count())
+        return false;
+    EDGE* e = curves.edge(c);
+    std::unique_ptr<curve> cu(modelCurve(e));
+    if (!cu)
+        return false;
+    const double f = value - c, a = e->start_param(), b = e->end_param();
+    const double t = curves.reversed(c) ? b + f * (a - b) : a + f * (b - a);
+    const position x = cu->eval_position(t);
+    vector along = cu->eval_direction(t);
+    if (curves.reversed(c))
+        along = -along;
+    vector cl, ce;
+    if (!cornerAt(later, x, cl) || !cornerAt(earlier, x, ce))
+        return false;
+    return ce % along > 0 && cl % along < 0;
+}
+
+} // namespace
+
+void orderIntersectionWires(const LateralCurves& curves, const std::vector<AroundLoop>& loops,
+                            std::vector<AroundLoop>& out)
 {
     cbTrace(30, "order intersection wires\n");
     cbTrace(30, "\tfind intersections between intersection wires and lateral curves\n");
-    std::vector<std::pair<double, WIRE*>> items;
-    for (WIRE* w : loops)
-        items.emplace_back(lateralValueOfLoop(w, curves), w);
+    std::vector<std::pair<double, size_t>> items;
+    for (size_t i = 0; i < loops.size(); ++i)
+        items.emplace_back(lateralValueOfLoop(loops[i].edges, curves), i);
     cbTrace(30, "\torder intersection wires based on the values of the intersections\n");
     for (size_t i = 1; i < items.size(); ++i)
         for (size_t j = i; j > 0; --j) {
             const double a = items[j - 1].first, x = items[j].first;
-            if (std::fabs(a - x) <= resabs || a < x)
+            if (std::fabs(a - x) <= resabs) {
+                if (tieGoesBefore(curves, x, loops[items[j].second].edges, loops[items[j - 1].second].edges))
+                    std::swap(items[j - 1], items[j]);
+                break;
+            }
+            if (a < x)
                 break;
             std::swap(items[j - 1], items[j]);
         }
     out.clear();
     for (const auto& it : items)
-        out.push_back(it.second);
+        out.push_back(loops[it.second]);
 }
 
-outcome crossingsOfFace(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, FACE* face,
-                        std::vector<CrossingLoop>& loops)
+bool toolPassesThroughAlong(EDGE* edge, BODY* tool, BODY* blank)
 {
-    loops.clear();
-    if (tool == nullptr || blank == nullptr || face == nullptr || startCap == nullptr || endCap == nullptr)
+    ATTRIB_INTEDGE* a = intEdge(edge);
+    if (a == nullptr || a->tool_face == nullptr || a->body_face == nullptr || a->tool_face->body() != tool ||
+        a->body_face->body() != blank)
+        return true;
+    const position m = toModel(edge_mid_pos(edge), edge->body());
+    const vector nt = faceNormalAt(a->tool_face, m), nb = faceNormalAt(a->body_face, m);
+    if (!(nt.len() > 0) || !(nb.len() > 0))
+        return true;
+    // Tangent faces along the edge: the tool touches the blank there.
+    return !parallelVectors(nt, nb);
+}
+
+namespace {
+
+bool ringTouchesFace(const Ring& ring, FACE* face)
+{
+    for (const HalfEdge& h : ring)
+        if (ATTRIB_INTEDGE* a = intEdge(h.edge); a != nullptr && a->body_face == face)
+            return true;
+    return false;
+}
+
+CrossingLoop crossingOf(const AroundLoop& l, int at, const LateralCurves& curves)
+{
+    CrossingLoop loop;
+    loop.wire = at;
+    loop.ring = l.ring;
+    loop.lateralValue = lateralValueOfLoop(l.edges, curves);
+    bool first = true;
+    for (const HalfEdge& h : l.edges) {
+        loop.samples.push_back(hMid(h));
+        for (const auto& p : {hStart(h), hMid(h), hEnd(h)}) {
+            if (first) {
+                loop.low = loop.high = p;
+                first = false;
+            }
+            loop.low = position(std::min(loop.low.x(), p.x()), std::min(loop.low.y(), p.y()),
+                                std::min(loop.low.z(), p.z()));
+            loop.high = position(std::max(loop.high.x(), p.x()), std::max(loop.high.y(), p.y()),
+                                 std::max(loop.high.z(), p.z()));
+        }
+    }
+    return loop;
+}
+
+} // namespace
+
+outcome withCrossingGraph(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, const std::vector<FACE*>& faces,
+                          const std::function<outcome(CrossingGraph&)>& use)
+{
+    if (tool == nullptr || blank == nullptr || faces.empty() || startCap == nullptr || endCap == nullptr)
         return outcome(GKR_NULL_ARGUMENT);
-    if (face->body() != blank || startCap->body() != tool || endCap->body() != tool)
+    if (startCap->body() != tool || endCap->body() != tool)
         return outcome(GKR_NOT_IN_BODY);
-    // The tool against the face, and against its neighbours for as long as a
-    // wire on the face runs open over its edges: a crossing may pass onto other
-    // faces and is still a crossing of this one.
-    std::vector<FACE*> blankFaces{face};
+    for (FACE* f : faces)
+        if (f == nullptr || f->body() != blank)
+            return outcome(f == nullptr ? GKR_NULL_ARGUMENT : GKR_NOT_IN_BODY);
+    // The tool against the faces, and against their neighbours for as long as a
+    // wire on one of them runs open over its edges: a crossing may pass onto
+    // other faces and is still a crossing of each face it touches.
+    std::vector<FACE*> blankFaces;
+    for (FACE* f : faces)
+        if (std::find(blankFaces.begin(), blankFaces.end(), f) == blankFaces.end())
+            blankFaces.push_back(f);
     const size_t allFaces = blank->entities(GK_FACE).size();
     api_bb_begin();
     outcome r;
@@ -448,11 +706,13 @@ outcome crossingsOfFace(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, F
         BODY* graph = nullptr;
         if (r.ok())
             r = sg_bool1_end(tool, blank, graph);
-        std::vector<WIRE*> wires;
-        if (r.ok())
-            getIntersectionWiresOnFace(graph, face, wires);
-        if (r.ok() && blankFaces.size() < allFaces &&
-            std::any_of(wires.begin(), wires.end(), [](WIRE* w) { return !wireIsClosed(w); })) {
+        std::vector<std::vector<WIRE*>> onFace(faces.size());
+        bool open = false;
+        for (size_t k = 0; r.ok() && k < faces.size(); ++k) {
+            getIntersectionWiresOnFace(graph, faces[k], onFace[k]);
+            open = open || std::any_of(onFace[k].begin(), onFace[k].end(), wireHasFreeEnd);
+        }
+        if (r.ok() && open && blankFaces.size() < allFaces) {
             const size_t before = blankFaces.size();
             addNeighbourFaces(blankFaces);
             if (blankFaces.size() > before) {
@@ -461,39 +721,54 @@ outcome crossingsOfFace(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, F
             }
         }
         if (r.ok()) {
-            std::vector<WIRE*> around, ordered;
+            CrossingGraph g;
+            g.graph = graph;
+            for (WIRE* w = graph->wire(); w != nullptr; w = w->next())
+                g.wires.push_back(w);
             LateralCurves curves;
-            r = findWiresAroundTool(wires, startCap, endCap, curves, around);
-            if (r.ok()) {
+            for (size_t k = 0; r.ok() && k < faces.size(); ++k) {
+                std::vector<AroundLoop> around, ordered;
+                r = findWiresAroundTool(onFace[k], startCap, endCap, curves, around);
+                if (!r.ok())
+                    break;
                 orderIntersectionWires(curves, around, ordered);
-                for (WIRE* w : ordered) {
-                    CrossingLoop loop;
-                    loop.lateralValue = lateralValueOfLoop(w, curves);
-                    bool first = true;
-                    for (COEDGE* c : ringOf(w)) {
-                        loop.samples.push_back(midOf(c));
-                        for (const position& p : {startOf(c), midOf(c), endOf(c)}) {
-                            if (first) {
-                                loop.low = loop.high = p;
-                                first = false;
-                            }
-                            loop.low = position(std::min(loop.low.x(), p.x()), std::min(loop.low.y(), p.y()),
-                                                std::min(loop.low.z(), p.z()));
-                            loop.high = position(std::max(loop.high.x(), p.x()), std::max(loop.high.y(), p.y()),
-                                                 std::max(loop.high.z(), p.z()));
-                        }
-                    }
-                    loops.push_back(std::move(loop));
+                std::vector<CrossingLoop> loops;
+                std::vector<Ring> rings;
+                for (const AroundLoop& l : ordered) {
+                    // A branched wire's loops may lie on the face's neighbours alone.
+                    if (!ringTouchesFace(l.edges, faces[k]))
+                        continue;
+                    const int at = (int)(std::find(g.wires.begin(), g.wires.end(), l.wire) - g.wires.begin());
+                    loops.push_back(crossingOf(l, at, curves));
+                    rings.push_back(l.edges);
                 }
+                g.loops.push_back(std::move(loops));
+                g.rings.push_back(std::move(rings));
             }
+            curves.release();
+            if (r.ok())
+                r = use(g);
         }
-        api_boolean_clear();
+        if (bool_context_graph() != nullptr)
+            api_boolean_clear();
         break;
     }
     api_bb_end(r);
-    if (!r.ok())
-        loops.clear();
     return r;
+}
+
+outcome crossingsOfFace(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, FACE* face,
+                        std::vector<CrossingLoop>& loops)
+{
+    loops.clear();
+    if (tool == nullptr || blank == nullptr || face == nullptr || startCap == nullptr || endCap == nullptr)
+        return outcome(GKR_NULL_ARGUMENT);
+    if (face->body() != blank || startCap->body() != tool || endCap->body() != tool)
+        return outcome(GKR_NOT_IN_BODY);
+    return withCrossingGraph(tool, startCap, endCap, blank, {face}, [&](CrossingGraph& g) {
+        loops = std::move(g.loops[0]);
+        return outcome();
+    });
 }
 
 bool sameCrossing(const CrossingLoop& a, const CrossingLoop& b)

@@ -6,6 +6,7 @@
 // both count crossings through these, so a chosen position is the one kept.
 #include <gkr/api.h>
 
+#include <functional>
 #include <vector>
 
 namespace Cb {
@@ -39,26 +40,50 @@ private:
 // tool's faces give none.
 bool extractLateralCurves(FACE* startCap, FACE* endCap, LateralCurves& out);
 
-// The intersection loops of a graph wire body (a loop is a closed wire of it),
-// those that touch the face (an edge of the loop marks the face as the blank's;
-// the loop's other edges may lie on other faces).
+// One way along an edge of the intersection graph, and a closed ring of them:
+// one intersection loop.
+struct HalfEdge {
+    EDGE* edge = nullptr;
+    bool forward = true;
+};
+using Ring = std::vector<HalfEdge>;
+
+// The wires of a graph wire body (in model space) that have an edge on the face.
 void getIntersectionWiresOnFace(BODY* graph, FACE* face, std::vector<WIRE*>& out);
-bool wireIsClosed(WIRE* w);
+// A wire with a free end (a vertex of one edge) bounds no loop.
+bool wireHasFreeEnd(WIRE* w);
+// A vertex of the wire with more than two edges about it.
 bool wireHasBranchVertex(WIRE* w);
-// A loop that runs on the tool's start or end cap can never go around the tool.
-bool isLoopExcluded(WIRE* loop, FACE* startCap, FACE* endCap);
+// The loops of a graph wire: its one ring when it is a simple closed wire; when it
+// branches, the rings re-threaded at its branch vertices: a ring arriving at one
+// turns to the edge next about the blank face's normal, so each ring bounds one
+// region (a figure eight gives its two loops and the ring around both); none with
+// a free end. The walk takes each way along each edge at most once.
+std::vector<Ring> wireLoops(WIRE* w);
+// A loop that runs on the tool's start or end cap, or passes a vertex twice, can
+// never go around the tool.
+bool isLoopExcluded(const Ring& loop, FACE* startCap, FACE* endCap);
 // Odd count of crossings with the lateral curves; a failed edge intersection
 // answers its outcome.
-outcome intersectionExtendsAroundTool(WIRE* loop, const LateralCurves& curves, bool& around);
-// The loops that go around the tool, in the given order. INVALID_INTERSECTION_LOOPS
-// when the lateral curves cannot be built or a test fails; a branched wire is refused
-// the same way (its rings are not threaded apart here).
+outcome intersectionExtendsAroundTool(const Ring& loop, const LateralCurves& curves, bool& around);
+// A loop found around the tool: its wire, its place among the wire's loops, its ring.
+struct AroundLoop {
+    WIRE* wire = nullptr;
+    int ring = 0;
+    Ring edges;
+};
+// The loops of the wires that go around the tool, in the given order.
+// INVALID_INTERSECTION_LOOPS when the lateral curves cannot be built or a test fails.
 outcome findWiresAroundTool(const std::vector<WIRE*>& wires, FACE* startCap, FACE* endCap, LateralCurves& curves,
-                            std::vector<WIRE*>& loops);
+                            std::vector<AroundLoop>& loops);
 // j + f of the nearest crossing of the loop with the lateral curves (n for none).
-double lateralValueOfLoop(WIRE* loop, const LateralCurves& curves);
+double lateralValueOfLoop(const Ring& loop, const LateralCurves& curves);
 // Ascending lateral value; ties (within resabs) keep their order.
-void orderIntersectionWires(const LateralCurves& curves, const std::vector<WIRE*>& loops, std::vector<WIRE*>& out);
+void orderIntersectionWires(const LateralCurves& curves, const std::vector<AroundLoop>& loops,
+                            std::vector<AroundLoop>& out);
+// Whether the tool passes through the blank along the edge (its face and the
+// blank's are not tangent there); an edge that does not name both faces passes.
+bool toolPassesThroughAlong(EDGE* edge, BODY* tool, BODY* blank);
 
 // The ordered loops where the tool crosses the face: intersect every tool face
 // with the face, and with its neighbours while a wire on it runs open over its
@@ -70,9 +95,25 @@ struct CrossingLoop {
     double lateralValue = 0;
     std::vector<position> samples;
     position low, high;  // the loop's extent (its edges' ends and middles)
+    int wire = -1;       // position of the loop's wire in the graph's wire list
+    int ring = 0;        // position of the loop among its wire's loops
 };
 outcome crossingsOfFace(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, FACE* face,
                         std::vector<CrossingLoop>& loops);
+
+// The intersection graph of the tool with several faces of the blank at once (and
+// their neighbours while a wire on them runs open), and the ordered crossings of
+// each face in it. The graph lives in the kernel's boolean context while `use`
+// runs (inside the same bulletin board); `use` may imprint it, otherwise it is
+// dropped afterwards.
+struct CrossingGraph {
+    BODY* graph = nullptr;
+    std::vector<WIRE*> wires;                      // the graph's wire list, by position
+    std::vector<std::vector<CrossingLoop>> loops;  // per face, in order along the tool
+    std::vector<std::vector<Ring>> rings;          // the same loops' edges
+};
+outcome withCrossingGraph(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, const std::vector<FACE*>& faces,
+                          const std::function<outcome(CrossingGraph&)>& use);
 // Whether two crossings are one loop: the same samples (within resabs).
 bool sameCrossing(const CrossingLoop& a, const CrossingLoop& b);
 

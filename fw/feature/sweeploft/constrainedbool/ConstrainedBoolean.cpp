@@ -4,6 +4,7 @@
 #include "feature/sweeploft/constrainedbool/CbHusk.h"
 #include "feature/sweeploft/constrainedbool/CbList.h"
 #include "feature/sweeploft/constrainedbool/CbLoops.h"
+#include "feature/sweeploft/constrainedbool/CbSelection.h"
 
 #include <gkr/cells.h>
 #include <gkr/graph.h>
@@ -163,21 +164,6 @@ std::vector<ENTITY*> cellsWithMark(const std::vector<ENTITY*>& cells, int value)
     return out;
 }
 
-// The chosen crossing of a face, after the count check.
-outcome chooseLoop(BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, FACE* face, int index, int count,
-                   Cb::CrossingLoop& chosen)
-{
-    std::vector<Cb::CrossingLoop> loops;
-    if (outcome r = Cb::crossingsOfFace(tool, startCap, endCap, blank, face, loops); !r.ok())
-        return r;
-    if ((int)loops.size() != count)
-        return outcome(cbHuskError(NUMBER_START_INTS_CHANGED));
-    if (index < 0 || index >= count)
-        return outcome(GKR_BAD_ARGUMENT);
-    chosen = loops[index];
-    return outcome();
-}
-
 outcome runConstrainedBoolean(int kind, BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, FACE* startFace,
                               int startIndex, int startCount, FACE* termFace, int termIndex, int termCount)
 {
@@ -194,21 +180,30 @@ outcome runConstrainedBoolean(int kind, BODY* tool, FACE* startCap, FACE* endCap
     for (const char* name : {"merge", "trim#_faces"})
         if (const option_header* o = cbOption(name); o != nullptr && o->count() == 0)
             return outcome(GKR_NOT_SUPPORTED);
-    const bool withStart = startFace != nullptr && startIndex >= 0;
+    const Cb::StretchEnds ends{startCap, endCap, startFace, startIndex, startCount, termFace, termIndex, termCount};
+    const bool withStart = ends.withStart();
 
+    // The choice is made on copies and tried on fresh ones before the real
+    // bodies' graph is touched; it reaches them as positions.
     cbTrace(30, "select intersection loops based on the termination type \n");
-    Cb::CrossingLoop term, start;
-    if (outcome r = chooseLoop(tool, startCap, endCap, blank, termFace, termIndex, termCount, term); !r.ok())
+    LoopSelection selection;
+    if (outcome r = Cb::selectAndTry(tool, blank, ends, selection); !r.ok())
         return r;
-    if (withStart) {
-        if (outcome r = chooseLoop(tool, startCap, endCap, blank, startFace, startIndex, startCount, start); !r.ok())
-            return r;
-        // One loop may touch both faces: the stretch would have no length.
-        if (Cb::sameCrossing(start, term))
-            return outcome(cbHuskError(SAME_INTERSECTION_WIRE_FROM_TO));
-    }
 
     cbTrace(30, "get the intersection graph - api_constrained_bool_stage_one \n");
+    Cb::CrossingLoop term, start;
+    std::vector<FACE*> faces{termFace};
+    if (withStart)
+        faces.push_back(startFace);
+    if (outcome r = Cb::withCrossingGraph(tool, startCap, endCap, blank, faces,
+                                          [&](Cb::CrossingGraph& g) {
+                                              cbTrace(30, "retain only the loops needed for the termination option \n");
+                                              return Cb::selectedLoops(g, ends, selection,
+                                                                       withStart ? &start : nullptr, term);
+                                          });
+        !r.ok())
+        return r;
+
     mark(startCap, kStartCapMark);
     mark(endCap, kEndCapMark);
     for (ENTITY* f : std::vector<ENTITY*>(blank->entities(GK_FACE).begin(), blank->entities(GK_FACE).end()))
@@ -225,7 +220,6 @@ outcome runConstrainedBoolean(int kind, BODY* tool, FACE* startCap, FACE* endCap
         }
     } holder{graph};
 
-    cbTrace(30, "retain only the loops needed for the termination option \n");
     std::vector<ENTITY*> toolCells, blankCells;
     for (ENTITY* cell : graph->get_vertices()) {
         if (!is_cell3d(cell))

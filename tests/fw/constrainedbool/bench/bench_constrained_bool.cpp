@@ -10,6 +10,7 @@
 
 #include "../../../platform/gkr/test_bodies.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -66,28 +67,35 @@ int main()
 {
     registerConstrainedBooleanMessages();
     std::printf("%6s %14s %14s %8s\n", "slots", "constrained s", "kernel s", "ratio");
+    // Each figure is the best of three runs on fresh bodies: the machine is shared.
     for (int n : {5, 20, 100}) {
-        BODY* p = plate(n);
-        BODY* t = bar(n);
-        FACE* wall = faceAtX(p, 4.0 * (n - 1) + 3);  // the far wall of the last slot
-        FACE* start = faceAtX(t, -10);
-        FACE* end = faceAtX(t, 4.0 * n + 10);
-        auto a = std::chrono::steady_clock::now();
-        const outcome r = constrainedBoolean(2, t, start, end, p, nullptr, -1, 0, wall, 0, 1);
-        const double cb = seconds(a);
-        BODY* p2 = plate(n);
-        BODY* t2 = bar(n);
-        a = std::chrono::steady_clock::now();
-        BODY* graph = nullptr;
-        bool_stage_one(t2, p2, graph);
-        api_subtract(t2, p2);
-        const double kernel = seconds(a);
+        double cb = 1e300, kernel = 1e300;
+        outcome r;
+        for (int run = 0; run < 3; ++run) {
+            BODY* p = plate(n);
+            BODY* t = bar(n);
+            FACE* wall = faceAtX(p, 4.0 * (n - 1) + 3);  // the far wall of the last slot
+            FACE* start = faceAtX(t, -10);
+            FACE* end = faceAtX(t, 4.0 * n + 10);
+            auto a = std::chrono::steady_clock::now();
+            r = constrainedBoolean(2, t, start, end, p, nullptr, -1, 0, wall, 0, 1);
+            cb = std::min(cb, seconds(a));
+            BODY* p2 = plate(n);
+            BODY* t2 = bar(n);
+            a = std::chrono::steady_clock::now();
+            BODY* graph = nullptr;
+            bool_stage_one(t2, p2, graph);
+            api_subtract(t2, p2);
+            kernel = std::min(kernel, seconds(a));
+            if (graph)
+                api_del_entity(graph);
+            if (!r.ok())
+                api_del_entity(t);
+            api_del_entity(p);
+            api_del_entity(p2);
+        }
         std::printf("%6d %14.3f %14.3f %8.2f %s\n", n, cb, kernel, kernel > 0 ? cb / kernel : 0.0,
                     r.ok() ? "" : cbHuskErrorText(r).c_str());
-        if (graph)
-            api_del_entity(graph);
-        api_del_entity(p);
-        api_del_entity(p2);
     }
     return 0;
 }

@@ -1593,10 +1593,7 @@ Pass addOne(const DbRef<TsFwPart>& part, const std::vector<TsDbObjectId>& sketch
     }
     // Only the first object's sketch from here on (one the cycle shows: its
     // glyphs are the pooled ones, none made inside the cycle's transaction).
-    // When it is already the one sketch shown, nothing has changed since the
-    // cycle showed it: showing it again would only redo every glyph.
-    if (first.kind != Pick::kNone && std::find(sketches.begin(), sketches.end(), first.sketch) != sketches.end() &&
-        !display.isDisplayed(first.sketch))
+    if (first.kind != Pick::kNone && std::find(sketches.begin(), sketches.end(), first.sketch) != sketches.end())
         display.resetDisplay(first.sketch, mask);
     if (first.kind == Pick::kDimension)
         return continueFromHostDimension(part, first, chain);

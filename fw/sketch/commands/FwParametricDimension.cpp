@@ -575,7 +575,9 @@ bool makeHost(Kind kind, const Pick& a, const Pick& b, const TsGePoint3d& at, Di
         d.kind = kind;
         return true;
     }
-    if ((a.kind == Pick::kLine || a.kind == Pick::kEdgeLine) && b.kind == Pick::kNone)
+    if ((a.kind == Pick::kLine || a.kind == Pick::kEdgeLine || a.kind == Pick::kDatumAxis ||
+         a.kind == Pick::kDatumPlane) &&
+        b.kind == Pick::kNone)
         return createLinearDimensionEntity(a.start, at, kind, a.end, d);
     const TsGeVector3d u = unit(a.end - a.start);
     const TsGeVector3d v = unit(b.end - b.start);
@@ -708,7 +710,14 @@ bool placeDimensionBetweenPicks(const Pick& first, const Pick& second, const TsG
 // items.
 bool convertToOrdinateDimension(const Pick& first, const TsGePoint3d& place, Dimension& d)
 {
-    const TsGePoint3d end = nearerEndpoint(first.start, first.picked, first.end);
+    TsGePoint3d end = nearerEndpoint(first.start, first.picked, first.end);
+    // A work plane's corner may stand off the sketch: the origin is its foot
+    // on the sketch's plane.
+    if (TsGeMatrix3d onSketch; first.datum() && sketchMatrix(first.sketch, onSketch)) {
+        end.transformBy(onSketch.inverse());
+        end.z = 0;
+        end.transformBy(onSketch);
+    }
     return straight(first) && createOrdinateDimensionEntity(place, end, end, d);
 }
 
@@ -1535,6 +1544,20 @@ bool orderWorkPoints(Pick& first, Pick& second, Pass& pass)
     return true;
 }
 
+// A lone work axis's or plane's ends: the two drawn points farthest apart,
+// the first such pair in the order (1,2), (1,3), (1,4), (2,3), (2,4), (3,4).
+void spanDrawnPoints(Pick& pick)
+{
+    double longest = -1;
+    for (std::size_t i = 0; i < pick.drawn.size(); ++i)
+        for (std::size_t j = i + 1; j < pick.drawn.size(); ++j)
+            if (const double d = pick.drawn[i].distanceTo(pick.drawn[j]); d > longest) {
+                longest = d;
+                pick.start = pick.drawn[i];
+                pick.end = pick.drawn[j];
+            }
+}
+
 // A host dimension picked first: an ordinate of a sketch of the active part lets
 // the chain of ordinates go on from its origin, its leaders lined up with it.
 Pass continueFromHostDimension(const DbRef<TsFwPart>& part, const Pick& picked, OrdinateChain& chain)
@@ -1642,6 +1665,10 @@ Pass addOne(const DbRef<TsFwPart>& part, const std::vector<TsDbObjectId>& sketch
             say("\nCannot project center point of selected edge.", 128);
         return Pass::Failed;
     }
+    // A work axis or plane alone is measured as it is drawn: over its line, or
+    // over the first longest diagonal of its square.
+    if (!two && (first.kind == Pick::kDatumAxis || first.kind == Pick::kDatumPlane))
+        spanDrawnPoints(first);
     if (two && !second.external() && second.sketch != first.sketch) {
         say("\nCannot create dimensions between objects in different sketches.", 84);
         return Pass::Next;

@@ -18,9 +18,14 @@ bool contains(const std::vector<TsDbObjectId>& list, const TsDbObjectId& id)
     return std::find(list.begin(), list.end(), id) != list.end();
 }
 
+// A line of the display log; built only while the log is on (a long sketch
+// shown and stepped through makes thousands of glyph events, and the log's
+// numbers are costly to write).
 void logGlyph(const char* verb, const TsFwConstraintDisplayBase& glyph)
 {
-    TsEdDisplay::instance().glyph(verb, glyph, glyph.point(), glyph.text());
+    TsEdDisplay& display = TsEdDisplay::instance();
+    if (display.logOn())
+        display.glyph(verb, glyph, glyph.point(), glyph.text());
 }
 
 // The drawing the glyphs of the shown sketches go into: the first sketch's,

@@ -17,6 +17,7 @@
 #include "sketch/TsFwWorkPointSketch.h"
 
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsGiRecordingDraw.h>
 #include <tsrn/TsUtil.h>
 
 #include <cmath>
@@ -199,6 +200,26 @@ Fw::Status getPointDatumGeometry(const DbRef__TsFwFeature& workFeature, const Db
             return Fw::eGenericError;
     }
     return out->isNull() ? Fw::eGenericError : Fw::eOk;
+}
+
+std::vector<TsGePoint3d> workFeatureDrawnPoints(const DbRef__TsFwFeature& workFeature, const TsGeMatrix3d& toWorld)
+{
+    std::vector<TsGePoint3d> out;
+    DbRef<TsFwFeature> f(workFeature.id(), TsDb::kForRead);
+    if (!f.isOpen() || (TsFwDatumAxis::cast(f.get()) == nullptr && TsFwDatumPlane::cast(f.get()) == nullptr))
+        return out;
+    // What the feature's display draws is what the user sees and picks.
+    TsGiRecordingDraw draw;
+    f->drawDisplay(&draw);
+    for (const TsGiPrimitive& p : draw.primitives())
+        for (TsGePoint3d q : p.points) {
+            q.transformBy(toWorld);
+            out.push_back(q);
+        }
+    // A square is drawn closed: its first corner once.
+    if (out.size() > 2 && out.front().isEqualTo(out.back()))
+        out.pop_back();
+    return out;
 }
 
 DbRef<TsFwConstrainedGeometry> getPointOnCurve(const DbRef<TsFwConstrainedGeometry>& curve, const TsGePoint3d& p)

@@ -12,7 +12,10 @@
 #include "sketch/TsFwConstrainedGeometry.h"
 #include "sketch/TsFwConstrainedSketch.h"
 
+#include <tsge/TsGeMatrix3d.h>
 #include <tsge/TsGePoint3d.h>
+
+#include <vector>
 
 class TsFwProfile2d;
 class TsFwWorkPointSketch;
@@ -43,6 +46,10 @@ Fw::Status getPointDatumGeometry(const DbRef__TsFwFeature& workFeature, const Db
 Fw::Status getDimensionPointFromDatum(const TsGePoint3d& p, const DbRef__TsFwFeature& workFeature,
                                       const DbRef<TsFwConstrainedSketch>& sketch, DbRef<TsFwConstrainedGeometry>* out,
                                       int connect);
+// The points of a work axis's drawn line (its ends) or a work plane's drawn
+// square (its corners in drawing order) through `toWorld`; empty for another
+// feature or one not placed.
+std::vector<TsGePoint3d> workFeatureDrawnPoints(const DbRef__TsFwFeature& workFeature, const TsGeMatrix3d& toWorld);
 // The point held on the curve (point-on-curve constraint) at its end nearer p
 // (x and y only; the end on a tie); null when there is none.
 DbRef<TsFwConstrainedGeometry> getPointOnCurve(const DbRef<TsFwConstrainedGeometry>& curve, const TsGePoint3d& p);

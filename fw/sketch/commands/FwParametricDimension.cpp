@@ -119,6 +119,9 @@ struct Pick {
     // (the edge among them), released with the last copy of the pick.
     FwModelEdgeRep edge;
     DbRef__TsFwFeature work;
+    // A work axis's drawn line (its two ends) or a work plane's drawn square
+    // (its corners in order), in world coordinates: what an ordinate runs to.
+    std::vector<TsGePoint3d> drawn;
     bool placement = false; // a point answer over no edge of the active part
     bool model() const { return kind == kEdgeLine || kind == kEdgeCircle; }
     bool datum() const { return kind == kDatumPoint || kind == kDatumAxis || kind == kDatumPlane; }
@@ -302,6 +305,8 @@ bool pickWorkFeature(const TsFwPickList& picks, Pick& pick)
     }
     pick.kind = kind;
     pick.work = feature;
+    if (kind == Pick::kDatumAxis || kind == Pick::kDatumPlane)
+        pick.drawn = workFeatureDrawnPoints(feature, toWorld);
     return true;
 }
 
@@ -570,7 +575,9 @@ bool makeHost(Kind kind, const Pick& a, const Pick& b, const TsGePoint3d& at, Di
         d.kind = kind;
         return true;
     }
-    if ((a.kind == Pick::kLine || a.kind == Pick::kEdgeLine) && b.kind == Pick::kNone)
+    if ((a.kind == Pick::kLine || a.kind == Pick::kEdgeLine || a.kind == Pick::kDatumAxis ||
+         a.kind == Pick::kDatumPlane) &&
+        b.kind == Pick::kNone)
         return createLinearDimensionEntity(a.start, at, kind, a.end, d);
     const TsGeVector3d u = unit(a.end - a.start);
     const TsGeVector3d v = unit(b.end - b.start);
@@ -703,7 +710,14 @@ bool placeDimensionBetweenPicks(const Pick& first, const Pick& second, const TsG
 // items.
 bool convertToOrdinateDimension(const Pick& first, const TsGePoint3d& place, Dimension& d)
 {
-    const TsGePoint3d end = nearerEndpoint(first.start, first.picked, first.end);
+    TsGePoint3d end = nearerEndpoint(first.start, first.picked, first.end);
+    // A work plane's corner may stand off the sketch: the origin is its foot
+    // on the sketch's plane.
+    if (TsGeMatrix3d onSketch; first.datum() && sketchMatrix(first.sketch, onSketch)) {
+        end.transformBy(onSketch.inverse());
+        end.z = 0;
+        end.transformBy(onSketch);
+    }
     return straight(first) && createOrdinateDimensionEntity(place, end, end, d);
 }
 
@@ -1530,6 +1544,20 @@ bool orderWorkPoints(Pick& first, Pick& second, Pass& pass)
     return true;
 }
 
+// A lone work axis's or plane's ends: the two drawn points farthest apart,
+// the first such pair in the order (1,2), (1,3), (1,4), (2,3), (2,4), (3,4).
+void spanDrawnPoints(Pick& pick)
+{
+    double longest = -1;
+    for (std::size_t i = 0; i < pick.drawn.size(); ++i)
+        for (std::size_t j = i + 1; j < pick.drawn.size(); ++j)
+            if (const double d = pick.drawn[i].distanceTo(pick.drawn[j]); d > longest) {
+                longest = d;
+                pick.start = pick.drawn[i];
+                pick.end = pick.drawn[j];
+            }
+}
+
 // A host dimension picked first: an ordinate of a sketch of the active part lets
 // the chain of ordinates go on from its origin, its leaders lined up with it.
 Pass continueFromHostDimension(const DbRef<TsFwPart>& part, const Pick& picked, OrdinateChain& chain)
@@ -1637,6 +1665,10 @@ Pass addOne(const DbRef<TsFwPart>& part, const std::vector<TsDbObjectId>& sketch
             say("\nCannot project center point of selected edge.", 128);
         return Pass::Failed;
     }
+    // A work axis or plane alone is measured as it is drawn: over its line, or
+    // over the first longest diagonal of its square.
+    if (!two && (first.kind == Pick::kDatumAxis || first.kind == Pick::kDatumPlane))
+        spanDrawnPoints(first);
     if (two && !second.external() && second.sketch != first.sketch) {
         say("\nCannot create dimensions between objects in different sketches.", 84);
         return Pass::Next;
@@ -1771,6 +1803,59 @@ Pass addOne(const DbRef<TsFwPart>& part, const std::vector<TsDbObjectId>& sketch
     return addConstraint(part, first.sketch, d, text, fromNode, toNode, added, chain);
 }
 
+// Whether the chain takes model edges and work features: only when its point
+// is the sketch's own (not bound to the model or a work feature).
+bool externalOrdinatesAllowed(const OrdinateChain& chain)
+{
+    DbRef<TsFwConstrainedGeometry> base(chain.base.id(), TsDb::kForRead);
+    return base.isOpen() && !base->isReadOnly();
+}
+
+// The point an ordinate runs to on a model edge or work feature, on the
+// chain's sketch plane (world coordinates): a round edge's centre, a straight
+// edge's end nearer the pick, a work point, the end of a work axis's drawn
+// line nearer the pick, the corner of a work plane's drawn square nearest it
+// (the first of equals; the first drawn for a pick with no point). False for
+// a round edge whose centre the sketch cannot see.
+bool externalOrdinatePoint(const OrdinateChain& chain, Pick& pick, TsGePoint3d& at)
+{
+    if (!projectOntoSketch(chain.sketch, pick))
+        return false;
+    TsGePoint3d q = pick.picked;
+    if (pick.kind == Pick::kEdgeLine) {
+        at = nearerEndpoint(pick.start, q, pick.end);
+    } else if ((pick.kind == Pick::kDatumAxis || pick.kind == Pick::kDatumPlane) && !pick.drawn.empty()) {
+        // Compared on the sketch plane; the drawn points keep their height.
+        TsGeMatrix3d onSketch;
+        if (!sketchMatrix(chain.sketch, onSketch))
+            return false;
+        const TsGeMatrix3d toSketch = onSketch.inverse();
+        q.transformBy(toSketch);
+        q.z = 0;
+        // A pick with no point (a handle typed) takes the first point drawn.
+        const bool located = std::isfinite(q.x) && std::isfinite(q.y);
+        double best = 1e9;
+        bool found = false;
+        for (const TsGePoint3d& p : pick.drawn) {
+            TsGePoint3d local = p;
+            local.transformBy(toSketch);
+            const double d = located ? local.distanceTo(q) : 0.0;
+            if (d < best) {
+                best = d;
+                at = local;
+                found = true;
+            }
+        }
+        if (!found)
+            return false;
+        at.z = 0;
+        at.transformBy(onSketch);
+    } else {
+        at = pick.center;
+    }
+    return std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z);
+}
+
 // One more ordinate of the chain, measured from its origin. End when the user
 // ends the chain.
 Pass addOrdinate(const DbRef<TsFwPart>& part, OrdinateChain& chain, bool& added)
@@ -1785,16 +1870,34 @@ Pass addOrdinate(const DbRef<TsFwPart>& part, OrdinateChain& chain, bool& added)
         return Pass::Cancelled;
     if (rc != TSRT_NORM)
         return Pass::End;
-    if (next.kind == Pick::kNone) {
+    // Model edges and work features only where the chain's own point is the
+    // sketch's (an origin on the model measures sketch items alone).
+    if (next.kind == Pick::kNone || (next.external() && !externalOrdinatesAllowed(chain))) {
         say("\nNo object selected. Please try again.", 155);
         return Pass::Next;
     }
+    // A model edge or work feature is measured in the chain's sketch.
+    if (next.external())
+        next.sketch = chain.sketch;
     if (next.sketch != chain.sketch) {
         say("\nYou can only add ordinate dimensions to the sketch originally selected.", 168);
         return Pass::Next;
     }
     TsGePoint3d at;
-    const DbRef<TsFwConstrainedGeometry> point = ordinatePoint(next, next.picked, at);
+    DbRef<TsFwConstrainedGeometry> point;
+    if (next.external()) {
+        if (!externalOrdinatePoint(chain, next, at)) {
+            if (next.kind == Pick::kEdgeCircle)
+                say("\nCannot project center point of selected edge.", 164);
+            else
+                say("\nFailed to construct Tessaron ordinate dimension.", 157);
+            return Pass::End;
+        }
+        point = next.model() ? modelPoint(chain.sketch, next, chain.xBase ? 0 : 1)
+                             : datumPoint(chain.sketch, next, at);
+    } else {
+        point = ordinatePoint(next, next.picked, at);
+    }
     if (point.isNull()) {
         say("\nFailed to construct Tessaron ordinate dimension.", 157);
         return Pass::End;

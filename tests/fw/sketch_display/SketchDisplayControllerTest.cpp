@@ -139,13 +139,17 @@ struct DisplayFixture : PartFixture {
         ms->close();
         return {ids.begin(), ids.end()};
     }
+    // Runs the command with the display log on (glyph events are logged only
+    // then), and off again after it.
     static void run(const char* name, void (*fn)(), const std::vector<std::string>& answers)
     {
         for (const std::string& a : answers)
             TsRnInput::instance().push(a);
         TsRnOutput::instance().clear();
         TsEdDisplay::instance().clear();
+        TsEdDisplay::instance().setLogOn(true);
         TsRnCommandRunner::invoke(name, fn);
+        TsEdDisplay::instance().setLogOn(false);
         TsRnInput::instance().clear();
     }
     // The texts of the shown glyphs of a kind, sorted.
@@ -211,6 +215,32 @@ TEST(SketchDisplay, ARedisplayReusesThePooledEntitiesAndNothingOutlivesTheContro
         EXPECT_FALSE(c.isDisplayed(s));
     }
     EXPECT_EQ(f.glyphsInModelSpace(), std::make_pair(0, 0));
+}
+
+// The glyph lines of the display log are written while the log is on only;
+// the glyphs are made, shown and erased the same either way.
+TEST(SketchDisplay, GlyphLinesAreLoggedOnlyWhileTheDisplayLogIsOn)
+{
+    DisplayFixture f;
+    const TsDbObjectId s = f.rectangle(0);
+    TsEdDisplay& display = TsEdDisplay::instance();
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        display.clear();
+        display.setLogOn(on);
+        {
+            Ctl c;
+            c.resetDisplay(s, 11);
+            c.resetDisplay(s, 11);
+            EXPECT_EQ(c.entityPool().size(), 8u);
+        }
+        display.setLogOn(false);
+        EXPECT_EQ(f.glyphsInModelSpace(), std::make_pair(0, 0));
+        EXPECT_EQ(DisplayFixture::glyphEvents("add"), on ? 8 : 0);
+        EXPECT_EQ(DisplayFixture::glyphEvents("hide"), on ? 16 : 0);
+        EXPECT_EQ(DisplayFixture::glyphEvents("show"), on ? 8 : 0);
+        EXPECT_EQ(DisplayFixture::glyphEvents("erase"), on ? 8 : 0);
+    }
 }
 
 TEST(SketchDisplay, ANodeFilterIsKeptByAListResetAndTwoSketchesAreNotOne)

@@ -73,8 +73,13 @@ Tsrn::ErrorStatus DbUtil::addMspaceEntity(TsDbDatabase* db, TsDbEntity* entity, 
 
 namespace {
 // Drawn for the log as it stands: opened here, or as the caller holds it open.
+// Only while the log is on: a sketch's constraint glyphs make thousands of
+// temporary entities, and drawing each for a line nobody reads costs more than
+// showing it.
 void logTempAdded(const TsDbObjectId& id, const TsDbEntity& entity)
 {
+    if (!TsEdDisplay::instance().logOn())
+        return;
     TsDbEntity* reading = nullptr;
     const bool opened = tsdbOpenObject(reading, id, TsDb::kForRead) == Tsrn::eOk;
     TsEdDisplay::instance().tempEntity(opened ? *reading : entity, true);
@@ -113,6 +118,8 @@ Tsrn::ErrorStatus DbUtil::removeEntTempGraphic(const TsDbObjectId& id)
     if (!tsdbIsUnfiled(id))
         return Tsrn::eKeyNotFound;
     tsdbSetUnfiled(id, false);
+    if (!TsEdDisplay::instance().logOn())
+        return Tsrn::eOk;
     if (const TsDbEntity* entity = TsDbEntity::cast(tsmePeekObject(id)))
         TsEdDisplay::instance().tempEntity(*entity, false);
     return Tsrn::eOk;

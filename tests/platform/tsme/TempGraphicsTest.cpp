@@ -58,9 +58,29 @@ void setColor(const TsDbObjectId& id, short color)
 
 class TempGraphics : public ::testing::Test {
 protected:
-    void SetUp() override { TsEdDisplay::instance().reset(); }
-    void TearDown() override { TsEdDisplay::instance().reset(); }
+    void SetUp() override
+    {
+        TsEdDisplay::instance().reset();
+        TsEdDisplay::instance().setLogOn(true);
+    }
+    void TearDown() override
+    {
+        TsEdDisplay::instance().setLogOn(false);
+        TsEdDisplay::instance().reset();
+    }
 };
+
+TEST_F(TempGraphics, WithTheLogOffMarkingAndUnmarkingWriteNothing)
+{
+    TsEdDisplay::instance().setLogOn(false);
+    TsDbDatabase db;
+    const TsDbObjectId shown = addLine(db, TsGePoint3d(0, 0, 0), TsGePoint3d(0, 6, 2));
+    ASSERT_EQ(DbUtil::makeEntTempGraphic(shown), Tsrn::eOk);
+    EXPECT_TRUE(DbUtil::isEntTempGraphic(shown));
+    ASSERT_EQ(DbUtil::removeEntTempGraphic(shown), Tsrn::eOk);
+    EXPECT_FALSE(DbUtil::isEntTempGraphic(shown));
+    EXPECT_TRUE(graphics().empty());
+}
 
 TEST_F(TempGraphics, AMarkedEntityReachesTheLogAndIsNeitherSavedNorWrittenNorUndone)
 {

@@ -8,6 +8,7 @@
 
 #include "fwui_gref.h"
 #include "fwui_input.h"
+#include "fwui_kvcenterline.h"
 #include "fwui_kvdetail.h"
 #include "fwui_kvdwgout.h"
 #include "fwui_kvsection.h"
@@ -514,6 +515,7 @@ void registerKvDwgView(TsEdCommandStack* stack, const char* group)
     stack->addCommand(group, "KVDWGVIEW", "KVDWGVIEW", TsRx::kModal, &cmdKvDwgView);
     registerKvDwgOut(stack, group);
     registerKvSection(stack, group);
+    registerKvCenterline(stack, group, [](TsDbDatabase* db, TsDbObjectId& view) { return askParent(db, view, "View handle"); });
     tsedEditor()->addReactor(&gUpdater);
 }
 

@@ -1,0 +1,171 @@
+// Benchmark (not a test; run with --gtest_also_run_disabled_tests): the view update's
+// centre-mark and thread passes over N tapped holes, N = 100, 1000 and 10000
+// (FW_VIEW_PASS_BENCH_N lists other counts). The model is made fast: the holes are
+// the modeller's tapped M10 through holes (drilled 8.5) on their own work points,
+// but the part's body is made by the kernel at once, the plate less one tool of N
+// cylinders each tagged with its hole as the hole's own compute tags its wall,
+// instead of N updates each cutting a hole into a face of ever more loops. The top
+// and front views are made once without annotations; each pass then runs alone
+// through the view-annotation update, making its annotations and updating them
+// again, and is timed. Printed: the times, the time per hole and the time over
+// N log2 N, which must not grow with N.
+#include "../hole/HoleTestSupport.h"
+
+#include "drawing/FwViewAnnotations.h"
+#include "drawing/annotations/TsFwCtrline.h"
+#include "drawing/annotations/TsFwTapHoleDisp.h"
+#include "depid/ATTRIB_STAG.h"
+
+#include <gkr/primitives.h>
+#include <kd/TsKdClDflts.h>
+#include <kd/TsKdDwgView.h>
+#include <kd/TsKdViewAnnotation.h>
+#include <kd/TsKdViews.h>
+#include <tsme/TsMeStatus.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+constexpr double kSpacing = 10, kDrill = 4.25, kThickness = 20;
+
+struct ManyHoles {
+    int n, cols, rows;
+    HolePlate g;
+    std::vector<TsDbObjectId> holes;
+
+    ManyHoles(int count, int columns)
+        : n(count), cols(columns), rows((count + columns - 1) / columns),
+          g(kSpacing * columns + kSpacing, kSpacing * ((count + columns - 1) / columns) + kSpacing)
+    {
+        std::vector<TsDbObjectId> points;
+        for (int i = 0; i < n; ++i)
+            points.push_back(g.workPoint(x(i), y(i)));
+        // The work points placed by one update; the holes join afterwards, not computed.
+        EXPECT_EQ(g.update(), Fw::eOk);
+        HoleSizes s;
+        s.dia = "8.5";
+        s.pointAngle = "180";
+        s.majorDia = "10";
+        s.tapDepth = "12";
+        for (int i = 0; i < n; ++i)
+            holes.push_back(g.install(new TsFwHoleFeat(DbRef__TsFwPart(g.part), TsFwHoleFeat::kDrilled,
+                                                       TsFwHoleFeat::kThrough, DbRef<TsFwWorkPointSketch>(points[i]),
+                                                       1, g.sizes(s), 1, 0)));
+        BODY* plate = nullptr;
+        {
+            DbRef<TsFwPart> p(g.part, TsDb::kForRead);
+            EXPECT_TRUE(api_copy_body(p->getBody(), plate).ok());
+        }
+        BODY* tool = nullptr;
+        for (int i = 0; i < n; ++i) {
+            BODY* cyl = nullptr;
+            EXPECT_TRUE(make_cylinder(3 * kThickness, kDrill, kDrill, cyl).ok());
+            EXPECT_TRUE(api_apply_transf(cyl, translate_transf(vector(x(i), y(i), kThickness / 2))).ok());
+            EXPECT_TRUE(api_change_body_trans(cyl, nullptr).ok());
+            ENTITY_LIST faces;
+            api_get_faces(cyl, faces);
+            for (int k = 0; k < faces.count(); ++k) {
+                FACE* f = static_cast<FACE*>(faces[k]);
+                const bool wall = f->geometry()->equation().type() == cone_type;
+                new ATTRIB_STAG(f->geometry(), TsFwParentFeatureIdList(), DbRef__TsFwFeature(holes[i]), wall ? 1 : 3 + k);
+            }
+            if (tool == nullptr)
+                tool = cyl;
+            else
+                EXPECT_TRUE(api_combine_body(cyl, tool).ok());
+        }
+        EXPECT_TRUE(api_subtract(tool, plate).ok());
+        DbRef<TsFwPart> p(g.part, TsDb::kForWrite);
+        EXPECT_EQ(p->setBody(plate), Tsrn::eOk);
+    }
+    double x(int i) const { return kSpacing * (i % cols + 1); }
+    double y(int i) const { return kSpacing * (i / cols + 1); }
+    TsDbObjectId view(const TsGeVector3d& dir) const
+    {
+        TsKdViewOptions o;
+        o.centerLines = true;
+        o.threads = true;
+        o.hiddenLineMode = 0;
+        const double scale = std::min(1.0, 250 / (kSpacing * (std::max(cols, rows) + 1)));
+        TsDbObjectId v;
+        std::string why;
+        EXPECT_EQ(tskdCreateBaseView(g.db, g.part, dir, scale, {200, 150, 0}, g.db->paperSpaceId(), o, v, why),
+                  TsMe::eOk)
+            << why;
+        return v;
+    }
+};
+
+// The pass of the flag (2 centre lines, 1 threads) over the view, in seconds.
+double pass(const TsDbObjectId& part, const TsDbObjectId& view, int flag)
+{
+    DbRef<TsKdDwgView> v(view, TsDb::kForWrite);
+    const auto t = Clock::now();
+    EXPECT_EQ(FwDrawing::updateViewAnnotations(part, *v.get(), flag), Tsrn::eOk);
+    return secondsSince(t);
+}
+
+std::size_t count(const TsDbObjectId& view, TsRxClass* cls) { return tskdGetAllAnnotations(view, cls).size(); }
+
+} // namespace
+
+TEST(ThreadViewsBench, DISABLED_CentreMarkAndThreadPassesOfManyHoles)
+{
+    std::vector<int> counts{100, 1000, 10000};
+    if (const char* env = std::getenv("FW_VIEW_PASS_BENCH_N")) {
+        counts.clear();
+        std::istringstream in(env);
+        for (int n = 0; in >> n;)
+            if (n > 0 && n <= 100000)
+                counts.push_back(n);
+    }
+    TsKdClDflts::reset();
+    for (const int n : counts) {
+        const int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+        auto t = Clock::now();
+        ManyHoles m(n, cols);
+        const double model = secondsSince(t);
+        t = Clock::now();
+        const TsDbObjectId top = m.view({0, 0, -1});
+        const double topView = secondsSince(t);
+        t = Clock::now();
+        const TsDbObjectId front = m.view({0, 1, 0});
+        const double frontView = secondsSince(t);
+        std::printf("N %5d: model %.1f s, top view %.1f s, front view %.1f s\n", n, model, topView, frontView);
+        std::fflush(stdout);
+        const double marksMade = pass(m.g.part, top, 2), marksUpdated = pass(m.g.part, top, 2);
+        const double linesMade = pass(m.g.part, front, 2), linesUpdated = pass(m.g.part, front, 2);
+        const double circlesMade = pass(m.g.part, top, 1), circlesUpdated = pass(m.g.part, top, 1);
+        const double threadLinesMade = pass(m.g.part, front, 1), threadLinesUpdated = pass(m.g.part, front, 1);
+        // Every hole seen end-on has its mark and thread circle; seen from the side the
+        // holes of one column are one axis on the sheet.
+        EXPECT_EQ(count(top, TsFwBullsEyeCl::desc()), static_cast<std::size_t>(n));
+        EXPECT_EQ(count(top, TsFwTapHoleDisp::desc()), static_cast<std::size_t>(n));
+        const std::size_t frontLines = count(front, TsFwLineCl::desc());
+        const std::size_t frontThreads = count(front, TsFwTapHoleDisp::desc());
+        const double nlogn = n * std::log2(static_cast<double>(n));
+        const auto row = [&](const char* what, double made, double updated) {
+            std::printf("N %5d: %-22s made %8.3f s (%6.1f us a hole, %5.2f us / N log2 N), updated %8.3f s "
+                        "(%6.1f us a hole, %5.2f us / N log2 N)\n",
+                        n, what, made, 1e6 * made / n, 1e6 * made / nlogn, updated, 1e6 * updated / n,
+                        1e6 * updated / nlogn);
+        };
+        row("top centre marks", marksMade, marksUpdated);
+        row("front centre lines", linesMade, linesUpdated);
+        row("top thread circles", circlesMade, circlesUpdated);
+        row("front thread lines", threadLinesMade, threadLinesUpdated);
+        std::printf("N %5d: front view: %zu centre lines, %zu thread annotations\n", n, frontLines, frontThreads);
+        std::fflush(stdout);
+    }
+    TsKdClDflts::reset();
+}

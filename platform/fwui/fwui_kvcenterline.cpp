@@ -13,6 +13,7 @@
 #include <kd/TsKdViews.h>
 #include <tsme/DbRef.h>
 #include <tsme/TsMeStatus.h>
+#include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdCommandStack.h>
 #include <tsrn/TsEdInput.h>
 #include <tsrn/TsRnCommandRunner.h>
@@ -84,7 +85,7 @@ void cmdKvCenterline()
             return;
         }
         if (k == "List") {
-            list(*v);
+            list(*v.get());
             return;
         }
     }
@@ -107,7 +108,7 @@ void cmdKvCenterline()
         TsKdCustomCenterline c;
         {
             DbRef<TsKdDwgView> v(viewId, TsDb::kForRead);
-            c.body = shownPart(*v);
+            c.body = shownPart(*v.get());
             if (c.body.isNull()) {
                 refuse("The view shows no part to draw centre lines for.");
                 return;
@@ -149,7 +150,7 @@ void cmdKvCenterline()
     }
     DbRef<TsKdDwgView> v(viewId, TsDb::kForRead);
     if (v.isOpen())
-        list(*v);
+        list(*v.get());
 }
 
 } // namespace

@@ -2,9 +2,10 @@
 // centre-mark and thread passes over N tapped holes, N = 100, 1000 and 10000
 // (FW_VIEW_PASS_BENCH_N lists other counts). The model is made fast: the holes are
 // the modeller's tapped M10 through holes (drilled 8.5) on their own work points,
-// but the part's body is made by the kernel at once, the plate less one tool of N
-// cylinders each tagged with its hole as the hole's own compute tags its wall,
-// instead of N updates each cutting a hole into a face of ever more loops. The top
+// but the part's body is made by the kernel directly, not by N updates each cutting
+// a hole into a face of ever more loops: a 10 x 10 x 20 cell a hole, less a cylinder
+// tagged with its hole as the hole's own compute tags its wall, the cells side by
+// side in one body. The top
 // and front views are made once without annotations; each pass then runs alone
 // through the view-annotation update, making its annotations and updating them
 // again, and is timed. Printed: the times, the time per hole and the time over
@@ -42,16 +43,23 @@ struct ManyHoles {
     int n, cols, rows;
     HolePlate g;
     std::vector<TsDbObjectId> holes;
+    // Seconds: the work points made, placed by the update, the holes made, the body.
+    double points = 0, placed = 0, made = 0, body = 0;
 
     ManyHoles(int count, int columns)
         : n(count), cols(columns), rows((count + columns - 1) / columns),
           g(kSpacing * columns + kSpacing, kSpacing * ((count + columns - 1) / columns) + kSpacing)
     {
-        std::vector<TsDbObjectId> points;
+        auto t = Clock::now();
+        std::vector<TsDbObjectId> at;
         for (int i = 0; i < n; ++i)
-            points.push_back(g.workPoint(x(i), y(i)));
+            at.push_back(g.workPoint(x(i), y(i)));
+        points = secondsSince(t);
+        t = Clock::now();
         // The work points placed by one update; the holes join afterwards, not computed.
         EXPECT_EQ(g.update(), Fw::eOk);
+        placed = secondsSince(t);
+        t = Clock::now();
         HoleSizes s;
         s.dia = "8.5";
         s.pointAngle = "180";
@@ -59,16 +67,19 @@ struct ManyHoles {
         s.tapDepth = "12";
         for (int i = 0; i < n; ++i)
             holes.push_back(g.install(new TsFwHoleFeat(DbRef__TsFwPart(g.part), TsFwHoleFeat::kDrilled,
-                                                       TsFwHoleFeat::kThrough, DbRef<TsFwWorkPointSketch>(points[i]),
+                                                       TsFwHoleFeat::kThrough, DbRef<TsFwWorkPointSketch>(at[i]),
                                                        1, g.sizes(s), 1, 0)));
-        BODY* plate = nullptr;
-        {
-            DbRef<TsFwPart> p(g.part, TsDb::kForRead);
-            EXPECT_TRUE(api_copy_body(p->getBody(), plate).ok());
-        }
-        BODY* tool = nullptr;
+        made = secondsSince(t);
+        t = Clock::now();
+        // The plate as one cell a hole, 10 x 10 x 20 less its hole, the cells side by side
+        // in one body, joined in pairs: a single subtraction of N cylinders, or joining
+        // the cells one by one, is itself quadratic in the kernel (a face of N loops).
+        std::vector<BODY*> cells;
         for (int i = 0; i < n; ++i) {
-            BODY* cyl = nullptr;
+            BODY *cell = nullptr, *cyl = nullptr;
+            EXPECT_TRUE(api_make_cuboid(kSpacing, kSpacing, kThickness, cell).ok());
+            EXPECT_TRUE(api_apply_transf(cell, translate_transf(vector(x(i), y(i), kThickness / 2))).ok());
+            EXPECT_TRUE(api_change_body_trans(cell, nullptr).ok());
             EXPECT_TRUE(make_cylinder(3 * kThickness, kDrill, kDrill, cyl).ok());
             EXPECT_TRUE(api_apply_transf(cyl, translate_transf(vector(x(i), y(i), kThickness / 2))).ok());
             EXPECT_TRUE(api_change_body_trans(cyl, nullptr).ok());
@@ -79,14 +90,23 @@ struct ManyHoles {
                 const bool wall = f->geometry()->equation().type() == cone_type;
                 new ATTRIB_STAG(f->geometry(), TsFwParentFeatureIdList(), DbRef__TsFwFeature(holes[i]), wall ? 1 : 3 + k);
             }
-            if (tool == nullptr)
-                tool = cyl;
-            else
-                EXPECT_TRUE(api_combine_body(cyl, tool).ok());
+            EXPECT_TRUE(api_subtract(cyl, cell).ok());
+            cells.push_back(cell);
         }
-        EXPECT_TRUE(api_subtract(tool, plate).ok());
+        while (cells.size() > 1) {
+            std::vector<BODY*> joined;
+            for (std::size_t i = 0; i + 1 < cells.size(); i += 2) {
+                EXPECT_TRUE(api_combine_body(cells[i + 1], cells[i]).ok());
+                joined.push_back(cells[i]);
+            }
+            if (cells.size() % 2 == 1)
+                joined.push_back(cells.back());
+            cells.swap(joined);
+        }
+        BODY* plate = cells.front();
         DbRef<TsFwPart> p(g.part, TsDb::kForWrite);
         EXPECT_EQ(p->setBody(plate), Tsrn::eOk);
+        body = secondsSince(t);
     }
     double x(int i) const { return kSpacing * (i % cols + 1); }
     double y(int i) const { return kSpacing * (i / cols + 1); }
@@ -95,7 +115,7 @@ struct ManyHoles {
         TsKdViewOptions o;
         o.centerLines = true;
         o.threads = true;
-        o.hiddenLineMode = 0;
+        o.hiddenLineMode = 1;
         const double scale = std::min(1.0, 250 / (kSpacing * (std::max(cols, rows) + 1)));
         TsDbObjectId v;
         std::string why;
@@ -138,21 +158,28 @@ TEST(ThreadViewsBench, DISABLED_CentreMarkAndThreadPassesOfManyHoles)
         t = Clock::now();
         const TsDbObjectId top = m.view({0, 0, -1});
         const double topView = secondsSince(t);
+        // The front view's projection (hidden curves of N holes) grows faster than N
+        // squared and sees only a column's worth of holes: made up to 1000 holes.
         t = Clock::now();
-        const TsDbObjectId front = m.view({0, 1, 0});
+        const TsDbObjectId front = n <= 1000 ? m.view({0, 1, 0}) : TsDbObjectId();
         const double frontView = secondsSince(t);
-        std::printf("N %5d: model %.1f s, top view %.1f s, front view %.1f s\n", n, model, topView, frontView);
+        std::printf("N %5d: model %.1f s (work points %.1f, placed %.1f, holes %.1f, body %.1f), top view %.1f s, "
+                    "front view %.1f s\n",
+                    n, model, m.points, m.placed, m.made, m.body, topView, frontView);
         std::fflush(stdout);
         const double marksMade = pass(m.g.part, top, 2), marksUpdated = pass(m.g.part, top, 2);
-        const double linesMade = pass(m.g.part, front, 2), linesUpdated = pass(m.g.part, front, 2);
         const double circlesMade = pass(m.g.part, top, 1), circlesUpdated = pass(m.g.part, top, 1);
-        const double threadLinesMade = pass(m.g.part, front, 1), threadLinesUpdated = pass(m.g.part, front, 1);
+        double linesMade = 0, linesUpdated = 0, threadLinesMade = 0, threadLinesUpdated = 0;
+        if (!front.isNull()) {
+            linesMade = pass(m.g.part, front, 2), linesUpdated = pass(m.g.part, front, 2);
+            threadLinesMade = pass(m.g.part, front, 1), threadLinesUpdated = pass(m.g.part, front, 1);
+        }
         // Every hole seen end-on has its mark and thread circle; seen from the side the
         // holes of one column are one axis on the sheet.
         EXPECT_EQ(count(top, TsFwBullsEyeCl::desc()), static_cast<std::size_t>(n));
         EXPECT_EQ(count(top, TsFwTapHoleDisp::desc()), static_cast<std::size_t>(n));
-        const std::size_t frontLines = count(front, TsFwLineCl::desc());
-        const std::size_t frontThreads = count(front, TsFwTapHoleDisp::desc());
+        const std::size_t frontLines = front.isNull() ? 0 : count(front, TsFwLineCl::desc());
+        const std::size_t frontThreads = front.isNull() ? 0 : count(front, TsFwTapHoleDisp::desc());
         const double nlogn = n * std::log2(static_cast<double>(n));
         const auto row = [&](const char* what, double made, double updated) {
             std::printf("N %5d: %-22s made %8.3f s (%6.1f us a hole, %5.2f us / N log2 N), updated %8.3f s "
@@ -161,8 +188,11 @@ TEST(ThreadViewsBench, DISABLED_CentreMarkAndThreadPassesOfManyHoles)
                         1e6 * updated / nlogn);
         };
         row("top centre marks", marksMade, marksUpdated);
-        row("front centre lines", linesMade, linesUpdated);
+        if (!front.isNull())
+            row("front centre lines", linesMade, linesUpdated);
         row("top thread circles", circlesMade, circlesUpdated);
+        if (front.isNull())
+            continue;
         row("front thread lines", threadLinesMade, threadLinesUpdated);
         std::printf("N %5d: front view: %zu centre lines, %zu thread annotations\n", n, frontLines, frontThreads);
         std::fflush(stdout);

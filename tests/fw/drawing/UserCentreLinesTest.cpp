@@ -6,7 +6,12 @@
 
 #include "drawing/TsFwDrawAppXProtocol.h"
 #include "drawing/annotations/TsFwCtrline.h"
+#include "depid/ATTRIB_STAG.h"
 #include "part/TsFwBase.h"
+
+#include <gkr/api.h>
+#include <gkr/geometry.h>
+#include <gkr/topology.h>
 
 #include <kd/TsKdClDflts.h>
 #include <kd/TsKdDwgView.h>
@@ -160,6 +165,44 @@ TEST_F(UserCentreLines, ACircleOnTheHolesCentreMergesWithItsMark)
     }
     EXPECT_EQ(shown, 1);
     EXPECT_NEAR(radius, 8, 1e-12);
+}
+
+// A face tagged with the part's base feature and the number of a drawn centre line
+// (a part made from a solid carries such tags) neither takes the drawn mark over nor
+// moves it to its own circle.
+TEST_F(UserCentreLines, AFaceWithTheSameNameKeepsItsOwnMark)
+{
+    ASSERT_TRUE(add(circle({75, 25, 20}, 2)));
+    {
+        DbRef<TsFwPart> p(part, TsDb::kForRead);
+        ENTITY_LIST faces;
+        api_get_faces(p->getBody(), faces);
+        int walls = 0;
+        for (int i = 0; i < faces.count(); ++i) {
+            SURFACE* s = static_cast<FACE*>(faces[i])->geometry();
+            if (s == nullptr || s->equation().type() != cone_type)
+                continue;
+            ++walls;
+            while (ATTRIB* a = find_attrib(s, ATTRIB_FW_TYPE, ATTRIB_STAG_TYPE)) {
+                a->unhook();
+                a->lose();
+            }
+            new ATTRIB_STAG(s, TsFwParentFeatureIdList(), DbRef__TsFwFeature(p->base().id()), 0);
+        }
+        ASSERT_EQ(walls, 1);
+    }
+    refresh();
+    std::vector<std::pair<TsGePoint3d, double>> seen;
+    for (const TsDbObjectId& id : marks()) {
+        DbRef<TsFwBullsEyeCl> m(id, TsDb::kForRead);
+        if (!m->isHideSuppressed() && m->isVisible())
+            seen.emplace_back(m->circle().center(), m->circle().radius());
+    }
+    // The base feature's face gets no automatic mark of the view's kinds; the drawn
+    // one stays where it was drawn, at its radius.
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].first.isEqualTo({75, 25, 20}));
+    EXPECT_NEAR(seen[0].second, 2, 1e-12);
 }
 
 TEST_F(UserCentreLines, WhatCannotBeDrawnIsRefused)

@@ -5,7 +5,9 @@
 // but the part's body is made by the kernel directly, not by N updates each cutting
 // a hole into a face of ever more loops: a 10 x 10 x 20 cell a hole, less a cylinder
 // tagged with its hole as the hole's own compute tags its wall, the cells side by
-// side in one body. The top
+// side in one body. The top view is made of the plain plate and then given the
+// holes' rims as its curves (the body has more faces than a view projects); the
+// front view is projected, up to 1000 holes. The top
 // and front views are made once without annotations; each pass then runs alone
 // through the view-annotation update, making its annotations and updating them
 // again, and is timed. Printed: the times, the time per hole and the time over
@@ -17,7 +19,9 @@
 #include "drawing/annotations/TsFwTapHoleDisp.h"
 #include "depid/ATTRIB_STAG.h"
 
+#include <gkr/geometry.h>
 #include <gkr/primitives.h>
+#include <gkr/topology.h>
 #include <kd/TsKdClDflts.h>
 #include <kd/TsKdDwgView.h>
 #include <kd/TsKdViewAnnotation.h>
@@ -43,6 +47,7 @@ struct ManyHoles {
     int n, cols, rows;
     HolePlate g;
     std::vector<TsDbObjectId> holes;
+    BODY* built = nullptr;
     // Seconds: the work points made, placed by the update, the holes made, the body.
     double points = 0, placed = 0, made = 0, body = 0;
 
@@ -103,10 +108,43 @@ struct ManyHoles {
                 joined.push_back(cells.back());
             cells.swap(joined);
         }
-        BODY* plate = cells.front();
-        DbRef<TsFwPart> p(g.part, TsDb::kForWrite);
-        EXPECT_EQ(p->setBody(plate), Tsrn::eOk);
+        built = cells.front();
         body = secondsSince(t);
+    }
+    // The part takes the body made (views made before see the plain plate).
+    void useBody()
+    {
+        DbRef<TsFwPart> p(g.part, TsDb::kForWrite);
+        EXPECT_EQ(p->setBody(built), Tsrn::eOk);
+        built = nullptr;
+    }
+    // The curves the top view's projection gives of the holes, its rims on the top face
+    // (visible circles named by their edges), set as the view's curves: the body has
+    // more faces than a view projects.
+    void showRims(const TsDbObjectId& view) const
+    {
+        std::vector<std::pair<std::int32_t, std::unique_ptr<TsKdViewEntity>>> rims;
+        {
+            DbRef<TsFwPart> p(g.part, TsDb::kForRead);
+            const std::vector<ENTITY*>& edges = p->getBody()->entities(GK_EDGE);
+            for (std::size_t i = 0; i < edges.size(); ++i) {
+                const auto* e = static_cast<EDGE*>(edges[i]);
+                if (e->geometry() == nullptr || e->geometry()->equation().type() != ellipse_type)
+                    continue;
+                const auto& c = static_cast<const ellipse&>(e->geometry()->equation());
+                if (std::fabs(c.centre.z() - kThickness) > 1e-9)
+                    continue;
+                auto rim = std::make_unique<TsKdViewEdgeCircle>(TsGePoint3d(c.centre.x(), c.centre.y(), kThickness),
+                                                                c.major_axis.len());
+                rim->setSourceSubentPath(TsDbFullSubentPath(std::vector<TsDbObjectId>{g.part},
+                                                            TsDbSubentId(TsDb::kEdgeSubentType,
+                                                                         static_cast<std::intptr_t>(i) + 1)));
+                rims.emplace_back(0, std::move(rim));
+            }
+        }
+        EXPECT_EQ(rims.size(), static_cast<std::size_t>(n));
+        DbRef<TsKdDwgView> v(view, TsDb::kForWrite);
+        v->getDisplay()->replaceViewEntities(std::move(rims));
     }
     double x(int i) const { return kSpacing * (i % cols + 1); }
     double y(int i) const { return kSpacing * (i / cols + 1); }
@@ -157,6 +195,8 @@ TEST(ThreadViewsBench, DISABLED_CentreMarkAndThreadPassesOfManyHoles)
         const double model = secondsSince(t);
         t = Clock::now();
         const TsDbObjectId top = m.view({0, 0, -1});
+        m.useBody();
+        m.showRims(top);
         const double topView = secondsSince(t);
         // The front view's projection (hidden curves of N holes) grows faster than N
         // squared and sees only a column's worth of holes: made up to 1000 holes.

@@ -5,8 +5,8 @@
 #include "drawing/annotations/CtrlineHelper.h"
 #include "drawing/annotations/CtrlineRules.h"
 #include "drawing/annotations/TsFwCtrline.h"
+#include "drawing/annotations/tskdFeatUtil.h"
 #include "feature/FwObjectRead.h"
-#include "feature/TsFwArrayParentFeatureId.h"
 #include "feature/TsFwFeature.h"
 #include "feature/hole/TsFwHoleFeat.h"
 #include "part/TsFwBase.h"
@@ -141,7 +141,7 @@ struct Pass {
         auto [it, made] = byKey.try_emplace(key);
         if (made)
             keyOrder.push_back(key);
-        byInstance[{key, firstInstance(h->source->featureId())}].emplace_back(it->second.size(), h);
+        byInstance[{key, tskdFeatUtil::firstArrayInstance(h->source->featureId())}].emplace_back(it->second.size(), h);
         it->second.push_back(h);
     }
     // The first candidate of the source's key for the same feature id and body
@@ -161,7 +161,7 @@ struct Pass {
         // An instance of an array equals only ids of that instance or of instance 0:
         // the two lists of those, not all instances (10^4 holes of one array would
         // otherwise be matched pairwise).
-        if (const long instance = firstInstance(id); instance != 0) {
+        if (const long instance = tskdFeatUtil::firstArrayInstance(id); instance != 0) {
             const std::pair<std::size_t, CtrlineHelperBase*>* first = nullptr;
             for (const long bucket : {instance, 0L})
                 if (const auto b = byInstance.find({s.keyValue(), bucket}); b != byInstance.end())
@@ -179,13 +179,6 @@ struct Pass {
             if (fits(h))
                 return h;
         return nullptr;
-    }
-    // The instance of the id's first parent link when that is an array's (0 otherwise).
-    static long firstInstance(const TsFwFeatureId& id)
-    {
-        const TsFwParentFeatureId* link = id.parentFeatures().start();
-        return link != nullptr && link->isArrayParent() ? static_cast<const TsFwArrayParentFeatureId*>(link)->instanceId()
-                                                        : 0;
     }
     // The candidates of each key by the instance of their first array link, with their
     // places in the key's list.

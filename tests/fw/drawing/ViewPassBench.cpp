@@ -17,6 +17,8 @@
 #include "drawing/FwViewAnnotations.h"
 #include "drawing/annotations/TsFwCtrline.h"
 #include "drawing/annotations/TsFwTapHoleDisp.h"
+#include "drawing/annotations/ThreadViewRegistry.h"
+#include "feature/TsFwArrayParentFeatureId.h"
 #include "depid/ATTRIB_STAG.h"
 
 #include <gkr/geometry.h>
@@ -238,4 +240,34 @@ TEST(ThreadViewsBench, DISABLED_CentreMarkAndThreadPassesOfManyHoles)
         std::fflush(stdout);
     }
     TsKdClDflts::reset();
+}
+
+// Benchmark: the thread records of N instances of one array of holes, each found
+// or made by its id (the array's link with the instance's number) as the thread
+// pass does for every face it meets; each instance is listed apart, so the time a
+// record stays flat as N grows (one list of all instances searched pairwise grew
+// with N).
+TEST(ThreadViewsBench, DISABLED_RecordsOfArrayInstancesAreFoundWithoutPairwiseSearch)
+{
+    HolePlate g;
+    const TsDbObjectId array = g.workPoint(10, 10);
+    for (const int n : {100, 1000, 10000}) {
+        TsFwThreadViewRegistry& registry = TsFwThreadViewRegistry::instance();
+        registry.clear();
+        const std::vector<TsDbObjectId> path{g.part};
+        std::vector<TsFwFeatureId> ids;
+        for (int i = 1; i <= n; ++i) {
+            TsFwFeatureId id(TsFwParentFeatureIdList(), DbRef__TsFwFeature(g.plate), 0);
+            id.push(TsFwArrayParentFeatureId(DbRef__TsFwFeature(array), i));
+            ids.push_back(id);
+        }
+        const auto t = Clock::now();
+        for (int round = 0; round < 2; ++round)
+            for (const TsFwFeatureId& id : ids)
+                ASSERT_NE(findOrAddThreadRecord(path, id, false), nullptr);
+        const double s = secondsSince(t);
+        EXPECT_EQ(registry.size(), static_cast<std::size_t>(n));
+        std::printf("N %5d: %d records made and found again in %.4f s (%.2f us a record)\n", n, n, s, 1e6 * s / (2 * n));
+        registry.clear();
+    }
 }

@@ -8,6 +8,7 @@
 
 #include "fwui_gref.h"
 #include "fwui_input.h"
+#include "fwui_kvcenterline.h"
 #include "fwui_kvdetail.h"
 #include "fwui_kvdwgout.h"
 #include "fwui_kvsection.h"
@@ -66,10 +67,10 @@ TsKdViewOptions gOptions = makeOptions();
 // The last view made: the parent offered on Enter.
 TsDbObjectId gLastView;
 
-void refuse(const std::string& text)
+void refuse(const std::string& text, const char* command = kCommand)
 {
     tsutPrintf("\n%s\n", text.c_str());
-    TsRnCommandRunner::fail(std::string(kCommand) + ": " + text);
+    TsRnCommandRunner::fail(std::string(command) + ": " + text);
 }
 
 // The current layout's paper-space record.
@@ -117,7 +118,9 @@ bool pickViewed(const char* prompt, TsDbObjectId& out)
 }
 
 // The parent view by its handle (Enter: the last view made); false after a refusal.
-bool askParent(TsDbDatabase* db, TsDbObjectId& out, const char* what = "Parent view handle")
+// The refusals name `command` (another command asking for a view through this).
+bool askParent(TsDbDatabase* db, TsDbObjectId& out, const char* what = "Parent view handle",
+               const char* command = kCommand)
 {
     const std::string last = gLastView.isNull() ? std::string() : gLastView.handle().toString();
     char text[133] = {};
@@ -127,7 +130,7 @@ bool askParent(TsDbDatabase* db, TsDbObjectId& out, const char* what = "Parent v
         return false;
     if (rc == TSRT_NONE || text[0] == '\0') {
         if (gLastView.isNull()) {
-            refuse("No view has been made to project from.");
+            refuse("No view has been made to project from.", command);
             return false;
         }
         out = gLastView;
@@ -138,7 +141,7 @@ bool askParent(TsDbDatabase* db, TsDbObjectId& out, const char* what = "Parent v
     TsDbObjectId id;
     if (end == text || *end != '\0' || db->getTsDbObjectId(id, false, TsDbHandle(h)) != Tsrn::eOk ||
         !DbRef<TsKdDwgView>(id, TsDb::kForRead).isOpen()) {
-        refuse("There is no view with handle " + std::string(text) + ".");
+        refuse("There is no view with handle " + std::string(text) + ".", command);
         return false;
     }
     out = id;
@@ -514,6 +517,7 @@ void registerKvDwgView(TsEdCommandStack* stack, const char* group)
     stack->addCommand(group, "KVDWGVIEW", "KVDWGVIEW", TsRx::kModal, &cmdKvDwgView);
     registerKvDwgOut(stack, group);
     registerKvSection(stack, group);
+    registerKvCenterline(stack, group, [](TsDbDatabase* db, TsDbObjectId& view) { return askParent(db, view, "View handle", "KVCENTERLINE"); });
     tsedEditor()->addReactor(&gUpdater);
 }
 

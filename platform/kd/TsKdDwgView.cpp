@@ -27,7 +27,9 @@ enum EntityType : std::int32_t {
     kEllipseEntity = 5
 };
 // The record's layout; older ones than version 2 are not read.
-constexpr std::int32_t kRecordVersion = 5;
+constexpr std::int32_t kRecordVersion = 6;
+// Records before the person's own centre lines were filed.
+constexpr std::int32_t kNoCustomClVersion = 5;
 // Records before a base view's orientation was filed.
 constexpr std::int32_t kUnorientedVersion = 4;
 // Records before the view filter and paper dimensions were filed.
@@ -505,6 +507,15 @@ Tsrn::ErrorStatus TsKdDwgView::dwgOutFields(TsDbDwgFiler* filer) const
         filer->writePoint3d(q);
     }
     filer->writeHardOwnershipId(mOrientation);
+    filer->writeInt32(static_cast<std::int32_t>(mCustomCl.size()));
+    for (const TsKdCustomCenterline& c : mCustomCl) {
+        filer->writeSoftPointerId(c.body);
+        filer->writeInt32(c.kind);
+        filer->writePoint3d(c.start);
+        filer->writePoint3d(c.end);
+        filer->writeVector3d(c.normal);
+        filer->writeDouble(c.radius);
+    }
     return filer->filerStatus();
 }
 
@@ -519,8 +530,8 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
     filer->readInt32(&version);
     if (filer->filerStatus() != Tsrn::eOk)
         return filer->filerStatus();
-    if (version != kRecordVersion && version != kUnorientedVersion && version != kNoFilterVersion &&
-        version != kUnsectionedVersion)
+    if (version != kRecordVersion && version != kNoCustomClVersion && version != kUnorientedVersion &&
+        version != kNoFilterVersion && version != kUnsectionedVersion)
         return Tsrn::eInvalidInput;
     TsDbSoftPointerId parent, base, layout;
     TsGeMatrix3d orient, toPaper;
@@ -645,8 +656,37 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
         }
     }
     TsDbHardOwnershipId orientation;
-    if (!damaged && version >= kRecordVersion && filer->readHardOwnershipId(&orientation) != Tsrn::eOk)
+    if (!damaged && version >= kNoCustomClVersion && filer->readHardOwnershipId(&orientation) != Tsrn::eOk)
         return filer->filerStatus();
+    std::vector<TsKdCustomCenterline> customCl;
+    if (!damaged && version >= kRecordVersion) {
+        std::int32_t clCount = 0;
+        filer->readInt32(&clCount);
+        if (filer->filerStatus() != Tsrn::eOk)
+            return filer->filerStatus();
+        if (clCount < 0 || clCount > kMaxEntities)
+            return Tsrn::eInvalidInput;
+        for (std::int32_t i = 0; i < clCount; ++i) {
+            TsKdCustomCenterline c;
+            TsDbSoftPointerId body;
+            std::int32_t kind = 0;
+            filer->readSoftPointerId(&body);
+            filer->readInt32(&kind);
+            filer->readPoint3d(&c.start);
+            filer->readPoint3d(&c.end);
+            filer->readVector3d(&c.normal);
+            filer->readDouble(&c.radius);
+            if (filer->filerStatus() != Tsrn::eOk)
+                return filer->filerStatus();
+            c.body = TsDbObjectId(body);
+            c.kind = static_cast<TsKdCustomCenterline::Kind>(kind);
+            // One that cannot be drawn is left out; the next update erases its annotation.
+            if (!c.body.isNull() && c.isValid())
+                customCl.push_back(c);
+            else
+                damaged = true;
+        }
+    }
     mParent = TsDbObjectId(parent);
     mBase = TsDbObjectId(base);
     mLayout = TsDbObjectId(layout);
@@ -685,7 +725,35 @@ Tsrn::ErrorStatus TsKdDwgView::dwgInFields(TsDbDwgFiler* filer)
     mHatchArea = hatchArea;
     mSectionNote = note;
     mHatchLines = std::move(hatchLines);
+    mCustomCl = std::move(customCl);
     return Tsrn::eOk;
+}
+
+std::vector<TsKdCustomCenterline> TsKdDwgView::customCenterlines(const TsDbObjectId& body) const
+{
+    std::vector<TsKdCustomCenterline> out;
+    for (const TsKdCustomCenterline& c : mCustomCl)
+        if (c.body == body)
+            out.push_back(c);
+    return out;
+}
+
+bool TsKdDwgView::addCustomCenterline(const TsKdCustomCenterline& cl)
+{
+    if (cl.body.isNull() || !cl.isValid())
+        return false;
+    assertWriteEnabled();
+    mCustomCl.push_back(cl);
+    return true;
+}
+
+bool TsKdDwgView::removeCustomCenterline(std::size_t index)
+{
+    if (index >= mCustomCl.size())
+        return false;
+    assertWriteEnabled();
+    mCustomCl.erase(mCustomCl.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
 }
 
 void TsKdDwgView::setHatchLines(std::vector<std::pair<TsGePoint3d, TsGePoint3d>> lines)

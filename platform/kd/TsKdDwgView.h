@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "TsKdCustomCenterline.h"
 #include "TsKdViewEntity.h"
 #include "VPClipper.h"
 
@@ -148,6 +149,14 @@ class TsKdDwgView : public TsDbObject {
     void noteCutSignature(std::vector<double> signature) const { mCutSignature = std::move(signature); }
     // Model space to paper space for points and vectors.
     TsGeVector3d modelToPaper(const TsGeVector3d& v) const { return mToPaper * v; }
+    // The centre lines the person drew on the view, in the order drawn (filed); those
+    // of one body are numbered in that order from 0.
+    const std::vector<TsKdCustomCenterline>& customCenterlines() const { return mCustomCl; }
+    std::vector<TsKdCustomCenterline> customCenterlines(const TsDbObjectId& body) const;
+    // False (nothing changed) for one that is not valid or has no body.
+    bool addCustomCenterline(const TsKdCustomCenterline& cl);
+    // False (nothing changed) for an index out of range.
+    bool removeCustomCenterline(std::size_t index);
     bool needsUpdate() const { return mNeedsUpdate; }
     void setNeedsUpdate(bool on = true);
     // The model object the view shows (null for a view made from edges alone).
@@ -217,6 +226,7 @@ private:
     double mHatchArea = 0;
     std::string mSectionNote;
     std::vector<std::pair<TsGePoint3d, TsGePoint3d>> mHatchLines;
+    std::vector<TsKdCustomCenterline> mCustomCl;
 };
 
 // A view of model objects placed by the person (direction, scale, place).

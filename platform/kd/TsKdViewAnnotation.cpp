@@ -113,10 +113,13 @@ Tsrn::ErrorStatus tskdAddAnnotation(const TsDbObjectId& view, TsKdViewAnnotation
     TsDbDictionary* dict = openDictionary(database);
     if (dict == nullptr)
         return Tsrn::eInvalidInput;
-    // Keys only need to be unique; the handle order is the annotation order.
+    // Keys only need to be unique; the handle order is the annotation order. They are
+    // counted on from the last one given (not from the dictionary's size, which copies
+    // every entry: a view's 10^4 marks were made in quadratic time).
+    static std::size_t next = 0;
     std::string key;
-    for (std::size_t i = dict->numEntries() + 1; key.empty() || dict->has(key.c_str()); ++i)
-        key = "A" + std::to_string(i);
+    while (key.empty() || dict->has(key.c_str()))
+        key = "A" + std::to_string(++next);
     const Tsrn::ErrorStatus es = dict->setAt(key.c_str(), annotation, id);
     dict->close();
     if (es != Tsrn::eOk)

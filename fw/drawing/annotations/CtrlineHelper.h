@@ -44,6 +44,8 @@ public:
     bool excluded;
     bool hidden;
     bool merged = false;
+    // Stands for a centre line the person drew (matched before the faces' are).
+    bool user = false;
 };
 
 class BullsEyeClHelper : public CtrlineHelperBase {

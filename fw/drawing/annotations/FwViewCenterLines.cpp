@@ -5,8 +5,11 @@
 #include "drawing/annotations/CtrlineHelper.h"
 #include "drawing/annotations/CtrlineRules.h"
 #include "drawing/annotations/TsFwCtrline.h"
+#include "drawing/annotations/tskdFeatUtil.h"
+#include "feature/FwObjectRead.h"
 #include "feature/TsFwFeature.h"
 #include "feature/hole/TsFwHoleFeat.h"
+#include "part/TsFwBase.h"
 #include "part/TsFwPart.h"
 
 #include <gkr/geometry.h>
@@ -23,6 +26,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace FwDrawing {
 namespace {
@@ -137,11 +141,12 @@ struct Pass {
         auto [it, made] = byKey.try_emplace(key);
         if (made)
             keyOrder.push_back(key);
+        byInstance[{key, tskdFeatUtil::firstArrayInstance(h->source->featureId())}].emplace_back(it->second.size(), h);
         it->second.push_back(h);
     }
     // The first candidate of the source's key for the same feature id and body
-    // instance, of the kind asked for.
-    CtrlineHelperBase* find(const CtrlineSource& s, const TsDbObjectId& body, bool axis) const
+    // instance, of the kind asked for; a face's search passes over the person's own.
+    CtrlineHelperBase* find(const CtrlineSource& s, const TsDbObjectId& body, bool axis, bool forFace = true) const
     {
         if (!s.hasTarget())
             return nullptr;
@@ -149,11 +154,35 @@ struct Pass {
         if (it == byKey.end())
             return nullptr;
         const TsFwFeatureId id = s.featureId();
+        const auto fits = [&](const CtrlineHelperBase* h) {
+            return h->isAxis() == axis && h->bodyInstance == body && h->source->featureId() == id &&
+                   !(forFace && h->user);
+        };
+        // An instance of an array equals only ids of that instance or of instance 0:
+        // the two lists of those, not all instances (10^4 holes of one array would
+        // otherwise be matched pairwise).
+        if (const long instance = tskdFeatUtil::firstArrayInstance(id); instance != 0) {
+            const std::pair<std::size_t, CtrlineHelperBase*>* first = nullptr;
+            for (const long bucket : {instance, 0L})
+                if (const auto b = byInstance.find({s.keyValue(), bucket}); b != byInstance.end())
+                    for (const auto& entry : b->second) {
+                        if (first != nullptr && entry.first > first->first)
+                            break;
+                        if (fits(entry.second)) {
+                            first = &entry;
+                            break;
+                        }
+                    }
+            return first == nullptr ? nullptr : first->second;
+        }
         for (CtrlineHelperBase* h : it->second)
-            if (h->isAxis() == axis && h->bodyInstance == body && h->source->featureId() == id)
+            if (fits(h))
                 return h;
         return nullptr;
     }
+    // The candidates of each key by the instance of their first array link, with their
+    // places in the key's list.
+    std::map<std::pair<std::intptr_t, long>, std::vector<std::pair<std::size_t, CtrlineHelperBase*>>> byInstance;
 };
 
 // The source of a face: its feature for a part's face (all faces of a counterbore
@@ -240,6 +269,63 @@ void existingAnnotations(Pass& pass)
     }
 }
 
+// The centre lines the person drew for the parts the view shows (not only by
+// hidden curves), numbered per part from 0: the part's base feature with that
+// surface number names each. They are matched before the faces, and the faces'
+// search passes over them, so a face of the base feature with the same number
+// takes none of them over.
+void customCenterLines(Pass& pass, const std::vector<TsKdViewEntity*>& entities)
+{
+    const std::vector<TsKdCustomCenterline>& all = pass.view.customCenterlines();
+    if (all.empty())
+        return;
+    std::set<TsDbObjectId> shown;
+    for (const TsKdViewEntity* e : entities)
+        if (!e->isHidden() && !e->sourceSubentPath().objectIds().empty())
+            shown.insert(e->sourceSubentPath().objectIds().back());
+    std::map<TsDbObjectId, long> numbers;
+    for (const TsKdCustomCenterline& c : all) {
+        const long number = numbers[c.body]++;
+        if (shown.count(c.body) == 0 || !c.isValid())
+            continue;
+        TsDbObjectId base;
+        {
+            FwObjectRead<TsFwPart> part(c.body);
+            if (!part || part->base().isNull())
+                continue;
+            base = part->base().id();
+        }
+        const TsFwFeatureId id(TsFwParentFeatureIdList(), DbRef__TsFwFeature(base), number);
+        CtrlineSource* source = pass.keep(std::unique_ptr<CtrlineSource>(std::make_unique<CtrlineFeatureSource>(id)));
+        const bool axis = c.kind == TsKdCustomCenterline::kLineSeg;
+        CtrlineHelperBase* h = pass.find(*source, c.body, axis, false);
+        if (h != nullptr && h->matched)
+            continue;
+        const bool made = h == nullptr;
+        if (axis) {
+            const TsGeVector3d v = c.end - c.start;
+            auto* a = static_cast<LineClHelper*>(h);
+            if (a == nullptr)
+                a = pass.keep(std::make_unique<LineClHelper>(source, c.body, true, false, false, c.start, v.normal(),
+                                                             0.0, v.length()));
+            a->centre = c.start, a->normal = v.normal(), a->start = 0, a->end = v.length();
+            pass.axes.addAxis(a);
+            h = a;
+        } else {
+            const TsGeCircArc3d arc(c.start, c.normal.normal(), c.radius);
+            auto* m = static_cast<BullsEyeClHelper*>(h);
+            if (m == nullptr)
+                m = pass.keep(std::make_unique<BullsEyeClHelper>(source, c.body, true, false, false, arc, false));
+            m->arc = arc;
+            pass.circles.addArcCenter(m);
+            h = m;
+        }
+        h->matched = true, h->excluded = false, h->hidden = false, h->user = true;
+        if (made)
+            pass.file(h);
+    }
+}
+
 // Phase 2: candidates from the faces the view's curves come from.
 void viewEntities(Pass& pass, int featureKinds)
 {
@@ -250,6 +336,7 @@ void viewEntities(Pass& pass, int featureKinds)
     const TsGeVector3d z = view.getZDirection().normal();
     std::vector<TsKdViewEntity*> entities;
     view.getDisplay()->getViewEntities(entities);
+    customCenterLines(pass, entities);
     for (const TsKdViewEntity* e : entities) {
         const std::vector<TsDbObjectId>& ids = e->sourceSubentPath().objectIds();
         if (ids.empty())

@@ -1,5 +1,7 @@
 #include "drawing/annotations/ThreadViewRegistry.h"
 
+#include "drawing/annotations/tskdFeatUtil.h"
+
 #include <kd/TsKdClDflts.h>
 #include <kd/TsKdService.h>
 #include <tsdb/TsDbDatabase.h>
@@ -58,6 +60,7 @@ void TsFwThreadViewRegistry::clear()
     mByFeature.clear();
     mFeatureOrder.clear();
     mPathEnds.clear();
+    mByInstance.clear();
 }
 
 TsFwThreadViewRecord* TsFwThreadViewRegistry::add(std::unique_ptr<TsFwThreadViewRecord> record)
@@ -70,6 +73,8 @@ TsFwThreadViewRecord* TsFwThreadViewRegistry::add(std::unique_ptr<TsFwThreadView
     auto [it, made] = mByFeature.try_emplace(leaf);
     if (made)
         mFeatureOrder.push_back(leaf);
+    mByInstance[{leaf, tskdFeatUtil::firstArrayInstance(record->featureId)}].emplace_back(it->second.size(),
+                                                                                        record.get());
     it->second.push_back(std::move(record));
     return it->second.back().get();
 }
@@ -80,8 +85,23 @@ TsFwThreadViewRecord* TsFwThreadViewRegistry::find(const std::vector<TsDbObjectI
     const auto it = mByFeature.find(id.leafFeature().id());
     if (id.leafFeature().id().isNull() || it == mByFeature.end())
         return nullptr;
+    const auto fits = [&](const TsFwThreadViewRecord* r) { return r->featureId == id && r->instancePath == path; };
+    if (const long instance = tskdFeatUtil::firstArrayInstance(id); instance != 0) {
+        const std::pair<std::size_t, TsFwThreadViewRecord*>* first = nullptr;
+        for (const long bucket : {instance, 0L})
+            if (const auto b = mByInstance.find({it->first, bucket}); b != mByInstance.end())
+                for (const auto& entry : b->second) {
+                    if (first != nullptr && entry.first > first->first)
+                        break;
+                    if (fits(entry.second)) {
+                        first = &entry;
+                        break;
+                    }
+                }
+        return first == nullptr ? nullptr : first->second;
+    }
     for (const auto& r : it->second)
-        if (r->featureId == id && r->instancePath == path)
+        if (fits(r.get()))
             return r.get();
     return nullptr;
 }

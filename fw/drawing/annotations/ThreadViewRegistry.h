@@ -72,6 +72,9 @@ private:
     std::map<TsDbObjectId, std::vector<std::unique_ptr<TsFwThreadViewRecord>>> mByFeature;
     std::vector<TsDbObjectId> mFeatureOrder;
     std::set<TsDbObjectId> mPathEnds;
+    // The records of each leaf by the instance of their first array link, with their
+    // places in the leaf's list (instances of one array are not searched pairwise).
+    std::map<std::pair<TsDbObjectId, long>, std::vector<std::pair<std::size_t, TsFwThreadViewRecord*>>> mByInstance;
 };
 
 // Found or made (null only when no record can be made); a found record seen through

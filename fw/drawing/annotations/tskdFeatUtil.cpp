@@ -145,3 +145,10 @@ const TsFwFeatureId* tskdFeatUtil::getFeatIDFromEdge(EDGE* edge, const TsRxClass
     }
     return nullptr;
 }
+
+long tskdFeatUtil::firstArrayInstance(const TsFwFeatureId& id)
+{
+    const TsFwParentFeatureId* link = id.parentFeatures().start();
+    return link != nullptr && link->isArrayParent() ? static_cast<const TsFwArrayParentFeatureId*>(link)->instanceId()
+                                                    : 0;
+}

@@ -21,4 +21,8 @@ public:
     // face's tag and lives as long as it.
     static const TsFwFeatureId* getFeatIDFromEdge(EDGE* edge, const TsRxClass* featureClass = nullptr,
                                                  int surfaceType = 0);
+    // The instance of the id's first parent link when that is an array's or a
+    // pattern's, else 0. Two ids are equal only when these agree or one is 0, so
+    // lookups of many instances of one feature are bucketed by it.
+    static long firstArrayInstance(const TsFwFeatureId& id);
 };

@@ -24,6 +24,7 @@
 #include <Geom2d_Curve.hxx>
 #include <Precision.hxx>
 #include <TopTools_IndexedMapOfOrientedShape.hxx>
+#include <NCollection_DataMap.hxx>
 #include <NCollection_IndexedDataMap.hxx>
 #include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>
@@ -114,6 +115,71 @@ BRepCheck_Status wireOnFace(const Handle(BRepCheck_Wire)& w, const TopoDS_Wire& 
     return st;
 }
 
+// Whether the faces of a shell meet with their edges run opposite ways, as the engine's
+// shell orientation check judges it, from one map of each edge's uses instead of a
+// search of both faces for each edge.
+BRepCheck_Status shellOrientation(const TopoDS_Shape& shell)
+{
+    auto oriented = [](const TopoDS_Shape& x) {
+        return x.Orientation() == TopAbs_FORWARD || x.Orientation() == TopAbs_REVERSED;
+    };
+    TopTools_IndexedMapOfShape faces, avoid;
+    for (TopExp_Explorer ex(shell, TopAbs_FACE); ex.More(); ex.Next()) {
+        if (faces.Contains(ex.Current())) return BRepCheck_RedundantFace;
+        faces.Add(ex.Current());
+        if (oriented(ex.Current()))
+            for (TopExp_Explorer e(ex.Current(), TopAbs_EDGE); e.More(); e.Next())
+                if (!oriented(e.Current())) avoid.Add(e.Current());
+    }
+    // Each use of an edge by an oriented face, in the shell's order: the face and the
+    // edge's way in it.
+    NCollection_IndexedDataMap<TopoDS_Shape, std::vector<std::pair<int, TopAbs_Orientation>>, TopTools_ShapeMapHasher>
+        uses;
+    for (int fi = 1; fi <= faces.Extent(); ++fi) {
+        const TopoDS_Shape& f = faces(fi);
+        if (!oriented(f)) continue;
+        for (TopExp_Explorer e(f, TopAbs_EDGE); e.More(); e.Next()) {
+            if (avoid.Contains(e.Current())) continue;
+            int k = uses.FindIndex(e.Current());
+            if (k == 0) k = uses.Add(e.Current(), {});
+            uses.ChangeFromIndex(k).push_back({fi, e.Current().Orientation()});
+        }
+    }
+    for (int k = 1; k <= uses.Extent(); ++k) {
+        if (BRep_Tool::Degenerated(TopoDS::Edge(uses.FindKey(k)))) continue;
+        const auto& u = uses(k);
+        if (u.size() <= 2) {
+            // A seam (one face twice) is fine; two faces must run the edge opposite ways.
+            if (u.size() == 2 && u[0].first != u[1].first && u[0].second == u[1].second)
+                return BRepCheck_BadOrientationOfSubshape;
+            continue;
+        }
+        int forward = 0, reversed = 0;
+        for (const auto& [face, way] : u)
+            (way == TopAbs_FORWARD ? forward : reversed)++;
+        if (forward != reversed) return BRepCheck_BadOrientationOfSubshape;
+    }
+    return BRepCheck_NoError;
+}
+
+// A shell in its solid, as the engine checks it: closed, then oriented unless it
+// cannot be.
+BRepCheck_Status shellInSolid(const Handle(BRepCheck_Shell)& sh, const TopoDS_Shape& shell)
+{
+    const BRepCheck_Status closed = sh->Closed();
+    if (closed != BRepCheck_NoError) return closed;
+    return sh->IsUnorientable() ? BRepCheck_NoError : shellOrientation(shell);
+}
+
+bool has_big_face(const TopoDS_Shape& s)
+{
+    for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More(); ex.Next()) {
+        int n = 0;
+        for (TopExp_Explorer e(ex.Current(), TopAbs_EDGE); e.More(); e.Next())
+            if (++n > kSmallFace) return true;
+    }
+    return false;
+}
 class Checker {
 public:
     bool run(const TopoDS_Shape& s)
@@ -131,6 +197,7 @@ private:
     // reads the statuses there.
     NCollection_IndexedDataMap<TopoDS_Shape, StandIns, TopTools_ShapeMapHasher> standIns_;
     TopTools_IndexedMapOfShape badWires_; // big faces with a wire that failed
+    NCollection_DataMap<TopoDS_Shape, bool, TopTools_ShapeMapHasher> judgedShells_;
 
     void put(const TopoDS_Shape& s)
     {
@@ -239,6 +306,17 @@ private:
         case TopAbs_SOLID:
             for (TopExp_Explorer ex(s, TopAbs_SHELL); ex.More(); ex.Next()) {
                 const Handle(BRepCheck_Result)& sh = results_.FindFromKey(ex.Current());
+                if (has_big_face(ex.Current())) {
+                    // The engine's own check searches both faces of each edge.
+                    bool fine = false;
+                    guarded(r, s, sh, ex.Current(), [&] {
+                        fine = shellInSolid(Handle(BRepCheck_Shell)::DownCast(sh), results_.FindKey(
+                                                                                       results_.FindIndex(ex.Current()))) ==
+                               BRepCheck_NoError;
+                    });
+                    judgedShells_.Bind(ex.Current(), fine);
+                    continue;
+                }
                 guarded(r, s, sh, ex.Current(), [&] { sh->InContext(s); });
             }
             break;
@@ -316,11 +394,15 @@ private:
     // a sub-shape never checked against its context fails here.
     bool validSub(const TopoDS_Shape& s, TopAbs_ShapeEnum type) const
     {
-        // A big face's wires were judged above, not by a status on the face.
+        // A big face's wires were judged above, not by a status on the face; so were
+        // the shells holding big faces.
         if (type == TopAbs_WIRE && standIns_.Contains(s)) return !badWires_.Contains(s);
+        if (type == TopAbs_SHELL)
+            for (TopExp_Explorer ex(s, type); ex.More(); ex.Next())
+                if (const bool* fine = judgedShells_.Seek(ex.Current()); fine && !*fine) return false;
         for (TopExp_Explorer ex(s, type); ex.More(); ex.Next()) {
             const Handle(BRepCheck_Result)& r = results_.FindFromKey(ex.Current());
-            if (r.IsNull()) continue;
+            if (r.IsNull() || judgedShells_.IsBound(ex.Current())) continue;
             const TopoDS_Shape& ctx = context(ex.Current(), s);
             if (!r->IsStatusOnShape(ctx) || !ok(r->StatusOnShape(ctx))) return false;
         }
@@ -342,15 +424,6 @@ private:
     }
 };
 
-bool has_big_face(const TopoDS_Shape& s)
-{
-    for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More(); ex.Next()) {
-        int n = 0;
-        for (TopExp_Explorer e(ex.Current(), TopAbs_EDGE); e.More(); e.Next())
-            if (++n > kSmallFace) return true;
-    }
-    return false;
-}
 } // namespace
 
 bool gkr_shape_valid(const TopoDS_Shape& s)

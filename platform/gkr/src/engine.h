@@ -146,6 +146,8 @@ int gkr_update_body(BODY* target, const TopoDS_Shape& root, const BRepTools_Hist
 int gkr_guard(const std::function<void()>& f);
 // 0 when the shape is valid, else GKR_INVALID_RESULT.
 int gkr_check(const TopoDS_Shape& s);
+// The engine's validity check, linear in the edges of each face (throws as the engine does).
+bool gkr_shape_valid(const TopoDS_Shape& s);
 // 0 when every point, tolerance, curve and surface of s is finite where it is used (checked
 // at the ends and middle of each edge and face), else GKR_INVALID_RESULT. Shapes read
 // from outside go through this before the validity check, which NaN geometry can pass.

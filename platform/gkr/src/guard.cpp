@@ -3,7 +3,6 @@
 #include "engine.h"
 
 #include <BRepBndLib.hxx>
-#include <BRepCheck_Analyzer.hxx>
 #include <Bnd_Box.hxx>
 #include <Precision.hxx>
 #include <OSD.hxx>
@@ -68,10 +67,7 @@ int gkr_guard(const std::function<void()>& f) {
 int gkr_check(const TopoDS_Shape& s) {
     if (s.IsNull()) return GKR_EMPTY_RESULT;
     bool valid = false;
-    int r = gkr_guard([&] {
-        BRepCheck_Analyzer a(s);
-        valid = a.IsValid();
-    });
+    int r = gkr_guard([&] { valid = gkr_shape_valid(s); });
     if (r) return r;
     return valid ? 0 : GKR_INVALID_RESULT;
 }
@@ -227,8 +223,7 @@ int gkr_check_new_faces(const TopoDS_Shape& s, const std::vector<TopoDS_Shape>& 
                 bb.Add(fresh, reduced);
             }
         }
-        BRepCheck_Analyzer a(fresh);
-        valid = a.IsValid();
+        valid = gkr_shape_valid(fresh);
     });
     if (r) return r;
     return valid ? 0 : GKR_INVALID_RESULT;

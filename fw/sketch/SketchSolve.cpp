@@ -249,8 +249,10 @@ Fw::Status checkAndAddConstraint(const DbRef<TsFwGeomConstraint>& c, const DbRef
     bool standing = false;
     const Fw::Status s = keep != nullptr ? standingTrialSolve(groupRef, standing) : trySolveConstraintGroup(groupRef, true);
     if (s != Fw::eOverConstrained && s != Fw::eInconsistent) {
-        if (standing)
+        if (standing) {
             keep->group = groupRef.id();
+            keep->verdict = s;
+        }
         return Fw::eOk;
     }
     if (eraseOnFailure != 0) {

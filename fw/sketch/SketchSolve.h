@@ -24,6 +24,7 @@ void resumeSolverUpdates();
 // working copies, not yet written back. Null group when there is none.
 struct KeptTrial {
     TsDbObjectId group;
+    Fw::Status verdict = Fw::eOk; // the standing trial's verdict
 };
 // Adds c between g1, g2 (may be null) and *g3 (optional) unless it repeats a
 // constraint already there or leaves the sketch over-constrained or

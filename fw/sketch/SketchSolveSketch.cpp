@@ -186,7 +186,8 @@ Fw::Status solveSketchAndDependants(const TsDbObjectId& sketch, int report, int&
     Fw::Status r = standing ? Fw::eOk : evaluate(group);
     if (r != Fw::eOk)
         return r;
-    r = verdict(group, report, true);
+    // A standing trial's verdict was read from these very statuses.
+    r = standing && report == 0 ? kept->verdict : verdict(group, report, true);
     if (!solved(r))
         return r;
     groups.push_back(group);

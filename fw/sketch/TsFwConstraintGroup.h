@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class SketchResolverDb;
@@ -421,9 +422,15 @@ private:
     // before it is used and the index gathered again when it is stale or misses.
     mutable std::unordered_map<TsDbObjectId, std::vector<TsDbObjectId>> mHostIndex;
     mutable int mIndexedMembers = -1;
+    // Every member (geometry or not) the index has seen.
+    mutable std::unordered_set<TsDbObjectId> mIndexedIds;
     // The nodes that watch their host (watchesHost), gathered with the index.
     mutable std::vector<TsDbObjectId> mWatchers;
     void indexHostEntities() const;
+    // Brings the index up to the members when all it saw are still members and
+    // the members added since are no geometry (a constraint added); false when
+    // it must be gathered again.
+    bool indexCaughtUp() const;
     const std::vector<TsDbObjectId>& hostWatchers() const;
     // The nodes standing on the host entity, in member order (empty for none).
     const std::vector<TsDbObjectId>& nodesOnHost(const TsDbObjectId& entity) const;

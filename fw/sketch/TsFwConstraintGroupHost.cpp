@@ -140,7 +140,11 @@ void TsFwConstraintGroup::indexHostEntities() const
 {
     mHostIndex.clear();
     mWatchers.clear();
+    mIndexedIds.clear();
     mIndexedMembers = getGraphNodes().length();
+    const auto& members = getGraphNodes();
+    for (int i = 0; i < members.length(); ++i)
+        mIndexedIds.insert(members[i].id());
     sketchGroup::forMembers<TsFwConstrainedGeometry>(getGraphNodes(),
                                                      [&](const TsDbObjectId& id, TsFwConstrainedGeometry& g) {
                                                          if (g.watchesHost())
@@ -156,14 +160,43 @@ void TsFwConstraintGroup::indexHostEntities() const
                                                      });
 }
 
+bool TsFwConstraintGroup::indexCaughtUp() const
+{
+    const auto& members = getGraphNodes();
+    if (mIndexedMembers < 0 || members.length() < mIndexedMembers)
+        return false;
+    // Each command's pass adds a constraint node: no host entity gains or
+    // loses geometry by it, so the index stands without a walk of every node.
+    FwRxKind<TsFwConstrainedGeometry> geometry;
+    std::vector<TsDbObjectId> added;
+    std::size_t kept = 0;
+    for (int i = 0; i < members.length(); ++i) {
+        const TsDbObjectId& id = members[i].id();
+        if (mIndexedIds.count(id) != 0) {
+            ++kept;
+            continue;
+        }
+        const TsDbObject* object = id.isNull() ? nullptr : tsmePeekObject(id);
+        if (object == nullptr || geometry.cast(object) != nullptr)
+            return false;
+        added.push_back(id);
+    }
+    if (kept != mIndexedIds.size())
+        return false;
+    mIndexedIds.insert(added.begin(), added.end());
+    mIndexedMembers = members.length();
+    return true;
+}
+
 const std::vector<TsDbObjectId>& TsFwConstraintGroup::nodesOnHost(const TsDbObjectId& entity) const
 {
     static const std::vector<TsDbObjectId> none;
     if (entity.isNull())
         return none;
     // Every edited host entity asks this at each step of a command: answered
-    // from the index while the members are as many as when it was gathered
-    // and every node it names is still a member standing on the entity.
+    // from the index while the members are those it saw (or those and nodes
+    // that are no geometry) and every node it names is still a member
+    // standing on the entity.
     const auto standsOn = [&](const TsDbObjectId& node) {
         if (!getGraphNodes().contains(node))
             return false;
@@ -175,14 +208,17 @@ const std::vector<TsDbObjectId>& TsFwConstraintGroup::nodesOnHost(const TsDbObje
                 return true;
         return false;
     };
+    bool gathered = false;
+    if (mIndexedMembers != getGraphNodes().length() && !indexCaughtUp()) {
+        indexHostEntities();
+        gathered = true;
+    }
     auto it = mHostIndex.find(entity);
-    const bool fresh = mIndexedMembers == getGraphNodes().length() && it != mHostIndex.end() &&
-                       std::all_of(it->second.begin(), it->second.end(), standsOn);
+    const bool fresh = it != mHostIndex.end() && std::all_of(it->second.begin(), it->second.end(), standsOn);
     // No geometry stands on a dimension (the sketch's own dimensions are
     // asked about at every command's end): a miss is no sign of a stale index.
-    const bool dimension = it == mHostIndex.end() && mIndexedMembers == getGraphNodes().length() &&
-                           TsDbDimension::cast(tsmePeekObject(entity)) != nullptr;
-    if (!fresh && !dimension) {
+    const bool dimension = it == mHostIndex.end() && TsDbDimension::cast(tsmePeekObject(entity)) != nullptr;
+    if (!gathered && !fresh && !dimension) {
         indexHostEntities();
         it = mHostIndex.find(entity);
     }
@@ -192,7 +228,8 @@ const std::vector<TsDbObjectId>& TsFwConstraintGroup::nodesOnHost(const TsDbObje
 const std::vector<TsDbObjectId>& TsFwConstraintGroup::hostWatchers() const
 {
     const auto member = [&](const TsDbObjectId& node) { return getGraphNodes().contains(node); };
-    if (mIndexedMembers != getGraphNodes().length() || !std::all_of(mWatchers.begin(), mWatchers.end(), member))
+    if ((mIndexedMembers != getGraphNodes().length() && !indexCaughtUp()) ||
+        !std::all_of(mWatchers.begin(), mWatchers.end(), member))
         indexHostEntities();
     return mWatchers;
 }

@@ -70,7 +70,8 @@ public:
     // status G_FROZEN. Freezing a frozen node changes nothing.
     void DCM_freeze(g_node* gn);
 
-    // ---- dimensions (null when a handle is null or repeated) ----
+    // ---- dimensions (null when a handle is null or repeated; the two pairs of
+    // an equal distance may share a point, as two sides meeting at a corner) ----
     d_node* DCM_add_d(void* ad, g_node* g1, g_node* g2);
     d_node* DCM_add_d3(void* ad, g_node* g1, g_node* g2, g_node* g3);
     d_node* DCM_add_d4(void* ad, g_node* g1, g_node* g2, g_node* g3, g_node* g4);

@@ -25,10 +25,15 @@ struct UnionFind {
     void join(int a, int b) { parent[find(a)] = find(b); }
 };
 
-bool sameState(const GeoState& a, const GeoState& b, double L)
+// Where it was solved, give or take what changes no verdict: geometry its owner
+// wrote back and read again comes back a little apart (a line's reference
+// point on the end its owner keeps, met within the solve's tolerance). A
+// change under a hundredth of the tolerance of the part (of size partL) it
+// belongs to is none.
+bool sameState(const GeoState& a, const GeoState& b, double L, double partL)
 {
     if (a.type != b.type || a.valid != b.valid) return false;
-    const double eps = 1e-11 * std::max(1.0, L);
+    const double eps = std::max(1e-11 * std::max(1.0, L), 1e-12 * partL);
     auto close = [&](double x, double y) { return std::fabs(x - y) <= eps; };
     return close(a.p[0], b.p[0]) && close(a.p[1], b.p[1]) && std::fabs(a.d[0] - b.d[0]) <= 1e-11 &&
            std::fabs(a.d[1] - b.d[1]) <= 1e-11 && close(a.r, b.r) && close(a.a, b.a) && close(a.b, b.b);
@@ -184,10 +189,13 @@ bool EvalPass::appliedStillHolds()
 {
     const AppliedBalance& a = sys_.applied;
     if (!a.valid || a.changes != sys_.changes || req_.extra || !req_.moves.empty()) return false;
-    for (auto& gp : sys_.geos) {
-        g_node* g = gp.get();
+    std::vector<g_node*> all;
+    all.reserve(sys_.geos.size());
+    for (auto& gp : sys_.geos) all.push_back(gp.get());
+    const double size = lengthScale(all.data(), all.size());
+    for (g_node* g : all) {
         if (g->dirty || !g->solvedValid || g->status == G_UNKNOWN || g->start.type == DCM_PARAMETRIC ||
-            !sameState(g->start, g->solved, lengthScale(&g, 1)))
+            !sameState(g->start, g->solved, lengthScale(&g, 1), size))
             return false;
     }
     readDimensions();
@@ -322,6 +330,7 @@ void EvalPass::choose()
 bool EvalPass::changedSinceSolved(int c) const
 {
     bool changed = false;
+    const double size = lengthScale(members_[c].data(), members_[c].size());
     {
         // A parametric curve is known only through its evaluator: its shape may
         // have changed where its reference point and tangent did not, so its
@@ -329,7 +338,7 @@ bool EvalPass::changedSinceSolved(int c) const
         for (g_node* g : members_[c]) {
             if (changed) break;
             if (g->dirty || g->moved || !g->solvedValid || g->status == G_UNKNOWN || g->start.type == DCM_PARAMETRIC ||
-                !sameState(g->start, g->solved, lengthScale(&g, 1)))
+                !sameState(g->start, g->solved, lengthScale(&g, 1), size))
                 changed = true;
         }
         for (d_node* d : comps_[c].dims) {
@@ -338,7 +347,7 @@ bool EvalPass::changedSinceSolved(int c) const
             for (int i = 0; i < d->ng && !changed; ++i) {
                 g_node* g = d->g[i];
                 if (g->comp < 0 && (g->moved || !g->solvedValid || g->start.type == DCM_PARAMETRIC ||
-                                    !sameState(g->start, g->solved, lengthScale(&g, 1))))
+                                    !sameState(g->start, g->solved, lengthScale(&g, 1), size)))
                     changed = true;
             }
             if (!d->solvedValid || d->status == D_UNKNOWN || d->type != d->solvedType ||

@@ -21,6 +21,25 @@ template <class R, class F> R guarded(R failure, F&& f)
     }
 }
 
+// Each geometry once, except that the two pairs of an equal distance may share
+// a point (two sides meeting at a corner). A pair of one point, or the same
+// pair twice, measures nothing.
+bool distinctEnough(g_node* const* g, int n)
+{
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < i; ++j)
+            if (g[i] == g[j] && !(n == 4 && j < 2 && i >= 2)) return false;
+    if (n == 4 && ((g[0] == g[2] && g[1] == g[3]) || (g[0] == g[3] && g[1] == g[2]))) return false;
+    return true;
+}
+
+bool seenBefore(g_node* const* g, int i)
+{
+    for (int j = 0; j < i; ++j)
+        if (g[j] == g[i]) return true;
+    return false;
+}
+
 } // namespace
 
 g_node* dimension_system::Impl::find(g_node* g) const { return g && live.count(g) ? g : nullptr; }
@@ -49,11 +68,9 @@ void dimension_system::Impl::touch(g_node* g, bool spread)
 
 d_node* dimension_system::Impl::addDim(void* ad, g_node* const* g, int n, bool radius)
 {
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
         if (!find(g[i])) return nullptr;
-        for (int j = 0; j < i; ++j)
-            if (g[i] == g[j]) return nullptr;
-    }
+    if (!distinctEnough(g, n)) return nullptr;
     std::unique_ptr<d_node> d = radius ? std::unique_ptr<d_node>(new r_node) : std::make_unique<d_node>();
     d->obj = ad;
     d->seq = ++seq;
@@ -61,13 +78,14 @@ d_node* dimension_system::Impl::addDim(void* ad, g_node* const* g, int n, bool r
     d->ng = n;
     for (int i = 0; i < n; ++i) {
         d->g[i] = g[i];
-        g[i]->dims.push_back(d.get());
+        if (!seenBefore(g, i)) g[i]->dims.push_back(d.get());
     }
     ++changes;
     d_node* raw = d.get();
     live.insert(raw);
     dims.push_back(std::move(d));
-    for (int i = 0; i < n; ++i) touch(g[i], false);
+    for (int i = 0; i < n; ++i)
+        if (!seenBefore(g, i)) touch(g[i], false);
     return raw;
 }
 
@@ -75,6 +93,7 @@ void dimension_system::Impl::eraseDim(d_node* d)
 {
     ++changes;
     for (int i = 0; i < d->ng; ++i) {
+        if (seenBefore(d->g, i)) continue;
         auto& v = d->g[i]->dims;
         v.erase(std::remove(v.begin(), v.end(), d), v.end());
         touch(d->g[i], false);
@@ -306,11 +325,9 @@ DCM_check_result dimension_system::DCM_check_dimension(void* ad, g_node* g1, g_n
     for (g_node* x : given) {
         if (!x) continue;
         if (!m->find(x)) return DCM_CHECK_NOT_POSSIBLE;
-        for (int j = 0; j < n; ++j)
-            if (g[j] == x) return DCM_CHECK_NOT_POSSIBLE;
         g[n++] = x;
     }
-    if (n == 0) return DCM_CHECK_NOT_POSSIBLE;
+    if (n == 0 || !distinctEnough(g, n)) return DCM_CHECK_NOT_POSSIBLE;
     for (int i = 0; i < n; ++i)
         if (g[i]->status == G_UNKNOWN) return DCM_CHECK_NOT_EVALUATED;
     std::unique_ptr<d_node> trial = n == 1 ? std::unique_ptr<d_node>(new r_node) : std::make_unique<d_node>();

@@ -277,15 +277,29 @@ TEST(AddConstraint, TheFirstItemMovesAndTheSecondIsHeld)
 
 TEST(AddConstraint, EqualLengthHoldsNeitherLine)
 {
-    AddConFixture f;
-    f.make();
-    // Left (22) and right (20): with nothing held both change.
-    const double left = f.start(3).distanceTo(f.end(3)), right = f.start(1).distanceTo(f.end(1));
-    f.run({"Length", "$3", "$1", "", ""});
-    const double l = f.start(3).distanceTo(f.end(3)), r = f.start(1).distanceTo(f.end(1));
-    EXPECT_NEAR(l, r, 1e-6) << TsRnOutput::instance().text();
-    EXPECT_GT(std::fabs(l - left), 1e-3);
-    EXPECT_GT(std::fabs(r - right), 1e-3);
+    struct Case {
+        const char* name;
+        int first, second; // curves
+    } const cases[] = {
+        {"Length on opposite sides", 3, 1},               // left 22, right 20
+        {"Length on two sides sharing an end", 0, 3},     // bottom 40, left 22 at (0, 0)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddConFixture f;
+        f.make();
+        const auto length = [&f](int curve) { return f.start(curve).distanceTo(f.end(curve)); };
+        const double a0 = length(c.first), b0 = length(c.second);
+        const int before = f.constraintCount();
+        f.run({"Length", "$" + std::to_string(c.first), "$" + std::to_string(c.second), "", ""});
+        EXPECT_EQ(f.constraintCount(), before + 1) << TsRnOutput::instance().text();
+        EXPECT_FALSE(f.said("cannot be added")) << TsRnOutput::instance().text();
+        // With nothing held both change.
+        const double a = length(c.first), b = length(c.second);
+        EXPECT_NEAR(a, b, 1e-6) << TsRnOutput::instance().text();
+        EXPECT_GT(std::fabs(a - a0), 1e-3);
+        EXPECT_GT(std::fabs(b - b0), 1e-3);
+    }
 }
 
 // --- refusals leave nothing ------------------------------------------------------------

@@ -83,6 +83,76 @@ TEST(DcmSketch, RectangleFullyDimensionedIsWellDefined)
     EXPECT_EQ(r.s.totalTransforms(), before);
 }
 
+// Equal length of two sides meeting at a corner: the two pairs of the equal
+// distance share that corner, in whichever order the sides' ends come.
+TEST(DcmSketch, EqualSidesMeetingAtACornerMakeASquare)
+{
+    struct Case {
+        const char* name;
+        int ends[4]; // corners p[i]: bottom's pair, then left's
+    };
+    const Case cases[] = {
+        {"first with last", {0, 1, 3, 0}},
+        {"second with last", {1, 0, 3, 0}},
+        {"first with third", {0, 1, 0, 3}},
+        {"second with third", {1, 0, 0, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rectangle r;
+        r.s.dim(DCM_DISTANCE, 40, *r.l[3], *r.l[1]);
+        ASSERT_EQ(r.s.evaluate(), 1);
+        g_node* n[4];
+        for (int i = 0; i < 4; ++i) n[i] = r.p[c.ends[i]]->node;
+        Dim probe{DCM_EQUAL_DISTANCE, 0};
+        EXPECT_EQ(r.s.ds.DCM_check_dimension(&probe, n[0], n[1], n[2], n[3]), DCM_CHECK_POSSIBLE);
+
+        Dim& eq = r.s.dim4(DCM_EQUAL_DISTANCE, 0, *r.p[c.ends[0]], *r.p[c.ends[1]], *r.p[c.ends[2]],
+                           *r.p[c.ends[3]]);
+        ASSERT_NE(eq.node, nullptr);
+        EXPECT_EQ(r.s.reEvaluate(), 1);
+        expectAt(*r.p[1], 40, 0);
+        expectAt(*r.p[2], 40, 40);
+        expectAt(*r.p[3], 0, 40);
+        EXPECT_EQ(r.s.status(eq), D_SOLVED);
+        for (int i = 1; i < 4; ++i) EXPECT_EQ(r.s.status(*r.p[i]), G_WELL_DEFINED) << i;
+        int a = -1, b = -1, red = -1;
+        r.s.ds.DCM_constraint_balance(&a, &b, &red);
+        EXPECT_EQ(a - b, 0);
+        EXPECT_EQ(red, 0);
+        // Now it repeats what is there.
+        EXPECT_EQ(r.s.ds.DCM_check_dimension(&probe, n[0], n[1], n[2], n[3]), DCM_CHECK_NOT_POSSIBLE);
+
+        // Erased, the height is free again and the corner keeps no trace of it.
+        r.s.ds.DCM_erase_d(eq.node);
+        d_node* listed[16]{};
+        const int count = r.s.ds.DCM_list_d_nodes(listed, 16, 0, 0);
+        EXPECT_EQ(std::count(listed, listed + count, eq.node), 0);
+        EXPECT_EQ(r.s.reEvaluate(), 1);
+        EXPECT_EQ(r.s.status(*r.p[3]), G_UNDER_DEFINED);
+        // Taken again, it goes with the corner it names twice.
+        Dim& again = r.s.dim4(DCM_EQUAL_DISTANCE, 0, *r.p[c.ends[0]], *r.p[c.ends[1]], *r.p[c.ends[2]],
+                              *r.p[c.ends[3]]);
+        ASSERT_NE(again.node, nullptr);
+        r.s.ds.DCM_erase_g(r.p[0]->node);
+        EXPECT_EQ(r.s.ds.DCM_status_d(again.node), D_UNKNOWN);
+        EXPECT_EQ(r.s.ds.DCM_list_d_nodes(listed, 16, 0, 0), count - 2); // it and the two on the corner
+        EXPECT_EQ(r.s.evaluate(), 1);
+    }
+
+    // A pair of one point, or the same pair twice, measures nothing.
+    Rectangle r;
+    Geo &p0 = *r.p[0], &p1 = *r.p[1], &p3 = *r.p[3];
+    EXPECT_EQ(r.s.ds.DCM_add_d4(nullptr, p0.node, p0.node, p1.node, p3.node), nullptr);
+    EXPECT_EQ(r.s.ds.DCM_add_d4(nullptr, p0.node, p1.node, p3.node, p3.node), nullptr);
+    EXPECT_EQ(r.s.ds.DCM_add_d4(nullptr, p0.node, p1.node, p1.node, p0.node), nullptr);
+    EXPECT_EQ(r.s.ds.DCM_add_d4(nullptr, p0.node, p1.node, p0.node, p1.node), nullptr);
+    EXPECT_EQ(r.s.ds.DCM_add_d3(nullptr, p0.node, p1.node, p0.node), nullptr);
+    ASSERT_EQ(r.s.evaluate(), 1);
+    Dim probe{DCM_EQUAL_DISTANCE, 0};
+    EXPECT_EQ(r.s.ds.DCM_check_dimension(&probe, p0.node, p1.node, p0.node, p1.node), DCM_CHECK_NOT_POSSIBLE);
+}
+
 TEST(DcmSketch, RectangleMissingWidthLeavesRightSideUnderDefined)
 {
     Rectangle r;

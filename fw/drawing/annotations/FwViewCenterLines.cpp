@@ -4,6 +4,7 @@
 #include "drawing/annotations/CenterLineCollector.h"
 #include "drawing/annotations/CtrlineHelper.h"
 #include "drawing/annotations/CtrlineRules.h"
+#include "drawing/annotations/FwInstanceBuckets.h"
 #include "drawing/annotations/TsFwCtrline.h"
 #include "drawing/annotations/tskdFeatUtil.h"
 #include "feature/FwObjectRead.h"
@@ -161,20 +162,8 @@ struct Pass {
         // An instance of an array equals only ids of that instance or of instance 0:
         // the two lists of those, not all instances (10^4 holes of one array would
         // otherwise be matched pairwise).
-        if (const long instance = tskdFeatUtil::firstArrayInstance(id); instance != 0) {
-            const std::pair<std::size_t, CtrlineHelperBase*>* first = nullptr;
-            for (const long bucket : {instance, 0L})
-                if (const auto b = byInstance.find({s.keyValue(), bucket}); b != byInstance.end())
-                    for (const auto& entry : b->second) {
-                        if (first != nullptr && entry.first > first->first)
-                            break;
-                        if (fits(entry.second)) {
-                            first = &entry;
-                            break;
-                        }
-                    }
-            return first == nullptr ? nullptr : first->second;
-        }
+        if (const long instance = tskdFeatUtil::firstArrayInstance(id); instance != 0)
+            return FwDrawing::firstFitOfInstance<CtrlineHelperBase>(byInstance, s.keyValue(), instance, fits);
         for (CtrlineHelperBase* h : it->second)
             if (fits(h))
                 return h;

@@ -1,5 +1,6 @@
 #include "drawing/annotations/ThreadViewRegistry.h"
 
+#include "drawing/annotations/FwInstanceBuckets.h"
 #include "drawing/annotations/tskdFeatUtil.h"
 
 #include <kd/TsKdClDflts.h>
@@ -86,20 +87,8 @@ TsFwThreadViewRecord* TsFwThreadViewRegistry::find(const std::vector<TsDbObjectI
     if (id.leafFeature().id().isNull() || it == mByFeature.end())
         return nullptr;
     const auto fits = [&](const TsFwThreadViewRecord* r) { return r->featureId == id && r->instancePath == path; };
-    if (const long instance = tskdFeatUtil::firstArrayInstance(id); instance != 0) {
-        const std::pair<std::size_t, TsFwThreadViewRecord*>* first = nullptr;
-        for (const long bucket : {instance, 0L})
-            if (const auto b = mByInstance.find({it->first, bucket}); b != mByInstance.end())
-                for (const auto& entry : b->second) {
-                    if (first != nullptr && entry.first > first->first)
-                        break;
-                    if (fits(entry.second)) {
-                        first = &entry;
-                        break;
-                    }
-                }
-        return first == nullptr ? nullptr : first->second;
-    }
+    if (const long instance = tskdFeatUtil::firstArrayInstance(id); instance != 0)
+        return FwDrawing::firstFitOfInstance<TsFwThreadViewRecord>(mByInstance, it->first, instance, fits);
     for (const auto& r : it->second)
         if (fits(r.get()))
             return r.get();

@@ -349,6 +349,31 @@ bool finite_derivatives(const skin_sections::derivative* list, int count)
     return true;
 }
 
+// Caps the lateral faces gathered in sew with faces on the first and last
+// section wires and makes the closed solid; the caps as the sewing left them.
+int cap_and_close(BRepBuilderAPI_Sewing& sew, const TopoDS_Wire& first_wire, const TopoDS_Wire& last_wire,
+                  TopoDS_Shape& out, TopoDS_Shape& start_cap, TopoDS_Shape& end_cap)
+{
+    BRepBuilderAPI_MakeFace first(first_wire, Standard_True), last(last_wire, Standard_True);
+    if (!first.IsDone() || !last.IsDone())
+        return GKR_SWEEP_FAILED;
+    sew.Add(first.Face());
+    sew.Add(last.Face());
+    sew.Perform();
+    const TopoDS_Shape sewn = sew.SewedShape();
+    if (sewn.IsNull() || sewn.ShapeType() != TopAbs_SHELL)
+        return GKR_SWEEP_FAILED;
+    BRepBuilderAPI_MakeSolid solid(TopoDS::Shell(sewn));
+    if (!solid.IsDone())
+        return GKR_SWEEP_FAILED;
+    TopoDS_Solid made = solid.Solid();
+    BRepLib::OrientClosedSolid(made);
+    out = made;
+    start_cap = sew.Modified(first.Face());
+    end_cap = sew.Modified(last.Face());
+    return 0;
+}
+
 // Two sections of straight edges skinned with end derivatives: each lateral face
 // a patch straight across and cubic along (its ends' derivatives those given),
 // capped and sewn into a solid. The caps come back for the annotations.
@@ -386,24 +411,7 @@ int tangent_skin(const skin_sections& sections, const Section& a, Section& b, To
             return GKR_SWEEP_FAILED;
         sew.Add(face.Face());
     }
-    BRepBuilderAPI_MakeFace first(a.wire, Standard_True), last(b.wire, Standard_True);
-    if (!first.IsDone() || !last.IsDone())
-        return GKR_SWEEP_FAILED;
-    sew.Add(first.Face());
-    sew.Add(last.Face());
-    sew.Perform();
-    const TopoDS_Shape sewn = sew.SewedShape();
-    if (sewn.IsNull() || sewn.ShapeType() != TopAbs_SHELL)
-        return GKR_SWEEP_FAILED;
-    BRepBuilderAPI_MakeSolid solid(TopoDS::Shell(sewn));
-    if (!solid.IsDone())
-        return GKR_SWEEP_FAILED;
-    TopoDS_Solid made = solid.Solid();
-    BRepLib::OrientClosedSolid(made);
-    out = made;
-    start_cap = sew.Modified(first.Face());
-    end_cap = sew.Modified(last.Face());
-    return 0;
+    return cap_and_close(sew, a.wire, b.wire, out, start_cap, end_cap);
 }
 
 // More than two sections of straight edges, as many on each, skinned with end
@@ -475,24 +483,7 @@ int tangent_skin_through(const skin_sections& sections, std::vector<Section>& wi
             return GKR_SWEEP_FAILED;
         sew.Add(face.Face());
     }
-    BRepBuilderAPI_MakeFace first(wires.front().wire, Standard_True), last(wires.back().wire, Standard_True);
-    if (!first.IsDone() || !last.IsDone())
-        return GKR_SWEEP_FAILED;
-    sew.Add(first.Face());
-    sew.Add(last.Face());
-    sew.Perform();
-    const TopoDS_Shape sewn = sew.SewedShape();
-    if (sewn.IsNull() || sewn.ShapeType() != TopAbs_SHELL)
-        return GKR_SWEEP_FAILED;
-    BRepBuilderAPI_MakeSolid solid(TopoDS::Shell(sewn));
-    if (!solid.IsDone())
-        return GKR_SWEEP_FAILED;
-    TopoDS_Solid made = solid.Solid();
-    BRepLib::OrientClosedSolid(made);
-    out = made;
-    start_cap = sew.Modified(first.Face());
-    end_cap = sew.Modified(last.Face());
-    return 0;
+    return cap_and_close(sew, wires.front().wire, wires.back().wire, out, start_cap, end_cap);
 }
 
 // The skin of tangent_skin (two sections) or tangent_skin_through (more) with its

@@ -336,12 +336,12 @@ TEST(SketchDisplay, AddConstraintShowsTheGlyphsEachPassAndErasesThemAtTheEnd)
 {
     DisplayFixture f;
     const TsDbObjectId s = f.rectangle(0);
-    // Two passes of equal length (each refused here, its transaction taken
+    // Two passes of equal length between the rectangle's bottom and top, which
+    // the rectangle already holds equal (each refused, its transaction taken
     // back), then Escape.
     const std::string bottom = f.line(TsGePoint3d(0, 0, 0), TsGePoint3d(40, 0, 0)).handle().toString();
-    const std::string left = f.line(TsGePoint3d(0, 20, 0), TsGePoint3d(0, 0, 0)).handle().toString();
     const std::string top = f.line(TsGePoint3d(40, 20, 0), TsGePoint3d(0, 20, 0)).handle().toString();
-    f.run("KVADDCON", &onAddConstraint, {"Length", bottom, left, "Length", bottom, top});
+    f.run("KVADDCON", &onAddConstraint, {"Length", bottom, top, "Length", bottom, top});
     EXPECT_EQ(DisplayFixture::glyphEvents("add"), 8) << "made at the first pass only";
     EXPECT_GE(DisplayFixture::glyphEvents("show"), 16) << "later passes show the pooled glyphs";
     EXPECT_EQ(DisplayFixture::glyphEvents("erase"), 8);

@@ -20,7 +20,7 @@ TsDbDictionary* tskdOpenViewsDictionary(TsDbDatabase* database)
         if (views == nullptr)
             found->close();
     } else {
-        views = new TsDbDictionary;
+        views = new TsKdViewsDictionary;
         TsDbObjectId id;
         if (nod->setAt(kViewsKey, views, id) != Tsrn::eOk) {
             delete views;

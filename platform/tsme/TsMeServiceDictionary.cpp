@@ -1,5 +1,6 @@
 #include "src/TsMeServiceDictionary.h"
 #include "TsImService.h"
+#include "TsMgObjService.h"
 
 #include <tsdb/TsRxDictionary.h>
 
@@ -10,6 +11,14 @@ TsRxService& engineServiceEntry()
 {
     static TsRxService* entry = new TsRxService; // lives as long as the process
     return *entry;
+}
+
+// The family's object service: its types and their handlers live as long as the
+// process, as the modules holding them expect.
+TsMgObjService& objectService()
+{
+    static TsMgObjService* service = new TsMgObjService;
+    return *service;
 }
 
 constexpr const char* kEngineServices = "TsMeServices";
@@ -30,8 +39,14 @@ void tsmeServiceDictionaryRemove(const char* name, TsImService* service)
 
 void tsmeServiceDictionaryPublishEngine(bool present)
 {
-    if (present)
-        tsrxServiceDictionary()->atPut(kEngineServices, &engineServiceEntry());
-    else if (tsrxServiceDictionary()->at(kEngineServices) == &engineServiceEntry())
-        tsrxServiceDictionary()->remove(kEngineServices);
+    TsRxDictionary* services = tsrxServiceDictionary();
+    if (present) {
+        services->atPut(kEngineServices, &engineServiceEntry());
+        services->atPut(TSMG_OBJ_SERVICE, &objectService());
+        return;
+    }
+    if (services->at(kEngineServices) == &engineServiceEntry())
+        services->remove(kEngineServices);
+    if (services->at(TSMG_OBJ_SERVICE) == &objectService())
+        services->remove(TSMG_OBJ_SERVICE);
 }

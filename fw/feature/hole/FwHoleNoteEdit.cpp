@@ -5,6 +5,7 @@
 #include <kd/TsKdViewNote.h>
 #include <tsme/CommandData.h>
 #include <tsme/DbRef.h>
+#include <tsme/TsMgObjService.h>
 #include <tsrn/TsApDocManager.h>
 
 #include <memory>
@@ -15,6 +16,13 @@ std::unique_ptr<HoleNoteDoubleClickEdit>& handler()
 {
     static std::unique_ptr<HoleNoteDoubleClickEdit> h;
     return h;
+}
+
+// The type the handler is attached to; the service owns it.
+TsMgObjectType*& noteType()
+{
+    static TsMgObjectType* type = nullptr;
+    return type;
 }
 
 } // namespace
@@ -48,15 +56,29 @@ int HoleNoteDoubleClickEdit::startEdit(TsRnDoubleClickContext* context)
 
 void FwHoleNote::installDoubleClickEdit()
 {
-    if (handler() == nullptr)
-        handler() = std::make_unique<HoleNoteDoubleClickEdit>();
-    tsrnAddDoubleClickHandler(handler().get());
+    if (noteType() != nullptr)
+        return;
+    auto* service = TsMgObjService::cast(tsrxServiceDictionary()->at(TSMG_OBJ_SERVICE));
+    if (service == nullptr)
+        return;
+    TsMgObjectType* type = service->objectType("ZR4/HOLENOTE", 255, 0);
+    if (type == nullptr)
+        return;
+    handler() = std::make_unique<HoleNoteDoubleClickEdit>();
+    type->setGroupName("ZR4");
+    type->setTypeName("HOLENOTE");
+    type->setValue(0);
+    type->attachHandler(handler().get());
+    noteType() = type;
 }
 
 void FwHoleNote::removeDoubleClickEdit()
 {
-    if (handler() == nullptr)
+    if (noteType() == nullptr)
         return;
-    tsrnRemoveDoubleClickHandler(handler().get());
+    noteType()->detachHandler(handler().get());
     handler().reset();
+    noteType() = nullptr;
 }
+
+TsMgObjectType* FwHoleNote::noteObjectType() { return noteType(); }

@@ -10,8 +10,14 @@ public:
     int startEdit(TsRnDoubleClickContext* context) override;
 };
 
+class TsMgObjectType;
+
 namespace FwHoleNote {
-// Load and unload steps of the handler (registered with the host, removed again).
+// Load and unload steps of the handler: at load the family's object service gives the
+// type "ZR4/HOLENOTE" and the handler is attached to it (nothing when the service is
+// not there); at unload it is detached and destroyed, the type kept.
 void installDoubleClickEdit();
 void removeDoubleClickEdit();
+// The hole notes' type while the handler is attached; null otherwise.
+TsMgObjectType* noteObjectType();
 } // namespace FwHoleNote

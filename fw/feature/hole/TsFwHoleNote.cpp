@@ -20,6 +20,7 @@
 #include <gkr/position.h>
 #include <gkr/topology.h>
 #include <kd/TsKdDwgView.h>
+#include <kd/TsKdSchema.h>
 #include <kd/TsKdSection.h>
 #include <kd/TsKdViewEntity.h>
 #include <kd/TsKdViews.h>
@@ -35,6 +36,7 @@
 #include <tsdb/entities/TsDbMText.h>
 #include <tsme/DbUtil.h>
 #include <tsme/TsMeStatus.h>
+#include <tsme/TsMgObjService.h>
 #include <tsmsymbb/KlvxNote.h>
 #include <tsmsymbb/KlvxNoteStd.h>
 #include <tsrn/TsUtil.h>
@@ -65,6 +67,8 @@ constexpr int kByLayer = 256;
 const TsFwVersion kIndexedNotes(1, 0, 0, 10);
 const TsFwVersion kCachedKind(1, 0, 0, 12);
 const TsFwVersion kFlagByte(3, 0, 0, 3);
+// The first drawing-manager schema whose notes file their own visible flag.
+constexpr int kVisibleFlagSchema = 48;
 
 // What a note reads from its dimension style, checked: a damaged style (a precision
 // out of 0..8, a size that is not a positive finite number) gets the host's default
@@ -321,6 +325,14 @@ void TsFwHoleNote::postRestore()
             mTextPoint = text->location();
     }
     adoptReactor();
+    // Drawing managers before this schema kept no visible flag of their own: the text says.
+    if (tskdSchemaVersion(database()) < kVisibleFlagSchema && !isHiddenBySuppression())
+        if (DbRef<TsDbMText> text(mText, TsDb::kForRead); text.isOpen())
+            setVisibleFlag(text->visibility() == TsDb::kVisible);
+    // The family's tools learn which entities make up the note. Every note here lives in
+    // the host's drawing.
+    if (TsMgObjectType* type = FwHoleNote::noteObjectType(); type != nullptr && database() != nullptr)
+        delete type->addObjectIds(mText, validLeader() ? mLeader : TsDbObjectId());
 }
 
 int TsFwHoleNote::migrate(TsDbObjectId& newNote)

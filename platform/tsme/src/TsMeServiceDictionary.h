@@ -5,5 +5,5 @@ class TsImService;
 
 void tsmeServiceDictionaryPut(const char* name, TsImService* service);
 void tsmeServiceDictionaryRemove(const char* name, TsImService* service);
-// The engine's own entry "TsMeServices".
+// The engine's own entry "TsMeServices" and the family's object service "TsMgObjService".
 void tsmeServiceDictionaryPublishEngine(bool present);

@@ -15,6 +15,8 @@
 #include "feature/hole/TsFwHoleNoteReactor.h"
 
 #include <kd/TsKdDwgView.h>
+#include <kd/TsKdSchema.h>
+#include <kd/TsKdViewDictionary.h>
 #include <kd/TsKdSection.h>
 #include <kd/TsKdViewNote.h>
 #include <kd/TsKdViews.h>
@@ -30,9 +32,11 @@
 #include <tsme/TsMeQueues.h>
 #include <tsme/TsMeTransactionMgr.h>
 #include <tsme/TsMeRegistry.h>
+#include <tsme/TsMgObjService.h>
 #include <tsmsymbb/KlvxNote.h>
 #include <tsmsymbb/KlvxNoteStd.h>
 #include <tsme/CommandData.h>
+#include <tsrn/TsRnDoubleClick.h>
 #include <tsrn/TsRnInput.h>
 
 #include <cmath>
@@ -1326,6 +1330,115 @@ TEST(HoleNote, AStyleScaleThatIsNoNumberIsToldAndOneUsed)
 // library: from the note standard's template for the hole's kind when it has one, else
 // the note's own template as formula text; the leader from the hole's rim to the
 // landing point; the hole note erased and the note's edit queued with the new note.
+namespace {
+
+// Reads the views dictionary back as a drawing manager of schema 40 filed it.
+void fileSchema40(TsDbDatabase* db)
+{
+    DbRef<TsKdViewsDictionary> views(tskdFindViewsDictionary(db), TsDb::kForWrite);
+    ASSERT_TRUE(views.isOpen());
+    TsDbDwgFiler f(TsDb::kFileFiler, db);
+    ASSERT_EQ(views->TsDbDictionary::dwgOutFields(&f), Tsrn::eOk);
+    f.writeInt32(40);
+    f.seek(0);
+    ASSERT_EQ(views->dwgInFields(&f), Tsrn::eOk);
+}
+
+void setTextVisibility(const TsDbObjectId& text, TsDb::Visibility v)
+{
+    DbRef<TsDbEntity> t(text, TsDb::kForWrite);
+    ASSERT_EQ(t->setVisibility(v), Tsrn::eOk);
+}
+
+} // namespace
+
+// Older drawing managers kept no visible flag of a note's own: a note restored from such a
+// drawing takes it from its text, unless suppression hides it; newer drawings keep theirs.
+TEST(HoleNoteRecord, AnOlderDrawingsNoteTakesItsVisibilityFromItsText)
+{
+    NotePlate g;
+    const TsDbObjectId id = g.note(g.holeOnPaper() + TsGeVector3d(30, 20, 0));
+    TsDbObjectId text;
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+        text = n->mtextId();
+    }
+    ASSERT_EQ(tskdSchemaVersion(g.db), kTskdSchemaVersion);
+    setTextVisibility(text, TsDb::kInvisible);
+    auto restore = [&](bool visibleFlag, bool hidden) {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForWrite);
+        n->setVisibleFlag(visibleFlag);
+        n->setHiddenBySuppression(hidden);
+        n->postRestore();
+        return n->isVisible();
+    };
+    EXPECT_TRUE(restore(true, false)) << "a current drawing keeps the note's own flag";
+
+    fileSchema40(g.db);
+    ASSERT_EQ(tskdSchemaVersion(g.db), 40);
+    EXPECT_FALSE(restore(true, false));
+    EXPECT_TRUE(restore(true, true)) << "a note hidden by suppression keeps its flag";
+    setTextVisibility(text, TsDb::kVisible);
+    EXPECT_TRUE(restore(false, false));
+}
+
+// A restored note tells the family's object service which entities make it up, once the
+// double-click edit is attached to the service's hole-note type; the entry the service
+// answers is deleted at once.
+TEST(HoleNoteRecord, ARestoredNoteListsItsTextAndLeaderWithTheObjectService)
+{
+    NotePlate g;
+    const TsDbObjectId id = g.note(g.holeOnPaper() + TsGeVector3d(30, 20, 0));
+    TsDbObjectId text, leader;
+    {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForRead);
+        text = n->mtextId();
+        leader = n->leaderId();
+    }
+    ASSERT_FALSE(leader.isNull());
+    auto restore = [&] {
+        DbRef<TsFwHoleNote> n(id, TsDb::kForWrite);
+        n->postRestore();
+    };
+
+    // No service: the edit is not attached and nothing is listed.
+    TsRxObject* published = tsrxServiceDictionary()->remove(TSMG_OBJ_SERVICE);
+    FwHoleNote::removeDoubleClickEdit();
+    FwHoleNote::installDoubleClickEdit();
+    EXPECT_EQ(FwHoleNote::noteObjectType(), nullptr);
+    restore();
+
+    TsMgObjService service;
+    tsrxServiceDictionary()->atPut(TSMG_OBJ_SERVICE, &service);
+    FwHoleNote::installDoubleClickEdit();
+    TsMgObjectType* type = service.findObjectType("ZR4/HOLENOTE");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(FwHoleNote::noteObjectType(), type);
+    EXPECT_EQ(type->groupName(), "ZR4");
+    EXPECT_EQ(type->typeName(), "HOLENOTE");
+    EXPECT_EQ(type->numHandlers(), 1u);
+    EXPECT_FALSE(type->isListed(text));
+
+    const int live = TsMgObjectEntry::liveCount();
+    restore();
+    EXPECT_TRUE(type->isListed(text));
+    EXPECT_TRUE(type->isListed(leader));
+    EXPECT_EQ(TsMgObjectEntry::liveCount(), live);
+
+    // The double-click reaches the note's edit through the service.
+    TsRnInput::instance().takeItems();
+    EXPECT_TRUE(tsrnDoubleClick({text}));
+    TsRnInput::instance().takeItems();
+    CommandData::cmdData().clear("KVEDIT");
+
+    FwHoleNote::removeDoubleClickEdit();
+    EXPECT_EQ(FwHoleNote::noteObjectType(), nullptr);
+    EXPECT_EQ(type->numHandlers(), 0u);
+    tsrxServiceDictionary()->remove(TSMG_OBJ_SERVICE);
+    if (published != nullptr)
+        tsrxServiceDictionary()->atPut(TSMG_OBJ_SERVICE, published);
+}
+
 TEST(HoleNoteDoubleClick, ANoteBecomesASymbolLibraryNoteAndOtherPicksAreLeftAlone)
 {
     struct Case {

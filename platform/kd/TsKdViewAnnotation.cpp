@@ -1,6 +1,7 @@
 #include "TsKdViewAnnotation.h"
 
 #include "TsKdDwgView.h"
+#include "TsKdRestore.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
@@ -77,6 +78,19 @@ void TsKdViewAnnotation::hideSuppress(bool on)
     mHideSuppressed = on;
 }
 
+namespace {
+
+// Once a drawing holding annotations is open as a document, they finish their read.
+void restoreAnnotations(TsDbDatabase* db)
+{
+    tskdRestoreEach(db, tskdGetDrawingAnnotations(db), [](TsDbObject* object) {
+        if (auto* annotation = TsKdViewAnnotation::cast(object))
+            annotation->postRestore();
+    });
+}
+
+} // namespace
+
 Tsrn::ErrorStatus TsKdViewAnnotation::dwgOutFields(TsDbDwgFiler* filer) const
 {
     const Tsrn::ErrorStatus es = TsDbObject::dwgOutFields(filer);
@@ -100,6 +114,8 @@ Tsrn::ErrorStatus TsKdViewAnnotation::dwgInFields(TsDbDwgFiler* filer)
         return filer->filerStatus();
     mView = TsDbObjectId(view);
     mHideSuppressed = hidden;
+    if (filer->filerType() == TsDb::kFileFiler)
+        tskdRestoreWhenOpen(&restoreAnnotations);
     return Tsrn::eOk;
 }
 

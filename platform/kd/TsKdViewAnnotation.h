@@ -22,6 +22,9 @@ class TsKdViewAnnotation : public TsDbObject {
     virtual bool isExcluded() const { return false; }
     bool isHideSuppressed() const { return mHideSuppressed; }
     virtual void hideSuppress(bool on);
+    // Finishes the read once the drawing is open as a document (open for write, undo
+    // recording off); the base has nothing to do.
+    virtual void postRestore() {}
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;

@@ -1,4 +1,5 @@
 #include "TsKdViewNote.h"
+#include "TsKdRestore.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
@@ -6,7 +7,6 @@
 #include <tsdb/TsDbIdMapping.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeStatus.h>
-#include <tsrn/TsEditorReactor.h>
 
 #include <algorithm>
 #include <cmath>
@@ -56,39 +56,13 @@ TsDbDictionary* openNotesDictionary(TsDbDatabase* database)
 bool finitePoint(const TsGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // Once a drawing holding notes is open as a document, its notes finish their read.
-class NoteRestore : public TsEditorReactor {
-public:
-    void openComplete(TsDbDatabase* db) override
-    {
-        const std::vector<TsDbObjectId> notes = tskdViewNotes(db, TsDbObjectId());
-        if (notes.empty())
-            return;
-        const bool recording = db->undoRecording();
-        const bool modified = db->isDbModified();
-        db->setUndoRecording(false);
-        for (const TsDbObjectId& id : notes) {
-            TsKdViewNote* note = nullptr;
-            if (tsdbOpenObject(note, id, TsDb::kForWrite) != Tsrn::eOk)
-                continue;
-            note->postRestore();
-            note->close();
-        }
-        db->setUndoRecording(recording);
-        db->setDbModified(modified);
-    }
-};
-
-// Installed when the first note is read from a file; lives for the process, as the
-// host's reactor list does (made first, so that it outlives this).
-void installNoteRestore()
+void restoreNotes(TsDbDatabase* db)
 {
-    TsEditor& editor = TsEditor::instance();
-    static struct Installed {
-        NoteRestore restore;
-        TsEditor& editor;
-        explicit Installed(TsEditor& e) : editor(e) { editor.addReactor(&restore); }
-        ~Installed() { editor.removeReactor(&restore); }
-    } installed(editor);
+    tskdRestoreEach(db, tskdViewNotes(db, TsDbObjectId()),
+                    [](TsDbObject* object) {
+                        if (auto* note = TsKdViewNote::cast(object))
+                            note->postRestore();
+                    });
 }
 
 } // namespace
@@ -172,7 +146,7 @@ Tsrn::ErrorStatus TsKdViewNote::dwgInFields(TsDbDwgFiler* filer)
     mHiddenBySuppression = hidden;
     mVisible = visible;
     if (filer->filerType() == TsDb::kFileFiler)
-        installNoteRestore();
+        tskdRestoreWhenOpen(&restoreNotes);
     return Tsrn::eOk;
 }
 

@@ -6,6 +6,7 @@
 #include "feature/TsFwParentFeatureIdList.h"
 
 #include <kd/TsKdDwgView.h>
+#include <kd/TsKdSchema.h>
 #include <kd/TsKdSection.h>
 #include <kd/TsKdViewNote.h>
 #include <kd/TsRfGeom.h>
@@ -31,6 +32,8 @@ namespace {
 // More entities or path ids than these in a record mark it as damaged.
 constexpr std::int32_t kMaxEntities = 100000;
 constexpr std::int32_t kMaxPath = 64;
+// The first drawing-manager schema whose annotations file their own visible flag.
+constexpr int kVisibleFlagSchema = 48;
 
 bool finite(const TsGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -110,6 +113,28 @@ bool TsFwTapHoleDisp::addThreadEntity(TsDbEntity* entity, bool hidden)
     mEntities.push_back(id);
     attachReactor(id);
     return true;
+}
+
+void TsFwTapHoleDisp::postRestore()
+{
+    TsKdViewAnnotation::postRestore();
+    assertWriteEnabled();
+    if (tskdSchemaVersion(database()) < kVisibleFlagSchema && !isHideSuppressed()) {
+        mVisible = false;
+        for (const TsDbObjectId& id : mEntities) {
+            if (id.isNull())
+                continue;
+            if (DbRef<TsDbEntity> e(id, TsDb::kForRead); e.isOpen() && e->visibility() == TsDb::kVisible) {
+                mVisible = true;
+                break;
+            }
+        }
+    }
+    std::erase_if(mEntities, [](const TsDbObjectId& id) { return id.isNull(); });
+    for (const TsDbObjectId& id : mEntities)
+        attachReactor(id);
+    if (mEntities.empty() && !isErased())
+        erase();
 }
 
 void TsFwTapHoleDisp::attachReactor(const TsDbObjectId& entity)

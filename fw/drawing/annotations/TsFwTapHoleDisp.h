@@ -76,6 +76,10 @@ public:
 
     Tsrn::ErrorStatus dwgInFields(TsDbDwgFiler* filer) override;
     Tsrn::ErrorStatus dwgOutFields(TsDbDwgFiler* filer) const override;
+    // Once the drawing is open: the visible flag of a drawing whose drawing manager kept
+    // none taken from the entities, null entity slots dropped, the reactor on every
+    // entity; an annotation left without entities is erased.
+    void postRestore() override;
     // Reads the record as the drawing of `version` filed it (file filers; other
     // filers always read the current layout).
     virtual Tsrn::ErrorStatus dwgInFieldsAt(TsDbDwgFiler* filer, const TsFwVersion& version);

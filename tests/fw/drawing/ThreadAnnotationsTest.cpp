@@ -20,6 +20,8 @@
 #include <kd/TsKdBrokenView.h>
 #include <kd/TsKdClDflts.h>
 #include <kd/TsKdDwgView.h>
+#include <kd/TsKdSchema.h>
+#include <kd/TsKdViewDictionary.h>
 #include <kd/TsKdViews.h>
 #include <kd/TsRfGeom.h>
 #include <kd/VPClipper.h>
@@ -240,6 +242,66 @@ TEST(ThreadViews, UntappedHolesGiveNothingAndThreadsOffOrAHoleGoneEraseTheAnnota
     ASSERT_EQ(g.update(), Fw::eOk);
     g.refresh(top);
     EXPECT_TRUE(ThreadPlate::threads(top).empty());
+}
+
+// Once the drawing is open, an annotation drops its empty slots and watches its entities
+// again; one of a drawing whose drawing manager kept no visible flag takes it from its
+// entities unless it is suppressed; one left with no entity goes.
+TEST(ThreadViews, ARestoredAnnotationWatchesItsEntitiesAndTakesOlderVisibilityFromThem)
+{
+    ThreadPlate g;
+    const TsDbObjectId top = g.view({0, 0, -1});
+    ASSERT_EQ(ThreadPlate::threads(top).size(), 1u);
+    const TsDbObjectId a = ThreadPlate::threads(top)[0];
+    const TsDbObjectId circle = DbRef<TsFwTapHoleDisp>(a, TsDb::kForRead)->entities().at(0);
+    std::vector<TsDbObjectId> reactors;
+    {
+        DbRef<TsDbEntity> c(circle, TsDb::kForWrite);
+        reactors = c->persistentReactors();
+        ASSERT_EQ(reactors.size(), 1u);
+        // Read from a drawing that lost the tie, and drawn invisible.
+        ASSERT_EQ(c->removePersistentReactor(reactors[0]), Tsrn::eOk);
+        ASSERT_EQ(c->setVisibility(TsDb::kInvisible), Tsrn::eOk);
+    }
+    auto restore = [&](bool suppressed) {
+        DbRef<TsFwTapHoleDisp> d(a, TsDb::kForWrite);
+        d->hideSuppress(suppressed);
+        d->postRestore();
+        const bool visible = d->isVisible();
+        d->hideSuppress(false);
+        return visible;
+    };
+    ASSERT_EQ(tskdSchemaVersion(g.db), kTskdSchemaVersion);
+    EXPECT_TRUE(restore(false)) << "a current drawing keeps the annotation's own flag";
+    EXPECT_TRUE(DbRef<TsDbEntity>(circle, TsDb::kForRead)->hasPersistentReactor(reactors[0]));
+
+    {
+        // The views dictionary read back as a drawing manager of schema 40 filed it.
+        DbRef<TsKdViewsDictionary> views(tskdFindViewsDictionary(g.db), TsDb::kForWrite);
+        TsDbDwgFiler f(TsDb::kFileFiler, g.db);
+        ASSERT_EQ(views->TsDbDictionary::dwgOutFields(&f), Tsrn::eOk);
+        f.writeInt32(40);
+        f.seek(0);
+        ASSERT_EQ(views->dwgInFields(&f), Tsrn::eOk);
+    }
+    ASSERT_EQ(tskdSchemaVersion(g.db), 40);
+    EXPECT_TRUE(restore(true)) << "suppressed: the flag is left alone";
+    EXPECT_FALSE(restore(false));
+    {
+        DbRef<TsDbEntity> c(circle, TsDb::kForWrite);
+        ASSERT_EQ(c->setVisibility(TsDb::kVisible), Tsrn::eOk);
+    }
+    EXPECT_TRUE(restore(false));
+
+    // The circle erased empties its slot; the restore drops the slot and, with nothing
+    // left, the annotation.
+    {
+        DbRef<TsDbEntity> c(circle, TsDb::kForWrite);
+        c->erase();
+    }
+    ASSERT_TRUE(DbRef<TsFwTapHoleDisp>(a, TsDb::kForRead)->entities().at(0).isNull());
+    restore(false);
+    EXPECT_TRUE(a.isErased());
 }
 
 TEST(ThreadViews, ThreadSizesThatAreNoUsableNumbersDrawNothingAndKeepTheView)

@@ -382,25 +382,41 @@ TEST_F(CrossingFixture, CrossingsOfAFaceAreOrderedAlongTheTool)
 
 TEST_F(CrossingFixture, TheChosenStretchIsKept)
 {
+    // Each end loop is kept or dropped by its keep test for the boolean kind: a
+    // join keeps the loop where the stretch next to it lies outside the part, an
+    // intersect or a cut where it lies inside. A dropped loop with no other
+    // crossing on the stretch leaves nothing to do (FEATURE_NO_EFFECT, the part
+    // as it was).
     struct Case {
         int kind, index;
         double volume;
+        int error;
         const char* what;
     };
+    const int noEffect = cbHuskError(FEATURE_NO_EFFECT);
     const Case cases[] = {
-        {2, 0, kCylinder, "cut to the first crossing: outside the part, nothing cut"},
-        {2, 1, kCylinder - kInside, "cut to the second crossing: the part inside is cut"},
+        {2, 0, kCylinder, noEffect, "cut to the first crossing: outside the part, the loop dropped"},
+        {1, 0, kCylinder, noEffect, "intersect to the first crossing: the loop dropped"},
+        {2, 1, kCylinder - kInside, 0, "cut to the second crossing: the part inside is cut"},
         // The stretch outside the cylinder up to its side: 4 * (120 - the strip's area).
-        {0, 0, kCylinder + 480 - kInside / 2, "join to the first crossing"},
-        {1, 1, kInside, "intersect to the second crossing"},
+        {0, 0, kCylinder + 480 - kInside / 2, 0, "join to the first crossing"},
+        // The loop out of the part is dropped (inside it), the loop into it lies
+        // on the stretch and is kept: the same join.
+        {0, 1, kCylinder + 480 - kInside / 2, 0, "join to the second crossing"},
+        {1, 1, kInside, 0, "intersect to the second crossing"},
     };
     for (const Case& c : cases) {
         // Each case on bodies of its own (the fixture's first ones go here).
         TearDown();
         SetUp();
+        const double toolVolume = volumeOf(tool);
         const outcome r = run(c.kind, c.index);
-        ASSERT_TRUE(r.ok()) << c.what << ": " << cbHuskErrorText(r);
+        EXPECT_EQ(c.error, r.error_number()) << c.what << ": " << cbHuskErrorText(r);
         EXPECT_NEAR(c.volume, volumeOf(blank), 1e-3) << c.what;
+        if (!r.ok()) {
+            EXPECT_NEAR(toolVolume, volumeOf(tool), 1e-9) << c.what;
+            continue;  // the fixture deletes both
+        }
         tool = nullptr;  // consumed
         TearDown();
         blank = nullptr;
@@ -576,10 +592,11 @@ TEST_F(CrossingFixture, AFigureEightOfCrossingsIsSplitIntoItsTwoLoops)
     struct Case {
         int index;
         double volume;
+        int error;
         const char* what;
     };
-    for (const Case& c : {Case{0, kCylinder, "cut to the loop into the cylinder: nothing"},
-                          Case{1, kCylinder - inside, "cut to the loop out of it: the bar inside"}}) {
+    for (const Case& c : {Case{0, kCylinder, cbHuskError(FEATURE_NO_EFFECT), "cut to the loop into the cylinder: dropped"},
+                          Case{1, kCylinder - inside, 0, "cut to the loop out of it: the bar inside"}}) {
         TearDown();
         SetUp();
         api_del_entity(tool);
@@ -595,9 +612,10 @@ TEST_F(CrossingFixture, AFigureEightOfCrossingsIsSplitIntoItsTwoLoops)
             for (const position& p : loops[k].samples)
                 EXPECT_TRUE(k == 0 ? p.z() < 0 : p.z() > 0) << c.what;
         const outcome r = run(2, c.index, 2);
-        ASSERT_TRUE(r.ok()) << c.what << ": " << cbHuskErrorText(r);
+        EXPECT_EQ(c.error, r.error_number()) << c.what << ": " << cbHuskErrorText(r);
         EXPECT_NEAR(c.volume, volumeOf(blank), 1e-4) << c.what;
-        tool = nullptr;
+        if (r.ok())
+            tool = nullptr;
     }
 
     // The two loops meet the lateral curve (the corner edge x = 10) at the one
@@ -749,16 +767,28 @@ TEST(ConstrainedBooleanTest, OperationsMapToBooleanKinds)
 
 TEST(ConstrainedBooleanTest, TheStretchBetweenTwoCrossings)
 {
-    // From the first crossing of the side to the second: the part inside, cut.
+    // From the first crossing of the side to the second: the stretch lies inside
+    // the part next to both loops, so a cut or an intersect keeps both and a join
+    // drops both (it adds nothing, and no other crossing lies between them).
     registerConstrainedBooleanMessages();
-    BODY* blank = cylinderAboutY();
-    BODY* tool = squareBar(2, -30, 30);
-    FACE* side = sideOf(blank);
-    const outcome r =
-        constrainedBoolean(2, tool, capAt(tool, -30), capAt(tool, 30), blank, side, 0, 2, side, 1, 2);
-    ASSERT_TRUE(r.ok()) << cbHuskErrorText(r);
-    EXPECT_NEAR(kCylinder - kInside, volumeOf(blank), 1e-3);
-    api_del_entity(blank);
+    struct Case {
+        int kind;
+        double volume;
+        int error;
+    };
+    for (const Case& c : {Case{2, kCylinder - kInside, 0}, Case{1, kInside, 0},
+                          Case{0, kCylinder, cbHuskError(FEATURE_NO_EFFECT)}}) {
+        BODY* blank = cylinderAboutY();
+        BODY* tool = squareBar(2, -30, 30);
+        FACE* side = sideOf(blank);
+        const outcome r =
+            constrainedBoolean(c.kind, tool, capAt(tool, -30), capAt(tool, 30), blank, side, 0, 2, side, 1, 2);
+        EXPECT_EQ(c.error, r.error_number()) << c.kind << ": " << cbHuskErrorText(r);
+        EXPECT_NEAR(c.volume, volumeOf(blank), 1e-3) << c.kind;
+        if (!r.ok())
+            api_del_entity(tool);
+        api_del_entity(blank);
+    }
 }
 
 TEST(ConstrainedBooleanTest, ACrossingRoundAHoleIsRefused)

@@ -170,6 +170,7 @@ TEST(BranchLoopsTest, ADroppedEndLoopRedistributesItsWiresBranchLoops)
         std::vector<int> gIn, mIn;    // kept branch loops before
         std::vector<int> g, h, m, o;  // after
         const char* what;
+        const Cb::SortedKeptLoops* lists = nullptr;
     };
     auto ends = [](bool withStart, bool sameWire, bool startFirst, bool keepStart, bool keepTerm, int ns, int nt) {
         Cb::EndsKept e;
@@ -183,6 +184,8 @@ TEST(BranchLoopsTest, ADroppedEndLoopRedistributesItsWiresBranchLoops)
         return e;
     };
     const std::vector<int> all{10, 11, 12, 13, 14};
+    const Cb::SortedKeptLoops one = sorted({{1, 10}, {0, 0}, {1, 12}, {2, 13}, {0, 1}, {1, 15}, {2, 16}, {0, 2}});
+    const std::vector<int> mid{10, 12, 13, 15, 16};
     const Case cases[] = {
         // From loop 1 down: 14 (kind 3) neither, 13 kept, 12 dropped; past loop 0
         // kinds 1 and 2 kept.
@@ -198,19 +201,25 @@ TEST(BranchLoopsTest, ADroppedEndLoopRedistributesItsWiresBranchLoops)
         // The start last along the tool: from loop 1 down; past loop 0 kind 1 only.
         {ends(true, false, false, false, true, 1, -1), {0}, {}, all, {}, {13, 10}, {12}, {}, {},
          "start dropped, walking down: only kind 1 past an around-tool loop"},
-        // One wire, start (loop 0) kept, termination (loop 1) dropped: from loop 1
-        // down to loop 0, exclusive; the termination's lists are the start's.
-        {ends(true, true, true, true, false, 0, 1), {0}, {0}, all, all, {13}, {12}, {13}, {12},
-         "one wire, termination dropped"},
-        {ends(true, true, true, false, true, 0, 1), {1}, {1}, all, all, {13}, {12}, {13}, {12},
-         "one wire, start dropped"},
-        {ends(true, true, true, true, true, 0, 1), {0, 1}, {0, 1}, all, all, all, {}, all, {},
-         "one wire, both kept: nothing moves"},
+        // Both ends on one wire (its own lists, below): start loop 0, loop 1
+        // between, termination loop 2. Start kept: from loop 2 down to loop 0.
+        {ends(true, true, true, true, false, 0, 2), {0, 1}, {0, 1}, mid, mid, {16, 13, 12}, {15}, {16, 13, 12}, {15},
+         "one wire, termination dropped", &one},
+        {ends(true, true, true, false, true, 0, 2), {1, 2}, {1, 2}, mid, mid, {13, 15, 16}, {12}, {13, 15, 16}, {12},
+         "one wire, start dropped", &one},
+        // Neither: from loop 0 up to loop 1, then from loop 2 back to loop 1.
+        {ends(true, true, true, false, false, 0, 2), {1}, {1}, mid, mid, {13, 16}, {12, 15}, {13, 16}, {12, 15},
+         "one wire, both dropped", &one},
+        {ends(true, true, true, false, false, 0, 2), {}, {}, mid, mid, {13, 16}, {10, 12, 15}, {13, 16}, {10, 12, 15},
+         "one wire, no kept loop left", &one},
+        {ends(true, true, true, true, true, 0, 2), {0, 1, 2}, {0, 1, 2}, mid, mid, mid, {}, mid, {},
+         "one wire, both kept: nothing moves", &one},
     };
     for (const Case& c : cases) {
         const CbList32 f = list(c.f), l = list(c.l);
         CbList32 g = list(c.gIn), h, m = list(c.mIn), o;
-        Cb::redistributeBranchLoops(c.e, f, g, h, s, l, m, o, s);
+        const Cb::SortedKeptLoops& lists = c.lists != nullptr ? *c.lists : s;
+        Cb::redistributeBranchLoops(c.e, f, g, h, lists, l, m, o, lists);
         EXPECT_EQ(c.g, items(g)) << c.what;
         EXPECT_EQ(c.h, items(h)) << c.what;
         EXPECT_EQ(c.m, items(m)) << c.what;

@@ -24,10 +24,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -1034,3 +1036,135 @@ TEST_F(CrossingFixture, TraceAtLevelsZeroTenAndThirty)
 }
 
 } // namespace
+
+// A branched end wire: a ladder in the plane y = 0.3 inside the bar along z (x
+// from 0 to 1, rungs at z = -25, -15, -5, 5, 15, 25), its rectangles rings 0 to 4
+// and a ring round them all. The termination loop is the rectangle about z = 0;
+// the others are branch loops. The lowest rectangle touches the blank without
+// passing through it (its edges lie where a tool face and a blank face are
+// tangent): its coedges have no link.
+TEST(ConstrainedBooleanTest, TheBranchLoopsOfABranchedEndWireAreFiledSortedAndRedistributed)
+{
+    registerConstrainedBooleanMessages();
+    BODY* tool = squareBar(2, -30, 30);
+    BODY* blank = squareBar(3, -10, 10);
+    FACE* start = capAt(tool, -30);
+    FACE* end = capAt(tool, 30);
+    ASSERT_TRUE(start && end);
+    const double zs[] = {-25, -15, -5, 5, 15, 25};
+    std::vector<EDGE*> edges;
+    auto line = [&](double x0, double z0, double x1, double z1) {
+        EDGE* e = nullptr;
+        EXPECT_TRUE(api_mk_ed_line(position(x0, 0.3, z0), position(x1, 0.3, z1), e).ok());
+        edges.push_back(e);
+    };
+    line(0, zs[0], 1, zs[0]);
+    for (int k = 0; k < 5; ++k) {
+        line(1, zs[k], 1, zs[k + 1]);
+        line(1, zs[k + 1], 0, zs[k + 1]);
+        line(0, zs[k + 1], 0, zs[k]);
+    }
+    BODY* ladder = nullptr;
+    ASSERT_TRUE(api_make_ewire((int)edges.size(), edges.data(), ladder).ok());
+    WIRE* w = ladder->wire();
+    ASSERT_TRUE(w != nullptr && Cb::wireHasBranchVertex(w));
+    const std::vector<Cb::Ring> rings = Cb::wireLoops(w);
+    ASSERT_EQ(6u, rings.size());
+    // Ring of the rectangle about z (by its edges' middles), -1 for the outer one.
+    auto rectangleOf = [&](const Cb::Ring& r) {
+        if (r.size() != 4)
+            return -1;
+        double z = 0;
+        for (const Cb::HalfEdge& h : r)
+            z += edge_mid_pos(h.edge).z() / 4;
+        for (int k = 0; k < 5; ++k)
+            if (std::fabs(z - (zs[k] + zs[k + 1]) / 2) < 1e-6)
+                return k;
+        return -1;
+    };
+    int ringOf[5] = {-1, -1, -1, -1, -1}, outer = -1;
+    for (int i = 0; i < 6; ++i)
+        (rectangleOf(rings[i]) >= 0 ? ringOf[rectangleOf(rings[i])] : outer) = i;
+    for (int k : ringOf)
+        ASSERT_GE(k, 0);
+    ASSERT_GE(outer, 0);
+    // The lowest rectangle's edges lie where the tool's face x = 2 and the
+    // blank's face x = 3 (parallel) would meet: tangent, no link.
+    FACE *toolFace = nullptr, *blankFace = nullptr;
+    for (auto [body, x, out] : {std::tuple{tool, 2.0, &toolFace}, std::tuple{blank, 3.0, &blankFace}})
+        for (ENTITY* e : body->entities(GK_FACE)) {
+            ENTITY_LIST fe;
+            api_get_edges(static_cast<FACE*>(e), fe);
+            bool all = true;
+            for (ENTITY* x2 = fe.first(); x2 != nullptr; x2 = fe.next())
+                all = all && std::fabs(edge_mid_pos(static_cast<EDGE*>(x2)).x() - x) < 1e-9;
+            if (all)
+                *out = static_cast<FACE*>(e);
+        }
+    ASSERT_TRUE(toolFace && blankFace);
+    for (const Cb::HalfEdge& h : rings[ringOf[0]])
+        new ATTRIB_INTEDGE(h.edge, toolFace, blankFace);
+
+    Cb::LateralCurves curves;
+    ASSERT_TRUE(Cb::extractLateralCurves(start, end, curves));
+    Cb::CrossingGraph g;
+    g.graph = ladder;
+    g.wires = {w};
+    Cb::CrossingLoop term;
+    term.wire = 0;
+    term.ring = ringOf[2];
+    // The ladder lies inside the bar and meets no lateral curve: the loop's value
+    // is that of z = 0 along the tool.
+    ASSERT_TRUE(Cb::closestLateralValue(position(0.5, 0.3, 0), curves, term.lateralValue));
+    g.loops = {{term}};
+    const Cb::StretchEnds ends{start, end, nullptr, -1, 0, nullptr, 0, 1};
+    LoopSelection sel;
+    Cb::SelectionOrder order;
+    Cb::fileBranchLoops(g, ends, tool, blank, sel, order);
+
+    // Up to the termination along the tool: the two rectangles below it kept, the
+    // two above dropped; the outer ring borders both sides: neither.
+    auto items = [](const CbList32& l) {
+        std::vector<int> v;
+        for (int i = 0; i < l.count(); ++i)
+            v.push_back(l.get(i));
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    auto sortedRings = [](std::vector<int> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(sortedRings({ringOf[0], ringOf[1]}), items(sel.termKeptBranchLoops));
+    EXPECT_EQ(sortedRings({ringOf[3], ringOf[4]}), items(sel.termDroppedBranchLoops));
+    EXPECT_TRUE(sel.startKeptBranchLoops.empty() && sel.startDroppedBranchLoops.empty());
+    // Sorted along the tool: rectangle 0 (no link: kind 2), rectangle 1 (it shares
+    // rung -15 with rectangle 0: mixed, kind 3), the termination loop (kind 0).
+    const Cb::SortedKeptLoops& s = order.term.sorted;
+    ASSERT_EQ(3, s.count());
+    EXPECT_EQ(ringOf[0], s.positions.get(0));
+    EXPECT_EQ(ringOf[1], s.positions.get(1));
+    EXPECT_EQ(0, s.positions.get(2));
+    EXPECT_EQ(2, s.kinds.get(0));
+    EXPECT_EQ(3, s.kinds.get(1));
+    EXPECT_EQ(0, s.kinds.get(2));
+    EXPECT_EQ(0, order.term.number);
+
+    // The termination loop dropped by its keep test (its wire keeps no
+    // around-tool loop): kind 1 would go, kind 2 stays, kind 3 neither.
+    Cb::EndsKept e;
+    e.keepTerm = false;
+    e.termNumber = order.term.number;
+    CbList32 f, g2, h, l, m, o;
+    m.assign(sel.termKeptBranchLoops);
+    o.assign(sel.termDroppedBranchLoops);
+    Cb::redistributeBranchLoops(e, f, g2, h, order.start.sorted, l, m, o, s);
+    EXPECT_EQ(std::vector<int>{ringOf[0]}, items(m));
+    EXPECT_EQ(sortedRings({ringOf[3], ringOf[4]}), items(o));
+
+    for (EDGE* x : edges)
+        api_del_entity(x->body() != nullptr ? static_cast<ENTITY*>(x->body()) : x);
+    api_del_entity(ladder);
+    api_del_entity(tool);
+    api_del_entity(blank);
+}

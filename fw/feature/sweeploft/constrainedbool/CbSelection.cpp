@@ -133,9 +133,8 @@ CbList32 keptNumbers(int count, int from, int to)
     return out;
 }
 
-// Files the branch loops of the end wires (only a branched wire has any): those
-// inside the stretch kept, those outside dropped, and the kept loops of each end
-// sorted along the tool.
+} // namespace
+
 void fileBranchLoops(const CrossingGraph& g, const StretchEnds& e, BODY* tool, BODY* blank, LoopSelection& sel,
                      SelectionOrder& order)
 {
@@ -192,8 +191,6 @@ void fileBranchLoops(const CrossingGraph& g, const StretchEnds& e, BODY* tool, B
         oneEnd(*xs, startFirst, sel.startKeptBranchLoops, sel.startDroppedBranchLoops, order.start);
     oneEnd(xt, !startFirst, sel.termKeptBranchLoops, sel.termDroppedBranchLoops, order.term);
 }
-
-} // namespace
 
 void SelectionCopies::release()
 {

@@ -62,6 +62,14 @@ struct SelectionOrder {
     EndOrder start, term;
 };
 
+// Files the branch loops of the end wires of the graph (only a branched wire has
+// any; the end loops are the recorded positions among the faces' crossings):
+// those inside the stretch kept, those outside dropped, and each end's kept loops
+// sorted along the tool. A coedge is linked where the tool passes through the
+// blank along its edge.
+void fileBranchLoops(const CrossingGraph& g, const StretchEnds& e, BODY* tool, BODY* blank, LoopSelection& sel,
+                     SelectionOrder& order);
+
 outcome copyBodyForSelection(BODY* body, BODY*& copy);
 // The face of the copy at the place of the face in its own body; null for a
 // null face or a copy of another shape.

@@ -773,19 +773,28 @@ TEST(ConstrainedBooleanTest, TheStretchBetweenTwoCrossings)
     // the part next to both loops, so a cut or an intersect keeps both and a join
     // drops both (it adds nothing, and no other crossing lies between them).
     registerConstrainedBooleanMessages();
+    // With the start crossing chosen beyond the termination (index 1 of the two
+    // from the start cap, the termination index 0), the termination comes first
+    // along the tool: the stretch lies across it from the start cap, and before
+    // the start crossing; the same stretch, the same results.
     struct Case {
         int kind;
+        bool terminationFirst;
         double volume;
         int error;
     };
-    for (const Case& c : {Case{2, kCylinder - kInside, 0}, Case{1, kInside, 0},
-                          Case{0, kCylinder, cbHuskError(FEATURE_NO_EFFECT)}}) {
+    for (const Case& c : {Case{2, false, kCylinder - kInside, 0}, Case{1, false, kInside, 0},
+                          Case{0, false, kCylinder, cbHuskError(FEATURE_NO_EFFECT)},
+                          Case{2, true, kCylinder - kInside, 0}, Case{1, true, kInside, 0},
+                          Case{0, true, kCylinder, cbHuskError(FEATURE_NO_EFFECT)}}) {
         BODY* blank = cylinderAboutY();
         BODY* tool = squareBar(2, -30, 30);
         FACE* side = sideOf(blank);
-        const outcome r =
-            constrainedBoolean(c.kind, tool, capAt(tool, -30), capAt(tool, 30), blank, side, 0, 2, side, 1, 2);
-        EXPECT_EQ(c.error, r.error_number()) << c.kind << ": " << cbHuskErrorText(r);
+        const int startIndex = c.terminationFirst ? 1 : 0;
+        const outcome r = constrainedBoolean(c.kind, tool, capAt(tool, -30), capAt(tool, 30), blank, side, startIndex,
+                                             2, side, 1 - startIndex, 2);
+        EXPECT_EQ(c.error, r.error_number()) << c.kind << (c.terminationFirst ? " reversed" : "") << ": "
+                                             << cbHuskErrorText(r);
         EXPECT_NEAR(c.volume, volumeOf(blank), 1e-3) << c.kind;
         if (!r.ok())
             api_del_entity(tool);

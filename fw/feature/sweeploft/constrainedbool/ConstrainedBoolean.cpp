@@ -359,17 +359,21 @@ outcome runConstrainedBoolean(int kind, BODY* tool, FACE* startCap, FACE* endCap
             return outcome(cbHuskError(TERM_ON_FACE_COVERING_HOLE));
         blocked.insert(startPieces.begin(), startPieces.end());
     }
+    const bool startFirst = !withStart || start.lateralValue <= term.lateralValue;
     const std::vector<ENTITY*> startCells = cellsWithMark(toolCells, kStartCapMark);
     const std::vector<ENTITY*> endCells = cellsWithMark(toolCells, kEndCapMark);
     if (startCells.empty())
         return outcome(cbHuskError(FEATURE_NO_EFFECT));
     std::set<ENTITY*> kept = flood(startCells, toolCells, blocked);
     if (withStart) {
-        // The stretch lies across the start crossing from the start cap's side.
+        // The stretch lies across the end crossing that comes first along the tool
+        // from the start cap's side (the start, or the termination when the start
+        // crossing was chosen beyond it).
+        const std::set<FACE*>& first = startFirst ? startPieces : termPieces;
         std::vector<ENTITY*> beyond;
         for (ENTITY* cell : kept)
             for (FACE* f : cellFaces(cell))
-                if (startPieces.count(f))
+                if (first.count(f))
                     if (ENTITY* o = otherCell(f, cell); o != nullptr && !kept.count(o))
                         beyond.push_back(o);
         const std::set<ENTITY*> before = kept;
@@ -387,7 +391,6 @@ outcome runConstrainedBoolean(int kind, BODY* tool, FACE* startCap, FACE* endCap
 
     // Whether each end loop is needed for the boolean kind, then the branch loops
     // of a wire whose end loop goes, and the wires that stay.
-    const bool startFirst = !withStart || start.lateralValue <= term.lateralValue;
     const ToolSkin skin = toolSkin(toolCells);
     const std::set<ENTITY*> inBlankCells(blankCells.begin(), blankCells.end());
     const bool sameWire = withStart && start.wire == term.wire;

@@ -185,6 +185,7 @@ ToolSkin toolSkin(const std::vector<ENTITY*>& toolCells)
             if ((other != nullptr && tool.count(other)) || skin.cellOf.count(f))
                 continue;
             skin.cellOf[f] = cell;
+            skin.edgesOf[f];  // a face without edges has none to cross
             ENTITY_LIST edges;
             api_get_edges(f, edges);
             for (ENTITY* e = edges.first(); e != nullptr; e = edges.next()) {

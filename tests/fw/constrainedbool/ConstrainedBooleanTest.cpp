@@ -597,7 +597,7 @@ TEST_F(CrossingFixture, AFigureEightOfCrossingsIsSplitIntoItsTwoLoops)
         int error;
         const char* what;
     };
-    for (const Case& c : {Case{0, kCylinder, cbHuskError(FEATURE_NO_EFFECT), "cut to the loop into the cylinder: dropped"},
+    for (const Case& c : {Case{0, kCylinder, cbHuskError(FEATURE_NO_EFFECT), "cut to the loop into the cylinder"},
                           Case{1, kCylinder - inside, 0, "cut to the loop out of it: the bar inside"}}) {
         TearDown();
         SetUp();

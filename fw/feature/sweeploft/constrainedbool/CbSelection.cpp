@@ -112,7 +112,8 @@ void endWireOf(const CrossingGraph& g, const CrossingLoop& x, EndWire& w, std::v
     std::vector<std::pair<double, int>> around;
     for (const std::vector<CrossingLoop>& face : g.loops)
         for (const CrossingLoop& c : face)
-            if (c.wire == x.wire && std::none_of(around.begin(), around.end(), [&](auto& a) { return a.second == c.ring; }))
+            if (c.wire == x.wire &&
+                std::none_of(around.begin(), around.end(), [&](auto& a) { return a.second == c.ring; }))
                 around.push_back({c.lateralValue, c.ring});
     std::stable_sort(around.begin(), around.end(), [](auto& a, auto& b) { return a.first < b.first - resabs; });
     for (const auto& [value, ring] : around) {
@@ -184,7 +185,8 @@ void fileBranchLoops(const CrossingGraph& g, const StretchEnds& e, BODY* tool, B
         classifyBranchLoops(comesFirst ? BranchSpan::FromStart : BranchSpan::ToTermination, w, {x.ring},
                             x.lateralValue, x.lateralValue, value, linked, kept, dropped);
         const int count = (int)w.ordered.size();
-        const CbList32 loops = comesFirst ? keptNumbers(count, out.number, count - 1) : keptNumbers(count, 0, out.number);
+        const CbList32 loops =
+            comesFirst ? keptNumbers(count, out.number, count - 1) : keptNumbers(count, 0, out.number);
         sortKeptLoops(w, values, loops, kept, value, linked, noValue, out.sorted);
     };
     if (xs != nullptr)

@@ -96,8 +96,10 @@ int selectCutLineInView(const std::function<Fw::Status(const TsDbObjectId&)>& ch
             CI_Msg::error("\nOnly a polyline of straight and arc segments can be a cut line.");
             continue;
         }
-        if (!DbRef<TsDbPolyline>(picked, TsDb::kForRead).isOpen())
+        if (!DbRef<TsDbPolyline>(picked, TsDb::kForRead).isOpen()) {
+            CI_Msg::error("\nThat is no polyline.");
             continue;
+        }
         if (check(picked) != Fw::eOk) {
             if (wasOld)
                 convertInPlace(picked, true);

@@ -543,6 +543,7 @@ TEST(SectionPicks, APolylineIsFoundUnderAPointThroughTheToolkit)
         {"off it, then Enter", {at(100, 60 + 3 * box), ""}, 0, 5000, true},
         {"off it, then cancel", {at(100, 60 + 3 * box), "^C"}, 0, -5002, true},
         {"refused by the check, then on it", {at(100, 60), at(110, 60)}, 1, 5100, false},
+        {"a point not finite, then Enter", {"nan,60", "1e300,60", ""}, 0, 5000, false},
         {"Enter", {""}, 0, 5000, false},
         {"cancel", {"^C"}, 0, -5002, false},
     };

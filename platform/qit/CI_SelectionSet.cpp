@@ -2,9 +2,13 @@
 
 #include <tsdb/TdsName.h>
 #include <tsdb/TsDbObject.h>
+#include <tsdb/entities/TsDb2dPolyline.h>
 #include <tsdb/entities/TsDbEntity.h>
+#include <tsdb/entities/TsDbPolyline.h>
 #include <tsdb/entities/TsDbSubentId.h>
 #include <tsrn/TsEdInput.h>
+#include <tsrn/TsEdMisc.h>
+#include <tsrn/TsEdPickPassOver.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsEdUcs.h>
 #include <tsrn/TsRnInput.h>
@@ -20,6 +24,30 @@ std::vector<CI_SelectionSet::EntityType>& registeredTypes()
 {
     static std::vector<CI_SelectionSet::EntityType> list;
     return list;
+}
+
+// The toolkit's own drawn types; their picks make plain selections.
+const std::vector<CI_SelectionSet::EntityType>& toolkitTypes()
+{
+    static const std::vector<CI_SelectionSet::EntityType> list{
+        {CI_LWPLINE, TsDbPolyline::desc(), nullptr},
+        {CI_2DPLINE, TsDb2dPolyline::desc(), nullptr},
+    };
+    return list;
+}
+
+constexpr unsigned kDrawnTypes = static_cast<unsigned>(CI_LWPLINE | CI_2DPLINE);
+
+// The drawn types a point pick looks for while a set resolves a point; the pick
+// looks past every entity of other kinds.
+unsigned gWantedDrawnTypes = 0;
+
+bool notOfWantedDrawnType(const TsDbEntity* entity)
+{
+    for (const CI_SelectionSet::EntityType& t : toolkitTypes())
+        if ((gWantedDrawnTypes & static_cast<unsigned>(t.type)) != 0 && entity->isKindOf(t.cls))
+            return false;
+    return true;
 }
 } // namespace
 
@@ -49,6 +77,9 @@ bool CI_SelectionSet::unregisterEntityType(int type)
 const CI_SelectionSet::EntityType* CI_SelectionSet::entityType(int type)
 {
     for (const EntityType& t : registeredTypes())
+        if (t.type == type)
+            return &t;
+    for (const EntityType& t : toolkitTypes())
         if (t.type == type)
             return &t;
     return nullptr;
@@ -237,9 +268,66 @@ int CI_SelectionSet::input()
         if (r == -2)
             return 0;
         if (r == -1)
-            return mSelections.empty() ? 0 : 1;
+            return mSelections.empty() && !mEnterAnswersEmpty ? 0 : 1;
     }
     return 1;
+}
+
+const CI_SelectionSet::EntityType* CI_SelectionSet::typeOfObject(const TsDbObjectId& id) const
+{
+    TsDbObject* object = nullptr;
+    if (tsdbOpenObject(object, id, TsDb::kForRead) != Tsrn::eOk)
+        return nullptr;
+    const EntityType* type = nullptr;
+    const std::vector<EntityType>& registered = registeredTypes();
+    for (const std::vector<EntityType>* list : {&registered, &toolkitTypes()}) {
+        for (const EntityType& t : *list)
+            if ((mTypes.bits() & static_cast<unsigned>(t.type)) != 0 && t.cls != nullptr && object->isKindOf(t.cls)) {
+                type = &t;
+                break;
+            }
+        if (type != nullptr)
+            break;
+    }
+    object->close();
+    return type;
+}
+
+bool CI_SelectionSet::resolvePointPick(const double point[3], TsDbObjectId& entity)
+{
+    const unsigned before = gWantedDrawnTypes;
+    gWantedDrawnTypes = mTypes.bits() & kDrawnTypes;
+    bool found = false;
+    {
+        const TsEdPickPassOver past(&notOfWantedDrawnType);
+        std::vector<TsDbObjectId> nested;
+        // An entity inside a block reference is not drawn on the layout itself.
+        found = tsrnPickAt(point, entity, &nested) && nested.empty();
+    }
+    gWantedDrawnTypes = before;
+    return found;
+}
+
+int CI_SelectionSet::takePointOnDrawnType(const double point[3])
+{
+    TsDbObjectId hit;
+    const EntityType* type = resolvePointPick(point, hit) ? typeOfObject(hit) : nullptr;
+    if (type == nullptr) {
+        tsutPrintf("\nNo polyline lies at that point.");
+        return 0;
+    }
+    std::unique_ptr<CI_Selection> sel(newSelection(type));
+    if (!sel)
+        return 0;
+    sel->entity = sel->subEntity = hit;
+    for (int i = 0; i < 3; ++i)
+        sel->pickPoint[i] = point[i];
+    sel->entityType = type->type;
+    if (const CI_CustomFilter* f = entityFilter(type->type)) {
+        sel->hasFilter = true;
+        sel->customFilter = *f;
+    }
+    return takePick(std::move(sel), false);
 }
 
 int CI_SelectionSet::readOne(const char* prompt)
@@ -267,6 +355,9 @@ int CI_SelectionSet::readOne(const char* prompt)
             if ((mTypes.bits() & static_cast<unsigned>(f.first)) != 0 && f.second.positive.has(CI_FACE_SUBENT))
                 if ((type = entityType(f.first)) != nullptr)
                     break;
+        // A set of drawn entities takes the one under the point, as a pick of it.
+        if (type == nullptr && (mTypes.bits() & kDrawnTypes) != 0 && mTypes.bits() != CI_NO_FILTERING.bits())
+            return takePointOnDrawnType(inWorld);
         std::unique_ptr<CI_Selection> sel(newSelection(type));
         if (!sel)
             return 0;
@@ -314,18 +405,9 @@ int CI_SelectionSet::readOne(const char* prompt)
     // The type of the object hit decides (a part inside block references is
     // a part pick); the top-level entity when the hit is of no allowed type.
     const EntityType* type = nullptr;
-    for (const TsDbObjectId& candidate : {hit, innermostFirst.empty() ? hit : innermostFirst.back()}) {
-        TsDbObject* object = nullptr;
-        if (type == nullptr && tsdbOpenObject(object, candidate, TsDb::kForRead) == Tsrn::eOk) {
-            for (const EntityType& t : entityTypes())
-                if ((mTypes.bits() & static_cast<unsigned>(t.type)) != 0 && t.cls != nullptr &&
-                    object->isKindOf(t.cls)) {
-                    type = &t;
-                    break;
-                }
-            object->close();
-        }
-    }
+    for (const TsDbObjectId& candidate : {hit, innermostFirst.empty() ? hit : innermostFirst.back()})
+        if (type == nullptr)
+            type = typeOfObject(candidate);
     const CI_CustomFilter* filter = type != nullptr ? entityFilter(type->type) : nullptr;
     if (filter != nullptr && filter->refused.has(CI_BLOCKED_ENT) && !innermostFirst.empty()) {
         ++mBlocked;

@@ -20,6 +20,11 @@ inline constexpr CI_Bitfield CI_EDGE_SUBENT{0x40000};
 inline constexpr CI_Bitfield CI_NO_FILTERING{0xFFFFFFFFu};
 // The entity type of the host's dimensions (beside the product family's types).
 inline constexpr int CI_DIMENSION = 0x10000000;
+// The toolkit's own types of drawn entities: an old-style 2D polyline and a
+// lightweight polyline (lines drawn on a layout, say). Known to every set
+// without registering; a point answer finds them by the host's point pick.
+inline constexpr int CI_2DPLINE = 0x20000000;
+inline constexpr int CI_LWPLINE = 0x40000000;
 
 // A set's filter for one entity type: the bits a pick of the type must offer
 // (positive), the bits that refuse it (negative) and the kinds of entity
@@ -78,7 +83,8 @@ public:
 // amount (1 unless set) or, once it holds one, the user presses Enter: the
 // first pick with the first prompt, the others with the second. A refused
 // pick shows the filter messages once and asks again; "Undo" takes back the
-// last pick; cancel, or Enter before any pick, ends its input.
+// last pick; cancel, or Enter before any pick, ends its input (a set that
+// takes an empty answer goes on empty after Enter: setEnterAnswersEmpty).
 class CI_SelectionSet {
 public:
     using SelectionFactory = void* (*)(TsDbEntity* entity);
@@ -110,10 +116,20 @@ public:
     // "Undo" at the prompt: the last pick leaves the set (unhighlighted); with
     // nothing to take back it says so. Nonzero when a pick was taken back.
     virtual int undoSelectionCB();
+    // A point answer on a set asking for drawn entities of the toolkit's own types
+    // (polylines): the entity of those types passing nearest the point within the
+    // pick box, as the host's point pick finds it looking past every other entity.
+    // False when none lies there (the point is then refused and asked again).
+    virtual bool resolvePointPick(const double point[3], TsDbObjectId& entity);
 
     // Asks until the set is complete: 1 with picks, 0 Enter before any pick,
-    // cancel or no input left.
+    // cancel or no input left. A set that takes an empty answer gives 1 with no
+    // pick for Enter, so only a cancel (or no input left) gives 0.
     int input();
+    // Whether Enter before any pick is an answer (nothing chosen) rather than the
+    // end of the command's input. Off unless set.
+    void setEnterAnswersEmpty(bool on) { mEnterAnswersEmpty = on; }
+    bool enterAnswersEmpty() const { return mEnterAnswersEmpty; }
     const std::string& prompt() const { return mPrompt; }
     const std::string& name() const { return mName; }
     // The prompt of the next pick while the set holds none.
@@ -159,7 +175,10 @@ public:
     // factory.
     static bool registerEntityType(int type, const TsRxClass* cls, SelectionFactory factory);
     static bool unregisterEntityType(int type);
+    // A registered type, else one of the toolkit's own (CI_2DPLINE, CI_LWPLINE,
+    // which have no factory); null for neither.
     static const EntityType* entityType(int type);
+    // The registered types (the toolkit's own are not among them).
     static const std::vector<EntityType>& entityTypes();
 
 protected:
@@ -172,6 +191,10 @@ private:
     // again), -1 the input ends (Enter, cancel, no input left).
     int readOne(const char* prompt);
     int takePick(std::unique_ptr<CI_Selection> selection, bool isPointPick);
+    // The type the set asks for that the object is of (registered types first).
+    const EntityType* typeOfObject(const TsDbObjectId& id) const;
+    // A point answer on the toolkit's drawn types: the entity under it as a pick.
+    int takePointOnDrawnType(const double point[3]);
     void tellRefused();
 
     std::string mPrompt;
@@ -186,6 +209,7 @@ private:
     int mDynamicSelection = 0;
     double mDynamicDelay = 0;
     bool mInDynamic = false;
+    bool mEnterAnswersEmpty = false;
     int mNotOfType = 0;
     int mBlocked = 0;
 };

@@ -1,23 +1,66 @@
 #include "drawing/sections/FwPSCutlineSection.h"
 
+#include "drawing/sections/FwSectionPicks.h"
+#include "params/TsFwDefServices.h"
 #include "profile/TsFwPSCutline.h"
+#include "select/FwSelectionSet.h"
 
 #include <kd/TsKdSection.h>
+#include <qit/CI_Command.h>
 #include <qit/CI_Msg.h>
+#include <qit/CI_SelectionSet.h>
 #include <tsdb/TdsName.h>
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/entities/TsDb2dPolyline.h>
 #include <tsdb/entities/TsDbPolyline.h>
 #include <tsme/DbRef.h>
-#include <tsrn/TsEdSelection.h>
 #include <tsrn/TsUtil.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 constexpr int kDone = 5100;
 constexpr int kNothing = 5000;
+constexpr int kFailed = -5001;
 constexpr int kCancelled = -5002;
+
+// A simple old-style 2D polyline made a lightweight one under its own id and handle
+// (and back again: toOld); false (nothing changed) for one that cannot be.
+bool convertInPlace(const TsDbObjectId& id, bool toOld)
+{
+    // Both conversions close the polyline they start from once it is open for write
+    // in a database (as here), whatever comes of them.
+    if (toOld) {
+        TsDbPolyline* lw = nullptr;
+        if (tsdbOpenObject(lw, id, TsDb::kForWrite) != Tsrn::eOk)
+            return false;
+        TsDb2dPolyline* made = nullptr;
+        if (lw->convertTo(made, true) != Tsrn::eOk || made == nullptr)
+            return false;
+        made->close();
+        return true;
+    }
+    TsDb2dPolyline* old = nullptr;
+    if (tsdbOpenObject(old, id, TsDb::kForWrite) != Tsrn::eOk)
+        return false;
+    if (old->polyType() != TsDb::k2dSimplePoly) {
+        old->close();
+        return false;
+    }
+    auto* made = new TsDbPolyline;
+    TsDbEntity* ent = old;
+    if (made->convertFrom(ent, true) != Tsrn::eOk) {
+        if (made->isNotInDatabase())
+            delete made;
+        else
+            made->close();
+        return false;
+    }
+    made->close();
+    return true;
+}
 
 } // namespace
 
@@ -26,23 +69,43 @@ namespace FwSections {
 int selectCutLineInView(const std::function<Fw::Status(const TsDbObjectId&)>& check, TsDbObjectId& polyline)
 {
     polyline = TsDbObjectId();
+    const std::string prompt = std::string("\n") + pickMessage(2379) + ": ";
     for (;;) {
-        tds_name ent{};
-        const int rc = tsedEntSel("\nSelect a polyline drawn over the parent view as the cut line: ", ent, nullptr);
-        if (rc == TSRT_NONE)
+        FwSelectionSet set(prompt.c_str(), "selSet", 0, 1, CI_Bitfield(static_cast<unsigned>(CI_2DPLINE | CI_LWPLINE)),
+                           4, 0);
+        // Drawn on the layout, never inside a block reference.
+        for (int type : {CI_2DPLINE, CI_LWPLINE})
+            set.setEntityFilter(type, {CI_Bitfield(), CI_Bitfield(), CI_BLOCKED_ENT});
+        set.activateDynamicSelection(1, 20.0);
+        set.setEnterAnswersEmpty(true);
+        CI_Command command("tmpCmd", TsFwDefServices);
+        command.add(&set);
+        const int input = command.getUserInput();
+        if (input != 1)
+            return input == 0 ? kCancelled : kFailed;
+        if (set.selections().empty())
             return kNothing;
-        if (rc == TSRT_CANCEL)
-            return kCancelled;
-        TsDbObjectId id;
-        if (rc != TSRT_NORM || tsdbGetObjectId(id, ent) != Tsrn::eOk)
+        const TsDbObjectId picked = set.selections().front()->entity;
+        if (picked.isNull())
+            return kFailed;
+        set.highlightSelections(0);
+        // An old-style polyline is checked (and cut along) as a lightweight one under
+        // its own handle; refused, it is put back as it was.
+        const bool wasOld = DbRef<TsDb2dPolyline>(picked, TsDb::kForRead).isOpen();
+        if (wasOld && !convertInPlace(picked, false)) {
+            CI_Msg::error("\nOnly a polyline of straight and arc segments can be a cut line.");
             continue;
-        if (!DbRef<TsDbPolyline>(id, TsDb::kForRead).isOpen()) {
+        }
+        if (!DbRef<TsDbPolyline>(picked, TsDb::kForRead).isOpen()) {
             CI_Msg::error("\nThat is no polyline.");
             continue;
         }
-        if (check(id) != Fw::eOk)
+        if (check(picked) != Fw::eOk) {
+            if (wasOld)
+                convertInPlace(picked, true);
             continue;
-        polyline = id;
+        }
+        polyline = picked;
         return kDone;
     }
 }

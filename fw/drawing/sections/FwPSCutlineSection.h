@@ -15,10 +15,12 @@ class TsKdSection;
 
 namespace FwSections {
 
-// Asks for a polyline until `check` (which shows its refusal) accepts one: 5100
-// with `polyline`, 5000 for an empty answer, -5002 for a cancel. A pick that is no
-// polyline is refused with a message; an old-style 2D polyline is made a
-// lightweight one in place (it keeps its handle).
+// Asks for a polyline drawn on the layout (picked, or found under a point) through
+// a temporary command of the input toolkit until `check` (which shows its refusal)
+// accepts one: 5100 with `polyline`, 5000 for Enter before a pick, -5002 for a
+// cancel. A pick of anything else is refused and asked again. An old-style 2D
+// polyline is made a lightweight one in place (it keeps its handle) for the check,
+// and put back when the check refuses it.
 int selectCutLineInView(const std::function<Fw::Status(const TsDbObjectId&)>& check, TsDbObjectId& polyline);
 
 // The direction a section along the polyline looks, square to its first segment

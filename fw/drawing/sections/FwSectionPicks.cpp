@@ -267,15 +267,23 @@ int chooseWorkPlaneInView(const char* prompt, const TsDbObjectId& part, const Ts
         tskdToModelSpace();
     const bool check = facing.length() > 1e-12;
     const TsGeVector3d along = check ? facing.normal() : TsGeVector3d();
-    int result = -5002;
+    int result = 5000;
     for (;;) {
         FwSelectionSet set(prompt, "selSet", 0, 1, CI_Bitfield(FW_WORK_PLANE), 4, 0);
         set.addCustomFilter(FW_WORK_PLANE, {CI_Bitfield(FW_ALL_PARTS), CI_Bitfield(), CI_BLOCKED_ENT});
         set.activateDynamicSelection(1, 20.0);
+        set.setEnterAnswersEmpty(true);
         CI_Command command("tmpCmd", TsFwDefServices);
         command.add(&set);
-        if (command.getUserInput() != 1 || set.selections().empty())
+        const int input = command.getUserInput();
+        if (input != 1) {
+            result = input == 0 ? -5002 : -5001;
             break;
+        }
+        if (set.selections().empty())
+            break;
+        // A refused plane is asked for again with nothing highlighted.
+        set.highlightSelections(0);
         TsFwPickList picks;
         convCISel2TsFwPickList(*set.selections().front(), picks);
         DbRef__TsFwFeature feature;
@@ -339,6 +347,7 @@ const char* pickMessage(unsigned message)
     case 2349: return "The depth plane must face the view.";
     case 2350: return "The break line's plane does not face the view.";
     case 2351: return "That break line is already used by a section.";
+    case 2379: return "Select a polyline drawn over the parent view as the cut line";
     default: return "The selection cannot be used for a section.";
     }
 }

@@ -48,8 +48,8 @@ int promptFlipDirection(std::span<const TsGePoint3d> points, TsGeVector3d& direc
 // feature, a point on it and its unit normal (model space). With `facing` (not
 // zero) the plane's normal must run along it (either way), else `errorText` is
 // shown and the user asked again; a pick of no work plane, of another part's or of
-// one that gives no plane is told and asked again. 5100 chosen; -5002 cancelled or
-// Enter before a pick.
+// one that gives no plane is told and asked again. 5100 chosen; 5000 Enter before a
+// pick; -5002 cancelled.
 int chooseWorkPlaneInView(const char* prompt, const TsDbObjectId& part, const TsGeVector3d& facing,
                           const char* errorText, TsDbObjectId& plane, TsGePoint3d& point, TsGeVector3d& normal);
 

@@ -24,10 +24,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -382,25 +384,41 @@ TEST_F(CrossingFixture, CrossingsOfAFaceAreOrderedAlongTheTool)
 
 TEST_F(CrossingFixture, TheChosenStretchIsKept)
 {
+    // Each end loop is kept or dropped by its keep test for the boolean kind: a
+    // join keeps the loop where the stretch next to it lies outside the part, an
+    // intersect or a cut where it lies inside. A dropped loop with no other
+    // crossing on the stretch leaves nothing to do (FEATURE_NO_EFFECT, the part
+    // as it was).
     struct Case {
         int kind, index;
         double volume;
+        int error;
         const char* what;
     };
+    const int noEffect = cbHuskError(FEATURE_NO_EFFECT);
     const Case cases[] = {
-        {2, 0, kCylinder, "cut to the first crossing: outside the part, nothing cut"},
-        {2, 1, kCylinder - kInside, "cut to the second crossing: the part inside is cut"},
+        {2, 0, kCylinder, noEffect, "cut to the first crossing: outside the part, the loop dropped"},
+        {1, 0, kCylinder, noEffect, "intersect to the first crossing: the loop dropped"},
+        {2, 1, kCylinder - kInside, 0, "cut to the second crossing: the part inside is cut"},
         // The stretch outside the cylinder up to its side: 4 * (120 - the strip's area).
-        {0, 0, kCylinder + 480 - kInside / 2, "join to the first crossing"},
-        {1, 1, kInside, "intersect to the second crossing"},
+        {0, 0, kCylinder + 480 - kInside / 2, 0, "join to the first crossing"},
+        // The loop out of the part is dropped (inside it), the loop into it lies
+        // on the stretch and is kept: the same join.
+        {0, 1, kCylinder + 480 - kInside / 2, 0, "join to the second crossing"},
+        {1, 1, kInside, 0, "intersect to the second crossing"},
     };
     for (const Case& c : cases) {
         // Each case on bodies of its own (the fixture's first ones go here).
         TearDown();
         SetUp();
+        const double toolVolume = volumeOf(tool);
         const outcome r = run(c.kind, c.index);
-        ASSERT_TRUE(r.ok()) << c.what << ": " << cbHuskErrorText(r);
+        EXPECT_EQ(c.error, r.error_number()) << c.what << ": " << cbHuskErrorText(r);
         EXPECT_NEAR(c.volume, volumeOf(blank), 1e-3) << c.what;
+        if (!r.ok()) {
+            EXPECT_NEAR(toolVolume, volumeOf(tool), 1e-9) << c.what;
+            continue;  // the fixture deletes both
+        }
         tool = nullptr;  // consumed
         TearDown();
         blank = nullptr;
@@ -576,10 +594,11 @@ TEST_F(CrossingFixture, AFigureEightOfCrossingsIsSplitIntoItsTwoLoops)
     struct Case {
         int index;
         double volume;
+        int error;
         const char* what;
     };
-    for (const Case& c : {Case{0, kCylinder, "cut to the loop into the cylinder: nothing"},
-                          Case{1, kCylinder - inside, "cut to the loop out of it: the bar inside"}}) {
+    for (const Case& c : {Case{0, kCylinder, cbHuskError(FEATURE_NO_EFFECT), "cut to the loop into the cylinder"},
+                          Case{1, kCylinder - inside, 0, "cut to the loop out of it: the bar inside"}}) {
         TearDown();
         SetUp();
         api_del_entity(tool);
@@ -595,9 +614,10 @@ TEST_F(CrossingFixture, AFigureEightOfCrossingsIsSplitIntoItsTwoLoops)
             for (const position& p : loops[k].samples)
                 EXPECT_TRUE(k == 0 ? p.z() < 0 : p.z() > 0) << c.what;
         const outcome r = run(2, c.index, 2);
-        ASSERT_TRUE(r.ok()) << c.what << ": " << cbHuskErrorText(r);
+        EXPECT_EQ(c.error, r.error_number()) << c.what << ": " << cbHuskErrorText(r);
         EXPECT_NEAR(c.volume, volumeOf(blank), 1e-4) << c.what;
-        tool = nullptr;
+        if (r.ok())
+            tool = nullptr;
     }
 
     // The two loops meet the lateral curve (the corner edge x = 10) at the one
@@ -749,16 +769,37 @@ TEST(ConstrainedBooleanTest, OperationsMapToBooleanKinds)
 
 TEST(ConstrainedBooleanTest, TheStretchBetweenTwoCrossings)
 {
-    // From the first crossing of the side to the second: the part inside, cut.
+    // From the first crossing of the side to the second: the stretch lies inside
+    // the part next to both loops, so a cut or an intersect keeps both and a join
+    // drops both (it adds nothing, and no other crossing lies between them).
     registerConstrainedBooleanMessages();
-    BODY* blank = cylinderAboutY();
-    BODY* tool = squareBar(2, -30, 30);
-    FACE* side = sideOf(blank);
-    const outcome r =
-        constrainedBoolean(2, tool, capAt(tool, -30), capAt(tool, 30), blank, side, 0, 2, side, 1, 2);
-    ASSERT_TRUE(r.ok()) << cbHuskErrorText(r);
-    EXPECT_NEAR(kCylinder - kInside, volumeOf(blank), 1e-3);
-    api_del_entity(blank);
+    // With the start crossing chosen beyond the termination (index 1 of the two
+    // from the start cap, the termination index 0), the termination comes first
+    // along the tool: the stretch lies across it from the start cap, and before
+    // the start crossing; the same stretch, the same results.
+    struct Case {
+        int kind;
+        bool terminationFirst;
+        double volume;
+        int error;
+    };
+    for (const Case& c : {Case{2, false, kCylinder - kInside, 0}, Case{1, false, kInside, 0},
+                          Case{0, false, kCylinder, cbHuskError(FEATURE_NO_EFFECT)},
+                          Case{2, true, kCylinder - kInside, 0}, Case{1, true, kInside, 0},
+                          Case{0, true, kCylinder, cbHuskError(FEATURE_NO_EFFECT)}}) {
+        BODY* blank = cylinderAboutY();
+        BODY* tool = squareBar(2, -30, 30);
+        FACE* side = sideOf(blank);
+        const int startIndex = c.terminationFirst ? 1 : 0;
+        const outcome r = constrainedBoolean(c.kind, tool, capAt(tool, -30), capAt(tool, 30), blank, side, startIndex,
+                                             2, side, 1 - startIndex, 2);
+        EXPECT_EQ(c.error, r.error_number()) << c.kind << (c.terminationFirst ? " reversed" : "") << ": "
+                                             << cbHuskErrorText(r);
+        EXPECT_NEAR(c.volume, volumeOf(blank), 1e-3) << c.kind;
+        if (!r.ok())
+            api_del_entity(tool);
+        api_del_entity(blank);
+    }
 }
 
 TEST(ConstrainedBooleanTest, ACrossingRoundAHoleIsRefused)
@@ -1004,3 +1045,135 @@ TEST_F(CrossingFixture, TraceAtLevelsZeroTenAndThirty)
 }
 
 } // namespace
+
+// A branched end wire: a ladder in the plane y = 0.3 inside the bar along z (x
+// from 0 to 1, rungs at z = -25, -15, -5, 5, 15, 25), its rectangles rings 0 to 4
+// and a ring round them all. The termination loop is the rectangle about z = 0;
+// the others are branch loops. The lowest rectangle touches the blank without
+// passing through it (its edges lie where a tool face and a blank face are
+// tangent): its coedges have no link.
+TEST(ConstrainedBooleanTest, TheBranchLoopsOfABranchedEndWireAreFiledSortedAndRedistributed)
+{
+    registerConstrainedBooleanMessages();
+    BODY* tool = squareBar(2, -30, 30);
+    BODY* blank = squareBar(3, -10, 10);
+    FACE* start = capAt(tool, -30);
+    FACE* end = capAt(tool, 30);
+    ASSERT_TRUE(start && end);
+    const double zs[] = {-25, -15, -5, 5, 15, 25};
+    std::vector<EDGE*> edges;
+    auto line = [&](double x0, double z0, double x1, double z1) {
+        EDGE* e = nullptr;
+        EXPECT_TRUE(api_mk_ed_line(position(x0, 0.3, z0), position(x1, 0.3, z1), e).ok());
+        edges.push_back(e);
+    };
+    line(0, zs[0], 1, zs[0]);
+    for (int k = 0; k < 5; ++k) {
+        line(1, zs[k], 1, zs[k + 1]);
+        line(1, zs[k + 1], 0, zs[k + 1]);
+        line(0, zs[k + 1], 0, zs[k]);
+    }
+    BODY* ladder = nullptr;
+    ASSERT_TRUE(api_make_ewire((int)edges.size(), edges.data(), ladder).ok());
+    WIRE* w = ladder->wire();
+    ASSERT_TRUE(w != nullptr && Cb::wireHasBranchVertex(w));
+    const std::vector<Cb::Ring> rings = Cb::wireLoops(w);
+    ASSERT_EQ(6u, rings.size());
+    // Ring of the rectangle about z (by its edges' middles), -1 for the outer one.
+    auto rectangleOf = [&](const Cb::Ring& r) {
+        if (r.size() != 4)
+            return -1;
+        double z = 0;
+        for (const Cb::HalfEdge& h : r)
+            z += edge_mid_pos(h.edge).z() / 4;
+        for (int k = 0; k < 5; ++k)
+            if (std::fabs(z - (zs[k] + zs[k + 1]) / 2) < 1e-6)
+                return k;
+        return -1;
+    };
+    int ringOf[5] = {-1, -1, -1, -1, -1}, outer = -1;
+    for (int i = 0; i < 6; ++i)
+        (rectangleOf(rings[i]) >= 0 ? ringOf[rectangleOf(rings[i])] : outer) = i;
+    for (int k : ringOf)
+        ASSERT_GE(k, 0);
+    ASSERT_GE(outer, 0);
+    // The lowest rectangle's edges lie where the tool's face x = 2 and the
+    // blank's face x = 3 (parallel) would meet: tangent, no link.
+    FACE *toolFace = nullptr, *blankFace = nullptr;
+    for (auto [body, x, out] : {std::tuple{tool, 2.0, &toolFace}, std::tuple{blank, 3.0, &blankFace}})
+        for (ENTITY* e : body->entities(GK_FACE)) {
+            ENTITY_LIST fe;
+            api_get_edges(static_cast<FACE*>(e), fe);
+            bool all = true;
+            for (ENTITY* x2 = fe.first(); x2 != nullptr; x2 = fe.next())
+                all = all && std::fabs(edge_mid_pos(static_cast<EDGE*>(x2)).x() - x) < 1e-9;
+            if (all)
+                *out = static_cast<FACE*>(e);
+        }
+    ASSERT_TRUE(toolFace && blankFace);
+    for (const Cb::HalfEdge& h : rings[ringOf[0]])
+        new ATTRIB_INTEDGE(h.edge, toolFace, blankFace);
+
+    Cb::LateralCurves curves;
+    ASSERT_TRUE(Cb::extractLateralCurves(start, end, curves));
+    Cb::CrossingGraph g;
+    g.graph = ladder;
+    g.wires = {w};
+    Cb::CrossingLoop term;
+    term.wire = 0;
+    term.ring = ringOf[2];
+    // The ladder lies inside the bar and meets no lateral curve: the loop's value
+    // is that of z = 0 along the tool.
+    ASSERT_TRUE(Cb::closestLateralValue(position(0.5, 0.3, 0), curves, term.lateralValue));
+    g.loops = {{term}};
+    const Cb::StretchEnds ends{start, end, nullptr, -1, 0, nullptr, 0, 1};
+    LoopSelection sel;
+    Cb::SelectionOrder order;
+    Cb::fileBranchLoops(g, ends, tool, blank, sel, order);
+
+    // Up to the termination along the tool: the two rectangles below it kept, the
+    // two above dropped; the outer ring borders both sides: neither.
+    auto items = [](const CbList32& l) {
+        std::vector<int> v;
+        for (int i = 0; i < l.count(); ++i)
+            v.push_back(l.get(i));
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    auto sortedRings = [](std::vector<int> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(sortedRings({ringOf[0], ringOf[1]}), items(sel.termKeptBranchLoops));
+    EXPECT_EQ(sortedRings({ringOf[3], ringOf[4]}), items(sel.termDroppedBranchLoops));
+    EXPECT_TRUE(sel.startKeptBranchLoops.empty() && sel.startDroppedBranchLoops.empty());
+    // Sorted along the tool: rectangle 0 (no link: kind 2), rectangle 1 (it shares
+    // rung -15 with rectangle 0: mixed, kind 3), the termination loop (kind 0).
+    const Cb::SortedKeptLoops& s = order.term.sorted;
+    ASSERT_EQ(3, s.count());
+    EXPECT_EQ(ringOf[0], s.positions.get(0));
+    EXPECT_EQ(ringOf[1], s.positions.get(1));
+    EXPECT_EQ(0, s.positions.get(2));
+    EXPECT_EQ(2, s.kinds.get(0));
+    EXPECT_EQ(3, s.kinds.get(1));
+    EXPECT_EQ(0, s.kinds.get(2));
+    EXPECT_EQ(0, order.term.number);
+
+    // The termination loop dropped by its keep test (its wire keeps no
+    // around-tool loop): kind 1 would go, kind 2 stays, kind 3 neither.
+    Cb::EndsKept e;
+    e.keepTerm = false;
+    e.termNumber = order.term.number;
+    CbList32 f, g2, h, l, m, o;
+    m.assign(sel.termKeptBranchLoops);
+    o.assign(sel.termDroppedBranchLoops);
+    Cb::redistributeBranchLoops(e, f, g2, h, order.start.sorted, l, m, o, s);
+    EXPECT_EQ(std::vector<int>{ringOf[0]}, items(m));
+    EXPECT_EQ(sortedRings({ringOf[3], ringOf[4]}), items(o));
+
+    for (EDGE* x : edges)
+        api_del_entity(x->body() != nullptr ? static_cast<ENTITY*>(x->body()) : x);
+    api_del_entity(ladder);
+    api_del_entity(tool);
+    api_del_entity(blank);
+}

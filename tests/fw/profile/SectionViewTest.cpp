@@ -27,10 +27,14 @@
 #include <kd/TsKdSpace.h>
 #include <tsrn/TsEdDisplay.h>
 #include <tsrn/TsRnInput.h>
+#include <tsrn/TsRnOutput.h>
+#include <tsrn/TsRnSysVars.h>
 #include <kd/TsKdViewDictionary.h>
 #include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/entities/TsDbCircle.h>
+#include <tsdb/entities/TsDb2dPolyline.h>
+#include <tsdb/entities/TsDbLine.h>
 #include <tsdb/entities/TsDbPolyline.h>
 #include <tsge/TsGeMatrix3d.h>
 
@@ -473,14 +477,18 @@ TEST(SectionPicks, TheDirectionQuestionOfACutLineShowsAnArrowAtEachEnd)
 }
 
 // The work-plane pick through the toolkit's temporary command: Enter before a pick
-// and a cancel both end it with -5002, nothing chosen, and the drawing space that was
-// current is current again.
+// is "nothing chosen" (5000) and a cancel is a cancel (-5002); either way nothing is
+// chosen and the drawing space that was current is current again.
 TEST(SectionPicks, AWorkPlaneNotChosenLeavesNothingAndTheSpaceAsItWas)
 {
-    for (const char* answer : {"", "^C"}) {
-        SCOPED_TRACE(answer);
+    const struct {
+        const char* answer;
+        int result;
+    } cases[] = {{"", 5000}, {"^C", -5002}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
         TsRnInput::instance().clear();
-        TsRnInput::instance().push(answer);
+        TsRnInput::instance().push(c.answer);
         tskdSetInModelSpace(false);
         tskdClearSpaceCalls();
         TsDbObjectId plane;
@@ -488,7 +496,7 @@ TEST(SectionPicks, AWorkPlaneNotChosenLeavesNothingAndTheSpaceAsItWas)
         TsGeVector3d n(0, 0, 1);
         EXPECT_EQ(FwSections::chooseWorkPlaneInView("\nSelect a work plane: ", TsDbObjectId(), {0, 1, 0}, nullptr,
                                                     plane, at, n),
-                  -5002);
+                  c.result);
         EXPECT_TRUE(plane.isNull());
         EXPECT_TRUE(at.isEqualTo({1, 2, 3}) && n.isEqualTo({0, 0, 1})) << "the outputs untouched";
         EXPECT_FALSE(tskdInModelSpace());
@@ -497,6 +505,96 @@ TEST(SectionPicks, AWorkPlaneNotChosenLeavesNothingAndTheSpaceAsItWas)
     }
     TsRnInput::instance().clear();
     tskdSetInModelSpace(true);
+}
+
+// The cut-line polyline through the toolkit's temporary command: a point picks the
+// polyline passing under it or beside it within the pick box, looking past a line
+// that lies nearer; a point beside nothing is refused and asked again; Enter is
+// "nothing chosen", a cancel a cancel; a polyline the check refuses is asked again.
+// An old-style polyline is checked as a lightweight one under its handle and put
+// back when refused.
+TEST(SectionPicks, APolylineIsFoundUnderAPointThroughTheToolkit)
+{
+    SectionViewFixture f;
+    // The pick box in drawing units: PICKBOX pixels of the screen's height in the view.
+    const TsRnSysVars& vars = TsRnSysVars::instance();
+    const TsRnSysVars::Var* screen = vars.find("SCREENSIZE");
+    ASSERT_NE(screen, nullptr);
+    const double box = vars.getInt("PICKBOX", 3) * vars.getReal("VIEWSIZE", 10.0) / screen->value.point[1];
+    ASSERT_TRUE(box > 0 && std::isfinite(box));
+    auto* drawn = new TsDbPolyline(0);
+    drawn->addVertexAt(0, {90, 60});
+    drawn->addVertexAt(1, {120, 60});
+    const TsDbObjectId pline = addToModelSpace(f.db, drawn);
+    // A line across the polyline at x = 105: nearer a point just beside the crossing.
+    addToModelSpace(f.db, new TsDbLine({105, 55, 0}, {105, 65, 0}));
+    const auto at = [](double x, double y) { return std::to_string(x) + "," + std::to_string(y); };
+
+    const struct {
+        const char* label;
+        std::vector<std::string> answers;
+        int refusals; // of the check, before the last answer
+        int result;
+        bool toldNothingThere;
+    } cases[] = {
+        {"on it", {at(100, 60)}, 0, 5100, false},
+        {"beside it within the box", {at(100, 60 + 0.6 * box)}, 0, 5100, false},
+        {"past a nearer line", {at(105 + 0.2 * box, 60 + 0.6 * box)}, 0, 5100, false},
+        {"off it, then Enter", {at(100, 60 + 3 * box), ""}, 0, 5000, true},
+        {"off it, then cancel", {at(100, 60 + 3 * box), "^C"}, 0, -5002, true},
+        {"refused by the check, then on it", {at(100, 60), at(110, 60)}, 1, 5100, false},
+        {"a point not finite, then Enter", {"nan,60", "1e300,60", ""}, 0, 5000, false},
+        {"Enter", {""}, 0, 5000, false},
+        {"cancel", {"^C"}, 0, -5002, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TsRnInput::instance().clear();
+        for (const std::string& a : c.answers)
+            TsRnInput::instance().push(a);
+        TsRnOutput::instance().clear();
+        int checked = 0;
+        TsDbObjectId polyline = f.part; // cleared by every call
+        const int result = FwSections::selectCutLineInView(
+            [&](const TsDbObjectId& p) {
+                EXPECT_EQ(p, pline);
+                return ++checked <= c.refusals ? Fw::eBadInput : Fw::eOk;
+            },
+            polyline);
+        EXPECT_EQ(result, c.result) << TsRnOutput::instance().text();
+        EXPECT_EQ(polyline, c.result == 5100 ? pline : TsDbObjectId());
+        EXPECT_EQ(checked, c.refusals + (c.result == 5100 ? 1 : 0));
+        EXPECT_EQ(TsRnOutput::instance().text().find("No polyline lies at that point") !=
+                      std::string::npos,
+                  c.toldNothingThere);
+    }
+
+    // An old-style polyline keeps its handle as a lightweight one; refused, it is
+    // old-style again.
+    std::vector<TsGePoint3d> corners{{90, 80, 0}, {120, 80, 0}};
+    const TsDbObjectId old = addToModelSpace(f.db, new TsDb2dPolyline(TsDb::k2dSimplePoly, corners));
+    const TsDbHandle handle = old.handle();
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "accepted" : "refused");
+        TsRnInput::instance().clear();
+        TsRnInput::instance().push(at(100, 80));
+        TsRnInput::instance().push("^C");
+        TsDbObjectId polyline;
+        const int result = FwSections::selectCutLineInView(
+            [&](const TsDbObjectId& p) {
+                EXPECT_TRUE(DbRef<TsDbPolyline>(p, TsDb::kForRead).isOpen()) << "checked as a lightweight one";
+                return accept ? Fw::eOk : Fw::eBadInput;
+            },
+            polyline);
+        EXPECT_EQ(result, accept ? 5100 : -5002);
+        TsDbObjectId now;
+        ASSERT_EQ(f.db->getTsDbObjectId(now, false, handle), Tsrn::eOk);
+        EXPECT_EQ(DbRef<TsDbPolyline>(now, TsDb::kForRead).isOpen(), accept);
+        EXPECT_EQ(DbRef<TsDb2dPolyline>(now, TsDb::kForRead).isOpen(), !accept);
+        if (accept)
+            EXPECT_EQ(polyline, now);
+    }
+    TsRnInput::instance().clear();
 }
 
 TEST(BreakoutTool, TwoLoopsMakeOneToolWhoseSideFacesKnowTheirEdge)

@@ -7,6 +7,7 @@
 #include <vmekcom/FwEntityTypes.h>
 
 #include <tsdb/TsRxClass.h>
+#include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
 #include <win/WinRes.h>
 
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -107,4 +109,39 @@ TEST(CommandInput, ValueFieldsAreFoundByName)
     EXPECT_EQ(command.findReal("nroWsNOX _nroWsNOX")->text(), "3*d1");
     rows.setDefault(nullptr);
     EXPECT_EQ(rows.text(), "");
+}
+
+// Enter before any pick is an answer of its own only for a set that takes an empty
+// answer: there the command goes on with nothing chosen, while a cancel (or no input
+// left) still ends it. Elsewhere Enter ends the input as a cancel does.
+TEST(SelectionSet, EnterIsAnEmptyAnswerWhereTheSetTakesOneAndCancelNever)
+{
+    const struct {
+        const char* answer;
+        bool takesEmpty;
+        int input;
+    } cases[] = {
+        {"", true, 1},
+        {"^C", true, 0},
+        {"", false, 0},
+        {"^C", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("answer '") + c.answer + "', empty taken " + (c.takesEmpty ? "yes" : "no"));
+        TsRnInput::instance().clear();
+        TsRnInput::instance().push(c.answer);
+        CI_SelectionSet set("\nSelect a polyline: ", "selSet", 0, 1, CI_Bitfield(static_cast<unsigned>(CI_LWPLINE)),
+                            4, 0);
+        set.setEnterAnswersEmpty(c.takesEmpty);
+        CI_Logical after("Then", "then", 2, 1);
+        after.setValue(false);
+        CI_Command command("tmpCmd", CI_Bitfield());
+        command.add(&set);
+        command.add(&after);
+        TsRnInput::instance().push("Yes"); // reached only when the set lets the input go on
+        EXPECT_EQ(command.getUserInput(), c.input);
+        EXPECT_TRUE(set.selections().empty());
+        EXPECT_EQ(after.value(), c.input == 1) << "the next field is asked only after an answer";
+    }
+    TsRnInput::instance().clear();
 }

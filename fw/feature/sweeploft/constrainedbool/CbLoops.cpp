@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 
 namespace Cb {
 namespace {
@@ -544,6 +544,29 @@ double lateralValueOfLoop(const Ring& loop, const LateralCurves& curves)
                 v = std::min(v, j + fraction(curves, j, x.param2));
         }
     return v;
+}
+
+bool closestLateralValue(const position& p, const LateralCurves& curves, double& value)
+{
+    double best = -1;
+    for (int j = 0; j < curves.count(); ++j) {
+        std::unique_ptr<curve> c(modelCurve(curves.edge(j)));
+        double t0 = 0, t1 = 0;
+        if (!c || !edgeRange(curves.edge(j), t0, t1))
+            continue;
+        position foot;
+        double t = 0;
+        c->point_perp(p, foot, &t);
+        t = intoRange(*c, t, t0, t1);
+        if (t < t0 - resnor || t > t1 + resnor)
+            continue;  // the foot lies beyond this curve's ends
+        const double d = (c->eval_position(t) - p).len();
+        if (best < 0 || d < best) {
+            best = d;
+            value = j + std::clamp(fraction(curves, j, t), 0.0, 1.0);
+        }
+    }
+    return best >= 0;
 }
 
 namespace {

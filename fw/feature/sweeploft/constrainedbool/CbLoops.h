@@ -78,6 +78,9 @@ outcome findWiresAroundTool(const std::vector<WIRE*>& wires, FACE* startCap, FAC
                             std::vector<AroundLoop>& loops);
 // j + f of the nearest crossing of the loop with the lateral curves (n for none).
 double lateralValueOfLoop(const Ring& loop, const LateralCurves& curves);
+// j + f of the foot of the point on the nearest lateral curve whose range holds
+// it; false when no curve's range does.
+bool closestLateralValue(const position& p, const LateralCurves& curves, double& value);
 // Ascending lateral value; ties (within resabs) keep their order.
 void orderIntersectionWires(const LateralCurves& curves, const std::vector<AroundLoop>& loops,
                             std::vector<AroundLoop>& out);

@@ -103,7 +103,96 @@ bool loopsPartTheirFaces(BODY* blank, const std::vector<LoopCurve>& curves, cons
     return true;
 }
 
+// An end wire of the graph: its rings and its around-tool loops (the crossings of
+// the end faces on it) in lateral order, with their values; `number` is the
+// place of the end loop among them.
+void endWireOf(const CrossingGraph& g, const CrossingLoop& x, EndWire& w, std::vector<double>& values, int& number)
+{
+    w.rings = wireLoops(g.wires[x.wire]);
+    std::vector<std::pair<double, int>> around;
+    for (const std::vector<CrossingLoop>& face : g.loops)
+        for (const CrossingLoop& c : face)
+            if (c.wire == x.wire &&
+                std::none_of(around.begin(), around.end(), [&](auto& a) { return a.second == c.ring; }))
+                around.push_back({c.lateralValue, c.ring});
+    std::stable_sort(around.begin(), around.end(), [](auto& a, auto& b) { return a.first < b.first - resabs; });
+    for (const auto& [value, ring] : around) {
+        w.ordered.push_back(ring);
+        values.push_back(value);
+    }
+    const auto at = std::find(w.ordered.begin(), w.ordered.end(), x.ring);
+    number = at != w.ordered.end() ? (int)(at - w.ordered.begin()) : -1;
+}
+
+// The kept around-tool loops of an end wire by number: from the end loop on
+// (`after`) or up to it.
+CbList32 keptNumbers(int count, int from, int to)
+{
+    CbList32 out;
+    for (int n = std::max(from, 0); n <= to && n < count; ++n)
+        out.append(n);
+    return out;
+}
+
 } // namespace
+
+void fileBranchLoops(const CrossingGraph& g, const StretchEnds& e, BODY* tool, BODY* blank, LoopSelection& sel,
+                     SelectionOrder& order)
+{
+    const CrossingLoop& xt = g.loops[0][e.termIndex];
+    const CrossingLoop* xs = e.withStart() ? &g.loops[1][e.startIndex] : nullptr;
+    auto branched = [&](int wire) {
+        return wire >= 0 && wire < (int)g.wires.size() && wireHasBranchVertex(g.wires[wire]);
+    };
+    if (!branched(xt.wire) && !(xs != nullptr && branched(xs->wire)))
+        return;
+    LateralCurves curves;
+    if (!extractLateralCurves(e.startCap, e.endCap, curves))
+        return;
+    const LinkTest linked = [&](const HalfEdge& h) { return toolPassesThroughAlong(h.edge, tool, blank); };
+    const MidValue value = midValueOn(curves);
+    const double noValue = curves.count();
+    const bool startFirst = xs == nullptr || xs->lateralValue <= xt.lateralValue;
+
+    if (xs != nullptr && xs->wire == xt.wire) {
+        EndWire w;
+        std::vector<double> values;
+        int nt = -1;
+        endWireOf(g, xt, w, values, nt);
+        const auto at = std::find(w.ordered.begin(), w.ordered.end(), xs->ring);
+        const int ns = at != w.ordered.end() ? (int)(at - w.ordered.begin()) : -1;
+        const CrossingLoop& first = startFirst ? *xs : xt;
+        const CrossingLoop& second = startFirst ? xt : *xs;
+        classifyBranchLoops(BranchSpan::Between, w, {xs->ring, xt.ring}, first.lateralValue, second.lateralValue,
+                            value, linked, sel.startKeptBranchLoops, sel.startDroppedBranchLoops);
+        sel.termKeptBranchLoops.assign(sel.startKeptBranchLoops);
+        sel.termDroppedBranchLoops.assign(sel.startDroppedBranchLoops);
+        const CbList32 kept = keptNumbers((int)w.ordered.size(), std::min(ns, nt), std::max(ns, nt));
+        sortKeptLoops(w, values, kept, sel.startKeptBranchLoops, value, linked, noValue, order.start.sorted);
+        order.term.sorted = order.start.sorted;
+        order.start.number = ns;
+        order.term.number = nt;
+        return;
+    }
+    // An end on a wire of its own keeps what lies after it along the tool when it
+    // comes first, what lies before it when it comes last.
+    auto oneEnd = [&](const CrossingLoop& x, bool comesFirst, CbList32& kept, CbList32& dropped, EndOrder& out) {
+        if (!branched(x.wire))
+            return;
+        EndWire w;
+        std::vector<double> values;
+        endWireOf(g, x, w, values, out.number);
+        classifyBranchLoops(comesFirst ? BranchSpan::FromStart : BranchSpan::ToTermination, w, {x.ring},
+                            x.lateralValue, x.lateralValue, value, linked, kept, dropped);
+        const int count = (int)w.ordered.size();
+        const CbList32 loops =
+            comesFirst ? keptNumbers(count, out.number, count - 1) : keptNumbers(count, 0, out.number);
+        sortKeptLoops(w, values, loops, kept, value, linked, noValue, out.sorted);
+    };
+    if (xs != nullptr)
+        oneEnd(*xs, startFirst, sel.startKeptBranchLoops, sel.startDroppedBranchLoops, order.start);
+    oneEnd(xt, !startFirst, sel.termKeptBranchLoops, sel.termDroppedBranchLoops, order.term);
+}
 
 void SelectionCopies::release()
 {
@@ -157,7 +246,8 @@ FACE* getFaceInCopy(FACE* face, BODY* copy)
 }
 
 outcome selectIntersectionLoops(BODY* tool, BODY* blank, const StretchEnds& ends, LoopSelection& sel,
-                                SelectionCopies& copies, const std::function<outcome(CrossingGraph&)>& then)
+                                SelectionCopies& copies, const std::function<outcome(CrossingGraph&)>& then,
+                                SelectionOrder* order)
 {
     cbTrace(30, "select intersection loops\n");
     if (outcome r = copies.make(tool, blank, ends); !r.ok())
@@ -195,6 +285,8 @@ outcome selectIntersectionLoops(BODY* tool, BODY* blank, const StretchEnds& ends
         sel.termKeptLoops.append(e.termIndex);
         if (!sel.keptWires.contains(xt.wire))
             sel.keptWires.append(xt.wire);
+        SelectionOrder unused;
+        fileBranchLoops(g, e, copies.tool, copies.blank, sel, order != nullptr ? *order : unused);
         return then ? then(g) : outcome();
     });
 }
@@ -266,15 +358,18 @@ outcome checkXsectWire2(BODY* tool, BODY* blank, const StretchEnds& ends, const 
                              [&](CrossingGraph& g) { return tryOnGraph(g, copies, sel); });
 }
 
-outcome selectAndTry(BODY* tool, BODY* blank, const StretchEnds& ends, LoopSelection& sel)
+outcome selectAndTry(BODY* tool, BODY* blank, const StretchEnds& ends, LoopSelection& sel, SelectionOrder* order)
 {
     SelectionCopies copies;
-    return selectIntersectionLoops(tool, blank, ends, sel, copies, [&](CrossingGraph& g) {
-        if (sel.keptWires.empty())
-            return outcome(cbHuskError(FEATURE_NO_EFFECT));
-        cbTrace(30, "check xsect wire2\n");
-        return tryOnGraph(g, copies, sel);
-    });
+    return selectIntersectionLoops(
+        tool, blank, ends, sel, copies,
+        [&](CrossingGraph& g) {
+            if (sel.keptWires.empty())
+                return outcome(cbHuskError(FEATURE_NO_EFFECT));
+            cbTrace(30, "check xsect wire2\n");
+            return tryOnGraph(g, copies, sel);
+        },
+        order);
 }
 
 } // namespace Cb

@@ -10,7 +10,9 @@
 // - startKeptLoops / termKeptLoops: the position of the chosen loop among the
 //   ordered crossings of the start / termination face (the loop that ends the
 //   stretch on that side; the tool's cells between the ends are found from it);
-// - the branch lists stay empty: a branched wire is refused when the loops are found.
+// - the branch lists: for an end loop on a branched wire, the ring positions of the
+//   wire's branch loops inside the stretch (kept) and outside it (dropped).
+#include "feature/sweeploft/constrainedbool/CbBranchLoops.h"
 #include "feature/sweeploft/constrainedbool/CbList.h"
 #include "feature/sweeploft/constrainedbool/CbLoops.h"
 
@@ -49,6 +51,25 @@ public:
     bool fresh = false;
 };
 
+// The kept loops of each end wire sorted by lateral value, and the end loop's
+// number among its wire's around-tool loops (for redistributing branch loops once
+// the keep tests have run). Filled for branched end wires only.
+struct EndOrder {
+    SortedKeptLoops sorted;
+    int number = -1;
+};
+struct SelectionOrder {
+    EndOrder start, term;
+};
+
+// Files the branch loops of the end wires of the graph (only a branched wire has
+// any; the end loops are the recorded positions among the faces' crossings):
+// those inside the stretch kept, those outside dropped, and each end's kept loops
+// sorted along the tool. A coedge is linked where the tool passes through the
+// blank along its edge.
+void fileBranchLoops(const CrossingGraph& g, const StretchEnds& e, BODY* tool, BODY* blank, LoopSelection& sel,
+                     SelectionOrder& order);
+
 outcome copyBodyForSelection(BODY* body, BODY*& copy);
 // The face of the copy at the place of the face in its own body; null for a
 // null face or a copy of another shape.
@@ -61,7 +82,8 @@ FACE* getFaceInCopy(FACE* face, BODY* copy);
 // `then` runs on the copies' graph once the selection is made.
 outcome selectIntersectionLoops(BODY* tool, BODY* blank, const StretchEnds& ends, LoopSelection& sel,
                                 SelectionCopies& copies,
-                                const std::function<outcome(CrossingGraph&)>& then = nullptr);
+                                const std::function<outcome(CrossingGraph&)>& then = nullptr,
+                                SelectionOrder* order = nullptr);
 
 // The end loops of a graph of the bodies found again by the recorded positions;
 // INVALID_INTERSECTION_LOOPS when a recorded loop is not on a kept wire (the
@@ -79,6 +101,7 @@ outcome checkXsectWire2(BODY* tool, BODY* blank, const StretchEnds& ends, const 
 // Both on one set of copies and one graph of them: the copies are still fresh
 // when the selection is made (it only reads them), so the trial needs neither
 // new copies nor a new graph. FEATURE_NO_EFFECT when nothing is kept.
-outcome selectAndTry(BODY* tool, BODY* blank, const StretchEnds& ends, LoopSelection& sel);
+outcome selectAndTry(BODY* tool, BODY* blank, const StretchEnds& ends, LoopSelection& sel,
+                     SelectionOrder* order = nullptr);
 
 } // namespace Cb

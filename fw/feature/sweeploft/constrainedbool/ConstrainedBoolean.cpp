@@ -1,5 +1,6 @@
 #include "feature/sweeploft/constrainedbool/ConstrainedBoolean.h"
 
+#include "feature/sweeploft/constrainedbool/CbBranchLoops.h"
 #include "feature/sweeploft/constrainedbool/CbGeometry.h"
 #include "feature/sweeploft/constrainedbool/CbHusk.h"
 #include "feature/sweeploft/constrainedbool/CbList.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -164,6 +166,123 @@ std::vector<ENTITY*> cellsWithMark(const std::vector<ENTITY*>& cells, int value)
     return out;
 }
 
+// The tool's boundary in the cell split: the faces of tool cells with a non-tool
+// cell (or nothing) on their other side, each with its tool cell, and the faces
+// about each of their edges.
+struct ToolSkin {
+    std::map<FACE*, ENTITY*> cellOf;
+    std::map<ENTITY*, std::vector<FACE*>> facesOfEdge;
+    std::map<FACE*, std::vector<ENTITY*>> edgesOf;
+};
+
+ToolSkin toolSkin(const std::vector<ENTITY*>& toolCells)
+{
+    const std::set<ENTITY*> tool(toolCells.begin(), toolCells.end());
+    ToolSkin skin;
+    for (ENTITY* cell : toolCells)
+        for (FACE* f : cellFaces(cell)) {
+            ENTITY* other = otherCell(f, cell);
+            if ((other != nullptr && tool.count(other)) || skin.cellOf.count(f))
+                continue;
+            skin.cellOf[f] = cell;
+            skin.edgesOf[f];  // a face without edges has none to cross
+            ENTITY_LIST edges;
+            api_get_edges(f, edges);
+            for (ENTITY* e = edges.first(); e != nullptr; e = edges.next()) {
+                skin.edgesOf[f].push_back(e);
+                skin.facesOfEdge[e].push_back(f);
+            }
+        }
+    return skin;
+}
+
+// The keep test of an end loop: the tool's faces are flooded from its start cap
+// without crossing the loop (its edges are those of the blank's pieces that it
+// bounds inside the tool); the loop's tool face on the side of the kept stretch
+// then lies inside the blank (b) or outside it. A join keeps the loop where the
+// stretch leaves the blank there (b false), an intersect or a cut where it runs
+// inside (b true). The flood reaching the end cap, or never meeting the loop, is
+// an error: the loop does not part the tool.
+struct KeepResult {
+    bool error = false;
+    bool keep = false;
+    FACE* toolFace = nullptr;  // the loop's tool face on the kept side
+};
+
+KeepResult checkKeepIntersection(bool termination, int kind, bool startFirst, const std::set<FACE*>& loopPieces,
+                                 const ToolSkin& skin, const std::set<ENTITY*>& blankCells)
+{
+    cbTrace(30, termination ? "check keep termination intersection\n" : "check keep start intersection\n");
+    KeepResult r;
+    std::set<ENTITY*> loopEdges;
+    for (FACE* f : loopPieces) {
+        ENTITY_LIST edges;
+        api_get_edges(f, edges);
+        for (ENTITY* e = edges.first(); e != nullptr; e = edges.next())
+            loopEdges.insert(e);
+    }
+    std::set<FACE*> reached;
+    std::deque<FACE*> queue;
+    for (const auto& [f, cell] : skin.cellOf)
+        if (hasMark(f, kStartCapMark))
+            queue.push_back(f);
+    while (!queue.empty()) {
+        FACE* f = queue.front();
+        queue.pop_front();
+        if (!reached.insert(f).second)
+            continue;
+        if (hasMark(f, kEndCapMark)) {
+            r.error = true;
+            return r;
+        }
+        for (ENTITY* e : skin.edgesOf.at(f)) {
+            if (loopEdges.count(e))
+                continue;
+            for (FACE* n : skin.facesOfEdge.at(e))
+                if (!reached.count(n))
+                    queue.push_back(n);
+        }
+    }
+    // T: a reached face on the loop; its partner: the face across the loop edge.
+    FACE *met = nullptr, *across = nullptr;
+    for (FACE* f : reached) {
+        for (ENTITY* e : skin.edgesOf.at(f)) {
+            if (!loopEdges.count(e))
+                continue;
+            for (FACE* n : skin.facesOfEdge.at(e))
+                if (n != f && !reached.count(n))
+                    across = n;
+            if (across != nullptr)
+                break;
+        }
+        if (across != nullptr) {
+            met = f;
+            break;
+        }
+    }
+    if (met == nullptr) {
+        r.error = true;
+        return r;
+    }
+    // The stretch lies on the flooded side of the loop that comes last along it,
+    // across the loop that comes first.
+    r.toolFace = termination == startFirst ? met : across;
+    const bool inside = blankCells.count(skin.cellOf.at(r.toolFace)) > 0;
+    r.keep = kind == 0 ? !inside : inside;
+    return r;
+}
+
+// Whether a kept tool cell is bounded by a piece of the blank other than the end
+// loops' own: another intersection wire lies on the stretch.
+bool stretchMeetsOtherWires(const std::set<ENTITY*>& kept, const std::set<FACE*>& endPieces)
+{
+    for (ENTITY* cell : kept)
+        for (FACE* f : cellFaces(cell))
+            if (hasMark(f, kBlankFaceMark) && !endPieces.count(f))
+                return true;
+    return false;
+}
+
 outcome runConstrainedBoolean(int kind, BODY* tool, FACE* startCap, FACE* endCap, BODY* blank, FACE* startFace,
                               int startIndex, int startCount, FACE* termFace, int termIndex, int termCount)
 {
@@ -187,7 +306,8 @@ outcome runConstrainedBoolean(int kind, BODY* tool, FACE* startCap, FACE* endCap
     // bodies' graph is touched; it reaches them as positions.
     cbTrace(30, "select intersection loops based on the termination type \n");
     LoopSelection selection;
-    if (outcome r = Cb::selectAndTry(tool, blank, ends, selection); !r.ok())
+    Cb::SelectionOrder order;
+    if (outcome r = Cb::selectAndTry(tool, blank, ends, selection, &order); !r.ok())
         return r;
 
     cbTrace(30, "get the intersection graph - api_constrained_bool_stage_one \n");
@@ -240,17 +360,21 @@ outcome runConstrainedBoolean(int kind, BODY* tool, FACE* startCap, FACE* endCap
             return outcome(cbHuskError(TERM_ON_FACE_COVERING_HOLE));
         blocked.insert(startPieces.begin(), startPieces.end());
     }
+    const bool startFirst = !withStart || start.lateralValue <= term.lateralValue;
     const std::vector<ENTITY*> startCells = cellsWithMark(toolCells, kStartCapMark);
     const std::vector<ENTITY*> endCells = cellsWithMark(toolCells, kEndCapMark);
     if (startCells.empty())
         return outcome(cbHuskError(FEATURE_NO_EFFECT));
     std::set<ENTITY*> kept = flood(startCells, toolCells, blocked);
     if (withStart) {
-        // The stretch lies across the start crossing from the start cap's side.
+        // The stretch lies across the end crossing that comes first along the tool
+        // from the start cap's side (the start, or the termination when the start
+        // crossing was chosen beyond it).
+        const std::set<FACE*>& first = startFirst ? startPieces : termPieces;
         std::vector<ENTITY*> beyond;
         for (ENTITY* cell : kept)
             for (FACE* f : cellFaces(cell))
-                if (startPieces.count(f))
+                if (first.count(f))
                     if (ENTITY* o = otherCell(f, cell); o != nullptr && !kept.count(o))
                         beyond.push_back(o);
         const std::set<ENTITY*> before = kept;
@@ -264,6 +388,60 @@ outcome runConstrainedBoolean(int kind, BODY* tool, FACE* startCap, FACE* endCap
         if (kept.count(c))
             return outcome(cbHuskError(TERM_ON_FACE_COVERING_HOLE));
     if (kept.empty())
+        return outcome(cbHuskError(FEATURE_NO_EFFECT));
+
+    // Whether each end loop is needed for the boolean kind, then the branch loops
+    // of a wire whose end loop goes, and the wires that stay.
+    const ToolSkin skin = toolSkin(toolCells);
+    const std::set<ENTITY*> inBlankCells(blankCells.begin(), blankCells.end());
+    const bool sameWire = withStart && start.wire == term.wire;
+    bool keepStart = true, keepTerm = false;
+    if (withStart) {
+        const KeepResult ks = checkKeepIntersection(false, kind, startFirst, startPieces, skin, inBlankCells);
+        if (ks.error)
+            return outcome(GKR_GEOMETRY_FAILED);
+        keepStart = ks.keep;
+        if (!keepStart) {
+            selection.startKeptLoops.clear();
+            if (sameWire)
+                selection.termKeptLoops.assign(selection.startKeptLoops);
+        }
+    }
+    if (!sameWire || !selection.startKeptLoops.empty()) {
+        const KeepResult kt = checkKeepIntersection(true, kind, startFirst, termPieces, skin, inBlankCells);
+        if (kt.error)
+            return outcome(GKR_GEOMETRY_FAILED);
+        keepTerm = kt.keep;
+    }
+    if (!keepTerm) {
+        selection.termKeptLoops.clear();
+        if (sameWire)
+            selection.startKeptLoops.assign(selection.termKeptLoops);
+    }
+    if (!selection.startKeptBranchLoops.empty() || !selection.termKeptBranchLoops.empty()) {
+        Cb::EndsKept e;
+        e.withStart = withStart;
+        e.sameWire = sameWire;
+        e.startFirst = startFirst;
+        e.keepStart = keepStart;
+        e.keepTerm = keepTerm;
+        e.startNumber = order.start.number;
+        e.termNumber = order.term.number;
+        Cb::redistributeBranchLoops(e, selection.startKeptLoops, selection.startKeptBranchLoops,
+                                    selection.startDroppedBranchLoops, order.start.sorted, selection.termKeptLoops,
+                                    selection.termKeptBranchLoops, selection.termDroppedBranchLoops,
+                                    order.term.sorted);
+    }
+    cbTrace(30, "find intersection loops required for constrained boolean\n");
+    selection.keptWires.clear();
+    if (withStart && (!selection.startKeptLoops.empty() || !selection.startKeptBranchLoops.empty()))
+        selection.keptWires.append(start.wire);
+    if ((!selection.termKeptLoops.empty() || !selection.termKeptBranchLoops.empty()) &&
+        !selection.keptWires.contains(term.wire))
+        selection.keptWires.append(term.wire);
+    std::set<FACE*> endPieces = termPieces;
+    endPieces.insert(startPieces.begin(), startPieces.end());
+    if (selection.keptWires.empty() && !stretchMeetsOtherWires(kept, endPieces))
         return outcome(cbHuskError(FEATURE_NO_EFFECT));
 
     cbTrace(30, "imprint intersection loops on the blank and tool - stage two \n");

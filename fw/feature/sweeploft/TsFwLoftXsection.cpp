@@ -57,6 +57,33 @@ std::vector<position> wirePoints(BODY* wire)
     }
     return out;
 }
+
+// Points along a closed wire's edges as the wire runs (eight per edge, from its
+// start), in model space: a wire of one or two curved edges has too few vertices
+// to tell its plane.
+std::vector<position> wireSamples(BODY* wire)
+{
+    std::vector<position> out;
+    WIRE* w = wire != nullptr ? wire->wire() : nullptr;
+    for (COEDGE* c : w != nullptr ? w->coedges() : std::vector<COEDGE*>()) {
+        EDGE* e = c != nullptr ? c->edge() : nullptr;
+        if (e == nullptr || e->geometry() == nullptr)
+            continue;
+        const interval range = e->param_range();
+        if (!range.finite())
+            continue;
+        for (int i = 0; i < 8; ++i) {
+            const double f = i / 8.0;
+            const double t = c->sense() == REVERSED ? range.end_pt() - f * range.length()
+                                                    : range.start_pt() + f * range.length();
+            position p = e->geometry()->equation().eval_position(t);
+            if (wire->transform() != nullptr)
+                p *= *wire->transform();
+            out.push_back(p);
+        }
+    }
+    return out;
+}
 } // namespace
 
 Fw::Status TsFwLoftXsection::make(const TsDbObjectId& sketch, int, const TsFwLoftFeatTraits&, TsFwLoftXsection*& out)
@@ -661,11 +688,14 @@ bool TsFwLoftXsection::getPlane(position& root, position& normal) const
     BODY* wire = nullptr;
     if (makeWire(wire) != Fw::eOk)
         return false;
-    const std::vector<position> pts = wirePoints(wire);
+    std::vector<position> pts = wirePoints(wire);
+    if (pts.size() < 3)
+        pts = wireSamples(wire);
     api_del_entity(wire);
     if (pts.size() < 3)
         return false;
-    // Newell's normal of the vertex polygon and the vertices' mean.
+    // Newell's normal of the vertex polygon (points along the edges where there are
+    // fewer than three vertices) and the points' mean.
     double nx = 0, ny = 0, nz = 0, cx = 0, cy = 0, cz = 0;
     for (std::size_t i = 0; i < pts.size(); ++i) {
         const position& a = pts[i];

@@ -1064,6 +1064,82 @@ TEST_F(LoftFixture, ALoopEndTangentToItsFaceRunsOnFromThePartsSides)
     EXPECT_EQ(checked, 1);
 }
 
+// A loop end tangent along a curved edge: a cylinder of radius 10 stands on the
+// plate (z 5 to 15, a linear loft of two circles) and its top circle is lofted to a
+// circle of radius 5 at z 25, tangent to the top at 90 degrees: the skin leaves the
+// circle straight up (0.85 x 10 x weight) and runs on from the cylinder's side
+// without a kink all round; radius and height each follow one cubic, so the loft
+// is pi int r^2 dz. Weight 2 lifts it further; the part takes the skin joined.
+TEST_F(LoftFixture, ALoopEndTangentAlongACircleRunsOnFromTheCylinder)
+{
+    ASSERT_EQ(circleProfile(position(0, 0, 5), unit_vector(0, 0, 1), 10), Fw::eOk);
+    const TsDbObjectId foot = profile.id();
+    ASSERT_EQ(circleProfile(position(0, 0, 15), unit_vector(0, 0, 1), 10), Fw::eOk);
+    const TsDbObjectId head = profile.id();
+    DbRef<TsFwLoftFeat> cylinder;
+    ASSERT_EQ(TsFwLoftFeat::make(*loftTraits({foot, head}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin), cylinder),
+              Fw::eOk);
+    ASSERT_EQ(update(), Fw::eOk);
+    ASSERT_NEAR(volume(), kPlate + 1000 * M_PI, 1e-6 * kPlate);
+    FACE* top = topFaceOf(body());
+    ASSERT_NE(top, nullptr);
+    ASSERT_NEAR(top->bound().high().z(), 15, 1e-9);
+    ASSERT_EQ(circleProfile(position(0, 0, 25), unit_vector(0, 0, 1), 5), Fw::eOk);
+    TsFwLoftFeatTraits t(DbRef__TsFwPart(part), 0);
+    TsFwLoftXsection* made = nullptr;
+    ASSERT_EQ(TsFwLoftXsection::make(top->loop()->start()->edge(), top, 1, t, made), Fw::eOk);
+    std::unique_ptr<TsFwLoftXsection> loop(made);
+    ASSERT_EQ(t.appendXsection(*loop), Fw::eOk);
+    ASSERT_EQ(t.appendXsection(section(profile.id())), Fw::eOk);
+    t.setLoftType(TsFwLoftFeatTraits::kCubic);
+    t.setTangentToFace(1, true);
+    // r leaves 10 flat and reaches 5 along the chord (-5); z leaves 15 with the lift
+    // and reaches 25 along the chord (10): Bezier poles of each cubic.
+    auto hermite = [](double lift) {
+        const double rb[4] = {10, 10, 5 + 5.0 / 3, 5};
+        const double zb[4] = {15, 15 + lift / 3, 25 - 10.0 / 3, 25};
+        double v = 0;
+        const int steps = 20000;
+        for (int i = 0; i < steps; ++i) {
+            const double s = (i + 0.5) / steps, q = 1 - s;
+            const double r = q * q * q * rb[0] + 3 * q * q * s * rb[1] + 3 * q * s * s * rb[2] + s * s * s * rb[3];
+            const double dz = 3 * (q * q * (zb[1] - zb[0]) + 2 * q * s * (zb[2] - zb[1]) + s * s * (zb[3] - zb[2]));
+            v += M_PI * r * r * dz / steps;
+        }
+        return v;
+    };
+    int faces = 0;
+    Fw::Status st = Fw::eOk;
+    const double skinned = skinVolume(t, &faces, &st);
+    ASSERT_EQ(st, Fw::eOk);
+    EXPECT_NEAR(skinned, hermite(8.5), 1e-6 * skinned);
+    EXPECT_EQ(faces, 3);
+    ASSERT_EQ(t.setWeight("2", 1), Fw::eOk);
+    EXPECT_NEAR(skinVolume(t), hermite(17), 1e-6 * skinned);
+    ASSERT_EQ(t.setWeight("1", 1), Fw::eOk);
+
+    DbRef<TsFwLoftFeat> loft;
+    const double before = volume();
+    t.setOperationType(TsFwVolumeFeat::kJoin);
+    ASSERT_EQ(TsFwLoftFeat::make(t, loft), Fw::eOk);
+    ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_NEAR(volume() - before, skinned, 1e-6 * skinned);
+    // All round the circle the loft's face stands as the cylinder's side does.
+    int checked = 0;
+    for (ENTITY* e : body()->entities(GK_FACE)) {
+        auto* f = static_cast<FACE*>(e);
+        if (f->geometry() == nullptr || f->geometry()->equation().type() == plane_type || f->bound().high().z() < 20)
+            continue;
+        for (int i = 0; i < 8; ++i) {
+            const double a = (i + 0.25) * M_PI / 4;
+            EXPECT_LT(angleAt(f, position(10 * std::cos(a), 10 * std::sin(a), 15), vector(std::cos(a), std::sin(a), 0)),
+                      1e-3);
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 1);
+}
+
 } // namespace
 
 namespace {

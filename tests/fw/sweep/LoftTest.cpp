@@ -1586,3 +1586,99 @@ TEST_F(LoftFixture, ALoopThatCameApartIsRefusedNotCutDown)
 }
 
 } // namespace
+
+namespace {
+
+// Each coedge's start and middle, as the wire runs.
+std::vector<position> runOf(BODY* body)
+{
+    std::vector<position> out;
+    auto wires = body->entities(GK_WIRE);
+    if (wires.size() != 1)
+        return out;
+    COEDGE* first = static_cast<WIRE*>(wires[0])->coedge();
+    for (COEDGE* c = first; c != nullptr;) {
+        const interval r = c->edge()->param_range();
+        out.push_back(c->start()->coords());
+        position mid = c->edge()->geometry()->equation().eval_position(r.mid_pt());
+        if (body->transform() != nullptr)
+            mid *= *body->transform();
+        out.push_back(mid);
+        COEDGE* n = c->next();
+        if (n == nullptr || n == first || n == c)
+            break;
+        c = n;
+    }
+    return out;
+}
+
+// A profile's section wire begins and runs as the loop of the profile's covered
+// sheet, from each start vertex: sketches drawn either way round, on planes facing
+// +Z, -Z and X, and circles, so a chosen start (a twist) stays where it was.
+TEST_F(LoftFixture, AProfileSectionRunsAsItsCoveredSheetFromEachStart)
+{
+    auto sketch = [&](const std::vector<TsGePoint3d>& c, const TsGeMatrix3d& m) {
+        std::vector<TsDbObjectId> lines;
+        for (std::size_t i = 0; i < c.size(); ++i)
+            lines.push_back(add(new TsDbLine(c[i], c[(i + 1) % c.size()])));
+        DbRef<TsFwClosedProfile2d> made;
+        EXPECT_EQ(makeSketchFromCurves(lines, made, nullptr, TsDbObjectId(), m), Fw::eOk);
+        return made.id();
+    };
+    const std::vector<TsGePoint3d> ccw = {{-5, -5, 3}, {5, -5, 3}, {6, 5, 3}, {-5, 5, 3}};
+    const std::vector<TsGePoint3d> cw(ccw.rbegin(), ccw.rend());
+    TsGeMatrix3d up, down;
+    up.setToTranslation(TsGeVector3d(0, 0, 3));
+    down.setCoordSystem(TsGePoint3d(0, 0, 3), TsGeVector3d(1, 0, 0), TsGeVector3d(0, -1, 0), TsGeVector3d(0, 0, -1));
+    struct Row {
+        const char* what;
+        TsDbObjectId sketch;
+    };
+    std::vector<Row> rows = {{"anticlockwise", sketch(ccw, up)},
+                             {"clockwise", sketch(cw, up)},
+                             {"facing -Z", sketch(ccw, down)},
+                             {"facing -Z, clockwise", sketch(cw, down)},
+                             {"across X", squareAcrossX(10, 5)}};
+    for (const unit_vector& n : {unit_vector(0, 0, 1), unit_vector(0, 0, -1), unit_vector(0.6, 0, 0.8)}) {
+        EXPECT_EQ(circleProfile(position(0, 0, 5), n, 10), Fw::eOk);
+        rows.push_back({"circle", profile.id()});
+    }
+    for (const Row& r : rows) {
+        // The sheet's loop, as a section was made from it.
+        ENTITY_LIST sheets;
+        {
+            DbRef<TsFwClosedProfile2d> p(r.sketch, TsDb::kForWrite);
+            ASSERT_TRUE(p.isOpen()) << r.what;
+            ASSERT_EQ(p->getLaminarBodies(sheets, false, nullptr), Fw::eOk) << r.what;
+        }
+        auto* face = static_cast<FACE*>(static_cast<BODY*>(sheets[0])->entities(GK_FACE)[0]);
+        std::vector<EDGE*> edges;
+        COEDGE* first = face->loop()->start();
+        for (COEDGE* c = first; c != nullptr;) {
+            edges.push_back(c->edge());
+            COEDGE* next = c->next();
+            if (next == nullptr || next == first || next == c)
+                break;
+            c = next;
+        }
+        const int n = static_cast<int>(edges.size());
+        for (int start = 0; start < n; ++start) {
+            std::vector<EDGE*> turned;
+            for (int i = 0; i < n; ++i)
+                turned.push_back(edges[static_cast<std::size_t>((i + start) % n)]);
+            BODY* expected = nullptr;
+            ASSERT_TRUE(api_make_ewire(n, turned.data(), expected).ok());
+            BODY* made = nullptr;
+            ASSERT_EQ(section(r.sketch).makeWire(made, start), Fw::eOk) << r.what;
+            const std::vector<position> want = runOf(expected), got = runOf(made);
+            ASSERT_EQ(got.size(), want.size()) << r.what;
+            for (std::size_t k = 0; k < want.size(); ++k)
+                EXPECT_LT((got[k] - want[k]).len(), 1e-9) << r.what << " start " << start << " point " << k;
+            api_del_entity(expected);
+            api_del_entity(made);
+        }
+        api_del_entity(sheets[0]);
+    }
+}
+
+} // namespace

@@ -523,18 +523,14 @@ BODY* circleFrom(double r, double z, double start)
     return wire;
 }
 
-// The largest angle between a face's normal and the plane of the radial law at
-// angle a (spanned by the circle's tangent and cos a radial + sin a up), over
-// points of the circle of radius r at height z.
-double worstTangency(BODY* b, double r, double z, double a)
+// The largest angle by which the skin's lateral faces miss holding each direction
+// d at its point p (the point on a face, the face's normal square to d); 1 when a
+// point is on no lateral face.
+double worstMiss(BODY* b, const std::vector<std::pair<position, vector>>& at)
 {
     double worst = 0;
-    int seen = 0;
-    for (int i = 0; i < 12; ++i) {
-        const double t = (i + 0.3) * M_PI / 6;
-        const position p(r * std::cos(t), r * std::sin(t), z);
-        const vector d(std::cos(a) * std::cos(t), std::cos(a) * std::sin(t), std::sin(a));
-        const vector tan(-std::sin(t), std::cos(t), 0);
+    for (const auto& [p, d] : at) {
+        bool seen = false;
         for (ENTITY* e : b->entities(GK_FACE)) {
             auto* f = static_cast<FACE*>(e);
             if (f->geometry() == nullptr || f->geometry()->equation().type() == plane_type)
@@ -544,12 +540,43 @@ double worstTangency(BODY* b, double r, double z, double a)
             f->geometry()->equation().point_perp(p, foot, &n);
             if ((foot - p).len() > 1e-6)
                 continue;
-            ++seen;
-            const double off = std::max(std::fabs(n % d) / d.len(), std::fabs(n % tan));
-            worst = std::max(worst, std::asin(std::min(1.0, off)));
+            seen = true;
+            worst = std::max(worst, std::asin(std::min(1.0, std::fabs(n % d) / d.len())));
         }
+        if (!seen)
+            return 1;
     }
-    return seen >= 12 ? worst : 1.0;
+    return worst;
+}
+
+// Twelve points of the circle of radius r at height z with the law's direction at
+// angle a there (cos a radial + sin a up); the circle's tangent is on the face anyway.
+std::vector<std::pair<position, vector>> radialLaw(double r, double z, double a)
+{
+    std::vector<std::pair<position, vector>> out;
+    for (int i = 0; i < 12; ++i) {
+        const double t = (i + 0.3) * M_PI / 6;
+        out.push_back({position(r * std::cos(t), r * std::sin(t), z),
+                       vector(std::cos(a) * std::cos(t), std::cos(a) * std::sin(t), std::sin(a))});
+    }
+    return out;
+}
+double worstTangency(BODY* b, double r, double z, double a) { return worstMiss(b, radialLaw(r, z, a)); }
+
+// A slot at height z, scaled by k about the z axis: straight sides 10 * k long, 6 * k
+// apart, round ends (area (60 + 9 pi) k^2), run anticlockwise from (-5k, -3k).
+BODY* slot(double k, double z)
+{
+    EDGE* e[4] = {};
+    EXPECT_TRUE(api_curve_line(position(-5 * k, -3 * k, z), position(5 * k, -3 * k, z), e[0]).ok());
+    EXPECT_TRUE(api_curve_arc(position(5 * k, 0, z), 3 * k, -M_PI / 2, M_PI / 2, e[1]).ok());
+    EXPECT_TRUE(api_curve_line(position(5 * k, 3 * k, z), position(-5 * k, 3 * k, z), e[2]).ok());
+    EXPECT_TRUE(api_curve_arc(position(-5 * k, 0, z), 3 * k, M_PI / 2, 3 * M_PI / 2, e[3]).ok());
+    BODY* wire = nullptr;
+    EXPECT_TRUE(api_make_ewire(4, e, wire).ok());
+    for (EDGE* x : e)
+        api_del_entity(x);
+    return wire;
 }
 
 // End laws carry the tangency along curved edges: circles of radius 10 (z 10) and
@@ -647,6 +674,65 @@ TEST(Skin, EndLawsCarryTheTangencyAlongCurvedEdges)
     for (BODY* w : round)
         api_del_entity(w);
     for (BODY* w : squares)
+        api_del_entity(w);
+}
+
+// Laws over sections of several edges, straight and round (a slot to the slot half
+// its size, 10 above: each place's edges lie on one face; the slices are the slot
+// scaled by a cubic, V = (60 + 9 pi) int k^2 dz), leaving it straight up: the lateral
+// faces stand upright all along it; and over an ellipse at 60 degrees (the law, across
+// the ellipse, is no curve of the ellipse's own kind: fitted by added knots): the
+// faces hold cos a N + sin a up all round, N the ellipse's normal out.
+TEST(Skin, EndLawsHoldAlongSlotsAndEllipses)
+{
+    EDGE* arc = nullptr;
+    ASSERT_TRUE(api_mk_ed_ellipse(position(0, 0, 10), unit_vector(0, 0, 1), vector(10, 0, 0), 0.6, 0, 2 * M_PI, arc).ok());
+    BODY* ellipse = nullptr;
+    ASSERT_TRUE(api_make_ewire(1, &arc, ellipse).ok());
+    api_del_entity(arc);
+    BODY* slots[] = {slot(1, 10), slot(0.5, 20)};
+    BODY* oval[] = {ellipse, circle(5, 20)};
+    std::vector<std::pair<position, vector>> slotPoints, ellipsePoints;
+    for (double x : {-4.0, 0.0, 3.5})
+        for (double y : {-3.0, 3.0})
+            slotPoints.push_back({position(x, y, 10), vector(0, 0, 1)});
+    for (double t : {0.3, 1.0, 2.2, 4.0, 5.5})
+        slotPoints.push_back({position(5 * (std::cos(t) > 0 ? 1 : -1) + 3 * std::cos(t), 3 * std::sin(t), 10),
+                              vector(0, 0, 1)});
+    for (int i = 0; i < 12; ++i) {
+        const double t = (i + 0.3) * M_PI / 6;
+        const vector out = normalise(vector(6 * std::cos(t), 10 * std::sin(t), 0));
+        ellipsePoints.push_back(
+            {position(10 * std::cos(t), 6 * std::sin(t), 10), out * 0.5 + vector(0, 0, std::sqrt(3.0) / 2)});
+    }
+    struct Row {
+        const char* what;
+        BODY* const* wires;
+        std::size_t faces;
+        double angle;
+        double volume; // 0: not worked out
+        const std::vector<std::pair<position, vector>>* along;
+    } const rows[] = {
+        {"slots", slots, 6, M_PI / 2, hermiteVolume({{1, 10, 0, 8.5, 0.5, 20, -0.5, 10}}, 60 + 9 * M_PI), &slotPoints},
+        {"ellipse", oval, 3, M_PI / 3, 0, &ellipsePoints}};
+    for (const Row& r : rows) {
+        skin_sections s;
+        s.count = 2;
+        s.wires = r.wires;
+        const skin_sections::tangent_law law{vector(0, 0, 1), r.angle, 8.5};
+        s.start_law = &law;
+        BODY* made = nullptr;
+        const outcome o = api_skin_wires(s, 0, 1, made);
+        ASSERT_TRUE(o.ok()) << r.what << " " << o.error_number();
+        EXPECT_EQ(made->entities(GK_FACE).size(), r.faces) << r.what;
+        if (r.volume > 0)
+            EXPECT_NEAR(volume(made), r.volume, 1e-6 * r.volume) << r.what;
+        EXPECT_LT(worstMiss(made, *r.along), 1e-3) << r.what;
+        api_del_entity(made);
+    }
+    for (BODY* w : slots)
+        api_del_entity(w);
+    for (BODY* w : oval)
         api_del_entity(w);
 }
 

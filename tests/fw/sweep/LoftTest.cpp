@@ -1069,7 +1069,8 @@ TEST_F(LoftFixture, ALoopEndTangentToItsFaceRunsOnFromThePartsSides)
 // circle of radius 5 at z 25, tangent to the top at 90 degrees: the skin leaves the
 // circle straight up (0.85 x 10 x weight) and runs on from the cylinder's side
 // without a kink all round; radius and height each follow one cubic, so the loft
-// is pi int r^2 dz. Weight 2 lifts it further; the part takes the skin joined.
+// is pi int r^2 dz. Weight 2 lifts it further; the part takes the skin joined. To a
+// square (four edges against one) the skin is refused, never made plain.
 TEST_F(LoftFixture, ALoopEndTangentAlongACircleRunsOnFromTheCylinder)
 {
     ASSERT_EQ(circleProfile(position(0, 0, 5), unit_vector(0, 0, 1), 10), Fw::eOk);
@@ -1117,6 +1118,17 @@ TEST_F(LoftFixture, ALoopEndTangentAlongACircleRunsOnFromTheCylinder)
     ASSERT_EQ(t.setWeight("2", 1), Fw::eOk);
     EXPECT_NEAR(skinVolume(t), hermite(17), 1e-6 * skinned);
     ASSERT_EQ(t.setWeight("1", 1), Fw::eOk);
+    // A square above the circle has other edges to skin to: refused, nothing made.
+    {
+        TsFwLoftFeatTraits other(DbRef__TsFwPart(part), 0);
+        ASSERT_EQ(other.appendXsection(*loop), Fw::eOk);
+        ASSERT_EQ(other.appendXsection(section(square(10, 25))), Fw::eOk);
+        other.setLoftType(TsFwLoftFeatTraits::kCubic);
+        other.setTangentToFace(1, true);
+        Fw::Status refused = Fw::eOk;
+        EXPECT_LT(skinVolume(other, nullptr, &refused), 0);
+        EXPECT_EQ(refused, Fw::eAcisError);
+    }
 
     DbRef<TsFwLoftFeat> loft;
     const double before = volume();

@@ -126,7 +126,7 @@ struct skin_sections {
     // of the straight case, its derivative across an end within 1e-4 of the law.
     // GKR_NOT_SUPPORTED for curved edges without a law or edge counts that differ.
     struct tangent_law {
-        vector toward; // the normal of the end wire's plane, towards its neighbour
+        vector toward;    // the normal of the end wire's plane, towards its neighbour
         double angle = 0; // radians
         double magnitude = 0;
     };

@@ -75,8 +75,8 @@ std::vector<position> wireSamples(BODY* wire)
             continue;
         for (int i = 0; i < 8; ++i) {
             const double f = i / 8.0;
-            const double t = c->sense() == REVERSED ? range.end_pt() - f * range.length()
-                                                    : range.start_pt() + f * range.length();
+            const double t =
+                c->sense() == REVERSED ? range.end_pt() - f * range.length() : range.start_pt() + f * range.length();
             position p = e->geometry()->equation().eval_position(t);
             if (wire->transform() != nullptr)
                 p *= *wire->transform();

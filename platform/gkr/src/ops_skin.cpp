@@ -523,8 +523,8 @@ int tangent_skin_any(const skin_sections& sections, std::vector<Section>& wires,
     std::vector<gp_Pnt> pts;
     for (const Section& s : wires)
         straight = straight && straight_run(edges_in_order(s.wire), pts);
-    const bool lawAlone = (sections.start_law && !sections.start_derivatives) ||
-                          (sections.end_law && !sections.end_derivatives);
+    const bool lawAlone =
+        (sections.start_law && !sections.start_derivatives) || (sections.end_law && !sections.end_derivatives);
     if (straight && !lawAlone)
         return wires.size() == 2 ? tangent_skin(sections, wires.front(), wires.back(), out, start_cap, end_cap)
                                  : tangent_skin_through(sections, wires, out, start_cap, end_cap);

@@ -195,8 +195,8 @@ Spline derivative_curve(const Spline& c, const std::vector<gp_Vec>& q)
 // Derivative poles of c fitting the law (sign +1 leaving, -1 reaching) at the
 // Greville points; `fits` tells whether it holds within 1e-4 of the magnitude
 // between them too. False when the system has no solution or the law no value.
-bool fit_law(const Spline& c, const skin_sections::tangent_law& law, double out, double sign,
-             std::vector<gp_Vec>& q, bool& fits)
+bool fit_law(const Spline& c, const skin_sections::tangent_law& law, double out, double sign, std::vector<gp_Vec>& q,
+             bool& fits)
 {
     const int n = c->NbPoles(), p = c->Degree();
     TColStd_Array1OfReal flat(1, n + p + 1);
@@ -273,8 +273,7 @@ void refine(std::vector<Spline>& cs)
 }
 
 // The lateral face through the curves of one edge place.
-int law_face(const skin_sections& sections, std::vector<Spline>& cs, const double out[2],
-             BRepBuilderAPI_Sewing& sew)
+int law_face(const skin_sections& sections, std::vector<Spline>& cs, const double out[2], BRepBuilderAPI_Sewing& sew)
 {
     if (!make_compatible(cs))
         return GKR_SWEEP_FAILED;

@@ -1078,8 +1078,9 @@ TEST_F(LoftFixture, ALoopEndTangentAlongACircleRunsOnFromTheCylinder)
     ASSERT_EQ(circleProfile(position(0, 0, 15), unit_vector(0, 0, 1), 10), Fw::eOk);
     const TsDbObjectId head = profile.id();
     DbRef<TsFwLoftFeat> cylinder;
-    ASSERT_EQ(TsFwLoftFeat::make(*loftTraits({foot, head}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin), cylinder),
-              Fw::eOk);
+    ASSERT_EQ(
+        TsFwLoftFeat::make(*loftTraits({foot, head}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin), cylinder),
+        Fw::eOk);
     ASSERT_EQ(update(), Fw::eOk);
     ASSERT_NEAR(volume(), kPlate + 1000 * M_PI, 1e-6 * kPlate);
     FACE* top = topFaceOf(body());

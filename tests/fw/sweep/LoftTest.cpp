@@ -1064,6 +1064,32 @@ TEST_F(LoftFixture, ALoopEndTangentToItsFaceRunsOnFromThePartsSides)
     EXPECT_EQ(checked, 1);
 }
 
+// Circles are sections like any other: one above another is taken, a second on
+// the same plane is refused with its reason (their planes come from points along
+// the one edge, not from a vertex).
+TEST_F(LoftFixture, CirclesAreAppendedAndTwoOnOnePlaneAreRefused)
+{
+    ASSERT_EQ(circleProfile(position(0, 0, 20), unit_vector(0, 0, 1), 4), Fw::eOk);
+    const TsDbObjectId low = profile.id();
+    ASSERT_EQ(circleProfile(position(0, 0, 30), unit_vector(0, 0, 1), 2), Fw::eOk);
+    const TsDbObjectId high = profile.id();
+    ASSERT_EQ(circleProfile(position(1, 0, 20), unit_vector(0, 0, 1), 2), Fw::eOk);
+    const TsDbObjectId beside = profile.id();
+    struct Row {
+        TsDbObjectId next;
+        VD why;
+    } const rows[] = {{high, TsFwLoftFeatTraits::kNoViolation}, {beside, TsFwLoftFeatTraits::kSamePlane}};
+    for (const Row& r : rows) {
+        auto t = loftTraits({low}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+        TsFwLoftXsection* made = nullptr;
+        ASSERT_EQ(TsFwLoftXsection::make(r.next, 1, *t, made), Fw::eOk);
+        std::unique_ptr<TsFwLoftXsection> next(made);
+        VD why = TsFwLoftFeatTraits::kNoViolation;
+        EXPECT_EQ(t->isValidForAppend(*next, why), r.why == TsFwLoftFeatTraits::kNoViolation);
+        EXPECT_EQ(why, r.why);
+    }
+}
+
 // A loop end tangent along a curved edge: a cylinder of radius 10 stands on the
 // plate (z 5 to 15, a linear loft of two circles) and its top circle is lofted to a
 // circle of radius 5 at z 25, tangent to the top at 90 degrees: the skin leaves the

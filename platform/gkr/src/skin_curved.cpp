@@ -9,10 +9,12 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Tool.hxx>
 #include <BSplCLib.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomConvert.hxx>
 #include <GeomConvert_ApproxCurve.hxx>
@@ -26,6 +28,7 @@
 #include <TColgp_Array2OfPnt.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <math_Gauss.hxx>
 #include <math_Matrix.hxx>
 #include <math_Vector.hxx>
@@ -88,6 +91,46 @@ void restart(TopoDS_Wire& w, const gp_Pnt& p, const gp_Vec& turn)
     if (turn_of({e}).Dot(turn) < 0)
         e.Reverse();
     w = BRepBuilderAPI_MakeWire(e).Wire();
+}
+
+// A closed one-edge wire cut into as many pieces as `ref` has edges, where its
+// vertices fall along its length, begun at the point nearest ref's start and run
+// the way ref turns. False (the wire as it was) for another kind of wire.
+bool cut_like(TopoDS_Wire& w, const TopoDS_Wire& ref)
+{
+    const std::vector<TopoDS_Edge> run = run_of(w), refRun = run_of(ref);
+    if (run.size() != 1 || refRun.size() < 2)
+        return false;
+    double f = 0, l = 0;
+    const Handle(Geom_Curve) c = BRep_Tool::Curve(run.front(), f, l);
+    if (c.IsNull() || !c->IsPeriodic() || std::abs((l - f) - c->Period()) > 1e-9)
+        return false;
+    std::vector<double> at{0};
+    for (const TopoDS_Edge& e : refRun)
+        at.push_back(at.back() + GCPnts_AbscissaPoint::Length(BRepAdaptor_Curve(e)));
+    if (!(at.back() > 0))
+        return false;
+    GeomAPI_ProjectPointOnCurve proj(start_of(ref), c, f, l);
+    const double u0 = proj.NbPoints() > 0 ? proj.LowerDistanceParameter() : f, period = l - f;
+    const TopoDS_Edge whole = BRepBuilderAPI_MakeEdge(c, u0, u0 + period).Edge();
+    const double way = turn_of({whole}).Dot(turn_of(refRun)) < 0 ? -1 : 1;
+    std::vector<TopoDS_Vertex> v;
+    for (std::size_t k = 0; k + 1 < at.size(); ++k)
+        v.push_back(BRepBuilderAPI_MakeVertex(c->Value(u0 + way * period * at[k] / at.back())).Vertex());
+    v.push_back(v.front());
+    BRepBuilderAPI_MakeWire made;
+    for (std::size_t k = 0; k + 1 < at.size(); ++k) {
+        const double a = u0 + way * period * at[k] / at.back(), b = u0 + way * period * at[k + 1] / at.back();
+        TopoDS_Edge e = way > 0 ? BRepBuilderAPI_MakeEdge(c, v[k], v[k + 1], a, b).Edge()
+                                : BRepBuilderAPI_MakeEdge(c, v[k + 1], v[k], b, a).Edge();
+        if (way < 0)
+            e.Reverse();
+        made.Add(e);
+    }
+    if (!made.IsDone())
+        return false;
+    w = made.Wire();
+    return true;
 }
 
 // The edge's curve as a B-spline over [0, 1], run the way the wire runs it.
@@ -355,6 +398,23 @@ int gkr_skin_law_faces(const skin_sections& sections, std::vector<TopoDS_Wire>& 
         for (std::size_t i = 1; i < m; ++i)
             restart(wires[i], start_of(wires[i - 1]), turn);
     }
+    // A closed one-edge section among sections of more edges (a circle against a
+    // square) is cut like the nearest of them.
+    std::size_t most = 0;
+    for (const TopoDS_Wire& w : wires)
+        most = std::max(most, run_of(w).size());
+    for (std::size_t i = 0; most > 1 && i < m; ++i)
+        if (run_of(wires[i]).size() == 1)
+            for (std::size_t d = 1; d < m; ++d) {
+                const std::size_t near[2] = {i >= d ? i - d : m, i + d};
+                const std::size_t* found = std::find_if(near, near + 2, [&](std::size_t k) {
+                    return k < m && run_of(wires[k]).size() == most;
+                });
+                if (found != near + 2) {
+                    cut_like(wires[i], wires[*found]);
+                    break;
+                }
+            }
     std::vector<std::vector<TopoDS_Edge>> runs(m);
     for (std::size_t i = 0; i < m; ++i) {
         runs[i] = run_of(wires[i]);

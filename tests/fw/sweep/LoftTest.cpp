@@ -1096,9 +1096,35 @@ TEST_F(LoftFixture, CirclesAreAppendedAndTwoOnOnePlaneAreRefused)
 // circle straight up (0.85 x 10 x weight) and runs on from the cylinder's side
 // without a kink all round; radius and height each follow one cubic, so the loft
 // is pi int r^2 dz. Weight 2 lifts it further; the part takes the skin joined. To a
-// square (four edges against one) the skin is refused, never made plain.
+// square the circle is cut in four; the plate's top to a triangle (four edges against
+// three) is refused, never made plain.
 TEST_F(LoftFixture, ALoopEndTangentAlongACircleRunsOnFromTheCylinder)
 {
+    // The plate's top (four edges) to a triangle: no skin carries the tangency
+    // between them, so the loft is refused, never made plain.
+    {
+        FACE* plateTop = topFaceOf(body());
+        ASSERT_NE(plateTop, nullptr);
+        const TsGePoint3d c[3] = {{-5, -5, 15}, {5, -5, 15}, {0, 5, 15}};
+        std::vector<TsDbObjectId> lines;
+        for (int i = 0; i < 3; ++i)
+            lines.push_back(add(new TsDbLine(c[i], c[(i + 1) % 3])));
+        TsGeMatrix3d m;
+        m.setToTranslation(TsGeVector3d(0, 0, 15));
+        DbRef<TsFwClosedProfile2d> triangle;
+        ASSERT_EQ(makeSketchFromCurves(lines, triangle, nullptr, TsDbObjectId(), m), Fw::eOk);
+        TsFwLoftFeatTraits other(DbRef__TsFwPart(part), 0);
+        TsFwLoftXsection* plateLoop = nullptr;
+        ASSERT_EQ(TsFwLoftXsection::make(plateTop->loop()->start()->edge(), plateTop, 1, other, plateLoop), Fw::eOk);
+        std::unique_ptr<TsFwLoftXsection> held(plateLoop);
+        ASSERT_EQ(other.appendXsection(*held), Fw::eOk);
+        ASSERT_EQ(other.appendXsection(section(triangle.id())), Fw::eOk);
+        other.setLoftType(TsFwLoftFeatTraits::kCubic);
+        other.setTangentToFace(1, true);
+        Fw::Status refused = Fw::eOk;
+        EXPECT_LT(skinVolume(other, nullptr, &refused), 0);
+        EXPECT_EQ(refused, Fw::eAcisError);
+    }
     ASSERT_EQ(circleProfile(position(0, 0, 5), unit_vector(0, 0, 1), 10), Fw::eOk);
     const TsDbObjectId foot = profile.id();
     ASSERT_EQ(circleProfile(position(0, 0, 15), unit_vector(0, 0, 1), 10), Fw::eOk);
@@ -1145,16 +1171,17 @@ TEST_F(LoftFixture, ALoopEndTangentAlongACircleRunsOnFromTheCylinder)
     ASSERT_EQ(t.setWeight("2", 1), Fw::eOk);
     EXPECT_NEAR(skinVolume(t), hermite(17), 1e-6 * skinned);
     ASSERT_EQ(t.setWeight("1", 1), Fw::eOk);
-    // A square above the circle has other edges to skin to: refused, nothing made.
+    // To a square the circle is cut where the square's corners fall: a lateral face
+    // to each side, and the skin still leaves the circle straight up.
     {
         TsFwLoftFeatTraits other(DbRef__TsFwPart(part), 0);
         ASSERT_EQ(other.appendXsection(*loop), Fw::eOk);
         ASSERT_EQ(other.appendXsection(section(square(10, 25))), Fw::eOk);
         other.setLoftType(TsFwLoftFeatTraits::kCubic);
         other.setTangentToFace(1, true);
-        Fw::Status refused = Fw::eOk;
-        EXPECT_LT(skinVolume(other, nullptr, &refused), 0);
-        EXPECT_EQ(refused, Fw::eAcisError);
+        int sides = 0;
+        EXPECT_GT(skinVolume(other, &sides), 0);
+        EXPECT_EQ(sides, 6);
     }
 
     DbRef<TsFwLoftFeat> loft;

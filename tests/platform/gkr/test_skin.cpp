@@ -640,8 +640,11 @@ TEST(Skin, EndLawsCarryTheTangencyAlongCurvedEdges)
     }
 
     // Refused, nothing made: a law not finite or of no size, sections of other edge
-    // counts, a curved end given derivatives at vertices only.
-    BODY* mixed[] = {round[0], squares[1]};
+    // counts (a square and a triangle), a curved end given derivatives at vertices only.
+    const position corners[] = {{-5, -5, 20}, {5, -5, 20}, {0, 5, 20}, {-5, -5, 20}};
+    BODY* triangle = nullptr;
+    ASSERT_TRUE(api_make_wire(nullptr, 4, corners, triangle).ok());
+    BODY* mixed[] = {squares[0], triangle};
     std::vector<skin_sections::derivative> up{{position(10, 0, 10), vector(0, 0, lift)}};
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Bad {
@@ -671,6 +674,7 @@ TEST(Skin, EndLawsCarryTheTangencyAlongCurvedEdges)
         EXPECT_EQ(none, nullptr) << b.what;
     }
     anno->pop();
+    api_del_entity(triangle);
     for (BODY* w : round)
         api_del_entity(w);
     for (BODY* w : squares)
@@ -682,7 +686,9 @@ TEST(Skin, EndLawsCarryTheTangencyAlongCurvedEdges)
 // scaled by a cubic, V = (60 + 9 pi) int k^2 dz), leaving it straight up: the lateral
 // faces stand upright all along it; and over an ellipse at 60 degrees (the law, across
 // the ellipse, is no curve of the ellipse's own kind: fitted by added knots): the
-// faces hold cos a N + sin a up all round, N the ellipse's normal out.
+// faces hold cos a N + sin a up all round, N the ellipse's normal out. A circle to a
+// square: the circle is cut in four where the square's corners fall along it, each
+// quarter skinned to a side, leaving the circle straight up.
 TEST(Skin, EndLawsHoldAlongSlotsAndEllipses)
 {
     EDGE* arc = nullptr;
@@ -692,6 +698,7 @@ TEST(Skin, EndLawsHoldAlongSlotsAndEllipses)
     api_del_entity(arc);
     BODY* slots[] = {slot(1, 10), slot(0.5, 20)};
     BODY* oval[] = {ellipse, circle(5, 20)};
+    BODY* toSquare[] = {circle(10, 10), square(10, 20)};
     std::vector<std::pair<position, vector>> slotPoints, ellipsePoints;
     for (double x : {-4.0, 0.0, 3.5})
         for (double y : {-3.0, 3.0})
@@ -705,6 +712,7 @@ TEST(Skin, EndLawsHoldAlongSlotsAndEllipses)
         ellipsePoints.push_back(
             {position(10 * std::cos(t), 6 * std::sin(t), 10), out * 0.5 + vector(0, 0, std::sqrt(3.0) / 2)});
     }
+    const std::vector<std::pair<position, vector>> circlePoints = radialLaw(10, 10, M_PI / 2);
     struct Row {
         const char* what;
         BODY* const* wires;
@@ -714,7 +722,8 @@ TEST(Skin, EndLawsHoldAlongSlotsAndEllipses)
         const std::vector<std::pair<position, vector>>* along;
     } const rows[] = {
         {"slots", slots, 6, M_PI / 2, hermiteVolume({{1, 10, 0, 8.5, 0.5, 20, -0.5, 10}}, 60 + 9 * M_PI), &slotPoints},
-        {"ellipse", oval, 3, M_PI / 3, 0, &ellipsePoints}};
+        {"ellipse", oval, 3, M_PI / 3, 0, &ellipsePoints},
+        {"circle to square", toSquare, 6, M_PI / 2, 0, &circlePoints}};
     for (const Row& r : rows) {
         skin_sections s;
         s.count = 2;
@@ -728,11 +737,23 @@ TEST(Skin, EndLawsHoldAlongSlotsAndEllipses)
         if (r.volume > 0)
             EXPECT_NEAR(volume(made), r.volume, 1e-6 * r.volume) << r.what;
         EXPECT_LT(worstMiss(made, *r.along), 1e-3) << r.what;
+        if (r.wires == toSquare) {
+            // The quarters end under the corners: vertices at 45 degrees on the circle.
+            int under = 0;
+            for (ENTITY* v : made->entities(GK_VERTEX)) {
+                const position p = static_cast<VERTEX*>(v)->coords();
+                under += std::fabs(std::fabs(p.x()) - 10 / std::sqrt(2.0)) < 1e-6 &&
+                         std::fabs(std::fabs(p.y()) - 10 / std::sqrt(2.0)) < 1e-6 && std::fabs(p.z() - 10) < 1e-6;
+            }
+            EXPECT_EQ(under, 4);
+        }
         api_del_entity(made);
     }
     for (BODY* w : slots)
         api_del_entity(w);
     for (BODY* w : oval)
+        api_del_entity(w);
+    for (BODY* w : toSquare)
         api_del_entity(w);
 }
 

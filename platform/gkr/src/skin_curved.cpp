@@ -407,9 +407,8 @@ int gkr_skin_law_faces(const skin_sections& sections, std::vector<TopoDS_Wire>& 
         if (run_of(wires[i]).size() == 1)
             for (std::size_t d = 1; d < m; ++d) {
                 const std::size_t near[2] = {i >= d ? i - d : m, i + d};
-                const std::size_t* found = std::find_if(near, near + 2, [&](std::size_t k) {
-                    return k < m && run_of(wires[k]).size() == most;
-                });
+                const std::size_t* found = std::find_if(
+                    near, near + 2, [&](std::size_t k) { return k < m && run_of(wires[k]).size() == most; });
                 if (found != near + 2) {
                     cut_like(wires[i], wires[*found]);
                     break;

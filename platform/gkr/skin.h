@@ -121,10 +121,11 @@ struct skin_sections {
     // sin angle toward), N(p) the unit normal across the wire in its plane, out of
     // the loop; the skin leaves the first wire with d, reaches the last with -d.
     // The sections then have as many edges each (a closed one-edge section is begun
-    // at its point nearest the previous one's start unless as_given); each lateral face is
+    // at its point nearest the previous one's start unless as_given; beside sections
+    // of more edges it is cut where their vertices fall along them); each lateral face is
     // fitted through the sections' edges, cubic along the skin with the tangents
     // of the straight case, its derivative across an end within 1e-4 of the law.
-    // GKR_NOT_SUPPORTED for curved edges without a law or edge counts that differ.
+    // GKR_NOT_SUPPORTED for curved edges without a law or other edge counts.
     struct tangent_law {
         vector toward;    // the normal of the end wire's plane, towards its neighbour
         double angle = 0; // radians

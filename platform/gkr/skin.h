@@ -107,7 +107,7 @@ struct skin_sections {
     // and cubic along the skin (through more sections each vertex runs along
     // cubic spans joined with one tangent: the derivative given at a constrained
     // end, the chord at a free one, half the chord between the neighbours
-    // inside); GKR_NOT_SUPPORTED otherwise (curved edges).
+    // inside). Sections with a curved edge need the end's law below instead.
     struct derivative {
         position at;
         vector d;
@@ -116,6 +116,23 @@ struct skin_sections {
     int start_derivative_count = 0;
     const derivative* end_derivatives = nullptr;
     int end_derivative_count = 0;
+    // End laws, for sections with curved edges (straight ones take the derivatives
+    // above): at each point p of the end wire d(p) = magnitude (cos angle N(p) +
+    // sin angle toward), N(p) the unit normal across the wire in its plane, out of
+    // the loop; the skin leaves the first wire with d, reaches the last with -d.
+    // The sections then have as many edges each (a closed one-edge section is begun
+    // at its point nearest the previous one's start unless as_given; beside sections
+    // of more edges it is cut where their vertices fall along them); each lateral face is
+    // fitted through the sections' edges, cubic along the skin with the tangents
+    // of the straight case, its derivative across an end within 1e-4 of the law.
+    // GKR_NOT_SUPPORTED for curved edges without a law or other edge counts.
+    struct tangent_law {
+        vector toward;    // the normal of the end wire's plane, towards its neighbour
+        double angle = 0; // radians
+        double magnitude = 0;
+    };
+    const tangent_law* start_law = nullptr;
+    const tangent_law* end_law = nullptr;
 };
 
 // Skins the sections into a new body: ruled (each lateral face runs from one

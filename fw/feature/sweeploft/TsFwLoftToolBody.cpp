@@ -103,12 +103,14 @@ position minus(const position& a, const position& b) { return position(a.x() - b
 // vertices with, run the skin's way: at each vertex weight 0.85 distance (cos a N
 // + sin a d), d the normal of the section's plane towards the other section, N the
 // in-plane normal out of the loop there (the mean of its two edges'), distance the
-// other section's centre from the plane. 5032 for a weight or angle that does not
-// evaluate to a value the input takes, 5000 for a section without a plane or the
-// other section on its plane.
+// other section's centre from the plane; `law` the same along every point of the
+// wire (N then the normal across the edge there), which curved edges skin by. A
+// wire of one vertex has no per-vertex derivatives. 5032 for a weight or angle
+// that does not evaluate to a value the input takes, 5000 for a section without a
+// plane or the other section on its plane.
 Fw::Status tangentDerivatives(const TsFwLoftFeatTraits& traits, const TsFwLoftXsection& end,
                               const TsFwLoftXsection& other, BODY* wire, int isStart,
-                              std::vector<skin_sections::derivative>& out)
+                              std::vector<skin_sections::derivative>& out, skin_sections::tangent_law& law)
 {
     out.clear();
     double weight = 0, angle = 0;
@@ -127,14 +129,19 @@ Fw::Status tangentDerivatives(const TsFwLoftFeatTraits& traits, const TsFwLoftXs
     }
     if (!(distance > 1e-9))
         return Fw::Status(5000);
+    const double a = angle * M_PI / 180;
+    const double scale = weight * FwLoft::kLawMagnitude * distance;
+    law = {vector(normal.x(), normal.y(), normal.z()), a, scale};
     std::vector<position> pts;
     WIRE* w = wire != nullptr ? wire->wire() : nullptr;
     for (COEDGE* c : w != nullptr ? w->coedges() : std::vector<COEDGE*>())
         if (c != nullptr && c->start() != nullptr)
             pts.push_back(c->start()->coords());
     const std::size_t n = pts.size();
-    if (n < 2)
+    if (n == 0)
         return Fw::Status(5000);
+    if (n < 2)
+        return Fw::eOk;
     // The in-plane normal of the edge from a to b, turned out of the loop.
     auto across = [&](const position& a, const position& b) {
         const position t = minus(b, a);
@@ -147,8 +154,6 @@ Fw::Status tangentDerivatives(const TsFwLoftFeatTraits& traits, const TsFwLoftXs
         const position mid((a.x() + b.x()) / 2, (a.y() + b.y()) / 2, (a.z() + b.z()) / 2);
         return dot(minus(mid, root), v) < 0 ? position(-v.x(), -v.y(), -v.z()) : v;
     };
-    const double a = angle * M_PI / 180;
-    const double scale = weight * FwLoft::kLawMagnitude * distance;
     // The skin runs towards the end section: an end's derivative is the way it leaves, turned.
     const double way = isStart ? 1.0 : -1.0;
     for (std::size_t k = 0; k < n; ++k) {
@@ -211,6 +216,7 @@ Fw::Status TsFwGenericLoft::makeToolBodyFromTraits(TsFwLoftFeatTraits& traits, T
     if (wires.empty())
         return Fw::Status(5000);
     std::vector<skin_sections::derivative> startDerivatives, endDerivatives;
+    skin_sections::tangent_law laws[2];
     for (int isStart : {1, 0}) {
         if (!(isStart ? traits.isTangentToFaceStartOn() : traits.isTangentToFaceEndOn()))
             continue;
@@ -219,7 +225,7 @@ Fw::Status TsFwGenericLoft::makeToolBodyFromTraits(TsFwLoftFeatTraits& traits, T
         const std::size_t next = isStart ? 1 : live.size() - 2;
         BODY* wire = wires[isStart ? 0 : wires.size() - 1];
         if (Fw::Status st = tangentDerivatives(traits, *live[at], *live[next], wire, isStart,
-                                               isStart ? startDerivatives : endDerivatives);
+                                               isStart ? startDerivatives : endDerivatives, laws[isStart]);
             st != Fw::eOk) {
             dropWires();
             return st;
@@ -242,6 +248,11 @@ Fw::Status TsFwGenericLoft::makeToolBodyFromTraits(TsFwLoftFeatTraits& traits, T
         sections.end_derivatives = endDerivatives.data();
         sections.end_derivative_count = static_cast<int>(endDerivatives.size());
     }
+    // Curved edges skin by the laws (straight ones by the derivatives at vertices).
+    if (traits.isTangentToFaceStartOn())
+        sections.start_law = &laws[1];
+    if (traits.isTangentToFaceEndOn())
+        sections.end_law = &laws[0];
     const bool ruled = traits.getLoftType() == TsFwLoftFeatTraits::kLinear;
     BODY* body = nullptr;
     DbRef__TsFwFeature feature;

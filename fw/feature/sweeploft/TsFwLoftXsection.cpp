@@ -15,6 +15,7 @@
 
 #include <gkr/api.h>
 #include <gkr/geometry.h>
+#include <gkr/path_wire.h>
 #include <gkr/topology.h>
 #include <gkr/vector.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -54,6 +55,33 @@ std::vector<position> wirePoints(BODY* wire)
         if (next == nullptr || next == first || next == c)
             break;
         c = next;
+    }
+    return out;
+}
+
+// Points along a closed wire's edges as the wire runs (eight per edge, from its
+// start), in model space: a wire of one or two curved edges has too few vertices
+// to tell its plane.
+std::vector<position> wireSamples(BODY* wire)
+{
+    std::vector<position> out;
+    WIRE* w = wire != nullptr ? wire->wire() : nullptr;
+    for (COEDGE* c : w != nullptr ? w->coedges() : std::vector<COEDGE*>()) {
+        EDGE* e = c != nullptr ? c->edge() : nullptr;
+        if (e == nullptr || e->geometry() == nullptr)
+            continue;
+        const interval range = e->param_range();
+        if (!range.finite())
+            continue;
+        for (int i = 0; i < 8; ++i) {
+            const double f = i / 8.0;
+            const double t =
+                c->sense() == REVERSED ? range.end_pt() - f * range.length() : range.start_pt() + f * range.length();
+            position p = e->geometry()->equation().eval_position(t);
+            if (wire->transform() != nullptr)
+                p *= *wire->transform();
+            out.push_back(p);
+        }
     }
     return out;
 }
@@ -591,6 +619,77 @@ Fw::Status TsFwLoftXsection::makeLoopWire(BODY*& wire, int start) const
     return Fw::eOk;
 }
 
+namespace {
+
+// The sketch's tags, which sit on the coedges, put on their edges: a wire made
+// from the edges copies only the edges' attributes, and the loft names its
+// lateral faces from them.
+void tagEdges(const std::vector<COEDGE*>& coedges)
+{
+    for (COEDGE* c : coedges) {
+        std::vector<std::uint16_t> tags;
+        FwVolume::collectProfileTags(c, tags);
+        std::uint16_t held = 0;
+        if (c->edge() != nullptr && !tags.empty() && !FwDepId::profileTag(c->edge(), held))
+            new ATTRIB_PROFTAG(c->edge(), tags.front());
+    }
+}
+
+// The coedges of a loop or wire in order from `first`.
+std::vector<COEDGE*> coedgesFrom(COEDGE* first)
+{
+    std::vector<COEDGE*> out;
+    for (COEDGE* c = first; c != nullptr;) {
+        out.push_back(c);
+        COEDGE* next = c->next();
+        if (next == nullptr || next == first || next == c)
+            break;
+        c = next;
+    }
+    return out;
+}
+
+// A wire of the coedges' edges begun `start` edges on; `backwards`: each coedge
+// run from its end (the wire keeps its first edge's way from where it begins).
+Fw::Status wireOfEdges(const std::vector<COEDGE*>& coedges, int start, BODY*& wire, bool backwards = false)
+{
+    const std::size_t n = coedges.size();
+    if (n == 0)
+        return Fw::eGenericError;
+    const std::size_t shift =
+        static_cast<std::size_t>(((start % static_cast<int>(n)) + static_cast<int>(n)) % static_cast<int>(n));
+    std::vector<EDGE*> turned(n);
+    for (std::size_t i = 0; i < n; ++i)
+        turned[i] = coedges[(i + shift) % n]->edge();
+    COEDGE* lead = coedges[shift];
+    const outcome made = backwards && lead->end() != nullptr
+                             ? api_make_ewire_from(static_cast<int>(n), turned.data(), lead->end()->coords(), wire)
+                             : api_make_ewire(static_cast<int>(n), turned.data(), wire);
+    return made.ok() && wire != nullptr ? Fw::eOk : Fw::eGenericError;
+}
+
+// The loop of the profile's covered sheet (it faces model +Z where it can).
+Fw::Status sheetWire(TsFwClosedProfile2d& profile, int start, BODY*& wire)
+{
+    ENTITY_LIST sheets;
+    if (Fw::Status st = profile.getLaminarBodies(sheets, false, nullptr); st != Fw::eOk)
+        return st;
+    Fw::Status st = Fw::eGenericError;
+    if (sheets.count() == 1) {
+        ENTITY_LIST faces;
+        api_get_faces(sheets[0], faces);
+        auto* face = faces.count() == 1 ? dynamic_cast<FACE*>(faces[0]) : nullptr;
+        LOOP* loop = face != nullptr ? face->loop() : nullptr;
+        const std::vector<COEDGE*> coedges = coedgesFrom(loop != nullptr ? loop->start() : nullptr);
+        tagEdges(coedges);
+        st = wireOfEdges(coedges, start, wire);
+    }
+    for (ENTITY* e = sheets.first(); e != nullptr; e = sheets.next())
+        api_del_entity(e);
+    return st;
+}
+} // namespace
+
 Fw::Status TsFwLoftXsection::makeWire(BODY*& wire, int start) const
 {
     wire = nullptr;
@@ -604,45 +703,42 @@ Fw::Status TsFwLoftXsection::makeWire(BODY*& wire, int start) const
         return Fw::eGenericError;
     if (profile->hasMultipleLoops())
         return kSeveralLoops;
-    ENTITY_LIST sheets;
-    if (Fw::Status st = profile->getLaminarBodies(sheets, false, nullptr); st != Fw::eOk)
+    // The profile's own wire, run as its covered sheet's loop would run (covering
+    // is most of a section's cost): the sheet faces model +Z, so a wire turning
+    // the other way about Z is run backwards from its first edge. A sketch whose
+    // plane holds the Z direction is covered, as the sheet's way is the engine's
+    // there.
+    BODY* own = nullptr;
+    if (Fw::Status st = profile->getWire(own, 1, nullptr, -1); st != Fw::eOk)
         return st;
-    Fw::Status st = Fw::eGenericError;
-    if (sheets.count() == 1) {
-        ENTITY_LIST faces;
-        api_get_faces(sheets[0], faces);
-        auto* face = faces.count() == 1 ? dynamic_cast<FACE*>(faces[0]) : nullptr;
-        LOOP* loop = face != nullptr ? face->loop() : nullptr;
-        std::vector<EDGE*> edges;
-        COEDGE* first = loop != nullptr ? loop->start() : nullptr;
-        for (COEDGE* c = first; c != nullptr;) {
-            edges.push_back(c->edge());
-            // The sketch's tags sit on the sheet's coedges; the wire copies only its
-            // edges' attributes, and the loft names its lateral faces from them.
-            std::vector<std::uint16_t> tags;
-            FwVolume::collectProfileTags(c, tags);
-            std::uint16_t held = 0;
-            if (c->edge() != nullptr && !tags.empty() && !FwDepId::profileTag(c->edge(), held))
-                new ATTRIB_PROFTAG(c->edge(), tags.front());
-            COEDGE* next = c->next();
-            if (next == nullptr || next == first || next == c)
-                break;
-            c = next;
-        }
-        if (!edges.empty()) {
-            // The wire starts at the chosen vertex: the edges turned round so far.
-            const std::size_t n = edges.size();
-            const std::size_t shift = static_cast<std::size_t>(((start % static_cast<int>(n)) + static_cast<int>(n)) %
-                                                               static_cast<int>(n));
-            std::vector<EDGE*> turned(n);
-            for (std::size_t i = 0; i < n; ++i)
-                turned[i] = edges[(i + shift) % n];
-            if (api_make_ewire(static_cast<int>(n), turned.data(), wire).ok() && wire != nullptr)
-                st = Fw::eOk;
-        }
+    const std::vector<WIRE*> wires = [&] {
+        std::vector<WIRE*> out;
+        for (ENTITY* w : own->entities(GK_WIRE))
+            out.push_back(static_cast<WIRE*>(w));
+        return out;
+    }();
+    std::vector<position> pts = wires.size() == 1 ? wireSamples(own) : std::vector<position>();
+    double nx = 0, ny = 0, nz = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const position& a = pts[i];
+        const position& b = pts[(i + 1) % pts.size()];
+        nx += (a.y() - b.y()) * (a.z() + b.z());
+        ny += (a.z() - b.z()) * (a.x() + b.x());
+        nz += (a.x() - b.x()) * (a.y() + b.y());
     }
-    for (ENTITY* e = sheets.first(); e != nullptr; e = sheets.next())
-        api_del_entity(e);
+    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    Fw::Status st = Fw::eGenericError;
+    std::vector<COEDGE*> coedges = wires.size() == 1 ? coedgesFrom(wires.front()->coedge()) : std::vector<COEDGE*>();
+    // One closed edge run backwards cannot be told by where it begins: covered.
+    if (len > 0 && std::fabs(nz) > 1e-6 * len && (nz > 0 || coedges.size() > 1)) {
+        if (nz < 0)
+            std::reverse(coedges.begin() + 1, coedges.end());
+        tagEdges(coedges);
+        st = wireOfEdges(coedges, start, wire, nz < 0);
+    } else {
+        st = sheetWire(*profile, start, wire);
+    }
+    api_del_entity(own);
     return st;
 }
 
@@ -661,11 +757,14 @@ bool TsFwLoftXsection::getPlane(position& root, position& normal) const
     BODY* wire = nullptr;
     if (makeWire(wire) != Fw::eOk)
         return false;
-    const std::vector<position> pts = wirePoints(wire);
+    std::vector<position> pts = wirePoints(wire);
+    if (pts.size() < 3)
+        pts = wireSamples(wire);
     api_del_entity(wire);
     if (pts.size() < 3)
         return false;
-    // Newell's normal of the vertex polygon and the vertices' mean.
+    // Newell's normal of the vertex polygon (points along the edges where there are
+    // fewer than three vertices) and the points' mean.
     double nx = 0, ny = 0, nz = 0, cx = 0, cy = 0, cz = 0;
     for (std::size_t i = 0; i < pts.size(); ++i) {
         const position& a = pts[i];

@@ -4,6 +4,7 @@
 #include <gkr/bulletin.h>
 #include <gkr/options.h>
 #include "engine.h"
+#include "skin_curved.h"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepLib.hxx>
@@ -486,16 +487,59 @@ int tangent_skin_through(const skin_sections& sections, std::vector<Section>& wi
     return cap_and_close(sew, wires.front().wire, wires.back().wire, out, start_cap, end_cap);
 }
 
-// The skin of tangent_skin (two sections) or tangent_skin_through (more) with its
-// annotations: start and end edges along the first and last sections, and the caps.
+bool finite_law(const skin_sections::tangent_law* l)
+{
+    if (!l)
+        return true;
+    const vector& t = l->toward;
+    return gkr_all_finite(t.x(), t.y(), t.z(), l->angle, l->magnitude) && l->magnitude > 0 &&
+           t.x() * t.x() + t.y() * t.y() + t.z() * t.z() > 1e-24;
+}
+
+// Sections skinned under end laws (curved edges, or an end given a law only): the
+// lateral faces of gkr_skin_law_faces, capped on the wires as it leaves them.
+int law_skin(const skin_sections& sections, std::vector<Section>& wires, TopoDS_Shape& out, TopoDS_Shape& start_cap,
+             TopoDS_Shape& end_cap)
+{
+    if (!sections.as_given)
+        for (std::size_t i = 1; i < wires.size(); ++i)
+            line_up(wires[i - 1].wire, wires[i]);
+    std::vector<TopoDS_Wire> runs;
+    for (const Section& s : wires)
+        runs.push_back(s.wire);
+    BRepBuilderAPI_Sewing sew(1e-6);
+    if (int e = gkr_skin_law_faces(sections, runs, sew))
+        return e;
+    return cap_and_close(sew, runs.front(), runs.back(), out, start_cap, end_cap);
+}
+
+// Which skin carries the end derivatives: tangent_skin(_through) for straight edges
+// with derivatives at their vertices, law_skin where an end has a law alone or an
+// edge is curved (each constrained end then needs its law).
+int tangent_skin_any(const skin_sections& sections, std::vector<Section>& wires, TopoDS_Shape& out,
+                     TopoDS_Shape& start_cap, TopoDS_Shape& end_cap)
+{
+    bool straight = true;
+    std::vector<gp_Pnt> pts;
+    for (const Section& s : wires)
+        straight = straight && straight_run(edges_in_order(s.wire), pts);
+    const bool lawAlone =
+        (sections.start_law && !sections.start_derivatives) || (sections.end_law && !sections.end_derivatives);
+    if (straight && !lawAlone)
+        return wires.size() == 2 ? tangent_skin(sections, wires.front(), wires.back(), out, start_cap, end_cap)
+                                 : tangent_skin_through(sections, wires, out, start_cap, end_cap);
+    if ((sections.start_derivatives && !sections.start_law) || (sections.end_derivatives && !sections.end_law))
+        return GKR_NOT_SUPPORTED;
+    return law_skin(sections, wires, out, start_cap, end_cap);
+}
+
+// The skin of tangent_skin_any with its annotations: start and end edges along the
+// first and last sections, and the caps.
 outcome tangent_skin_body(const skin_sections& sections, std::vector<Section>& wires, BODY*& result)
 {
     TopoDS_Shape shape, start_cap, end_cap;
     int made = GKR_SWEEP_FAILED;
-    if (int e = gkr_guard([&] {
-            made = wires.size() == 2 ? tangent_skin(sections, wires.front(), wires.back(), shape, start_cap, end_cap)
-                                     : tangent_skin_through(sections, wires, shape, start_cap, end_cap);
-        }))
+    if (int e = gkr_guard([&] { made = tangent_skin_any(sections, wires, shape, start_cap, end_cap); }))
         return outcome(e);
     if (made)
         return outcome(made);
@@ -539,10 +583,12 @@ outcome api_skin_wires(const skin_sections& sections, logical ruled, logical sol
             return outcome(GKR_BAD_ARGUMENT);
     if (sections.closed && (sections.count < 3 || sections.start_point || sections.end_point || !solid))
         return outcome(GKR_BAD_ARGUMENT);
-    const bool tangent = sections.start_derivatives || sections.end_derivatives;
+    const bool tangent =
+        sections.start_derivatives || sections.end_derivatives || sections.start_law || sections.end_law;
     if (tangent && (sections.start_derivative_count < 0 || sections.end_derivative_count < 0 ||
                     !finite_derivatives(sections.start_derivatives, sections.start_derivative_count) ||
-                    !finite_derivatives(sections.end_derivatives, sections.end_derivative_count)))
+                    !finite_derivatives(sections.end_derivatives, sections.end_derivative_count) ||
+                    !finite_law(sections.start_law) || !finite_law(sections.end_law)))
         return outcome(GKR_BAD_ARGUMENT);
     if (tangent && (sections.count < 2 || sections.start_point || sections.end_point || sections.closed || !solid ||
                     ruled))

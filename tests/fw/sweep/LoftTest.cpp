@@ -1064,6 +1064,148 @@ TEST_F(LoftFixture, ALoopEndTangentToItsFaceRunsOnFromThePartsSides)
     EXPECT_EQ(checked, 1);
 }
 
+// Circles are sections like any other: one above another is taken, a second on
+// the same plane is refused with its reason (their planes come from points along
+// the one edge, not from a vertex).
+TEST_F(LoftFixture, CirclesAreAppendedAndTwoOnOnePlaneAreRefused)
+{
+    ASSERT_EQ(circleProfile(position(0, 0, 20), unit_vector(0, 0, 1), 4), Fw::eOk);
+    const TsDbObjectId low = profile.id();
+    ASSERT_EQ(circleProfile(position(0, 0, 30), unit_vector(0, 0, 1), 2), Fw::eOk);
+    const TsDbObjectId high = profile.id();
+    ASSERT_EQ(circleProfile(position(1, 0, 20), unit_vector(0, 0, 1), 2), Fw::eOk);
+    const TsDbObjectId beside = profile.id();
+    struct Row {
+        TsDbObjectId next;
+        VD why;
+    } const rows[] = {{high, TsFwLoftFeatTraits::kNoViolation}, {beside, TsFwLoftFeatTraits::kSamePlane}};
+    for (const Row& r : rows) {
+        auto t = loftTraits({low}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+        TsFwLoftXsection* made = nullptr;
+        ASSERT_EQ(TsFwLoftXsection::make(r.next, 1, *t, made), Fw::eOk);
+        std::unique_ptr<TsFwLoftXsection> next(made);
+        VD why = TsFwLoftFeatTraits::kNoViolation;
+        EXPECT_EQ(t->isValidForAppend(*next, why), r.why == TsFwLoftFeatTraits::kNoViolation);
+        EXPECT_EQ(why, r.why);
+    }
+}
+
+// A loop end tangent along a curved edge: a cylinder of radius 10 stands on the
+// plate (z 5 to 15, a linear loft of two circles) and its top circle is lofted to a
+// circle of radius 5 at z 25, tangent to the top at 90 degrees: the skin leaves the
+// circle straight up (0.85 x 10 x weight) and runs on from the cylinder's side
+// without a kink all round; radius and height each follow one cubic, so the loft
+// is pi int r^2 dz. Weight 2 lifts it further; the part takes the skin joined. To a
+// square the circle is cut in four; the plate's top to a triangle (four edges against
+// three) is refused, never made plain.
+TEST_F(LoftFixture, ALoopEndTangentAlongACircleRunsOnFromTheCylinder)
+{
+    // The plate's top (four edges) to a triangle: no skin carries the tangency
+    // between them, so the loft is refused, never made plain.
+    {
+        FACE* plateTop = topFaceOf(body());
+        ASSERT_NE(plateTop, nullptr);
+        const TsGePoint3d c[3] = {{-5, -5, 15}, {5, -5, 15}, {0, 5, 15}};
+        std::vector<TsDbObjectId> lines;
+        for (int i = 0; i < 3; ++i)
+            lines.push_back(add(new TsDbLine(c[i], c[(i + 1) % 3])));
+        TsGeMatrix3d m;
+        m.setToTranslation(TsGeVector3d(0, 0, 15));
+        DbRef<TsFwClosedProfile2d> triangle;
+        ASSERT_EQ(makeSketchFromCurves(lines, triangle, nullptr, TsDbObjectId(), m), Fw::eOk);
+        TsFwLoftFeatTraits other(DbRef__TsFwPart(part), 0);
+        TsFwLoftXsection* plateLoop = nullptr;
+        ASSERT_EQ(TsFwLoftXsection::make(plateTop->loop()->start()->edge(), plateTop, 1, other, plateLoop), Fw::eOk);
+        std::unique_ptr<TsFwLoftXsection> held(plateLoop);
+        ASSERT_EQ(other.appendXsection(*held), Fw::eOk);
+        ASSERT_EQ(other.appendXsection(section(triangle.id())), Fw::eOk);
+        other.setLoftType(TsFwLoftFeatTraits::kCubic);
+        other.setTangentToFace(1, true);
+        Fw::Status refused = Fw::eOk;
+        EXPECT_LT(skinVolume(other, nullptr, &refused), 0);
+        EXPECT_EQ(refused, Fw::eAcisError);
+    }
+    ASSERT_EQ(circleProfile(position(0, 0, 5), unit_vector(0, 0, 1), 10), Fw::eOk);
+    const TsDbObjectId foot = profile.id();
+    ASSERT_EQ(circleProfile(position(0, 0, 15), unit_vector(0, 0, 1), 10), Fw::eOk);
+    const TsDbObjectId head = profile.id();
+    DbRef<TsFwLoftFeat> cylinder;
+    ASSERT_EQ(
+        TsFwLoftFeat::make(*loftTraits({foot, head}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin), cylinder),
+        Fw::eOk);
+    ASSERT_EQ(update(), Fw::eOk);
+    ASSERT_NEAR(volume(), kPlate + 1000 * M_PI, 1e-6 * kPlate);
+    FACE* top = topFaceOf(body());
+    ASSERT_NE(top, nullptr);
+    ASSERT_NEAR(top->bound().high().z(), 15, 1e-9);
+    ASSERT_EQ(circleProfile(position(0, 0, 25), unit_vector(0, 0, 1), 5), Fw::eOk);
+    TsFwLoftFeatTraits t(DbRef__TsFwPart(part), 0);
+    TsFwLoftXsection* made = nullptr;
+    ASSERT_EQ(TsFwLoftXsection::make(top->loop()->start()->edge(), top, 1, t, made), Fw::eOk);
+    std::unique_ptr<TsFwLoftXsection> loop(made);
+    ASSERT_EQ(t.appendXsection(*loop), Fw::eOk);
+    ASSERT_EQ(t.appendXsection(section(profile.id())), Fw::eOk);
+    t.setLoftType(TsFwLoftFeatTraits::kCubic);
+    t.setTangentToFace(1, true);
+    // r leaves 10 flat and reaches 5 along the chord (-5); z leaves 15 with the lift
+    // and reaches 25 along the chord (10): Bezier poles of each cubic.
+    auto hermite = [](double lift) {
+        const double rb[4] = {10, 10, 5 + 5.0 / 3, 5};
+        const double zb[4] = {15, 15 + lift / 3, 25 - 10.0 / 3, 25};
+        double v = 0;
+        const int steps = 20000;
+        for (int i = 0; i < steps; ++i) {
+            const double s = (i + 0.5) / steps, q = 1 - s;
+            const double r = q * q * q * rb[0] + 3 * q * q * s * rb[1] + 3 * q * s * s * rb[2] + s * s * s * rb[3];
+            const double dz = 3 * (q * q * (zb[1] - zb[0]) + 2 * q * s * (zb[2] - zb[1]) + s * s * (zb[3] - zb[2]));
+            v += M_PI * r * r * dz / steps;
+        }
+        return v;
+    };
+    int faces = 0;
+    Fw::Status st = Fw::eOk;
+    const double skinned = skinVolume(t, &faces, &st);
+    ASSERT_EQ(st, Fw::eOk);
+    EXPECT_NEAR(skinned, hermite(8.5), 1e-6 * skinned);
+    EXPECT_EQ(faces, 3);
+    ASSERT_EQ(t.setWeight("2", 1), Fw::eOk);
+    EXPECT_NEAR(skinVolume(t), hermite(17), 1e-6 * skinned);
+    ASSERT_EQ(t.setWeight("1", 1), Fw::eOk);
+    // To a square the circle is cut where the square's corners fall: a lateral face
+    // to each side, and the skin still leaves the circle straight up.
+    {
+        TsFwLoftFeatTraits other(DbRef__TsFwPart(part), 0);
+        ASSERT_EQ(other.appendXsection(*loop), Fw::eOk);
+        ASSERT_EQ(other.appendXsection(section(square(10, 25))), Fw::eOk);
+        other.setLoftType(TsFwLoftFeatTraits::kCubic);
+        other.setTangentToFace(1, true);
+        int sides = 0;
+        EXPECT_GT(skinVolume(other, &sides), 0);
+        EXPECT_EQ(sides, 6);
+    }
+
+    DbRef<TsFwLoftFeat> loft;
+    const double before = volume();
+    t.setOperationType(TsFwVolumeFeat::kJoin);
+    ASSERT_EQ(TsFwLoftFeat::make(t, loft), Fw::eOk);
+    ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_NEAR(volume() - before, skinned, 1e-6 * skinned);
+    // All round the circle the loft's face stands as the cylinder's side does.
+    int checked = 0;
+    for (ENTITY* e : body()->entities(GK_FACE)) {
+        auto* f = static_cast<FACE*>(e);
+        if (f->geometry() == nullptr || f->geometry()->equation().type() == plane_type || f->bound().high().z() < 20)
+            continue;
+        for (int i = 0; i < 8; ++i) {
+            const double a = (i + 0.25) * M_PI / 4;
+            EXPECT_LT(angleAt(f, position(10 * std::cos(a), 10 * std::sin(a), 15), vector(std::cos(a), std::sin(a), 0)),
+                      1e-3);
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 1);
+}
+
 } // namespace
 
 namespace {
@@ -1507,6 +1649,102 @@ TEST_F(LoftFixture, ALoopThatCameApartIsRefusedNotCutDown)
     TsFwLoftXsection apart = TsFwLoftXsection::loopOfIds(installed.faceId(), ids, installed.segmentTags());
     EXPECT_EQ(apart.synchronizeWithLoop(owner, changed), Fw::Status(5000));
     EXPECT_EQ(apart.edgeIds(), ids);
+}
+
+} // namespace
+
+namespace {
+
+// Each coedge's start and middle, as the wire runs.
+std::vector<position> runOf(BODY* body)
+{
+    std::vector<position> out;
+    auto wires = body->entities(GK_WIRE);
+    if (wires.size() != 1)
+        return out;
+    COEDGE* first = static_cast<WIRE*>(wires[0])->coedge();
+    for (COEDGE* c = first; c != nullptr;) {
+        const interval r = c->edge()->param_range();
+        out.push_back(c->start()->coords());
+        position mid = c->edge()->geometry()->equation().eval_position(r.mid_pt());
+        if (body->transform() != nullptr)
+            mid *= *body->transform();
+        out.push_back(mid);
+        COEDGE* n = c->next();
+        if (n == nullptr || n == first || n == c)
+            break;
+        c = n;
+    }
+    return out;
+}
+
+// A profile's section wire begins and runs as the loop of the profile's covered
+// sheet, from each start vertex: sketches drawn either way round, on planes facing
+// +Z, -Z and X, and circles, so a chosen start (a twist) stays where it was.
+TEST_F(LoftFixture, AProfileSectionRunsAsItsCoveredSheetFromEachStart)
+{
+    auto sketch = [&](const std::vector<TsGePoint3d>& c, const TsGeMatrix3d& m) {
+        std::vector<TsDbObjectId> lines;
+        for (std::size_t i = 0; i < c.size(); ++i)
+            lines.push_back(add(new TsDbLine(c[i], c[(i + 1) % c.size()])));
+        DbRef<TsFwClosedProfile2d> made;
+        EXPECT_EQ(makeSketchFromCurves(lines, made, nullptr, TsDbObjectId(), m), Fw::eOk);
+        return made.id();
+    };
+    const std::vector<TsGePoint3d> ccw = {{-5, -5, 3}, {5, -5, 3}, {6, 5, 3}, {-5, 5, 3}};
+    const std::vector<TsGePoint3d> cw(ccw.rbegin(), ccw.rend());
+    TsGeMatrix3d up, down;
+    up.setToTranslation(TsGeVector3d(0, 0, 3));
+    down.setCoordSystem(TsGePoint3d(0, 0, 3), TsGeVector3d(1, 0, 0), TsGeVector3d(0, -1, 0), TsGeVector3d(0, 0, -1));
+    struct Row {
+        const char* what;
+        TsDbObjectId sketch;
+    };
+    std::vector<Row> rows = {{"anticlockwise", sketch(ccw, up)},
+                             {"clockwise", sketch(cw, up)},
+                             {"facing -Z", sketch(ccw, down)},
+                             {"facing -Z, clockwise", sketch(cw, down)},
+                             {"across X", squareAcrossX(10, 5)}};
+    for (const unit_vector& n : {unit_vector(0, 0, 1), unit_vector(0, 0, -1), unit_vector(0.6, 0, 0.8)}) {
+        EXPECT_EQ(circleProfile(position(0, 0, 5), n, 10), Fw::eOk);
+        rows.push_back({"circle", profile.id()});
+    }
+    for (const Row& r : rows) {
+        // The sheet's loop, as a section was made from it.
+        ENTITY_LIST sheets;
+        {
+            DbRef<TsFwClosedProfile2d> p(r.sketch, TsDb::kForWrite);
+            ASSERT_TRUE(p.isOpen()) << r.what;
+            ASSERT_EQ(p->getLaminarBodies(sheets, false, nullptr), Fw::eOk) << r.what;
+        }
+        auto* face = static_cast<FACE*>(static_cast<BODY*>(sheets[0])->entities(GK_FACE)[0]);
+        std::vector<EDGE*> edges;
+        COEDGE* first = face->loop()->start();
+        for (COEDGE* c = first; c != nullptr;) {
+            edges.push_back(c->edge());
+            COEDGE* next = c->next();
+            if (next == nullptr || next == first || next == c)
+                break;
+            c = next;
+        }
+        const int n = static_cast<int>(edges.size());
+        for (int start = 0; start < n; ++start) {
+            std::vector<EDGE*> turned;
+            for (int i = 0; i < n; ++i)
+                turned.push_back(edges[static_cast<std::size_t>((i + start) % n)]);
+            BODY* expected = nullptr;
+            ASSERT_TRUE(api_make_ewire(n, turned.data(), expected).ok());
+            BODY* made = nullptr;
+            ASSERT_EQ(section(r.sketch).makeWire(made, start), Fw::eOk) << r.what;
+            const std::vector<position> want = runOf(expected), got = runOf(made);
+            ASSERT_EQ(got.size(), want.size()) << r.what;
+            for (std::size_t k = 0; k < want.size(); ++k)
+                EXPECT_LT((got[k] - want[k]).len(), 1e-9) << r.what << " start " << start << " point " << k;
+            api_del_entity(expected);
+            api_del_entity(made);
+        }
+        api_del_entity(sheets[0]);
+    }
 }
 
 } // namespace

@@ -492,4 +492,269 @@ TEST(Skin, EndDerivativesShapeTheLateralFaces)
         api_del_entity(w);
 }
 
+// The volume of a skin whose slices are similar about the z axis (area k r^2 at
+// each height) with r and z running along cubic Hermite spans: sum of int k r^2 z'.
+struct HermiteSpan {
+    double r0, z0, tr0, tz0, r1, z1, tr1, tz1;
+};
+double hermiteVolume(const std::vector<HermiteSpan>& spans, double k)
+{
+    double v = 0;
+    const int steps = 20000;
+    for (const HermiteSpan& p : spans)
+        for (int i = 0; i < steps; ++i) {
+            const double t = (i + 0.5) / steps, t2 = t * t, t3 = t2 * t;
+            const double h00 = 2 * t3 - 3 * t2 + 1, h10 = t3 - 2 * t2 + t, h01 = -2 * t3 + 3 * t2, h11 = t3 - t2;
+            const double d00 = 6 * t2 - 6 * t, d10 = 3 * t2 - 4 * t + 1, d01 = -6 * t2 + 6 * t, d11 = 3 * t2 - 2 * t;
+            const double r = h00 * p.r0 + h10 * p.tr0 + h01 * p.r1 + h11 * p.tr1;
+            const double dz = d00 * p.z0 + d10 * p.tz0 + d01 * p.z1 + d11 * p.tz1;
+            v += k * r * r * dz / steps;
+        }
+    return v;
+}
+
+BODY* circleFrom(double r, double z, double start)
+{
+    EDGE* edge = nullptr;
+    EXPECT_TRUE(api_curve_arc(position(0, 0, z), r, start, start + 2 * M_PI, edge).ok());
+    BODY* wire = nullptr;
+    EXPECT_TRUE(api_make_ewire(1, &edge, wire).ok());
+    api_del_entity(edge);
+    return wire;
+}
+
+// The largest angle by which the skin's lateral faces miss holding each direction
+// d at its point p (the point on a face, the face's normal square to d); 1 when a
+// point is on no lateral face.
+double worstMiss(BODY* b, const std::vector<std::pair<position, vector>>& at)
+{
+    double worst = 0;
+    for (const auto& [p, d] : at) {
+        bool seen = false;
+        for (ENTITY* e : b->entities(GK_FACE)) {
+            auto* f = static_cast<FACE*>(e);
+            if (f->geometry() == nullptr || f->geometry()->equation().type() == plane_type)
+                continue;
+            position foot;
+            unit_vector n;
+            f->geometry()->equation().point_perp(p, foot, &n);
+            if ((foot - p).len() > 1e-6)
+                continue;
+            seen = true;
+            worst = std::max(worst, std::asin(std::min(1.0, std::fabs(n % d) / d.len())));
+        }
+        if (!seen)
+            return 1;
+    }
+    return worst;
+}
+
+// Twelve points of the circle of radius r at height z with the law's direction at
+// angle a there (cos a radial + sin a up); the circle's tangent is on the face anyway.
+std::vector<std::pair<position, vector>> radialLaw(double r, double z, double a)
+{
+    std::vector<std::pair<position, vector>> out;
+    for (int i = 0; i < 12; ++i) {
+        const double t = (i + 0.3) * M_PI / 6;
+        out.push_back({position(r * std::cos(t), r * std::sin(t), z),
+                       vector(std::cos(a) * std::cos(t), std::cos(a) * std::sin(t), std::sin(a))});
+    }
+    return out;
+}
+double worstTangency(BODY* b, double r, double z, double a) { return worstMiss(b, radialLaw(r, z, a)); }
+
+// A slot at height z, scaled by k about the z axis: straight sides 10 * k long, 6 * k
+// apart, round ends (area (60 + 9 pi) k^2), run anticlockwise from (-5k, -3k).
+BODY* slot(double k, double z)
+{
+    EDGE* e[4] = {};
+    EXPECT_TRUE(api_curve_line(position(-5 * k, -3 * k, z), position(5 * k, -3 * k, z), e[0]).ok());
+    EXPECT_TRUE(api_curve_arc(position(5 * k, 0, z), 3 * k, -M_PI / 2, M_PI / 2, e[1]).ok());
+    EXPECT_TRUE(api_curve_line(position(5 * k, 3 * k, z), position(-5 * k, 3 * k, z), e[2]).ok());
+    EXPECT_TRUE(api_curve_arc(position(-5 * k, 0, z), 3 * k, M_PI / 2, 3 * M_PI / 2, e[3]).ok());
+    BODY* wire = nullptr;
+    EXPECT_TRUE(api_make_ewire(4, e, wire).ok());
+    for (EDGE* x : e)
+        api_del_entity(x);
+    return wire;
+}
+
+// End laws carry the tangency along curved edges: circles of radius 10 (z 10) and
+// 5 (z 20) skinned with the start law of magnitude 8.5 at angle a leave the first
+// circle along cos a radial + sin a up (the face's normal within 1e-3 of square to
+// it all round) and reach the second along the chord; radius and height run along
+// one cubic each, so the volume is pi int r^2 dz. The second circle's seam is turned
+// 1 radian away: it is begun opposite the first one's start, so no twist. An end law
+// at the far end, three sections and squares under a law alone likewise.
+TEST(Skin, EndLawsCarryTheTangencyAlongCurvedEdges)
+{
+    option_header* anno = find_option("annotations");
+    ASSERT_NE(anno, nullptr);
+    anno->push(1);
+    BODY* round[] = {circle(10, 10), circleFrom(5, 20, 1.0), circle(7, 30)};
+    BODY* squares[] = {square(20, 10), square(10, 20)};
+    const double lift = 8.5;
+    struct Row {
+        const char* what;
+        BODY* const* wires;
+        int count;
+        double startAngle; // degrees; negative: no start law
+        double endAngle;
+        double k;
+        std::vector<HermiteSpan> spans;
+    };
+    const double c60 = lift * std::cos(M_PI / 3), s60 = lift * std::sin(M_PI / 3);
+    const Row rows[] = {
+        {"start 90", round, 2, 90, -1, M_PI, {{10, 10, 0, lift, 5, 20, -5, 10}}},
+        {"start 60", round, 2, 60, -1, M_PI, {{10, 10, c60, s60, 5, 20, -5, 10}}},
+        {"end 90", round, 2, -1, 90, M_PI, {{10, 10, -5, 10, 5, 20, 0, lift}}},
+        {"three sections", round, 3, 90, -1, M_PI,
+         {{10, 10, 0, lift, 5, 20, -1.5, 10}, {5, 20, -1.5, 10, 7, 30, 2, 10}}},
+        {"squares, law alone", squares, 2, 90, -1, 4, {{10, 10, 0, lift, 5, 20, -5, 10}}},
+    };
+    for (const Row& r : rows) {
+        skin_sections::tangent_law start{vector(0, 0, 1), r.startAngle * M_PI / 180, lift};
+        skin_sections::tangent_law end{vector(0, 0, -1), r.endAngle * M_PI / 180, lift};
+        skin_sections s;
+        s.count = r.count;
+        s.wires = r.wires;
+        s.start_law = r.startAngle >= 0 ? &start : nullptr;
+        s.end_law = r.endAngle >= 0 ? &end : nullptr;
+        BODY* made = nullptr;
+        const outcome o = api_skin_wires(s, 0, 1, made);
+        ASSERT_TRUE(o.ok()) << r.what << " " << o.error_number();
+        const double expected = hermiteVolume(r.spans, r.k);
+        EXPECT_NEAR(volume(made), expected, 1e-6 * expected) << r.what;
+        if (r.wires == round) {
+            EXPECT_EQ(made->entities(GK_FACE).size(), 3u) << r.what;
+            if (r.startAngle >= 0)
+                EXPECT_LT(worstTangency(made, 10, 10, r.startAngle * M_PI / 180), 1e-3) << r.what;
+            if (r.endAngle >= 0)
+                EXPECT_LT(worstTangency(made, 5, 20, -r.endAngle * M_PI / 180), 1e-3) << r.what;
+        }
+        EXPECT_EQ(annotations(SKIN_ANNO_START_EDGE_TYPE).size(), r.wires == round ? 1u : 4u) << r.what;
+        EXPECT_EQ(annotations(SKIN_ANNO_START_FACE_TYPE).size(), 1u) << r.what;
+        EXPECT_EQ(annotations(SKIN_ANNO_END_FACE_TYPE).size(), 1u) << r.what;
+        api_clear_annotations();
+        api_del_entity(made);
+    }
+
+    // Refused, nothing made: a law not finite or of no size, sections of other edge
+    // counts (a square and a triangle), a curved end given derivatives at vertices only.
+    const position corners[] = {{-5, -5, 20}, {5, -5, 20}, {0, 5, 20}, {-5, -5, 20}};
+    BODY* triangle = nullptr;
+    ASSERT_TRUE(api_make_wire(nullptr, 4, corners, triangle).ok());
+    BODY* mixed[] = {squares[0], triangle};
+    std::vector<skin_sections::derivative> up{{position(10, 0, 10), vector(0, 0, lift)}};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Bad {
+        const char* what;
+        BODY* const* wires;
+        skin_sections::tangent_law law;
+        bool derivativesOnly;
+        int error;
+    } const bad[] = {{"magnitude nan", round, {vector(0, 0, 1), M_PI / 2, nan}, false, GKR_BAD_ARGUMENT},
+                     {"angle nan", round, {vector(0, 0, 1), nan, lift}, false, GKR_BAD_ARGUMENT},
+                     {"magnitude 0", round, {vector(0, 0, 1), M_PI / 2, 0}, false, GKR_BAD_ARGUMENT},
+                     {"no toward", round, {vector(0, 0, 0), M_PI / 2, lift}, false, GKR_BAD_ARGUMENT},
+                     {"edge counts", mixed, {vector(0, 0, 1), M_PI / 2, lift}, false, GKR_NOT_SUPPORTED},
+                     {"derivatives only", round, {}, true, GKR_NOT_SUPPORTED}};
+    for (const Bad& b : bad) {
+        skin_sections s;
+        s.count = 2;
+        s.wires = b.wires;
+        if (b.derivativesOnly) {
+            s.start_derivatives = up.data();
+            s.start_derivative_count = 1;
+        } else {
+            s.start_law = &b.law;
+        }
+        BODY* none = nullptr;
+        EXPECT_EQ(api_skin_wires(s, 0, 1, none).error_number(), b.error) << b.what;
+        EXPECT_EQ(none, nullptr) << b.what;
+    }
+    anno->pop();
+    api_del_entity(triangle);
+    for (BODY* w : round)
+        api_del_entity(w);
+    for (BODY* w : squares)
+        api_del_entity(w);
+}
+
+// Laws over sections of several edges, straight and round (a slot to the slot half
+// its size, 10 above: each place's edges lie on one face; the slices are the slot
+// scaled by a cubic, V = (60 + 9 pi) int k^2 dz), leaving it straight up: the lateral
+// faces stand upright all along it; and over an ellipse at 60 degrees (the law, across
+// the ellipse, is no curve of the ellipse's own kind: fitted by added knots): the
+// faces hold cos a N + sin a up all round, N the ellipse's normal out. A circle to a
+// square: the circle is cut in four where the square's corners fall along it, each
+// quarter skinned to a side, leaving the circle straight up.
+TEST(Skin, EndLawsHoldAlongSlotsAndEllipses)
+{
+    EDGE* arc = nullptr;
+    ASSERT_TRUE(api_mk_ed_ellipse(position(0, 0, 10), unit_vector(0, 0, 1), vector(10, 0, 0), 0.6, 0, 2 * M_PI, arc).ok());
+    BODY* ellipse = nullptr;
+    ASSERT_TRUE(api_make_ewire(1, &arc, ellipse).ok());
+    api_del_entity(arc);
+    BODY* slots[] = {slot(1, 10), slot(0.5, 20)};
+    BODY* oval[] = {ellipse, circle(5, 20)};
+    BODY* toSquare[] = {circle(10, 10), square(10, 20)};
+    std::vector<std::pair<position, vector>> slotPoints, ellipsePoints;
+    for (double x : {-4.0, 0.0, 3.5})
+        for (double y : {-3.0, 3.0})
+            slotPoints.push_back({position(x, y, 10), vector(0, 0, 1)});
+    for (double t : {0.3, 1.0, 2.2, 4.0, 5.5})
+        slotPoints.push_back({position(5 * (std::cos(t) > 0 ? 1 : -1) + 3 * std::cos(t), 3 * std::sin(t), 10),
+                              vector(0, 0, 1)});
+    for (int i = 0; i < 12; ++i) {
+        const double t = (i + 0.3) * M_PI / 6;
+        const vector out = normalise(vector(6 * std::cos(t), 10 * std::sin(t), 0));
+        ellipsePoints.push_back(
+            {position(10 * std::cos(t), 6 * std::sin(t), 10), out * 0.5 + vector(0, 0, std::sqrt(3.0) / 2)});
+    }
+    const std::vector<std::pair<position, vector>> circlePoints = radialLaw(10, 10, M_PI / 2);
+    struct Row {
+        const char* what;
+        BODY* const* wires;
+        std::size_t faces;
+        double angle;
+        double volume; // 0: not worked out
+        const std::vector<std::pair<position, vector>>* along;
+    } const rows[] = {
+        {"slots", slots, 6, M_PI / 2, hermiteVolume({{1, 10, 0, 8.5, 0.5, 20, -0.5, 10}}, 60 + 9 * M_PI), &slotPoints},
+        {"ellipse", oval, 3, M_PI / 3, 0, &ellipsePoints},
+        {"circle to square", toSquare, 6, M_PI / 2, 0, &circlePoints}};
+    for (const Row& r : rows) {
+        skin_sections s;
+        s.count = 2;
+        s.wires = r.wires;
+        const skin_sections::tangent_law law{vector(0, 0, 1), r.angle, 8.5};
+        s.start_law = &law;
+        BODY* made = nullptr;
+        const outcome o = api_skin_wires(s, 0, 1, made);
+        ASSERT_TRUE(o.ok()) << r.what << " " << o.error_number();
+        EXPECT_EQ(made->entities(GK_FACE).size(), r.faces) << r.what;
+        if (r.volume > 0)
+            EXPECT_NEAR(volume(made), r.volume, 1e-6 * r.volume) << r.what;
+        EXPECT_LT(worstMiss(made, *r.along), 1e-3) << r.what;
+        if (r.wires == toSquare) {
+            // The quarters end under the corners: vertices at 45 degrees on the circle.
+            int under = 0;
+            for (ENTITY* v : made->entities(GK_VERTEX)) {
+                const position p = static_cast<VERTEX*>(v)->coords();
+                under += std::fabs(std::fabs(p.x()) - 10 / std::sqrt(2.0)) < 1e-6 &&
+                         std::fabs(std::fabs(p.y()) - 10 / std::sqrt(2.0)) < 1e-6 && std::fabs(p.z() - 10) < 1e-6;
+            }
+            EXPECT_EQ(under, 4);
+        }
+        api_del_entity(made);
+    }
+    for (BODY* w : slots)
+        api_del_entity(w);
+    for (BODY* w : oval)
+        api_del_entity(w);
+    for (BODY* w : toSquare)
+        api_del_entity(w);
+}
+
 } // namespace

@@ -1,0 +1,17 @@
+#pragma once
+// Lateral faces of a skin under end laws: sections with curved edges (or straight
+// ones given a law only), fitted with end derivatives.
+#include <gkr/skin.h>
+
+#include <BRepBuilderAPI_Sewing.hxx>
+#include <TopoDS_Wire.hxx>
+
+#include <vector>
+
+// Adds to sew one lateral face per edge place of the wires (lined up, as many edges
+// each): the k-th edges of all sections made compatible curves, cubic along the
+// skin with the tangents of the straight case, the laws' derivatives at the ends.
+// A closed one-edge wire after the first is begun again at its point nearest the
+// previous wire's start unless as_given, so the caps go on the wires as they come
+// back. 0, GKR_NOT_SUPPORTED (edge counts differ) or GKR_SWEEP_FAILED.
+int gkr_skin_law_faces(const skin_sections& sections, std::vector<TopoDS_Wire>& wires, BRepBuilderAPI_Sewing& sew);

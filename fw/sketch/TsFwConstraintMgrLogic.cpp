@@ -9,6 +9,7 @@
 #include "sketch/TsFwVirtualCircle.h"
 #include "sketch/TsFwVirtualEllipse.h"
 #include "sketch/TsFwVirtualLine.h"
+#include "sketch/src/DirectionWindows.h"
 #include "sketch/src/GroupMembers.h"
 
 #include <tsdb/TsDbDatabase.h>
@@ -166,20 +167,13 @@ bool offer(const DbRef<TsFwConstraintGroup>& group, const TsDbObjectId& a, const
                                                                            DbRef<TsFwConstrainedGeometry>(b), c);
 }
 
-// A constraint of the kind made and refused as the solver refuses a repeated
-// one: the drawing's handles run on as if it had been offered.
-template <class C>
-void refuseRepeated(const DbRef<TsFwConstraintGroup>& group)
+// Offers the solver would refuse as repeated, refused without making them:
+// the drawing's handles run on as if each had been made and erased (sessions
+// name objects by handle).
+void refuseRepeated(const DbRef<TsFwConstraintGroup>& group, std::uint64_t count = 1)
 {
-    auto* c = new C;
-    TsDbObjectId id;
-    TsDbDatabase* db = group.id().database();
-    if (db == nullptr || db->addTsDbObject(id, c) != Tsrn::eOk) {
-        delete c;
-        return;
-    }
-    c->erase();
-    c->close();
+    if (TsDbDatabase* db = count != 0 ? group.id().database() : nullptr)
+        db->skipHandles(count);
 }
 
 // Classes of directed candidates (by index) held parallel to one another,
@@ -258,6 +252,28 @@ public:
         mLow[rb] = std::min(mLow[rb], mLow[ra] + shift);
         mHigh[rb] = std::max(mHigh[rb], mHigh[ra] + shift);
         mParent[ra] = rb;
+        if (!mAhead.empty())
+            mAhead[rb] += mAhead[ra];
+    }
+    // A walk over the candidates in index order begins: each class counts
+    // its members not passed yet.
+    void startWalk()
+    {
+        mAhead.assign(mParent.size(), 0);
+        for (std::size_t k = 0; k < mParent.size(); ++k)
+            ++mAhead[root(k)];
+    }
+    void pass(std::size_t a)
+    {
+        if (!mAhead.empty())
+            --mAhead[root(a)];
+    }
+    std::size_t ahead(std::size_t a) { return mAhead.empty() ? 0 : mAhead[root(a)]; }
+    // The largest angle between two members of a's class, as drawn.
+    double spread(std::size_t a)
+    {
+        const std::size_t r = root(a);
+        return mHigh[r] - mLow[r];
     }
     // The classes of a and b are held square to one another.
     bool square(std::size_t a, std::size_t b)
@@ -298,7 +314,47 @@ private:
     // Each candidate's direction; a root's members lie from low to high about it.
     std::vector<double> mAngle, mLow, mHigh;
     std::unordered_set<std::pair<std::size_t, std::size_t>, PairHash> mSquare;
+    std::vector<std::size_t> mAhead; // by root, while walking
 };
+
+// The pairs i < j of directed candidates within the angle tolerance of each
+// other (|di . dj| >= t), in the order of the double loop over i and then j:
+// a pair already held parallel goes to repeated(count), any other to
+// other(i, j), which may join classes. Where the candidates ahead within i's
+// window are just the rest of i's class, their pairs are counted, not
+// visited: a rack of teeth has the square of its length of such pairs.
+template <class Repeated, class Other>
+void walkNearlyParallel(const std::vector<std::pair<TsDbObjectId, TsGeVector3d>>& directed, double t, double angle,
+                        ParallelClasses& classes, Repeated&& repeated, Other&& other)
+{
+    using FwSketch::DirectionWindows;
+    std::vector<DirectionWindows::Direction> directions;
+    directions.reserve(directed.size());
+    for (const auto& [id, d] : directed)
+        directions.push_back({d.x, d.y, true});
+    DirectionWindows windows(std::move(directions), angle, t);
+    classes.startWalk();
+    std::vector<std::size_t> near;
+    for (std::size_t i = 0; i < directed.size(); ++i) {
+        windows.pass(i);
+        classes.pass(i);
+        const std::size_t ahead = windows.countAhead(i);
+        if (ahead == 0)
+            continue;
+        // Every member of the class lies well inside i's window, and nothing else does.
+        if (classes.spread(i) < angle - 4.0 * DirectionWindows::kHair && classes.ahead(i) == ahead) {
+            repeated(ahead);
+            continue;
+        }
+        windows.near(i, i, near);
+        for (const std::size_t j : near) {
+            if (classes.same(i, j))
+                repeated(std::size_t{1});
+            else
+                other(i, j);
+        }
+    }
+}
 
 // The parallel offers of many lines at once (the lines pairwise in turn, a
 // pair already held parallel refused as repeated, as one at a time): when the
@@ -315,22 +371,20 @@ bool offerParallelsTogether(const std::vector<std::pair<TsDbObjectId, TsGeVector
     // ones refused (made, when `made` is given, in the order one at a time makes them).
     const auto walk = [&](std::vector<ConstraintOffer>& offers, std::vector<TsDbObjectId>* made) {
         ParallelClasses classes = held;
-        for (std::size_t i = 0; i < directed.size(); ++i)
-            for (std::size_t j = i + 1; j < directed.size(); ++j) {
-                if (std::fabs(dot2d(directed[i].second, directed[j].second)) < t)
-                    continue;
-                if (classes.same(i, j)) {
-                    if (made != nullptr)
-                        refuseRepeated<TsFwParallelConstr>(group);
-                    continue;
-                }
+        walkNearlyParallel(
+            directed, t, angle, classes,
+            [&](std::size_t count) {
+                if (made != nullptr)
+                    refuseRepeated(group, count);
+            },
+            [&](std::size_t i, std::size_t j) {
                 if (!classes.mayJoin(i, j, angle))
-                    continue;
+                    return;
                 offers.push_back({&newConstraint<TsFwParallelConstr>, directed[i].first, directed[j].first});
                 if (made != nullptr)
                     made->push_back(newConstraint<TsFwParallelConstr>(group));
                 classes.join(i, j);
-            }
+            });
     };
     std::vector<ConstraintOffer> offers;
     walk(offers, nullptr);
@@ -580,19 +634,43 @@ void TsFwConstraintMgr::inferColinear(const DbRef<TsFwConstraintGroup>& group, d
         members[rx].clear();
         parent[rx] = ry;
     };
-    for (int i = 0; i < candidates.length(); ++i) {
-        const Shape a = shapes[static_cast<std::size_t>(i)];
+    // Lines within the angle tolerance of one another found by angle; the
+    // window is taken again after a refused offer has read the shapes anew.
+    const auto window = [&] {
+        std::vector<FwSketch::DirectionWindows::Direction> directions;
+        directions.reserve(shapes.size());
+        for (const Shape& s : shapes)
+            directions.push_back({s.dir.x, s.dir.y, s.kind == Shape::kLine});
+        return FwSketch::DirectionWindows(std::move(directions), angleTolerance, c);
+    };
+    FwSketch::DirectionWindows windows = window();
+    std::vector<std::size_t> near;
+    for (std::size_t x = 0; x < shapes.size(); ++x) {
+        const Shape a = shapes[x];
         if (a.kind != Shape::kLine)
             continue;
-        for (int j = i + 1; j < candidates.length(); ++j) {
-            const Shape& b = shapes[static_cast<std::size_t>(j)];
-            const auto x = static_cast<std::size_t>(i), y = static_cast<std::size_t>(j);
+        // Whether the pair was offered and refused (the shapes then read anew).
+        const auto refused = [&](std::size_t y) {
+            const Shape& b = shapes[y];
             if (b.kind != Shape::kLine || !colinear(a, b) || !mayJoin(x, y))
-                continue;
-            if (offer<TsFwColinearConstr>(group, candidates[i].id(), candidates[j].id()))
+                return false;
+            if (offer<TsFwColinearConstr>(group, candidates[static_cast<int>(x)].id(),
+                                          candidates[static_cast<int>(y)].id())) {
                 join(x, y);
-            else
-                read();
+                return false;
+            }
+            read();
+            return true;
+        };
+        windows.near(x, x, near);
+        for (const std::size_t y : near) {
+            if (!refused(y))
+                continue;
+            // The rest of the pairs against the shapes as they now are.
+            for (std::size_t z = y + 1; z < shapes.size(); ++z)
+                refused(z);
+            windows = window();
+            break;
         }
     }
 }
@@ -672,22 +750,38 @@ void TsFwConstraintMgr::makeParallelPerpendConstraints(const TsFwConstrainedGeom
             sharing.push_back(sharingAPoint(id));
     if (parallel != 0 && offerParallelsTogether(directed, group, t, angleTolerance, classes))
         return;
-    for (std::size_t i = 0; i < directed.size(); ++i)
-        for (std::size_t j = i + 1; j < directed.size(); ++j) {
-            const double d = std::fabs(dot2d(directed[i].second, directed[j].second));
-            const TsDbObjectId a = directed[i].first, b = directed[j].first;
-            if (parallel != 0 && d >= t) {
-                if (classes.same(i, j))
-                    refuseRepeated<TsFwParallelConstr>(group);
-                else if (classes.mayJoin(i, j, angleTolerance) && offer<TsFwParallelConstr>(group, a, b))
+    if (parallel != 0) {
+        walkNearlyParallel(
+            directed, t, angleTolerance, classes, [&](std::size_t count) { refuseRepeated(group, count); },
+            [&](std::size_t i, std::size_t j) {
+                if (classes.mayJoin(i, j, angleTolerance) &&
+                    offer<TsFwParallelConstr>(group, directed[i].first, directed[j].first))
                     classes.join(i, j);
-            } else if (parallel == 0 && d <= t && sharing[i].count(b) != 0) {
-                if (classes.square(i, j))
-                    refuseRepeated<TsFwPerpendicularConstr>(group);
-                else if (offer<TsFwPerpendicularConstr>(group, a, b))
-                    classes.makeSquare(i, j);
-            }
+            });
+        return;
+    }
+    // Square pairs share a point: only those are looked at, in pair order.
+    std::unordered_map<TsDbObjectId, std::size_t> index;
+    for (std::size_t k = 0; k < directed.size(); ++k)
+        index.emplace(directed[k].first, k);
+    std::vector<std::size_t> partners;
+    for (std::size_t i = 0; i < directed.size(); ++i) {
+        partners.clear();
+        for (const TsDbObjectId& b : sharing[i]) {
+            const auto at = index.find(b);
+            if (at != index.end() && at->second > i)
+                partners.push_back(at->second);
         }
+        std::sort(partners.begin(), partners.end());
+        for (const std::size_t j : partners) {
+            if (!(std::fabs(dot2d(directed[i].second, directed[j].second)) <= t))
+                continue;
+            if (classes.square(i, j))
+                refuseRepeated(group);
+            else if (offer<TsFwPerpendicularConstr>(group, directed[i].first, directed[j].first))
+                classes.makeSquare(i, j);
+        }
+    }
 }
 
 void TsFwConstraintMgr::inferConcentric(const DbRef<TsFwConstraintGroup>& group, double distanceTolerance,

@@ -13,6 +13,7 @@
 #include "sketch/src/GroupMembers.h"
 
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbHandleSeed.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsge/TsGeEllipArc3d.h>
 #include <tsge/TsGeLineSeg3d.h>
@@ -173,7 +174,7 @@ bool offer(const DbRef<TsFwConstraintGroup>& group, const TsDbObjectId& a, const
 void refuseRepeated(const DbRef<TsFwConstraintGroup>& group, std::uint64_t count = 1)
 {
     if (TsDbDatabase* db = count != 0 ? group.id().database() : nullptr)
-        db->skipHandles(count);
+        tsdbSkipHandles(db, count);
 }
 
 // Classes of directed candidates (by index) held parallel to one another,
@@ -364,7 +365,7 @@ void walkNearlyParallel(const std::vector<std::pair<TsDbObjectId, TsGeVector3d>>
 // offers them one at a time). A few offers are always made one at a time.
 bool offerParallelsTogether(const std::vector<std::pair<TsDbObjectId, TsGeVector3d>>& directed,
                             const DbRef<TsFwConstraintGroup>& group, double t, double angle,
-                            const ParallelClasses& held)
+                            const ParallelClasses& held, const std::function<bool(std::size_t, std::size_t)>& mayOffer)
 {
     constexpr std::size_t kFewOffers = 32;
     // Each pair in turn, as if every offer before it were taken: the repeated
@@ -378,7 +379,7 @@ bool offerParallelsTogether(const std::vector<std::pair<TsDbObjectId, TsGeVector
                     refuseRepeated(group, count);
             },
             [&](std::size_t i, std::size_t j) {
-                if (!classes.mayJoin(i, j, angle))
+                if (!classes.mayJoin(i, j, angle) || !mayOffer(i, j))
                     return;
                 offers.push_back({&newConstraint<TsFwParallelConstr>, directed[i].first, directed[j].first});
                 if (made != nullptr)
@@ -454,6 +455,47 @@ std::unordered_set<TsDbObjectId> sharingAPoint(const TsDbObjectId& a)
             out.insert(far[k].id());
     }
     return out;
+}
+} // namespace
+
+namespace {
+// Below this the angle between two lines as drawn is nothing.
+constexpr double kNoAngle = 1e-6;
+
+// The angle between two directions either way along them, in [0, pi/2].
+double angleBetween(const TsGeVector3d& a, const TsGeVector3d& b)
+{
+    return std::atan2(std::fabs(cross2d(a, b)), std::fabs(dot2d(a, b)));
+}
+
+// The lines (of `lines`, by index) that are facets of a curve drawn as short
+// lines: joined to just two other lines, each turned from it by no more than
+// the angle tolerance but by something, and turned on the same way, so that
+// the two turn from each other by more than either from it. Two facets of a
+// polygon drawn round a circle are within the tolerances of one another as
+// drawn, but holding them parallel or on one carrier would straighten the
+// curve, and the offers chain round it until it is crushed.
+std::vector<char> facetsOfCurves(const std::vector<std::pair<TsDbObjectId, TsGeVector3d>>& lines, double angle)
+{
+    std::unordered_map<TsDbObjectId, std::size_t> index;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        index.emplace(lines[k].first, k);
+    std::vector<char> facet(lines.size(), 0);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        std::vector<std::size_t> joined;
+        for (const TsDbObjectId& other : sharingAPoint(lines[k].first)) {
+            const auto at = index.find(other);
+            if (at != index.end() && at->second != k)
+                joined.push_back(at->second);
+        }
+        if (joined.size() != 2)
+            continue;
+        const TsGeVector3d& d = lines[k].second;
+        const double a = angleBetween(d, lines[joined[0]].second), b = angleBetween(d, lines[joined[1]].second);
+        const double across = angleBetween(lines[joined[0]].second, lines[joined[1]].second);
+        facet[k] = a > kNoAngle && b > kNoAngle && a <= angle && b <= angle && across > std::max(a, b) ? 1 : 0;
+    }
+    return facet;
 }
 } // namespace
 
@@ -565,10 +607,28 @@ void TsFwConstraintMgr::inferHorizontalVertical(const TsFwConstrainedGeometryTsM
                                                 const std::function<void()>& settle)
 {
     const double c = std::cos(angleTolerance);
+    std::vector<std::pair<TsDbObjectId, Shape>> shapes;
+    std::vector<std::pair<TsDbObjectId, TsGeVector3d>> lines;
+    for (int i = 0; i < candidates.length(); ++i) {
+        shapes.emplace_back(candidates[i].id(), shapeOf(candidates[i].id()));
+        if (shapes.back().second.kind == Shape::kLine)
+            lines.emplace_back(candidates[i].id(), shapes.back().second.dir);
+    }
+    // A facet of a curve drawn as short lines is made level or upright only
+    // where it was drawn so: the facets about the axes would be straightened.
+    std::unordered_set<TsDbObjectId> facets;
+    const std::vector<char> facet = facetsOfCurves(lines, angleTolerance);
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (facet[k] != 0)
+            facets.insert(lines[k].first);
     std::vector<ConstraintOffer> offers;
     for (int i = 0; i < candidates.length(); ++i) {
-        const Shape s = shapeOf(candidates[i].id());
+        const Shape& s = shapes[static_cast<std::size_t>(i)].second;
         if (s.kind != Shape::kLine && s.kind != Shape::kEllipse)
+            continue;
+        if (facets.count(candidates[i].id()) != 0 &&
+            std::min(std::atan2(std::fabs(s.dir.y), std::fabs(s.dir.x)),
+                     std::atan2(std::fabs(s.dir.x), std::fabs(s.dir.y))) > kNoAngle)
             continue;
         // The kinds are tied to the node alone; the solver adds the datum line.
         if (std::fabs(s.dir.x) >= c)
@@ -644,6 +704,11 @@ void TsFwConstraintMgr::inferColinear(const DbRef<TsFwConstraintGroup>& group, d
         return FwSketch::DirectionWindows(std::move(directions), angleTolerance, c);
     };
     FwSketch::DirectionWindows windows = window();
+    std::vector<std::pair<TsDbObjectId, TsGeVector3d>> lines;
+    for (std::size_t k = 0; k < drawn.size(); ++k)
+        lines.emplace_back(candidates[static_cast<int>(k)].id(),
+                           drawn[k].kind == Shape::kLine ? drawn[k].dir : TsGeVector3d(0, 0, 0));
+    const std::vector<char> facet = facetsOfCurves(lines, angleTolerance);
     std::vector<std::size_t> near;
     for (std::size_t x = 0; x < shapes.size(); ++x) {
         const Shape a = shapes[x];
@@ -652,7 +717,8 @@ void TsFwConstraintMgr::inferColinear(const DbRef<TsFwConstraintGroup>& group, d
         // Whether the pair was offered and refused (the shapes then read anew).
         const auto refused = [&](std::size_t y) {
             const Shape& b = shapes[y];
-            if (b.kind != Shape::kLine || !colinear(a, b) || !mayJoin(x, y))
+            if (b.kind != Shape::kLine || !colinear(a, b) || !mayJoin(x, y) ||
+                ((facet[x] != 0 || facet[y] != 0) && angleBetween(drawn[x].dir, drawn[y].dir) > kNoAngle))
                 return false;
             if (offer<TsFwColinearConstr>(group, candidates[static_cast<int>(x)].id(),
                                           candidates[static_cast<int>(y)].id())) {
@@ -748,13 +814,21 @@ void TsFwConstraintMgr::makeParallelPerpendConstraints(const TsFwConstrainedGeom
     if (parallel == 0)
         for (const auto& [id, dir] : directed)
             sharing.push_back(sharingAPoint(id));
-    if (parallel != 0 && offerParallelsTogether(directed, group, t, angleTolerance, classes))
+    // Facets of a curve drawn as short lines are held parallel only to lines
+    // drawn parallel to them.
+    std::vector<char> facet;
+    if (parallel != 0)
+        facet = facetsOfCurves(directed, angleTolerance);
+    const auto mayOffer = [&](std::size_t i, std::size_t j) {
+        return (facet[i] == 0 && facet[j] == 0) || angleBetween(directed[i].second, directed[j].second) <= kNoAngle;
+    };
+    if (parallel != 0 && offerParallelsTogether(directed, group, t, angleTolerance, classes, mayOffer))
         return;
     if (parallel != 0) {
         walkNearlyParallel(
             directed, t, angleTolerance, classes, [&](std::size_t count) { refuseRepeated(group, count); },
             [&](std::size_t i, std::size_t j) {
-                if (classes.mayJoin(i, j, angleTolerance) &&
+                if (classes.mayJoin(i, j, angleTolerance) && mayOffer(i, j) &&
                     offer<TsFwParallelConstr>(group, directed[i].first, directed[j].first))
                     classes.join(i, j);
             });

@@ -306,23 +306,6 @@ std::size_t TsDbDatabase::numObjects(bool includeErased) const
 
 TsDbHandle TsDbDatabase::handseed() const { return TsDbHandle(m_impl->m_handseed); }
 
-Tsrn::ErrorStatus TsDbDatabase::skipHandles(std::uint64_t count)
-{
-    TsDbDatabaseImpl& d = *m_impl;
-    if (d.m_sessionHandles > 0) {
-        // Session handles count down towards the drawing's own and never meet them.
-        if (d.m_sessionSeed < d.m_handseed || d.m_sessionSeed - d.m_handseed < count)
-            return Tsrn::eHandleExists;
-        d.m_sessionSeed -= count;
-        return Tsrn::eOk;
-    }
-    if (d.m_handseed > TsDbDatabaseImpl::kMaxHandle + 1 || TsDbDatabaseImpl::kMaxHandle + 1 - d.m_handseed < count)
-        return Tsrn::eHandleExists;
-    d.m_handseed += count;
-    d.m_modified = d.m_modified || count != 0;
-    return Tsrn::eOk;
-}
-
 // ---- tables ----------------------------------------------------------------------
 
 TsDbObjectId TsDbDatabase::blockTableId() const { return m_impl->m_blockTable; }

@@ -56,11 +56,6 @@ class TsDbDatabase : public TsRxObject {
     std::vector<TsDbObjectId> objectIds(bool includeErased = false) const;
     std::size_t numObjects(bool includeErased = false) const;
     TsDbHandle handseed() const;
-    // Takes the next `count` handles as that many new objects would (from the top while
-    // a TsDbSessionHandles lives), without making any: a caller that would make and erase
-    // objects only to keep later handles where they were skips them instead. The seed is
-    // filed as always. eHandleExists, with nothing taken, when too few handles are left.
-    Tsrn::ErrorStatus skipHandles(std::uint64_t count);
 
     // Tables and dictionaries
     TsDbObjectId blockTableId() const;

@@ -297,22 +297,34 @@ TEST(SketchCommand, ALongPolylineIsSketchedWholeInTime)
 // A polygon drawn round a circle has neighbours within the angle tolerance of
 // each other all the way round (3 degrees apart for 120 sides): held parallel
 // in a chain, every side was turned one way and the sketch swelled (1177 for
-// 1145). Lines are held parallel only with lines drawn within the tolerance
-// of every line already held with them.
+// 1145). From 200 sides neighbours, and from 300 sides lines three apart, are
+// also within the distance of one carrier: held on it, the sketch was crushed
+// (area 0). A facet of such a curve is held parallel, colinear, level or
+// upright only where it was drawn so.
 TEST(SketchCommand, APolygonDrawnRoundACircleKeepsItsShape)
 {
-    for (const int n : {120, 150}) {
+    for (const int n : {120, 150, 200, 300, 500, 1000}) {
         const LongPolyline p = sketchLongPolyline(circle(n, true));
         EXPECT_EQ(p.taken, n);
         EXPECT_EQ(p.loops, 1u);
         EXPECT_NEAR(p.area, p.expectedArea, 1e-6 * p.expectedArea) << n << " sides";
     }
-    // With 200 sides neighbours are also near one carrier: held on it in a
-    // chain, the sketch was crushed (area 0). It keeps its shape to the
-    // tolerances' few snapped lines.
-    const LongPolyline p = sketchLongPolyline(circle(200, true));
+}
+
+// Ten thousand segments are all taken in a few seconds: the pairs of lines
+// within the angle tolerance are found by angle, the offers already held are
+// counted, not made, and the solver's classification of their batch does not
+// fill in (each of these grew with the square or the cube of the length;
+// 2000 segments took 20 s, so ten thousand would take most of an hour).
+TEST(SketchCommand, TenThousandSegmentsAreSketchedWholeInTime)
+{
+    const LongPolyline p = sketchLongPolyline(rack(10000));
+    EXPECT_EQ(p.taken, 10000);
     EXPECT_EQ(p.loops, 1u);
-    EXPECT_NEAR(p.area, p.expectedArea, 1e-4 * p.expectedArea);
+    EXPECT_NEAR(p.area, p.expectedArea, 1e-6 * p.expectedArea);
+    // Well inside even for a sanitizer build.
+    EXPECT_LT(p.seconds, 120.0);
+    std::printf("10000 segments: %.2f s\n", p.seconds);
 }
 
 // The same at other sizes and shapes, run by hand: FW_LONG_POLYLINE gives the

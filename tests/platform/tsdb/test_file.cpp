@@ -11,6 +11,7 @@
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
+#include <tsdb/TsDbHandleSeed.h>
 #include <tsdb/TsDbProxyObject.h>
 #include <tsdb/TsDbUnfiled.h>
 #include "TestClasses.h"
@@ -664,12 +665,12 @@ TEST(DrawingFile, SkippedHandlesAreTakenAsMadeAndErasedObjectsWouldTakeThem)
         SCOPED_TRACE(count);
         TsDbDatabase made, skipped;
         madeAndErased(made, count);
-        ASSERT_EQ(skipped.skipHandles(static_cast<std::uint64_t>(count)), Tsrn::eOk);
+        ASSERT_EQ(tsdbSkipHandles(&skipped, static_cast<std::uint64_t>(count)), Tsrn::eOk);
         EXPECT_EQ(skipped.handseed().value(), made.handseed().value());
         {
             TsDbSessionHandles sm(&made), ss(&skipped);
             madeAndErased(made, count);
-            ASSERT_EQ(skipped.skipHandles(static_cast<std::uint64_t>(count)), Tsrn::eOk);
+            ASSERT_EQ(tsdbSkipHandles(&skipped, static_cast<std::uint64_t>(count)), Tsrn::eOk);
             EXPECT_EQ(nextHandle(skipped), nextHandle(made));
         }
         EXPECT_EQ(nextHandle(skipped), nextHandle(made));
@@ -680,7 +681,7 @@ TEST(DrawingFile, SkippedHandlesAreTakenAsMadeAndErasedObjectsWouldTakeThem)
     {
         TsDbDatabase db;
         addNamed(&db, "kept", new TestRecord);
-        ASSERT_EQ(db.skipHandles(1000), Tsrn::eOk);
+        ASSERT_EQ(tsdbSkipHandles(&db, 1000), Tsrn::eOk);
         seed = db.handseed().value();
         ASSERT_EQ(db.saveAs(path.c_str()), Tsrn::eOk) << db.lastErrorMessage();
     }
@@ -692,17 +693,17 @@ TEST(DrawingFile, SkippedHandlesAreTakenAsMadeAndErasedObjectsWouldTakeThem)
     // Up to the last handle a file stores, not one past it.
     TsDbDatabase full;
     const std::uint64_t left = std::uint64_t(INT64_MAX) + 1 - full.handseed().value();
-    EXPECT_EQ(full.skipHandles(left + 1), Tsrn::eHandleExists);
-    EXPECT_EQ(full.skipHandles(UINT64_MAX), Tsrn::eHandleExists);
-    ASSERT_EQ(full.skipHandles(left - 1), Tsrn::eOk);
+    EXPECT_EQ(tsdbSkipHandles(&full, left + 1), Tsrn::eHandleExists);
+    EXPECT_EQ(tsdbSkipHandles(&full, UINT64_MAX), Tsrn::eHandleExists);
+    ASSERT_EQ(tsdbSkipHandles(&full, left - 1), Tsrn::eOk);
     EXPECT_EQ(nextHandle(full), std::uint64_t(INT64_MAX));
-    EXPECT_EQ(full.skipHandles(1), Tsrn::eHandleExists);
+    EXPECT_EQ(tsdbSkipHandles(&full, 1), Tsrn::eHandleExists);
     // The session's handles, counted down, never reach the drawing's.
     TsDbDatabase shown;
     TsDbSessionHandles session(&shown);
     const std::uint64_t between = std::uint64_t(INT64_MAX) - shown.handseed().value();
-    EXPECT_EQ(shown.skipHandles(between + 1), Tsrn::eHandleExists);
-    ASSERT_EQ(shown.skipHandles(between), Tsrn::eOk);
+    EXPECT_EQ(tsdbSkipHandles(&shown, between + 1), Tsrn::eHandleExists);
+    ASSERT_EQ(tsdbSkipHandles(&shown, between), Tsrn::eOk);
     TsDbObjectId id;
     auto* rec = new TestRecord;
     EXPECT_EQ(shown.addTsDbObject(id, rec), Tsrn::eHandleExists);

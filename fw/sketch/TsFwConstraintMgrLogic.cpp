@@ -9,6 +9,7 @@
 #include "sketch/TsFwVirtualCircle.h"
 #include "sketch/TsFwVirtualEllipse.h"
 #include "sketch/TsFwVirtualLine.h"
+#include "sketch/src/CarrierWindows.h"
 #include "sketch/src/DirectionWindows.h"
 #include "sketch/src/GroupMembers.h"
 
@@ -694,16 +695,17 @@ void TsFwConstraintMgr::inferColinear(const DbRef<TsFwConstraintGroup>& group, d
         members[rx].clear();
         parent[rx] = ry;
     };
-    // Lines within the angle tolerance of one another found by angle; the
-    // window is taken again after a refused offer has read the shapes anew.
+    // Lines that may be within the tolerances of one another found by angle
+    // and offset; the index is made again after a refused offer has read the
+    // shapes anew.
     const auto window = [&] {
-        std::vector<FwSketch::DirectionWindows::Direction> directions;
-        directions.reserve(shapes.size());
+        std::vector<FwSketch::CarrierWindows::Line> lines;
+        lines.reserve(shapes.size());
         for (const Shape& s : shapes)
-            directions.push_back({s.dir.x, s.dir.y, s.kind == Shape::kLine});
-        return FwSketch::DirectionWindows(std::move(directions), angleTolerance, c);
+            lines.push_back({s.dir.x, s.dir.y, s.root.x, s.root.y, s.kind == Shape::kLine});
+        return FwSketch::CarrierWindows(std::move(lines), angleTolerance, distanceTolerance);
     };
-    FwSketch::DirectionWindows windows = window();
+    FwSketch::CarrierWindows windows = window();
     std::vector<std::pair<TsDbObjectId, TsGeVector3d>> lines;
     for (std::size_t k = 0; k < drawn.size(); ++k)
         lines.emplace_back(candidates[static_cast<int>(k)].id(),

@@ -328,15 +328,23 @@ TEST(SketchCommand, TenThousandSegmentsAreSketchedWholeInTime)
 }
 
 // The same at other sizes and shapes, run by hand: FW_LONG_POLYLINE gives the
-// count (10^5 unless set), FW_CIRCLE a polygon on a circle instead of the rack.
+// count (10^3, 10^4 and 10^5 unless set, with the growth of the time from one
+// to the next), FW_CIRCLE a polygon on a circle instead of the rack.
 TEST(SketchCommand, DISABLED_AVeryLongPolylineIsSketchedWhole)
 {
     const char* given = std::getenv("FW_LONG_POLYLINE");
-    const int n = given != nullptr ? std::atoi(given) : 100000;
-    ASSERT_GE(n, 5);
-    const LongPolyline p = sketchLongPolyline(std::getenv("FW_CIRCLE") != nullptr ? circle(n) : rack(n));
-    EXPECT_EQ(p.taken, n);
-    EXPECT_EQ(p.loops, 1u);
-    EXPECT_NEAR(p.area, p.expectedArea, 1e-6 * p.expectedArea);
-    std::printf("%d segments: %.2f s, area %.9g of %.9g\n", n, p.seconds, p.area, p.expectedArea);
+    const std::vector<int> sizes = given != nullptr ? std::vector<int>{std::atoi(given)} : std::vector<int>{1000, 10000, 100000};
+    double before = 0;
+    for (const int n : sizes) {
+        ASSERT_GE(n, 5);
+        const LongPolyline p = sketchLongPolyline(std::getenv("FW_CIRCLE") != nullptr ? circle(n) : rack(n));
+        EXPECT_EQ(p.taken, n);
+        EXPECT_EQ(p.loops, 1u);
+        EXPECT_NEAR(p.area, p.expectedArea, 1e-6 * p.expectedArea);
+        std::printf("%d segments: %.2f s, area %.9g of %.9g", n, p.seconds, p.area, p.expectedArea);
+        if (before > 0)
+            std::printf(", %.1f times the last (n^%.2f)", p.seconds / before, std::log10(p.seconds / before));
+        std::printf("\n");
+        before = p.seconds;
+    }
 }

@@ -9,9 +9,12 @@
 #include "sketch/TsFwVirtualCircle.h"
 #include "sketch/TsFwVirtualEllipse.h"
 #include "sketch/TsFwVirtualLine.h"
+#include "sketch/src/CarrierWindows.h"
+#include "sketch/src/DirectionWindows.h"
 #include "sketch/src/GroupMembers.h"
 
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbHandleSeed.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsge/TsGeEllipArc3d.h>
 #include <tsge/TsGeLineSeg3d.h>
@@ -166,20 +169,13 @@ bool offer(const DbRef<TsFwConstraintGroup>& group, const TsDbObjectId& a, const
                                                                            DbRef<TsFwConstrainedGeometry>(b), c);
 }
 
-// A constraint of the kind made and refused as the solver refuses a repeated
-// one: the drawing's handles run on as if it had been offered.
-template <class C>
-void refuseRepeated(const DbRef<TsFwConstraintGroup>& group)
+// Offers the solver would refuse as repeated, refused without making them:
+// the drawing's handles run on as if each had been made and erased (sessions
+// name objects by handle).
+void refuseRepeated(const DbRef<TsFwConstraintGroup>& group, std::uint64_t count = 1)
 {
-    auto* c = new C;
-    TsDbObjectId id;
-    TsDbDatabase* db = group.id().database();
-    if (db == nullptr || db->addTsDbObject(id, c) != Tsrn::eOk) {
-        delete c;
-        return;
-    }
-    c->erase();
-    c->close();
+    if (TsDbDatabase* db = count != 0 ? group.id().database() : nullptr)
+        tsdbSkipHandles(db, count);
 }
 
 // Classes of directed candidates (by index) held parallel to one another,
@@ -258,6 +254,28 @@ public:
         mLow[rb] = std::min(mLow[rb], mLow[ra] + shift);
         mHigh[rb] = std::max(mHigh[rb], mHigh[ra] + shift);
         mParent[ra] = rb;
+        if (!mAhead.empty())
+            mAhead[rb] += mAhead[ra];
+    }
+    // A walk over the candidates in index order begins: each class counts
+    // its members not passed yet.
+    void startWalk()
+    {
+        mAhead.assign(mParent.size(), 0);
+        for (std::size_t k = 0; k < mParent.size(); ++k)
+            ++mAhead[root(k)];
+    }
+    void pass(std::size_t a)
+    {
+        if (!mAhead.empty())
+            --mAhead[root(a)];
+    }
+    std::size_t ahead(std::size_t a) { return mAhead.empty() ? 0 : mAhead[root(a)]; }
+    // The largest angle between two members of a's class, as drawn.
+    double spread(std::size_t a)
+    {
+        const std::size_t r = root(a);
+        return mHigh[r] - mLow[r];
     }
     // The classes of a and b are held square to one another.
     bool square(std::size_t a, std::size_t b)
@@ -298,7 +316,47 @@ private:
     // Each candidate's direction; a root's members lie from low to high about it.
     std::vector<double> mAngle, mLow, mHigh;
     std::unordered_set<std::pair<std::size_t, std::size_t>, PairHash> mSquare;
+    std::vector<std::size_t> mAhead; // by root, while walking
 };
+
+// The pairs i < j of directed candidates within the angle tolerance of each
+// other (|di . dj| >= t), in the order of the double loop over i and then j:
+// a pair already held parallel goes to repeated(count), any other to
+// other(i, j), which may join classes. Where the candidates ahead within i's
+// window are just the rest of i's class, their pairs are counted, not
+// visited: a rack of teeth has the square of its length of such pairs.
+template <class Repeated, class Other>
+void walkNearlyParallel(const std::vector<std::pair<TsDbObjectId, TsGeVector3d>>& directed, double t, double angle,
+                        ParallelClasses& classes, Repeated&& repeated, Other&& other)
+{
+    using FwSketch::DirectionWindows;
+    std::vector<DirectionWindows::Direction> directions;
+    directions.reserve(directed.size());
+    for (const auto& [id, d] : directed)
+        directions.push_back({d.x, d.y, true});
+    DirectionWindows windows(std::move(directions), angle, t);
+    classes.startWalk();
+    std::vector<std::size_t> near;
+    for (std::size_t i = 0; i < directed.size(); ++i) {
+        windows.pass(i);
+        classes.pass(i);
+        const std::size_t ahead = windows.countAhead(i);
+        if (ahead == 0)
+            continue;
+        // Every member of the class lies well inside i's window, and nothing else does.
+        if (classes.spread(i) < angle - 4.0 * DirectionWindows::kHair && classes.ahead(i) == ahead) {
+            repeated(ahead);
+            continue;
+        }
+        windows.near(i, i, near);
+        for (const std::size_t j : near) {
+            if (classes.same(i, j))
+                repeated(std::size_t{1});
+            else
+                other(i, j);
+        }
+    }
+}
 
 // The parallel offers of many lines at once (the lines pairwise in turn, a
 // pair already held parallel refused as repeated, as one at a time): when the
@@ -308,29 +366,27 @@ private:
 // offers them one at a time). A few offers are always made one at a time.
 bool offerParallelsTogether(const std::vector<std::pair<TsDbObjectId, TsGeVector3d>>& directed,
                             const DbRef<TsFwConstraintGroup>& group, double t, double angle,
-                            const ParallelClasses& held)
+                            const ParallelClasses& held, const std::function<bool(std::size_t, std::size_t)>& mayOffer)
 {
     constexpr std::size_t kFewOffers = 32;
     // Each pair in turn, as if every offer before it were taken: the repeated
     // ones refused (made, when `made` is given, in the order one at a time makes them).
     const auto walk = [&](std::vector<ConstraintOffer>& offers, std::vector<TsDbObjectId>* made) {
         ParallelClasses classes = held;
-        for (std::size_t i = 0; i < directed.size(); ++i)
-            for (std::size_t j = i + 1; j < directed.size(); ++j) {
-                if (std::fabs(dot2d(directed[i].second, directed[j].second)) < t)
-                    continue;
-                if (classes.same(i, j)) {
-                    if (made != nullptr)
-                        refuseRepeated<TsFwParallelConstr>(group);
-                    continue;
-                }
-                if (!classes.mayJoin(i, j, angle))
-                    continue;
+        walkNearlyParallel(
+            directed, t, angle, classes,
+            [&](std::size_t count) {
+                if (made != nullptr)
+                    refuseRepeated(group, count);
+            },
+            [&](std::size_t i, std::size_t j) {
+                if (!classes.mayJoin(i, j, angle) || !mayOffer(i, j))
+                    return;
                 offers.push_back({&newConstraint<TsFwParallelConstr>, directed[i].first, directed[j].first});
                 if (made != nullptr)
                     made->push_back(newConstraint<TsFwParallelConstr>(group));
                 classes.join(i, j);
-            }
+            });
     };
     std::vector<ConstraintOffer> offers;
     walk(offers, nullptr);
@@ -400,6 +456,47 @@ std::unordered_set<TsDbObjectId> sharingAPoint(const TsDbObjectId& a)
             out.insert(far[k].id());
     }
     return out;
+}
+} // namespace
+
+namespace {
+// Below this the angle between two lines as drawn is nothing.
+constexpr double kNoAngle = 1e-6;
+
+// The angle between two directions either way along them, in [0, pi/2].
+double angleBetween(const TsGeVector3d& a, const TsGeVector3d& b)
+{
+    return std::atan2(std::fabs(cross2d(a, b)), std::fabs(dot2d(a, b)));
+}
+
+// The lines (of `lines`, by index) that are facets of a curve drawn as short
+// lines: joined to just two other lines, each turned from it by no more than
+// the angle tolerance but by something, and turned on the same way, so that
+// the two turn from each other by more than either from it. Two facets of a
+// polygon drawn round a circle are within the tolerances of one another as
+// drawn, but holding them parallel or on one carrier would straighten the
+// curve, and the offers chain round it until it is crushed.
+std::vector<char> facetsOfCurves(const std::vector<std::pair<TsDbObjectId, TsGeVector3d>>& lines, double angle)
+{
+    std::unordered_map<TsDbObjectId, std::size_t> index;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        index.emplace(lines[k].first, k);
+    std::vector<char> facet(lines.size(), 0);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        std::vector<std::size_t> joined;
+        for (const TsDbObjectId& other : sharingAPoint(lines[k].first)) {
+            const auto at = index.find(other);
+            if (at != index.end() && at->second != k)
+                joined.push_back(at->second);
+        }
+        if (joined.size() != 2)
+            continue;
+        const TsGeVector3d& d = lines[k].second;
+        const double a = angleBetween(d, lines[joined[0]].second), b = angleBetween(d, lines[joined[1]].second);
+        const double across = angleBetween(lines[joined[0]].second, lines[joined[1]].second);
+        facet[k] = a > kNoAngle && b > kNoAngle && a <= angle && b <= angle && across > std::max(a, b) ? 1 : 0;
+    }
+    return facet;
 }
 } // namespace
 
@@ -511,10 +608,28 @@ void TsFwConstraintMgr::inferHorizontalVertical(const TsFwConstrainedGeometryTsM
                                                 const std::function<void()>& settle)
 {
     const double c = std::cos(angleTolerance);
+    std::vector<std::pair<TsDbObjectId, Shape>> shapes;
+    std::vector<std::pair<TsDbObjectId, TsGeVector3d>> lines;
+    for (int i = 0; i < candidates.length(); ++i) {
+        shapes.emplace_back(candidates[i].id(), shapeOf(candidates[i].id()));
+        if (shapes.back().second.kind == Shape::kLine)
+            lines.emplace_back(candidates[i].id(), shapes.back().second.dir);
+    }
+    // A facet of a curve drawn as short lines is made level or upright only
+    // where it was drawn so: the facets about the axes would be straightened.
+    std::unordered_set<TsDbObjectId> facets;
+    const std::vector<char> facet = facetsOfCurves(lines, angleTolerance);
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (facet[k] != 0)
+            facets.insert(lines[k].first);
     std::vector<ConstraintOffer> offers;
     for (int i = 0; i < candidates.length(); ++i) {
-        const Shape s = shapeOf(candidates[i].id());
+        const Shape& s = shapes[static_cast<std::size_t>(i)].second;
         if (s.kind != Shape::kLine && s.kind != Shape::kEllipse)
+            continue;
+        if (facets.count(candidates[i].id()) != 0 &&
+            std::min(std::atan2(std::fabs(s.dir.y), std::fabs(s.dir.x)),
+                     std::atan2(std::fabs(s.dir.x), std::fabs(s.dir.y))) > kNoAngle)
             continue;
         // The kinds are tied to the node alone; the solver adds the datum line.
         if (std::fabs(s.dir.x) >= c)
@@ -580,19 +695,50 @@ void TsFwConstraintMgr::inferColinear(const DbRef<TsFwConstraintGroup>& group, d
         members[rx].clear();
         parent[rx] = ry;
     };
-    for (int i = 0; i < candidates.length(); ++i) {
-        const Shape a = shapes[static_cast<std::size_t>(i)];
+    // Lines that may be within the tolerances of one another found by angle
+    // and offset; the index is made again after a refused offer has read the
+    // shapes anew.
+    const auto window = [&] {
+        std::vector<FwSketch::CarrierWindows::Line> lines;
+        lines.reserve(shapes.size());
+        for (const Shape& s : shapes)
+            lines.push_back({s.dir.x, s.dir.y, s.root.x, s.root.y, s.kind == Shape::kLine});
+        return FwSketch::CarrierWindows(std::move(lines), angleTolerance, distanceTolerance);
+    };
+    FwSketch::CarrierWindows windows = window();
+    std::vector<std::pair<TsDbObjectId, TsGeVector3d>> lines;
+    for (std::size_t k = 0; k < drawn.size(); ++k)
+        lines.emplace_back(candidates[static_cast<int>(k)].id(),
+                           drawn[k].kind == Shape::kLine ? drawn[k].dir : TsGeVector3d(0, 0, 0));
+    const std::vector<char> facet = facetsOfCurves(lines, angleTolerance);
+    std::vector<std::size_t> near;
+    for (std::size_t x = 0; x < shapes.size(); ++x) {
+        const Shape a = shapes[x];
         if (a.kind != Shape::kLine)
             continue;
-        for (int j = i + 1; j < candidates.length(); ++j) {
-            const Shape& b = shapes[static_cast<std::size_t>(j)];
-            const auto x = static_cast<std::size_t>(i), y = static_cast<std::size_t>(j);
-            if (b.kind != Shape::kLine || !colinear(a, b) || !mayJoin(x, y))
-                continue;
-            if (offer<TsFwColinearConstr>(group, candidates[i].id(), candidates[j].id()))
+        // Whether the pair was offered and refused (the shapes then read anew).
+        const auto refused = [&](std::size_t y) {
+            const Shape& b = shapes[y];
+            if (b.kind != Shape::kLine || !colinear(a, b) || !mayJoin(x, y) ||
+                ((facet[x] != 0 || facet[y] != 0) && angleBetween(drawn[x].dir, drawn[y].dir) > kNoAngle))
+                return false;
+            if (offer<TsFwColinearConstr>(group, candidates[static_cast<int>(x)].id(),
+                                          candidates[static_cast<int>(y)].id())) {
                 join(x, y);
-            else
-                read();
+                return false;
+            }
+            read();
+            return true;
+        };
+        windows.near(x, x, near);
+        for (const std::size_t y : near) {
+            if (!refused(y))
+                continue;
+            // The rest of the pairs against the shapes as they now are.
+            for (std::size_t z = y + 1; z < shapes.size(); ++z)
+                refused(z);
+            windows = window();
+            break;
         }
     }
 }
@@ -670,24 +816,48 @@ void TsFwConstraintMgr::makeParallelPerpendConstraints(const TsFwConstrainedGeom
     if (parallel == 0)
         for (const auto& [id, dir] : directed)
             sharing.push_back(sharingAPoint(id));
-    if (parallel != 0 && offerParallelsTogether(directed, group, t, angleTolerance, classes))
+    // Facets of a curve drawn as short lines are held parallel only to lines
+    // drawn parallel to them.
+    std::vector<char> facet;
+    if (parallel != 0)
+        facet = facetsOfCurves(directed, angleTolerance);
+    const auto mayOffer = [&](std::size_t i, std::size_t j) {
+        return (facet[i] == 0 && facet[j] == 0) || angleBetween(directed[i].second, directed[j].second) <= kNoAngle;
+    };
+    if (parallel != 0 && offerParallelsTogether(directed, group, t, angleTolerance, classes, mayOffer))
         return;
-    for (std::size_t i = 0; i < directed.size(); ++i)
-        for (std::size_t j = i + 1; j < directed.size(); ++j) {
-            const double d = std::fabs(dot2d(directed[i].second, directed[j].second));
-            const TsDbObjectId a = directed[i].first, b = directed[j].first;
-            if (parallel != 0 && d >= t) {
-                if (classes.same(i, j))
-                    refuseRepeated<TsFwParallelConstr>(group);
-                else if (classes.mayJoin(i, j, angleTolerance) && offer<TsFwParallelConstr>(group, a, b))
+    if (parallel != 0) {
+        walkNearlyParallel(
+            directed, t, angleTolerance, classes, [&](std::size_t count) { refuseRepeated(group, count); },
+            [&](std::size_t i, std::size_t j) {
+                if (classes.mayJoin(i, j, angleTolerance) && mayOffer(i, j) &&
+                    offer<TsFwParallelConstr>(group, directed[i].first, directed[j].first))
                     classes.join(i, j);
-            } else if (parallel == 0 && d <= t && sharing[i].count(b) != 0) {
-                if (classes.square(i, j))
-                    refuseRepeated<TsFwPerpendicularConstr>(group);
-                else if (offer<TsFwPerpendicularConstr>(group, a, b))
-                    classes.makeSquare(i, j);
-            }
+            });
+        return;
+    }
+    // Square pairs share a point: only those are looked at, in pair order.
+    std::unordered_map<TsDbObjectId, std::size_t> index;
+    for (std::size_t k = 0; k < directed.size(); ++k)
+        index.emplace(directed[k].first, k);
+    std::vector<std::size_t> partners;
+    for (std::size_t i = 0; i < directed.size(); ++i) {
+        partners.clear();
+        for (const TsDbObjectId& b : sharing[i]) {
+            const auto at = index.find(b);
+            if (at != index.end() && at->second > i)
+                partners.push_back(at->second);
         }
+        std::sort(partners.begin(), partners.end());
+        for (const std::size_t j : partners) {
+            if (!(std::fabs(dot2d(directed[i].second, directed[j].second)) <= t))
+                continue;
+            if (classes.square(i, j))
+                refuseRepeated(group);
+            else if (offer<TsFwPerpendicularConstr>(group, directed[i].first, directed[j].first))
+                classes.makeSquare(i, j);
+        }
+    }
 }
 
 void TsFwConstraintMgr::inferConcentric(const DbRef<TsFwConstraintGroup>& group, double distanceTolerance,

@@ -408,6 +408,7 @@ void Echelon::rotate(std::vector<Entry>& r, size_t s)
         if (p != lead)
             rest_.push_back({p, c * w - sn * u});
     }
+    work_ += merged_.size();
     r.swap(merged_);
     a_.swap(rest_);
 }
@@ -415,6 +416,7 @@ void Echelon::rotate(std::vector<Entry>& r, size_t s)
 void Echelon::carryOn(int unknowns, double tol)
 {
     tol_ = tol;
+    work_ = 0;
     for (int i = static_cast<int>(position_.size()); i < unknowns; ++i)
         position_.push_back(i);
     rows_.resize(position_.size());
@@ -517,21 +519,36 @@ void Component::classify(const std::vector<double>& x, ComponentResult& out) con
     // Rows already brought in by an earlier classification are taken as they
     // were; only the rest are added.
     EchelonCache::Entry done;
-    size_t from = 0;
-    if (EchelonCache::Entry* kept = echelons ? echelons->find(rows, n_, tol) : nullptr) {
-        done.echelon = kept->echelon;
-        done.redundant = kept->redundant;
-        from = kept->rows.size();
-        done.echelon.carryOn(n_, tol);
-    } else {
+    const auto fresh = [&] {
         Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> order;
         Eigen::COLAMDOrdering<int>()(J, order);
         done.echelon = Echelon(std::vector<int>(order.indices().data(), order.indices().data() + n_), tol);
+        done.redundant.assign(m_, 0);
+        for (size_t i = 0; i < rows.size(); ++i)
+            done.redundant[i] = done.echelon.add(rows[i]) ? 0 : 1;
+    };
+    if (EchelonCache::Entry* kept = echelons ? echelons->find(rows, n_, tol) : nullptr) {
+        done.echelon = kept->echelon;
+        done.redundant = kept->redundant;
+        done.echelon.carryOn(n_, tol);
+        done.redundant.resize(m_);
+        // The order was chosen for the rows kept: many rows added after them
+        // (a long polyline's parallels, all tied to its first line) can fill
+        // the factor in with the square of their number. Past a few times the
+        // entries of the whole matrix, the rows start over in an order chosen
+        // for all of them.
+        const size_t budget = 8 * static_cast<size_t>(J.nonZeros()) + 4096;
+        bool spent = false;
+        for (size_t i = kept->rows.size(); i < rows.size() && !spent; ++i) {
+            done.redundant[i] = done.echelon.add(rows[i]) ? 0 : 1;
+            spent = done.echelon.work() > budget;
+        }
+        if (spent)
+            fresh();
+    } else {
+        fresh();
     }
     Echelon& e = done.echelon;
-    done.redundant.resize(m_);
-    for (size_t i = from; i < rows.size(); ++i)
-        done.redundant[i] = e.add(rows[i]) ? 0 : 1;
     for (int i = 0; i < m_; ++i)
         out.redundant[i] = done.redundant[i];
     const int r = e.rank();

@@ -48,6 +48,9 @@ public:
     // Goes on at tol (where sameStepsAt(tol)), with room for unknowns added
     // after those it has, taken last in the order.
     void carryOn(int unknowns, double tol);
+    // Entries rotated since made or carried on: rows that the order chosen for
+    // other rows suits badly fill in, and this tells how badly.
+    std::size_t work() const { return work_; }
     // Null vectors of the rows added: probes.rows() = unknowns - rank, one row
     // per free unknown (in order of position), the rest solved for. Row i of
     // the result is unknown i's share of each.
@@ -61,6 +64,7 @@ private:
     double smallestPivot_ = HUGE_VAL;      // the smallest lead that became a pivot
     std::vector<std::vector<Entry>> rows_; // by the position they lead at
     int rank_ = 0;
+    std::size_t work_ = 0;
     std::vector<Entry> a_, merged_, rest_;
 };
 

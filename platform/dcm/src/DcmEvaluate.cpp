@@ -28,5 +28,8 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
     if (req.classifyOnly) return pass.balance();
     pass.decide();
     if (req.dry) return pass.dryAnswer();
-    return pass.apply();
+    ++marks;
+    const EvalOutcome out = pass.apply();
+    ++marks;
+    return out;
 }

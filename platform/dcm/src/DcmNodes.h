@@ -40,6 +40,10 @@ struct g_node {
     long freedSeq = 0; // when its fix was last toggled off
     bool frozen = false;
     g_node_status status = G_UNKNOWN;
+    // Impl::marks when its dimensions and their geometry were last all marked
+    // unknown: touched again before marks moves on, they still are (a line
+    // tied to thousands of others is touched by each tie made).
+    long markedAt = -1;
     bool dirty = true;    // structure around it changed since it was solved
     dcm::GeoState solved; // where the last successful solve left it
     bool solvedValid = false;

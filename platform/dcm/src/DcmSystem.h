@@ -84,6 +84,10 @@ struct dimension_system::Impl {
     // Counts every change of nodes, fixes and solved states other than an
     // applied evaluation's own.
     long changes = 0;
+    // Moves on whenever statuses are decided or restored, or a hold changes:
+    // a node's dimensions and their geometry marked unknown before are then
+    // marked again at its next touch (g_node::markedAt).
+    long marks = 0;
     int nonAlgebraic = 0;
     dcm::UndoRecord undo;
     dcm::RunMemo memo;

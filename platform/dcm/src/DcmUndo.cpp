@@ -12,6 +12,7 @@ int dimension_system::Impl::undoLast()
     UndoRecord rec = std::move(undo);
     undo = UndoRecord{};
     ++changes;
+    ++marks;
     // The parts are back where an earlier evaluation left them.
     solvedParts.clear();
     if (cb) {

@@ -56,6 +56,7 @@ void dimension_system::Impl::touch(g_node* g, bool spread)
     g->dirty = true;
     if (!g->fixed && !g->frozen) g->status = G_UNKNOWN;
     if (!spread && (g->fixed || g->frozen)) return;
+    if (g->markedAt == marks) return;
     for (d_node* d : g->dims) {
         d->status = D_UNKNOWN;
         for (int i = 0; i < d->ng; ++i) {
@@ -64,6 +65,7 @@ void dimension_system::Impl::touch(g_node* g, bool spread)
             if (!o->fixed && !o->frozen) o->status = G_UNKNOWN;
         }
     }
+    g->markedAt = marks;
 }
 
 d_node* dimension_system::Impl::addDim(void* ad, g_node* const* g, int n, bool radius)
@@ -154,6 +156,7 @@ int dimension_system::DCM_fix(g_node* gn)
     if (!m->find(gn)) return -1;
     ++m->changes;
     gn->fixed = !gn->fixed;
+    ++m->marks;
     if (!gn->fixed) {
         gn->freedSeq = ++m->seq;
     } else {
@@ -174,6 +177,7 @@ void dimension_system::DCM_freeze(g_node* gn)
     if (!m->find(gn) || gn->frozen) return;
     ++m->changes;
     gn->frozen = true;
+    ++m->marks;
     m->touch(gn, true);
     gn->status = G_FROZEN;
 }

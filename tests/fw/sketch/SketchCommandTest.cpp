@@ -297,34 +297,54 @@ TEST(SketchCommand, ALongPolylineIsSketchedWholeInTime)
 // A polygon drawn round a circle has neighbours within the angle tolerance of
 // each other all the way round (3 degrees apart for 120 sides): held parallel
 // in a chain, every side was turned one way and the sketch swelled (1177 for
-// 1145). Lines are held parallel only with lines drawn within the tolerance
-// of every line already held with them.
+// 1145). From 200 sides neighbours, and from 300 sides lines three apart, are
+// also within the distance of one carrier: held on it, the sketch was crushed
+// (area 0). A facet of such a curve is held parallel, colinear, level or
+// upright only where it was drawn so.
 TEST(SketchCommand, APolygonDrawnRoundACircleKeepsItsShape)
 {
-    for (const int n : {120, 150}) {
+    for (const int n : {120, 150, 200, 300, 500, 1000}) {
         const LongPolyline p = sketchLongPolyline(circle(n, true));
         EXPECT_EQ(p.taken, n);
         EXPECT_EQ(p.loops, 1u);
         EXPECT_NEAR(p.area, p.expectedArea, 1e-6 * p.expectedArea) << n << " sides";
     }
-    // With 200 sides neighbours are also near one carrier: held on it in a
-    // chain, the sketch was crushed (area 0). It keeps its shape to the
-    // tolerances' few snapped lines.
-    const LongPolyline p = sketchLongPolyline(circle(200, true));
+}
+
+// Ten thousand segments are all taken in a few seconds: the pairs of lines
+// within the angle tolerance are found by angle, the offers already held are
+// counted, not made, and the solver's classification of their batch does not
+// fill in (each of these grew with the square or the cube of the length;
+// 2000 segments took 20 s, so ten thousand would take most of an hour).
+TEST(SketchCommand, TenThousandSegmentsAreSketchedWholeInTime)
+{
+    const LongPolyline p = sketchLongPolyline(rack(10000));
+    EXPECT_EQ(p.taken, 10000);
     EXPECT_EQ(p.loops, 1u);
-    EXPECT_NEAR(p.area, p.expectedArea, 1e-4 * p.expectedArea);
+    EXPECT_NEAR(p.area, p.expectedArea, 1e-6 * p.expectedArea);
+    // Well inside even for a sanitizer build.
+    EXPECT_LT(p.seconds, 120.0);
+    std::printf("10000 segments: %.2f s\n", p.seconds);
 }
 
 // The same at other sizes and shapes, run by hand: FW_LONG_POLYLINE gives the
-// count (10^5 unless set), FW_CIRCLE a polygon on a circle instead of the rack.
+// count (10^3, 10^4 and 10^5 unless set, with the growth of the time from one
+// to the next), FW_CIRCLE a polygon on a circle instead of the rack.
 TEST(SketchCommand, DISABLED_AVeryLongPolylineIsSketchedWhole)
 {
     const char* given = std::getenv("FW_LONG_POLYLINE");
-    const int n = given != nullptr ? std::atoi(given) : 100000;
-    ASSERT_GE(n, 5);
-    const LongPolyline p = sketchLongPolyline(std::getenv("FW_CIRCLE") != nullptr ? circle(n) : rack(n));
-    EXPECT_EQ(p.taken, n);
-    EXPECT_EQ(p.loops, 1u);
-    EXPECT_NEAR(p.area, p.expectedArea, 1e-6 * p.expectedArea);
-    std::printf("%d segments: %.2f s, area %.9g of %.9g\n", n, p.seconds, p.area, p.expectedArea);
+    const std::vector<int> sizes = given != nullptr ? std::vector<int>{std::atoi(given)} : std::vector<int>{1000, 10000, 100000};
+    double before = 0;
+    for (const int n : sizes) {
+        ASSERT_GE(n, 5);
+        const LongPolyline p = sketchLongPolyline(std::getenv("FW_CIRCLE") != nullptr ? circle(n) : rack(n));
+        EXPECT_EQ(p.taken, n);
+        EXPECT_EQ(p.loops, 1u);
+        EXPECT_NEAR(p.area, p.expectedArea, 1e-6 * p.expectedArea);
+        std::printf("%d segments: %.2f s, area %.9g of %.9g", n, p.seconds, p.area, p.expectedArea);
+        if (before > 0)
+            std::printf(", %.1f times the last (n^%.2f)", p.seconds / before, std::log10(p.seconds / before));
+        std::printf("\n");
+        before = p.seconds;
+    }
 }

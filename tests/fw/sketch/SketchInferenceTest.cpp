@@ -199,6 +199,15 @@ TEST(SketchLogicalInference, RelationsWithinTheTolerancesBecomeConstraints)
     const auto ray = [](SketchDrawing& d, double x, double y, double degrees, double length) {
         return d.line(x, y, x + length * std::cos(degrees * kDeg), y + length * std::sin(degrees * kDeg));
     };
+    // Lines of length 2 joined end to end, at the angles given.
+    const auto chain = [](SketchDrawing& d, std::initializer_list<double> degrees) {
+        double x = 0, y = 0;
+        for (const double a : degrees) {
+            const double u = x + 2 * std::cos(a * kDeg), v = y + 2 * std::sin(a * kDeg);
+            d.line(x, y, u, v);
+            x = u, y = v;
+        }
+    };
     const Case cases[] = {
         {"a line within the angle is horizontal", 0.5, 5 * kDeg, [&](SketchDrawing& d) { ray(d, 0, 0, 4.99, 3); },
          "Horizontal1"},
@@ -235,6 +244,14 @@ TEST(SketchLogicalInference, RelationsWithinTheTolerancesBecomeConstraints)
              const double c = std::cos(30.6 * kDeg), s = std::sin(30.6 * kDeg);
              ray(d, 3 * c30 + 3 * c, 3 * s30 + 3 * s, 31.2, 2);
          },
+         "Colinear1"},
+        // Joined end to end, each turned 0.6 degrees on from the one before: a
+        // curve drawn as short lines. Held on one carrier or parallel, its
+        // middle facet would straighten it.
+        {"facets of a curve are neither colinear nor parallel", 0.5, 1 * kDeg,
+         [&](SketchDrawing& d) { chain(d, {30, 30.6, 31.2}); }, ""},
+        // Turned 0.6 degrees and back: a line drawn with a kink.
+        {"a kinked line is colinear", 0.5, 1 * kDeg, [&](SketchDrawing& d) { chain(d, {30, 30.6, 30}); },
          "Colinear1"},
         {"lines meeting at a corner are perpendicular", 0.5, 1 * kDeg,
          [&](SketchDrawing& d) { ray(d, 0, 0, 30, 2), ray(d, 2 * c30, 2 * s30, 120.5, 2); }, "Perpendicular1"},

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <vector>
 
@@ -796,4 +798,82 @@ TEST(DcmSketch, AStaircaseOfFourHundredStepsAndADimensionAddedToIt)
         if (c.repeat)
             EXPECT_EQ(grown.s.status(*grown.len.back()), D_OVER_DEFINED);
     }
+}
+
+namespace {
+
+// A closed rack of n teeth rising at 30 degrees and falling at -60, closed
+// below by an upright, a level and an upright line held so: corners on the
+// lines they join, the first corner fixed. With `hold`, every rising line is
+// made parallel to the first one and every falling line to the second, and
+// the two held square to one another (the inference's batch of a long
+// polyline, all tied to its first lines).
+struct Rack {
+    Sketch s;
+    std::vector<Geo*> p, l;
+    std::vector<Dim*> held;
+    explicit Rack(int n)
+    {
+        Datums d = addDatums(s);
+        double x = 0, y = 0;
+        for (int i = 0; i <= n; ++i) {
+            p.push_back(&s.point(x, y));
+            const double a = i % 2 == 0 ? M_PI / 6 : -M_PI / 3;
+            x += std::cos(a);
+            y += std::sin(a);
+        }
+        p.push_back(&s.point(p.back()->p[0], -10));
+        p.push_back(&s.point(0, -10));
+        s.fix(*p[0]);
+        const std::size_t corners = p.size();
+        for (std::size_t i = 0; i < corners; ++i) {
+            const Geo& a = *p[i];
+            const Geo& b = *p[(i + 1) % corners];
+            l.push_back(&s.line(a.p[0], a.p[1], b.p[0] - a.p[0], b.p[1] - a.p[1]));
+            s.dim(DCM_COINCIDENT, 0, *p[i], *l[i]);
+            s.dim(DCM_COINCIDENT, 0, *p[(i + 1) % corners], *l[i]);
+        }
+        s.dim(DCM_PARALLEL, 0, *l[corners - 3], *d.v);
+        s.dim(DCM_PARALLEL, 0, *l[corners - 2], *d.h);
+        s.dim(DCM_PARALLEL, 0, *l[corners - 1], *d.v);
+        teeth = n;
+    }
+    void hold()
+    {
+        for (int i = 2; i < teeth; ++i)
+            held.push_back(&s.dim(DCM_PARALLEL, 0, *l[i % 2], *l[i]));
+        held.push_back(&s.dim(DCM_PERPENDICULAR, 0, *l[0], *l[1]));
+        held.push_back(&s.dim(DCM_PARALLEL, 0, *l[0], *l[2])); // repeated
+    }
+    int teeth = 0;
+};
+
+} // namespace
+
+// Parallels of a long rack added to its solved sketch are classified from the
+// rows it had, in the order of unknowns chosen for those rows alone, where the
+// first line's angle comes early: rotated in that order, each new row filled
+// the factor in with all the rows before it (a thousand teeth took seconds,
+// the cube of their number). The verdicts are those of a fresh solve.
+TEST(DcmSketch, ParallelsAddedToALongRackAreClassifiedInTimeAsAFreshSolveClassifiesThem)
+{
+    constexpr int n = 3000;
+    Rack grown(n);
+    grown.s.evaluate();
+    grown.hold();
+    const auto start = std::chrono::steady_clock::now();
+    grown.s.reEvaluate();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Rack fresh(n);
+    fresh.hold();
+    fresh.s.evaluate();
+    for (std::size_t i = 0; i < grown.held.size(); ++i)
+        ASSERT_EQ(grown.s.status(*grown.held[i]), fresh.s.status(*fresh.held[i])) << "held " << i;
+    EXPECT_EQ(grown.s.status(*grown.held.back()), D_OVER_DEFINED);
+    EXPECT_EQ(grown.s.status(*grown.held.front()), D_SOLVED);
+    for (std::size_t i = 0; i < grown.p.size(); ++i)
+        ASSERT_EQ(grown.s.status(*grown.p[i]), fresh.s.status(*fresh.p[i])) << "corner " << i;
+    // Well inside even for a sanitizer build; the filled-in factor took minutes.
+    EXPECT_LT(seconds, 20.0);
+    std::printf("%d teeth: parallels classified in %.3f s\n", n, seconds);
 }

@@ -11,7 +11,9 @@
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
+#include <tsdb/TsDbHandleSeed.h>
 #include <tsdb/TsDbProxyObject.h>
+#include <tsdb/TsDbUnfiled.h>
 #include "TestClasses.h"
 
 namespace fs = std::filesystem;
@@ -637,3 +639,73 @@ TEST(DrawingFile, OpeningADrawingAgainReusesTheMemoryOfTheLastOpen)
     EXPECT_LT(faults[1], faults[0] / 2) << "first open " << faults[0] << " page faults, second " << faults[1];
 }
 #endif
+
+// Skipping handles leaves the next object the handle it would get after as many
+// objects made and erased, in the drawing's sequence and in the session's, and the
+// drawing saves the seed past them. A skip the handles left cannot hold takes none.
+TEST(DrawingFile, SkippedHandlesAreTakenAsMadeAndErasedObjectsWouldTakeThem)
+{
+    const auto madeAndErased = [](TsDbDatabase& db, int count) {
+        for (int i = 0; i < count; ++i) {
+            TsDbObjectId id;
+            auto* rec = new TestRecord;
+            ASSERT_EQ(db.addTsDbObject(id, rec), Tsrn::eOk);
+            rec->erase();
+            rec->close();
+        }
+    };
+    const auto nextHandle = [](TsDbDatabase& db) {
+        TsDbObjectId id;
+        auto* rec = new TestRecord;
+        EXPECT_EQ(db.addTsDbObject(id, rec), Tsrn::eOk);
+        rec->close();
+        return id.handle().value();
+    };
+    for (const int count : {0, 1, 7}) {
+        SCOPED_TRACE(count);
+        TsDbDatabase made, skipped;
+        madeAndErased(made, count);
+        ASSERT_EQ(tsdbSkipHandles(&skipped, static_cast<std::uint64_t>(count)), Tsrn::eOk);
+        EXPECT_EQ(skipped.handseed().value(), made.handseed().value());
+        {
+            TsDbSessionHandles sm(&made), ss(&skipped);
+            madeAndErased(made, count);
+            ASSERT_EQ(tsdbSkipHandles(&skipped, static_cast<std::uint64_t>(count)), Tsrn::eOk);
+            EXPECT_EQ(nextHandle(skipped), nextHandle(made));
+        }
+        EXPECT_EQ(nextHandle(skipped), nextHandle(made));
+    }
+    // Saved and read back, the seed stays past the skipped handles.
+    const std::string path = tempPath("skipped.dwg");
+    std::uint64_t seed = 0;
+    {
+        TsDbDatabase db;
+        addNamed(&db, "kept", new TestRecord);
+        ASSERT_EQ(tsdbSkipHandles(&db, 1000), Tsrn::eOk);
+        seed = db.handseed().value();
+        ASSERT_EQ(db.saveAs(path.c_str()), Tsrn::eOk) << db.lastErrorMessage();
+    }
+    TsDbDatabase back(false);
+    ASSERT_EQ(back.readDwgFile(path.c_str()), Tsrn::eOk) << back.lastErrorMessage();
+    EXPECT_TRUE(back.loadProblems().empty());
+    EXPECT_EQ(back.handseed().value(), seed);
+    EXPECT_EQ(nextHandle(back), seed);
+    // Up to the last handle a file stores, not one past it.
+    TsDbDatabase full;
+    const std::uint64_t left = std::uint64_t(INT64_MAX) + 1 - full.handseed().value();
+    EXPECT_EQ(tsdbSkipHandles(&full, left + 1), Tsrn::eHandleExists);
+    EXPECT_EQ(tsdbSkipHandles(&full, UINT64_MAX), Tsrn::eHandleExists);
+    ASSERT_EQ(tsdbSkipHandles(&full, left - 1), Tsrn::eOk);
+    EXPECT_EQ(nextHandle(full), std::uint64_t(INT64_MAX));
+    EXPECT_EQ(tsdbSkipHandles(&full, 1), Tsrn::eHandleExists);
+    // The session's handles, counted down, never reach the drawing's.
+    TsDbDatabase shown;
+    TsDbSessionHandles session(&shown);
+    const std::uint64_t between = std::uint64_t(INT64_MAX) - shown.handseed().value();
+    EXPECT_EQ(tsdbSkipHandles(&shown, between + 1), Tsrn::eHandleExists);
+    ASSERT_EQ(tsdbSkipHandles(&shown, between), Tsrn::eOk);
+    TsDbObjectId id;
+    auto* rec = new TestRecord;
+    EXPECT_EQ(shown.addTsDbObject(id, rec), Tsrn::eHandleExists);
+    delete rec;
+}

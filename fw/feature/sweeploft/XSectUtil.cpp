@@ -1,0 +1,279 @@
+#include "feature/sweeploft/XSectUtil.h"
+
+#include "app/TsFwAppl.h"
+#include "select/FwFeedbackGraphics.h"
+
+#include <gkr/api.h>
+#include <gkr/geometry.h>
+#include <gkr/topology.h>
+#include <qit/CI_Msg.h>
+#include <tsme/TsImPline.h>
+#include <tsrn/TsRnSysVars.h>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+bool finite(const TsGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// The host colour of a grip: the system variable, GRIPHOT's own default when unset.
+short gripColor(const char* variable, int fallback)
+{
+    const int c = TsRnSysVars::instance().getInt(variable, fallback);
+    return static_cast<short>(c >= 1 && c <= 255 ? c : fallback);
+}
+
+} // namespace
+
+XSectUtil::XSectUtil(TsFwLoftFeatTraits& input) : mInput(input) {}
+
+XSectUtil::~XSectUtil()
+{
+    removeAllStartPoints();
+    unhighlightAll();
+}
+
+// --- refusals -----------------------------------------------------------------------
+
+unsigned XSectUtil::violationMessageId(TsFwLoftFeatTraits::ViolationDesc why)
+{
+    switch (static_cast<int>(why)) {
+    case 1:
+    case 35: return 2173;
+    case 2: return 2174;
+    case 3: return 2175;
+    case 4: return 2181;
+    case 5: return 2182;
+    case 6:
+    case 7:
+    case 19: return 2151;
+    case 8: return 2186;
+    case 11: return 2156;
+    case 13: return 2197;
+    case 18: return 2187;
+    case 20: return 2188;
+    case 21: return 2178;
+    case 22: return 2190;
+    case 23: return 2191;
+    case 25: return 2192;
+    case 28: return 2193;
+    case 29: return 2194;
+    case 30: return 2195;
+    case 31: return 2196;
+    case 32: return 2198;
+    case 33: return 2199;
+    case 34: return 2185;
+    default: return 0;
+    }
+}
+
+std::string XSectUtil::violation(TsFwLoftFeatTraits::ViolationDesc why)
+{
+    const unsigned id = violationMessageId(why);
+    return id == 0 ? std::string() : TsFwAppl::getMessage(id);
+}
+
+void XSectUtil::showViolation(TsFwLoftFeatTraits::ViolationDesc why) { CI_Msg::error(violation(why).c_str()); }
+
+// --- highlighting -------------------------------------------------------------------
+
+void XSectUtil::highlight(const TsFwLoftXsection* section, int on)
+{
+    if (section == nullptr)
+        return;
+    if (auto it = mHighlights.find(section); it != mHighlights.end()) {
+        FwSelect::clear_edgeset(it->second);
+        mHighlights.erase(it);
+    }
+    if (on == 0 || section->isWorkPoint())
+        return;
+    BODY* wire = nullptr;
+    if (section->makeWire(wire) != Fw::eOk || wire == nullptr)
+        return;
+    ENTITY_LIST edges;
+    api_get_edges(wire, edges);
+    TsImPline* plines = nullptr;
+    FwSelect::draw_edgeset(edges, -1, plines);
+    api_del_entity(wire);
+    if (plines != nullptr)
+        mHighlights.emplace(section, plines);
+}
+
+void XSectUtil::unhighlightAll()
+{
+    for (auto& [section, plines] : mHighlights)
+        FwSelect::clear_edgeset(plines);
+    mHighlights.clear();
+}
+
+void XSectUtil::highlightAll(int on)
+{
+    unhighlightAll();
+    mHighlighted = on != 0;
+    if (!mHighlighted)
+        return;
+    for (const auto& s : mInput.sections())
+        if (!s->isReclaimed())
+            highlight(s.get(), 1);
+}
+
+void XSectUtil::highlightAll()
+{
+    highlightAll(0);
+    highlightAll(1);
+}
+
+// --- start-point grips --------------------------------------------------------------
+
+bool XSectUtil::getStartPointOn(const TsFwLoftXsection& section, TsGePoint3d& point, TsGeVector3d& normal,
+                                bool& userSpecified) const
+{
+    userSpecified = false;
+    if (!section.isProfile() && !section.isLoop())
+        return false;
+    // The skin joins the wires as given: the first one from its first vertex.
+    bool first = false;
+    for (const auto& s : mInput.sections()) {
+        if (s->isReclaimed() || (!s->isProfile() && !s->isLoop()))
+            continue;
+        first = s.get() == &section;
+        break;
+    }
+    position root, n;
+    if (!section.getPlane(root, n))
+        return false;
+    BODY* wire = nullptr;
+    if (section.makeWire(wire, first ? 0 : mInput.getTwist()) != Fw::eOk || wire == nullptr)
+        return false;
+    WIRE* w = wire->wire();
+    COEDGE* c = w != nullptr ? w->coedge() : nullptr;
+    const bool found = c != nullptr && c->start() != nullptr;
+    if (found) {
+        const position p = c->start()->coords();
+        point = TsGePoint3d(p.x(), p.y(), p.z());
+        normal = TsGeVector3d(n.x(), n.y(), n.z());
+    }
+    api_del_entity(wire);
+    return found && finite(point);
+}
+
+void XSectUtil::drawGrip(StartPointGrip& grip)
+{
+    const bool profile = grip.section != nullptr && grip.section->isProfile();
+    grip.symbol.setColor(profile ? gripColor("GRIPCOLOR", 150) : gripColor("GRIPHOT", 12));
+    grip.symbol.setScale(kGripScale);
+    grip.symbol.setBasePoint(grip.point);
+    grip.symbol.setNormal(grip.normal);
+    grip.symbol.draw();
+}
+
+void XSectUtil::addAllStartPoints()
+{
+    removeAllStartPoints();
+    for (const auto& s : mInput.sections()) {
+        if (s->isReclaimed() || s->isWorkPoint())
+            continue;
+        auto grip = std::make_unique<StartPointGrip>();
+        bool user = false;
+        if (!getStartPointOn(*s, grip->point, grip->normal, user))
+            continue;
+        grip->initialPoint = grip->point;
+        grip->section = s.get();
+        grip->userSpecifiedAtStart = grip->userSpecified = user ? 1 : 0;
+        drawGrip(*grip);
+        mGrips.push_back(std::move(grip));
+    }
+}
+
+void XSectUtil::displayAllStartPoints()
+{
+    for (auto& g : mGrips)
+        drawGrip(*g);
+}
+
+void XSectUtil::hideAllStartPoints()
+{
+    for (auto& g : mGrips)
+        g->symbol.erase();
+}
+
+void XSectUtil::removeAllStartPoints()
+{
+    hideAllStartPoints();
+    mGrips.clear();
+}
+
+XSectUtil::StartPointGrip* XSectUtil::gripOf(const TsFwLoftXsection* section) const
+{
+    for (const auto& g : mGrips)
+        if (g->section == section)
+            return g.get();
+    return nullptr;
+}
+
+void XSectUtil::changeStartPoint(const TsGePoint3d& point, const TsFwLoftXsection* section)
+{
+    StartPointGrip* grip = section != nullptr ? gripOf(section) : nullptr;
+    if (grip == nullptr || !finite(point))
+        return;
+    grip->symbol.erase();
+    grip->point = point;
+    grip->userSpecified = 1;
+    drawGrip(*grip);
+}
+
+void XSectUtil::restoreGrip(StartPointGrip& grip)
+{
+    TsGePoint3d point;
+    TsGeVector3d normal;
+    bool user = false;
+    if (getStartPointOn(*grip.section, point, normal, user)) {
+        grip.point = point;
+        grip.normal = normal;
+        grip.userSpecified = user ? 1 : 0;
+    }
+    drawGrip(grip);
+}
+
+void XSectUtil::restoreStartPointToNatural(const TsFwLoftXsection* section)
+{
+    if (StartPointGrip* grip = section != nullptr ? gripOf(section) : nullptr)
+        restoreGrip(*grip);
+}
+
+void XSectUtil::restoreAllToNatural()
+{
+    for (auto& g : mGrips)
+        restoreGrip(*g);
+}
+
+int XSectUtil::numUserSpecifiedStPnts() const
+{
+    int n = 0;
+    for (const auto& g : mGrips)
+        n += g->userSpecified != 0 ? 1 : 0;
+    return n;
+}
+
+bool XSectUtil::hasUserSpecifiedStPoint(const TsFwLoftXsection* section) const
+{
+    const StartPointGrip* grip = section != nullptr ? gripOf(section) : nullptr;
+    return grip != nullptr && grip->userSpecified != 0;
+}
+
+// --- sections taken out and put back ----------------------------------------------------
+
+void XSectUtil::getXsectionsToBeReclaimed()
+{
+    mToRestore.clear();
+    for (const auto& s : mInput.sections())
+        if (!s->isReclaimed())
+            mToRestore.push_back(s.get());
+}
+
+void XSectUtil::addXsectionToDelete(TsFwLoftXsection* section)
+{
+    if (section != nullptr)
+        mToDelete.push_back(section);
+}

@@ -7,6 +7,8 @@
 #include <gkr/geometry.h>
 #include <gkr/topology.h>
 #include <qit/CI_Msg.h>
+#include <qit/CI_Util.h>
+#include <qit/CToolTip.h>
 #include <tsme/TsImPline.h>
 #include <tsrn/TsRnSysVars.h>
 
@@ -75,6 +77,93 @@ std::string XSectUtil::violation(TsFwLoftFeatTraits::ViolationDesc why)
 }
 
 void XSectUtil::showViolation(TsFwLoftFeatTraits::ViolationDesc why) { CI_Msg::error(violation(why).c_str()); }
+
+// --- picks --------------------------------------------------------------------------
+
+namespace {
+
+EDGE* firstEdgeOf(ENTITY* loop)
+{
+    LOOP* l = static_cast<LOOP*>(loop);
+    COEDGE* c = l != nullptr ? l->start() : nullptr;
+    return c != nullptr ? c->edge() : nullptr;
+}
+
+// A resource text, or the words this build shows without one.
+std::string messageOr(unsigned id, const char* fallback)
+{
+    const std::string& text = TsFwAppl::getMessage(id);
+    return text.empty() ? std::string(fallback) : text;
+}
+
+} // namespace
+
+int XSectUtil::promptEdgeLoop(const ENTITY_LIST& loops, EDGE* picked, EDGE*& chosen) const
+{
+    chosen = nullptr;
+    std::vector<ENTITY*> candidates;
+    for (int i = 0; i < loops.count(); ++i)
+        if (ENTITY* e = loops[i]; e != nullptr && e->identity() == LOOP_TYPE)
+            candidates.push_back(e);
+    if (candidates.empty())
+        return 0;
+    std::size_t offered = 0;
+    if (picked != nullptr) {
+        // The loops that use the edge (those of its coedges); the last candidate
+        // when none is listed.
+        ENTITY_LIST coedges, using_;
+        api_get_coedges(picked, coedges);
+        for (int i = 0; i < coedges.count(); ++i)
+            if (auto* c = static_cast<COEDGE*>(coedges[i]); c != nullptr && c->loop() != nullptr)
+                using_.add(c->loop());
+        offered = candidates.size() - 1;
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            if (using_.lookup(candidates[i]) >= 0) {
+                offered = i;
+                break;
+            }
+    }
+    int result = 1;
+    if (candidates.size() > 1) {
+        CI_Cursor cycling(3);
+        const std::string label = messageOr(2153, "Loop");
+        const std::string prompt = messageOr(2154, "Accept this loop or go to the next");
+        for (;;) {
+            ENTITY_LIST edges;
+            api_get_edges(candidates[offered], edges);
+            mInput.highlightEntityList(edges, 1);
+            const CI_Util::Answer answer = CI_Util::labelAcceptPrompt(label.c_str(), prompt.c_str(), "Next");
+            mInput.highlightEntityList(edges, 0);
+            if (answer == CI_Util::kAccepted)
+                break;
+            if (answer != CI_Util::kKeyword) {
+                result = 0;
+                break;
+            }
+            offered = (offered + 1) % candidates.size();
+        }
+    }
+    chosen = firstEdgeOf(candidates[offered]);
+    return result;
+}
+
+TsFwLoftFeatTraits::ViolationDesc XSectUtil::make(TsFwLoftXsection*& section, FACE* face, EDGE* edge) const
+{
+    section = nullptr;
+    TsFwLoftXsection* made = nullptr;
+    if (TsFwLoftXsection::make(edge, face, 0, mInput, made) != Fw::eOk || made == nullptr) {
+        delete made;
+        CI_Msg::error(messageOr(2149, "The edge loop cannot be made into a cross-section.").c_str());
+        return TsFwLoftFeatTraits::kNoViolation;
+    }
+    TsFwLoftFeatTraits::ViolationDesc why = TsFwLoftFeatTraits::kNoViolation;
+    if (!TsFwLoftFeatTraits::validAsXsection(*made, why)) {
+        delete made;
+        return why;
+    }
+    section = made;
+    return TsFwLoftFeatTraits::kNoViolation;
+}
 
 // --- highlighting -------------------------------------------------------------------
 

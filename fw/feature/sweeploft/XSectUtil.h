@@ -18,6 +18,9 @@
 #include <vector>
 
 class CI_Command;
+class EDGE;
+class ENTITY_LIST;
+class FACE;
 class TsImPline;
 
 class XSectUtil {
@@ -52,6 +55,19 @@ public:
     static unsigned violationMessageId(TsFwLoftFeatTraits::ViolationDesc why);
     // The text of violation(why) as an error message.
     static void showViolation(TsFwLoftFeatTraits::ViolationDesc why);
+
+    // --- picks ----------------------------------------------------------------------
+    // Offers the candidate loops (at least one) one after the other, each one's
+    // edges highlighted, until the user accepts one: first the first candidate
+    // that uses the picked edge (the last candidate when none does; the first
+    // without a pick). One candidate is taken without a question. 1 when a loop
+    // is taken, 0 when the user cancels; `chosen` is the edge of the first coedge
+    // of the loop offered last either way (null for an empty list, answered 0).
+    int promptEdgeLoop(const ENTITY_LIST& loops, EDGE* picked, EDGE*& chosen) const;
+    // A loop section from a pick of an edge on a face, which the caller then owns:
+    // kNoViolation and the section, or the refusal and no section. A loop that
+    // cannot be made is told (message 2149) and answers kNoViolation, no section.
+    TsFwLoftFeatTraits::ViolationDesc make(TsFwLoftXsection*& section, FACE* face, EDGE* edge) const;
 
     // --- highlighting ---------------------------------------------------------------
     // Draws (1) or takes away (0) a section's edges as temporary highlighting; a

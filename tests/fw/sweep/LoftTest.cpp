@@ -27,6 +27,7 @@
 #include <tsme/TsImAppReactor.h>
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsEdDisplay.h>
+#include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnSysVars.h>
 
 #include <algorithm>
@@ -1964,6 +1965,95 @@ TEST(SectionHelper, EachRefusalHasItsMessageAndAnUnlistedOneNone)
     ResourceStringCache::clear();
     if (TsFwAppl::resourceHandle() != nullptr)
         TsFwAppl::loadResource();
+}
+
+TEST_F(SectionHelperFixture, LoopsAreOfferedFromThePickedEdgesOneAfterTheOther)
+{
+    FACE* top = topFaceOf(body());
+    ASSERT_NE(top, nullptr);
+    EDGE* picked = top->loop()->start()->edge();
+    // Candidates: a side that does not use the picked edge, the top, the side that does.
+    FACE* touching = nullptr;
+    FACE* away = nullptr;
+    for (ENTITY* e : body()->entities(GK_FACE)) {
+        FACE* f = static_cast<FACE*>(e);
+        if (f == top)
+            continue;
+        ENTITY_LIST edges;
+        api_get_edges(f, edges);
+        (edges.lookup(picked) >= 0 ? touching : away) = f;
+    }
+    ASSERT_TRUE(touching != nullptr && away != nullptr);
+    const std::vector<LOOP*> candidates{away->loop(), top->loop(), touching->loop()};
+    ENTITY_LIST loops;
+    for (LOOP* l : candidates)
+        loops.add(l);
+    std::vector<EDGE*> firstEdges;
+    for (LOOP* l : candidates)
+        firstEdges.push_back(l->start()->edge());
+    ASSERT_TRUE(firstEdges[0] != firstEdges[1] && firstEdges[1] != firstEdges[2] && firstEdges[0] != firstEdges[2]);
+    // A bottom edge no candidate uses.
+    EDGE* elsewhere = nullptr;
+    for (ENTITY* e : body()->entities(GK_EDGE)) {
+        ENTITY_LIST coedges;
+        api_get_coedges(e, coedges);
+        bool used = false;
+        for (int i = 0; i < coedges.count(); ++i)
+            used = used || std::find(candidates.begin(), candidates.end(),
+                                     static_cast<COEDGE*>(coedges[i])->loop()) != candidates.end();
+        if (!used)
+            elsewhere = static_cast<EDGE*>(e);
+    }
+    ASSERT_NE(elsewhere, nullptr);
+
+    TsFwLoftFeatTraits t(DbRef__TsFwPart(part), 0);
+    const XSectUtil helper(t);
+    struct Row {
+        const char* name;
+        EDGE* picked;
+        std::vector<std::string> answers;
+        int result;
+        int loop;
+    } rows[] = {
+        {"the first candidate using the pick", picked, {""}, 1, 1},
+        {"next", picked, {"Next", ""}, 1, 2},
+        {"round to the first", picked, {"Next", "Next", ""}, 1, 0},
+        {"and back to the start", picked, {"Next", "Next", "Next", ""}, 1, 1},
+        {"cancelled: the loop offered last", picked, {"Next", "^C"}, 0, 2},
+        {"no input left", picked, {}, 0, 1},
+        {"no pick: the first", nullptr, {""}, 1, 0},
+        {"a pick no candidate uses: the last", elsewhere, {""}, 1, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TsRnInput::instance().clear();
+        for (const std::string& a : row.answers)
+            TsRnInput::instance().push(a);
+        EDGE* chosen = nullptr;
+        EXPECT_EQ(helper.promptEdgeLoop(loops, row.picked, chosen), row.result);
+        EXPECT_EQ(chosen, firstEdges[row.loop]);
+        EXPECT_TRUE(TsRnInput::instance().empty()) << "every answer taken";
+    }
+
+    // One candidate: taken without a question.
+    TsRnInput::instance().clear();
+    TsRnInput::instance().push("Next");
+    ENTITY_LIST one;
+    one.add(touching->loop());
+    EDGE* chosen = nullptr;
+    EXPECT_EQ(helper.promptEdgeLoop(one, picked, chosen), 1);
+    EXPECT_EQ(chosen, firstEdges[2]);
+    EXPECT_FALSE(TsRnInput::instance().empty()) << "nothing asked";
+    TsRnInput::instance().clear();
+
+    // A loop section from a pick: refused picks give no section.
+    TsFwLoftXsection* section = nullptr;
+    EXPECT_EQ(helper.make(section, top, picked), TsFwLoftFeatTraits::kNoViolation);
+    ASSERT_NE(section, nullptr);
+    EXPECT_TRUE(section->isLoop());
+    delete section;
+    EXPECT_EQ(helper.make(section, away, picked), TsFwLoftFeatTraits::kNoViolation) << "the edge is not on the face";
+    EXPECT_EQ(section, nullptr);
 }
 
 } // namespace

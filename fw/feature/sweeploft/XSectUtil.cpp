@@ -321,6 +321,8 @@ void XSectUtil::restoreGrip(StartPointGrip& grip)
         grip.point = point;
         grip.normal = normal;
         grip.userSpecified = user ? 1 : 0;
+    } else {
+        grip.userSpecified = 0; // the choice is dropped even where the input tells no point
     }
     drawGrip(grip);
 }

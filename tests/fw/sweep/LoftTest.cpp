@@ -28,6 +28,7 @@
 #include <tsme/TsMeWriteAccess.h>
 #include <tsrn/TsEdDisplay.h>
 #include <tsrn/TsRnInput.h>
+#include <tsrn/TsRnOutput.h>
 #include <tsrn/TsRnSysVars.h>
 
 #include <algorithm>
@@ -1960,6 +1961,12 @@ TEST(SectionHelper, EachRefusalHasItsMessageAndAnUnlistedOneNone)
         EXPECT_EQ(XSectUtil::violationMessageId(v), id) << why;
         EXPECT_EQ(XSectUtil::violation(v), id == 0 ? std::string() : "text " + std::to_string(id)) << why;
     }
+    // Shown as an error, an unlisted one as an empty one.
+    TsRnOutput::instance().clear();
+    XSectUtil::showViolation(static_cast<TsFwLoftFeatTraits::ViolationDesc>(22));
+    XSectUtil::showViolation(static_cast<TsFwLoftFeatTraits::ViolationDesc>(12));
+    EXPECT_EQ(TsRnOutput::instance().text(), "\nError: text 2190\n\nError: \n");
+    TsRnOutput::instance().clear();
     // The module's own string table again, when it was loaded.
     ResourceStringCache::setLoader(nullptr);
     ResourceStringCache::clear();
@@ -2052,8 +2059,11 @@ TEST_F(SectionHelperFixture, LoopsAreOfferedFromThePickedEdgesOneAfterTheOther)
     ASSERT_NE(section, nullptr);
     EXPECT_TRUE(section->isLoop());
     delete section;
+    TsRnOutput::instance().clear();
     EXPECT_EQ(helper.make(section, away, picked), TsFwLoftFeatTraits::kNoViolation) << "the edge is not on the face";
     EXPECT_EQ(section, nullptr);
+    EXPECT_NE(TsRnOutput::instance().text().find("Error: "), std::string::npos) << "told";
+    TsRnOutput::instance().clear();
 }
 
 } // namespace

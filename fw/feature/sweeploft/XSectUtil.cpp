@@ -167,11 +167,19 @@ TsFwLoftFeatTraits::ViolationDesc XSectUtil::make(TsFwLoftXsection*& section, FA
 
 // --- highlighting -------------------------------------------------------------------
 
+XSectUtil::SectionKey XSectUtil::keyOf(const TsFwLoftXsection& section)
+{
+    if (section.isLoop() || section.sketch().isNull())
+        return {&section, TsDbObjectId()};
+    return {nullptr, section.sketch()};
+}
+
 void XSectUtil::highlight(const TsFwLoftXsection* section, int on)
 {
     if (section == nullptr)
         return;
-    if (auto it = mHighlights.find(section); it != mHighlights.end()) {
+    const SectionKey key = keyOf(*section);
+    if (auto it = mHighlights.find(key); it != mHighlights.end()) {
         FwSelect::clear_edgeset(it->second);
         mHighlights.erase(it);
     }
@@ -186,7 +194,18 @@ void XSectUtil::highlight(const TsFwLoftXsection* section, int on)
     FwSelect::draw_edgeset(edges, -1, plines);
     api_del_entity(wire);
     if (plines != nullptr)
-        mHighlights.emplace(section, plines);
+        mHighlights.emplace(key, plines);
+}
+
+void XSectUtil::highlightXsection(const TsDbObjectId& object, int on)
+{
+    TsFwLoftXsection* made = nullptr;
+    if (object.isNull() || TsFwLoftXsection::make(object, 1, mInput, made) != Fw::eOk || made == nullptr) {
+        delete made;
+        return;
+    }
+    std::unique_ptr<TsFwLoftXsection> section(made);
+    highlight(section.get(), on);
 }
 
 void XSectUtil::unhighlightAll()

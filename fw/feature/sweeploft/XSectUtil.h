@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CI_Command;
@@ -78,7 +79,13 @@ public:
     // Every section taken away and highlighted again.
     void highlightAll();
     bool isHighlighted() const { return mHighlighted; }
-    bool isSectionHighlighted(const TsFwLoftXsection* section) const { return mHighlights.count(section) != 0; }
+    bool isSectionHighlighted(const TsFwLoftXsection* section) const
+    {
+        return section != nullptr && mHighlights.count(keyOf(*section)) != 0;
+    }
+    // A profile or sketched work point of the database highlighted (1) or not (0)
+    // as the section it makes; other objects are ignored.
+    void highlightXsection(const TsDbObjectId& object, int on);
 
     // --- start-point grips ----------------------------------------------------------
     // Where the skin starts a section (model space) and the normal of its plane;
@@ -116,6 +123,10 @@ public:
     const std::vector<TsFwLoftXsection*>& xsectionsToDelete() const { return mToDelete; }
 
 private:
+    // A section of a sketch is known by its sketch (so that another section of the
+    // same sketch takes its highlight away), a loop by itself.
+    using SectionKey = std::pair<const TsFwLoftXsection*, TsDbObjectId>;
+    static SectionKey keyOf(const TsFwLoftXsection& section);
     StartPointGrip* gripOf(const TsFwLoftXsection* section) const;
     static void drawGrip(StartPointGrip& grip);
     void restoreGrip(StartPointGrip& grip);
@@ -127,6 +138,6 @@ private:
     std::vector<TsFwLoftXsection*> mToRestore;
     std::vector<TsFwLoftXsection*> mToDelete;
     // The temporary polylines of each highlighted section (an array of one per edge).
-    std::map<const TsFwLoftXsection*, TsImPline*> mHighlights;
+    std::map<SectionKey, TsImPline*> mHighlights;
     bool mHighlighted = false;
 };

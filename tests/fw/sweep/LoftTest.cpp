@@ -1923,6 +1923,16 @@ TEST_F(SectionHelperFixture, HighlightingDrawsEachSectionsEdgesAndTakesThemAway)
         EXPECT_TRUE(display.transients().empty());
         helper.highlight(t->sections()[1].get(), 1);
         EXPECT_EQ(display.transients().size(), 4u);
+        // A sketch of the drawing, shown and taken away as the section it makes
+        // (a section made afresh each time); a line of no sketch shows nothing.
+        const TsDbObjectId other = square(6, 50);
+        helper.highlightXsection(other, 1);
+        EXPECT_EQ(display.transients().size(), 8u);
+        helper.highlightXsection(other, 0);
+        EXPECT_EQ(display.transients().size(), 4u);
+        helper.highlightXsection(add(new TsDbLine(TsGePoint3d(0, 0, 0), TsGePoint3d(1, 0, 0))), 1);
+        helper.highlightXsection(TsDbObjectId(), 1);
+        EXPECT_EQ(display.transients().size(), 4u);
     }
     EXPECT_TRUE(display.transients().empty());
 }

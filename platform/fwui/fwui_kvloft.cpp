@@ -13,6 +13,7 @@
 #include "feature/sweeploft/TsFwLoftFeat.h"
 #include "feature/sweeploft/TsFwLoftFeatTraits.h"
 #include "feature/sweeploft/FwLoftLoopPick.h"
+#include "feature/sweeploft/XSectUtil.h"
 #include "feature/volume/TsFwToFaceAsBdInfo.h"
 #include "feature/volume/TsFwBoundInfo.h"
 #include "feature/volume/TsFwTrimBrep.h"
@@ -260,44 +261,36 @@ int vertexCount(const TsFwLoftFeatTraits& traits)
     return 0;
 }
 
-// Where each section with a wire (a sketch or an edge loop) starts once a twist
-// is chosen (the wires are then joined as given): the first vertex of the wire
-// the skin gets, every section after the first the twist on. A section whose
-// wire cannot be read is left out.
-void tellStartPoints(const TsFwLoftFeatTraits& traits)
+// Where each section with a grip starts (the helper's grips, made for the
+// twist chosen), by its place among the sections in use.
+void tellStartPoints(const TsFwLoftFeatTraits& traits, const XSectUtil& helper)
 {
     int place = 0;
-    bool first = true;
     for (const auto& s : traits.sections()) {
         if (s->isReclaimed())
             continue;
         ++place;
-        if (!s->isProfile() && !s->isLoop())
-            continue;
-        BODY* wire = nullptr;
-        if (s->makeWire(wire, first ? 0 : traits.getTwist()) != Fw::eOk || wire == nullptr)
-            continue;
-        first = false;
-        WIRE* w = wire->wire();
-        COEDGE* c = w != nullptr ? w->coedge() : nullptr;
-        if (c != nullptr && c->start() != nullptr) {
-            const position p = c->start()->coords();
+        for (const auto& grip : helper.grips()) {
+            if (grip->section != s.get())
+                continue;
+            const TsGePoint3d& p = grip->point;
             const auto shown = [](double v) { return std::fabs(v) < 5e-5 ? 0.0 : v; };
-            tsutPrintf("\nSection %d starts at %.4f,%.4f,%.4f.", place, shown(p.x()), shown(p.y()), shown(p.z()));
+            tsutPrintf("\nSection %d starts at %.4f,%.4f,%.4f.", place, shown(p.x), shown(p.y), shown(p.z));
         }
-        api_del_entity(wire);
     }
 }
 
-// The start points: each Next begins every section after the first one vertex
-// further on (after the last vertex the first again); Accept keeps them. False
-// when cancelled. Sections of one vertex have no choice to offer. After each
-// Next that leaves a twist, where each section starts is told.
-bool askStartPoints(TsFwLoftFeatTraits& traits)
+// The start points, shown as grips while asked: each Next begins every section
+// after the first one vertex further on (after the last vertex the first again);
+// Accept keeps them. False when cancelled. Sections of one vertex have no choice
+// to offer. After each Next that leaves a twist, where each section starts is
+// told. The grips stay until the helper goes, on every way out of the command.
+bool askStartPoints(TsFwLoftFeatTraits& traits, XSectUtil& helper)
 {
     const int n = vertexCount(traits);
     if (n < 2)
         return true;
+    helper.addAllStartPoints();
     for (;;) {
         const std::string answer =
             fwui::askKeyword("\nStart points [Next/Accept] <Accept>: ", "Next Accept", "Accept");
@@ -307,12 +300,13 @@ bool askStartPoints(TsFwLoftFeatTraits& traits)
             return true;
         const int twist = (traits.getTwist() + 1) % n;
         traits.setTwistType(twist);
+        helper.addAllStartPoints();
         if (twist == 0)
             tsutPrintf("\nEvery section begins at its own first vertex.");
         else
             tsutPrintf("\nEach section after the first begins %d %s on.", twist, twist == 1 ? "vertex" : "vertices");
         if (twist != 0)
-            tellStartPoints(traits);
+            tellStartPoints(traits, helper);
     }
 }
 
@@ -326,6 +320,8 @@ void cmdKvLoft()
     auto fail = [](const std::string& why) { fwui::endRefused(kCommand, why); };
     auto cancel = [] { fwui::endCancelled(kCommand); };
     TsFwLoftFeatTraits traits(DbRef__TsFwPart(part.id()), 0);
+    // Declared after the input: its grips point at the input's sections.
+    XSectUtil helper(traits);
     // Linear until the kind is asked: a work point closes no linear list early.
     traits.setLoftType(TsFwLoftFeatTraits::kCubic);
     if (!pickSections(part, traits))
@@ -334,7 +330,7 @@ void cmdKvLoft()
     TsFwLoftFeatTraits::ViolationDesc why = TsFwLoftFeatTraits::kNoViolation;
     if (!traits.passesLoftSufficiencyTest(count, why))
         return fail(TsFwLoftFeatTraits::violationText(why));
-    if (!askKind(traits, "Cubic") || !askTangency(traits) || !askStartPoints(traits))
+    if (!askKind(traits, "Cubic") || !askTangency(traits) || !askStartPoints(traits, helper))
         return cancel();
     const std::string op = fwui::askOperation("Join");
     if (op.empty())
@@ -416,6 +412,7 @@ void cmdKvLoft()
     } else {
         traits.setTrimType(0);
     }
+    helper.removeAllStartPoints();
     DbRef<TsFwLoftFeat> made;
     const Fw::Status st = TsFwLoftFeat::make(traits, made);
     traits.setTrimBrep(nullptr);
@@ -496,8 +493,10 @@ int editLoftOptions(TsFwLoftFeat& feature)
                                          why != TsFwLoftFeatTraits::kNoViolation ? why : TsFwLoftFeatTraits::kOneSection));
         return 5032;
     }
-    if (!askKind(traits, kindName(traits.getLoftType())) || !askTangency(traits) || !askStartPoints(traits))
+    XSectUtil helper(traits);
+    if (!askKind(traits, kindName(traits.getLoftType())) || !askTangency(traits) || !askStartPoints(traits, helper))
         return 5014;
+    helper.removeAllStartPoints();
     return static_cast<int>(feature.apply(traits, 0));
 }
 

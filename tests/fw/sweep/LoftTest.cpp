@@ -9,6 +9,9 @@
 #include "feature/sweeploft/TsFwLoftFeat.h"
 #include "feature/sweeploft/TsFwLoftFeatTraits.h"
 #include "feature/sweeploft/TsFwLoopUiObj.h"
+#include "feature/sweeploft/XSectUtil.h"
+#include "app/TsFwAppl.h"
+#include "app/msgfile/ResourceStringCache.h"
 #include "OlderVolumeRecord.h"
 #include "sketch/TsFwWorkPointSketch.h"
 #include "depid/ATTRIB_STAG.h"
@@ -23,6 +26,10 @@
 #include <tsme/MeUtil.h>
 #include <tsme/TsImAppReactor.h>
 #include <tsme/TsMeWriteAccess.h>
+#include <tsrn/TsEdDisplay.h>
+#include <tsrn/TsRnInput.h>
+#include <tsrn/TsRnOutput.h>
+#include <tsrn/TsRnSysVars.h>
 
 #include <algorithm>
 #include <cmath>
@@ -1745,6 +1752,328 @@ TEST_F(LoftFixture, AProfileSectionRunsAsItsCoveredSheetFromEachStart)
         }
         api_del_entity(sheets[0]);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The section helper against a plate whose top loop starts the loft and a square
+// sketch above it; the grip colours are set apart from their defaults.
+struct SectionHelperFixture : LoftFixture {
+    SectionHelperFixture()
+    {
+        TsRnSysVars& vars = TsRnSysVars::instance();
+        oldGripColor = vars.getInt("GRIPCOLOR", 150);
+        oldGripHot = vars.getInt("GRIPHOT", 12);
+        vars.setInternal("GRIPCOLOR", TsRnVarValue::ofShort(33));
+        vars.setInternal("GRIPHOT", TsRnVarValue::ofShort(44));
+        TsEdDisplay::instance().reset();
+    }
+    ~SectionHelperFixture() override
+    {
+        TsRnSysVars& vars = TsRnSysVars::instance();
+        vars.setInternal("GRIPCOLOR", TsRnVarValue::ofShort(oldGripColor));
+        vars.setInternal("GRIPHOT", TsRnVarValue::ofShort(oldGripHot));
+        TsEdDisplay::instance().reset();
+    }
+
+    // The colour of each temporary symbol on the screen, in the order drawn.
+    static std::vector<short> shownColours()
+    {
+        std::vector<short> out;
+        for (const auto& [key, t] : TsEdDisplay::instance().transients())
+            out.push_back(t.color);
+        return out;
+    }
+
+    int oldGripColor = 150, oldGripHot = 12;
+};
+
+TEST_F(SectionHelperFixture, GripsStandAtEachStartInTheSectionColourUntilRemoved)
+{
+    FACE* top = topFaceOf(body());
+    ASSERT_NE(top, nullptr);
+    const double z = top->bound().high().z();
+    std::vector<TsGePoint3d> topCorners;
+    for (COEDGE* c : top->loop()->coedges()) {
+        const position p = c->start()->coords();
+        topCorners.emplace_back(p.x(), p.y(), p.z());
+    }
+    TsFwLoftFeatTraits t(DbRef__TsFwPart(part), 0);
+    TsFwLoftXsection* made = nullptr;
+    ASSERT_EQ(TsFwLoftXsection::make(top->loop()->coedges()[0]->edge(), top, 1, t, made), Fw::eOk);
+    std::unique_ptr<TsFwLoftXsection> loop(made);
+    ASSERT_EQ(t.appendXsection(*loop), Fw::eOk);
+    ASSERT_EQ(t.appendXsection(section(square(20, z + 10))), Fw::eOk);
+    TsGeMatrix3d m;
+    m.setToTranslation(TsGeVector3d(0, 0, z + 20));
+    ASSERT_EQ(t.appendXsection(section(addSketchedWorkPoint(plane, m, TsGePoint3d(0, 0, 0)),
+                                       TsFwLoftXsection::kWorkPoint)),
+              Fw::eOk);
+    const auto near = [](const TsGePoint3d& a, const TsGePoint3d& b) { return (a - b).length() < 1e-6; };
+    const auto isOneOf = [&](const TsGePoint3d& p, const std::vector<TsGePoint3d>& corners) {
+        return std::any_of(corners.begin(), corners.end(), [&](const TsGePoint3d& c) { return near(p, c); });
+    };
+    const double up = z + 10;
+    const std::vector<TsGePoint3d> squareCorners{{-10, -10, up}, {10, -10, up}, {10, 10, up}, {-10, 10, up}};
+
+    TsEdDisplay& display = TsEdDisplay::instance();
+    {
+        XSectUtil helper(t);
+        EXPECT_EQ(&helper.input(), &t);
+        helper.addAllStartPoints();
+        // The work point has no start point and gets no grip.
+        ASSERT_EQ(helper.grips().size(), 2u);
+        const XSectUtil::StartPointGrip& onLoop = *helper.grips()[0];
+        const XSectUtil::StartPointGrip& onSquare = *helper.grips()[1];
+        EXPECT_EQ(onLoop.section, t.sections()[0].get());
+        EXPECT_EQ(onSquare.section, t.sections()[1].get());
+        EXPECT_TRUE(isOneOf(onLoop.point, topCorners));
+        EXPECT_TRUE(isOneOf(onSquare.point, squareCorners));
+        for (const XSectUtil::StartPointGrip* g : {&onLoop, &onSquare}) {
+            EXPECT_NEAR(std::fabs(g->normal.z), 1.0, 1e-9) << "drawn in the section's plane";
+            EXPECT_TRUE(near(g->initialPoint, g->point));
+            EXPECT_EQ(g->userSpecified, 0);
+            EXPECT_TRUE(g->symbol.isDrawn());
+            EXPECT_DOUBLE_EQ(g->symbol.scale(), 0.2);
+            EXPECT_TRUE(near(g->symbol.basePoint(), g->point));
+        }
+        // GRIPHOT for the loop, GRIPCOLOR for the profile.
+        EXPECT_EQ(shownColours(), (std::vector<short>{44, 33}));
+
+        // A twist moves every section after the first one vertex on: the square's
+        // start goes to a neighbouring corner, the loop's stays.
+        const TsGePoint3d loopStart = onLoop.point, squareStart = onSquare.point;
+        t.setTwistType(1);
+        helper.addAllStartPoints();
+        ASSERT_EQ(helper.grips().size(), 2u);
+        EXPECT_TRUE(near(helper.grips()[0]->point, loopStart));
+        EXPECT_NEAR((helper.grips()[1]->point - squareStart).length(), 20.0, 1e-6);
+        EXPECT_EQ(display.transients().size(), 2u) << "the grips made before went first";
+
+        helper.hideAllStartPoints();
+        EXPECT_TRUE(display.transients().empty());
+        EXPECT_EQ(helper.grips().size(), 2u);
+        helper.displayAllStartPoints();
+        EXPECT_EQ(shownColours(), (std::vector<short>{44, 33}));
+        helper.removeAllStartPoints();
+        EXPECT_TRUE(helper.grips().empty());
+        EXPECT_TRUE(display.transients().empty());
+
+        helper.addAllStartPoints();
+    }
+    EXPECT_TRUE(display.transients().empty()) << "the helper takes its grips away";
+}
+
+TEST_F(SectionHelperFixture, MovedStartPointsAreCountedAndGoBackToTheirNaturalPlace)
+{
+    auto t = loftTraits({square(20, 20), square(10, 30), square(16, 40)}, TsFwLoftFeatTraits::kCubic,
+                        TsFwVolumeFeat::kJoin);
+    XSectUtil helper(*t);
+    helper.addAllStartPoints();
+    ASSERT_EQ(helper.grips().size(), 3u);
+    const TsFwLoftXsection* first = t->sections()[0].get();
+    const TsFwLoftXsection* third = t->sections()[2].get();
+    const TsGePoint3d natural = helper.grips()[2]->point;
+    helper.changeStartPoint({8, 8, 40}, first);
+    helper.changeStartPoint({-8, 8, 40}, third);
+    // Not finite, or a section without a grip: nothing moves.
+    helper.changeStartPoint({std::nan(""), 0, 40}, t->sections()[1].get());
+    TsFwLoftXsection other(TsFwLoftXsection::kProfile, square(4, 50));
+    helper.changeStartPoint({0, 0, 50}, &other);
+    EXPECT_EQ(helper.numUserSpecifiedStPnts(), 2);
+    EXPECT_TRUE(helper.hasUserSpecifiedStPoint(third));
+    EXPECT_FALSE(helper.hasUserSpecifiedStPoint(t->sections()[1].get()));
+    EXPECT_FALSE(helper.hasUserSpecifiedStPoint(&other));
+    EXPECT_EQ(helper.grips()[2]->point.x, -8);
+    EXPECT_EQ(helper.grips()[2]->symbol.basePoint().x, -8) << "drawn again where it was moved";
+    EXPECT_EQ(TsEdDisplay::instance().transients().size(), 3u);
+
+    helper.restoreStartPointToNatural(third);
+    EXPECT_EQ(helper.numUserSpecifiedStPnts(), 1);
+    EXPECT_LT((helper.grips()[2]->point - natural).length(), 1e-9);
+    helper.restoreAllToNatural();
+    EXPECT_EQ(helper.numUserSpecifiedStPnts(), 0);
+    EXPECT_EQ(TsEdDisplay::instance().transients().size(), 3u);
+}
+
+TEST_F(SectionHelperFixture, HighlightingDrawsEachSectionsEdgesAndTakesThemAway)
+{
+    const TsDbObjectId point = [&] {
+        TsGeMatrix3d m;
+        m.setToTranslation(TsGeVector3d(0, 0, 40));
+        return addSketchedWorkPoint(plane, m, TsGePoint3d(0, 0, 0));
+    }();
+    auto t = loftTraits({square(20, 20), square(10, 30), point}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+    TsEdDisplay& display = TsEdDisplay::instance();
+    {
+        XSectUtil helper(*t);
+        helper.highlightAll(1);
+        EXPECT_TRUE(helper.isHighlighted());
+        // Four edges of each square; the work point shows nothing.
+        EXPECT_EQ(display.transients().size(), 8u);
+        helper.highlight(t->sections()[0].get(), 0);
+        EXPECT_FALSE(helper.isSectionHighlighted(t->sections()[0].get()));
+        EXPECT_EQ(display.transients().size(), 4u);
+        helper.highlightAll();
+        EXPECT_EQ(display.transients().size(), 8u) << "all again, none twice";
+        helper.highlightAll(0);
+        EXPECT_FALSE(helper.isHighlighted());
+        EXPECT_TRUE(display.transients().empty());
+        helper.highlight(t->sections()[1].get(), 1);
+        EXPECT_EQ(display.transients().size(), 4u);
+        // A sketch of the drawing, shown and taken away as the section it makes
+        // (a section made afresh each time); a line of no sketch shows nothing.
+        const TsDbObjectId other = square(6, 50);
+        helper.highlightXsection(other, 1);
+        EXPECT_EQ(display.transients().size(), 8u);
+        helper.highlightXsection(other, 0);
+        EXPECT_EQ(display.transients().size(), 4u);
+        helper.highlightXsection(add(new TsDbLine(TsGePoint3d(0, 0, 0), TsGePoint3d(1, 0, 0))), 1);
+        helper.highlightXsection(TsDbObjectId(), 1);
+        EXPECT_EQ(display.transients().size(), 4u);
+    }
+    EXPECT_TRUE(display.transients().empty());
+}
+
+TEST_F(SectionHelperFixture, SectionsTakenOutAndThoseToRestoreAreListedNotOwned)
+{
+    auto t = loftTraits({square(20, 20), square(10, 30), square(16, 40)}, TsFwLoftFeatTraits::kCubic,
+                        TsFwVolumeFeat::kJoin);
+    ASSERT_EQ(t->reclaimXsection(1), Fw::eOk);
+    XSectUtil helper(*t);
+    helper.getXsectionsToBeReclaimed();
+    EXPECT_EQ(helper.xsectionsToBeReclaimed(),
+              (std::vector<TsFwLoftXsection*>{t->sections()[0].get(), t->sections()[2].get()}));
+    helper.getXsectionsToBeReclaimed();
+    EXPECT_EQ(helper.xsectionsToBeReclaimed().size(), 2u) << "filled afresh";
+    helper.addXsectionToDelete(nullptr);
+    helper.addXsectionToDelete(t->sections()[1].get());
+    EXPECT_EQ(helper.xsectionsToDelete(), (std::vector<TsFwLoftXsection*>{t->sections()[1].get()}));
+    helper.clearXsectionsToDelete();
+    EXPECT_TRUE(helper.xsectionsToDelete().empty());
+    EXPECT_EQ(t->sections().size(), 3u) << "the sections stay with the input";
+}
+
+TEST(SectionHelper, EachRefusalHasItsMessageAndAnUnlistedOneNone)
+{
+    ResourceStringCache::clear();
+    ResourceStringCache::setLoader([](unsigned id) { return "text " + std::to_string(id); });
+    const std::pair<int, unsigned> rows[] = {
+        {1, 2173},  {35, 2173}, {2, 2174},  {3, 2175},  {4, 2181},  {5, 2182},  {6, 2151},  {7, 2151},
+        {19, 2151}, {8, 2186},  {11, 2156}, {13, 2197}, {18, 2187}, {20, 2188}, {21, 2178}, {22, 2190},
+        {23, 2191}, {25, 2192}, {28, 2193}, {29, 2194}, {30, 2195}, {31, 2196}, {32, 2198}, {33, 2199},
+        {34, 2185}, {0, 0},     {9, 0},     {10, 0},    {12, 0},    {14, 0},    {24, 0},    {36, 0},
+        {-1, 0}};
+    for (const auto& [why, id] : rows) {
+        const auto v = static_cast<TsFwLoftFeatTraits::ViolationDesc>(why);
+        EXPECT_EQ(XSectUtil::violationMessageId(v), id) << why;
+        EXPECT_EQ(XSectUtil::violation(v), id == 0 ? std::string() : "text " + std::to_string(id)) << why;
+    }
+    // Shown as an error, an unlisted one as an empty one.
+    TsRnOutput::instance().clear();
+    XSectUtil::showViolation(static_cast<TsFwLoftFeatTraits::ViolationDesc>(22));
+    XSectUtil::showViolation(static_cast<TsFwLoftFeatTraits::ViolationDesc>(12));
+    EXPECT_EQ(TsRnOutput::instance().text(), "\nError: text 2190\n\nError: \n");
+    TsRnOutput::instance().clear();
+    // The module's own string table again, when it was loaded.
+    ResourceStringCache::setLoader(nullptr);
+    ResourceStringCache::clear();
+    if (TsFwAppl::resourceHandle() != nullptr)
+        TsFwAppl::loadResource();
+}
+
+TEST_F(SectionHelperFixture, LoopsAreOfferedFromThePickedEdgesOneAfterTheOther)
+{
+    FACE* top = topFaceOf(body());
+    ASSERT_NE(top, nullptr);
+    EDGE* picked = top->loop()->start()->edge();
+    // Candidates: a side that does not use the picked edge, the top, the side that does.
+    FACE* touching = nullptr;
+    FACE* away = nullptr;
+    for (ENTITY* e : body()->entities(GK_FACE)) {
+        FACE* f = static_cast<FACE*>(e);
+        if (f == top)
+            continue;
+        ENTITY_LIST edges;
+        api_get_edges(f, edges);
+        (edges.lookup(picked) >= 0 ? touching : away) = f;
+    }
+    ASSERT_TRUE(touching != nullptr && away != nullptr);
+    const std::vector<LOOP*> candidates{away->loop(), top->loop(), touching->loop()};
+    ENTITY_LIST loops;
+    for (LOOP* l : candidates)
+        loops.add(l);
+    std::vector<EDGE*> firstEdges;
+    for (LOOP* l : candidates)
+        firstEdges.push_back(l->start()->edge());
+    ASSERT_TRUE(firstEdges[0] != firstEdges[1] && firstEdges[1] != firstEdges[2] && firstEdges[0] != firstEdges[2]);
+    // A bottom edge no candidate uses.
+    EDGE* elsewhere = nullptr;
+    for (ENTITY* e : body()->entities(GK_EDGE)) {
+        ENTITY_LIST coedges;
+        api_get_coedges(e, coedges);
+        bool used = false;
+        for (int i = 0; i < coedges.count(); ++i)
+            used = used || std::find(candidates.begin(), candidates.end(),
+                                     static_cast<COEDGE*>(coedges[i])->loop()) != candidates.end();
+        if (!used)
+            elsewhere = static_cast<EDGE*>(e);
+    }
+    ASSERT_NE(elsewhere, nullptr);
+
+    TsFwLoftFeatTraits t(DbRef__TsFwPart(part), 0);
+    const XSectUtil helper(t);
+    struct Row {
+        const char* name;
+        EDGE* picked;
+        std::vector<std::string> answers;
+        int result;
+        int loop;
+    } rows[] = {
+        {"the first candidate using the pick", picked, {""}, 1, 1},
+        {"next", picked, {"Next", ""}, 1, 2},
+        {"round to the first", picked, {"Next", "Next", ""}, 1, 0},
+        {"and back to the start", picked, {"Next", "Next", "Next", ""}, 1, 1},
+        {"cancelled: the loop offered last", picked, {"Next", "^C"}, 0, 2},
+        {"no input left", picked, {}, 0, 1},
+        {"no pick: the first", nullptr, {""}, 1, 0},
+        {"a pick no candidate uses: the last", elsewhere, {""}, 1, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TsRnInput::instance().clear();
+        for (const std::string& a : row.answers)
+            TsRnInput::instance().push(a);
+        EDGE* chosen = nullptr;
+        EXPECT_EQ(helper.promptEdgeLoop(loops, row.picked, chosen), row.result);
+        EXPECT_EQ(chosen, firstEdges[row.loop]);
+        EXPECT_TRUE(TsRnInput::instance().empty()) << "every answer taken";
+    }
+
+    // One candidate: taken without a question.
+    TsRnInput::instance().clear();
+    TsRnInput::instance().push("Next");
+    ENTITY_LIST one;
+    one.add(touching->loop());
+    EDGE* chosen = nullptr;
+    EXPECT_EQ(helper.promptEdgeLoop(one, picked, chosen), 1);
+    EXPECT_EQ(chosen, firstEdges[2]);
+    EXPECT_FALSE(TsRnInput::instance().empty()) << "nothing asked";
+    TsRnInput::instance().clear();
+
+    // A loop section from a pick: refused picks give no section.
+    TsFwLoftXsection* section = nullptr;
+    EXPECT_EQ(helper.make(section, top, picked), TsFwLoftFeatTraits::kNoViolation);
+    ASSERT_NE(section, nullptr);
+    EXPECT_TRUE(section->isLoop());
+    delete section;
+    TsRnOutput::instance().clear();
+    EXPECT_EQ(helper.make(section, away, picked), TsFwLoftFeatTraits::kNoViolation) << "the edge is not on the face";
+    EXPECT_EQ(section, nullptr);
+    EXPECT_NE(TsRnOutput::instance().text().find("Error: "), std::string::npos) << "told";
+    TsRnOutput::instance().clear();
 }
 
 } // namespace

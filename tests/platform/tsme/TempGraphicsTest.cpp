@@ -3,17 +3,21 @@
 #include <tsme/DbUtil.h>
 #include <tsme/TsImLinearArrow.h>
 #include <tsme/TsImPline.h>
+#include <tsme/TsImPoint.h>
 
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsrn/TsEdDisplay.h>
+#include <tsrn/TsRnSysVars.h>
 
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -186,6 +190,51 @@ TEST_F(TempGraphics, PolylinesAndArrowsAreShownUntilErasedOrDestroyed)
     EXPECT_TRUE(display.transients().empty());
     EXPECT_EQ(graphics(),
               (std::vector<std::string>{"pline 3 colour 2", "pline 3 colour 2", "arrows 1 colour 7", "pline erase"}));
+}
+
+TEST_F(TempGraphics, APointSymbolIsASquareAcrossItsNormalUntilErased)
+{
+    TsEdDisplay& display = TsEdDisplay::instance();
+    const double viewSize = TsRnSysVars::instance().getReal("VIEWSIZE", 10.0);
+    {
+        TsImPoint grip;
+        grip.setBasePoint({1, 2, 3});
+        grip.setNormal({0, 0, 5});
+        grip.setScale(0.2);
+        grip.setColor(12);
+        ASSERT_TRUE(grip.draw());
+        ASSERT_TRUE(grip.draw()); // again in place, not twice
+        ASSERT_EQ(display.transients().size(), 1u);
+        const TsEdTransient& square = display.transients().begin()->second;
+        EXPECT_EQ(square.color, 12);
+        EXPECT_TRUE(square.closed);
+        ASSERT_EQ(square.points.size(), 4u);
+        for (const TsGePoint3d& p : square.points) {
+            EXPECT_NEAR(p.z, 3.0, 1e-12) << "in the plane across the normal";
+            // A corner of a square of half side 0.2 x VIEWSIZE / 20 about the base point.
+            EXPECT_NEAR((p - TsGePoint3d(1, 2, 3)).length(), std::sqrt(2.0) * 0.2 * viewSize / 20, 1e-9);
+        }
+        grip.erase();
+        EXPECT_FALSE(grip.isDrawn());
+        EXPECT_TRUE(display.transients().empty());
+
+        struct Bad { TsGePoint3d at; TsGeVector3d normal; double scale; };
+        const double inf = std::numeric_limits<double>::infinity();
+        for (const Bad& bad : {Bad{{0, 0, 0}, {0, 0, 0}, 0.2}, Bad{{inf, 0, 0}, {0, 0, 1}, 0.2},
+                               Bad{{0, 0, 0}, {0, 0, 1}, std::nan("")}, Bad{{0, 0, 0}, {0, 0, 1}, -1}}) {
+            TsImPoint none;
+            none.setBasePoint(bad.at);
+            none.setNormal(bad.normal);
+            none.setScale(bad.scale);
+            EXPECT_FALSE(none.draw());
+            EXPECT_FALSE(none.isDrawn());
+        }
+        grip.draw();
+    }
+    EXPECT_TRUE(display.transients().empty()) << "the destructor takes it away";
+    EXPECT_EQ(graphics(), (std::vector<std::string>{"point 1.0000,2.0000,3.0000 colour 12",
+                                                    "point 1.0000,2.0000,3.0000 colour 12", "point erase",
+                                                    "point 1.0000,2.0000,3.0000 colour 12", "point erase"}));
 }
 
 } // namespace

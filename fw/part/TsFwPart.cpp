@@ -347,9 +347,12 @@ void TsFwPart::getUniqueFeatureName(const char* prefix, std::string& name) const
     assertReadEnabled();
     const std::size_t n = prefix ? std::strlen(prefix) : 0;
     long next = 1;
+    // Read in place rather than opened, as every feature is read for each name given;
+    // one open for write counts too, so that two being made at once are named apart
+    // (the feature being named has no name meanwhile).
     for (int i = 0; i < mFeatures.length(); ++i) {
-        DbRef__TsFwFeature f(mFeatures[i].id(), TsDb::kForRead);
-        if (!f.isOpen())
+        const TsFwFeature* f = TsFwFeature::cast(tsmePeekObject(mFeatures[i].id()));
+        if (f == nullptr || f->isErased())
             continue;
         const char* fname = f->name();
         if (std::strlen(fname) < n || strncasecmp(fname, prefix ? prefix : "", n) != 0)

@@ -19,10 +19,51 @@
 
 namespace {
 
-bool kindOf(const TsDbObject* object, const char* className)
+// The classes of the features the ordering chain runs through, looked up once a walk
+// over the part's features rather than by name for each one.
+class OrderedKinds {
+public:
+    OrderedKinds()
+        : mConstruction(tsrxClassByName("TsFwConstructionFeat")), mComposite(tsrxClassByName("TsFwCompositeFeat")),
+          mAxis(tsrxClassByName("TsFwDatumAxisSketch")), mPath(tsrxClassByName("TsFwPath3dFeat"))
+    {
+    }
+    bool holds(const TsDbObject* feature) const
+    {
+        if (feature == nullptr)
+            return false;
+        if (is(feature, mConstruction) || is(feature, mComposite) || is(feature, mAxis))
+            return true;
+        // A 3D path is chained only when it runs along model edges.
+        return is(feature, mPath) && TsFwPart::pathTypeQuery != nullptr && TsFwPart::pathTypeQuery(feature) == 1;
+    }
+
+private:
+    static bool is(const TsDbObject* feature, const TsRxClass* cls) { return cls != nullptr && feature->isKindOf(cls); }
+    const TsRxClass *mConstruction, *mComposite, *mAxis, *mPath;
+};
+
+// Whether the node has a neighbour through an edge the filter takes.
+bool hasTypedNeighbour(const TsMeDGrNode* node, bool successors, TsMeDGrEdgeFilter filter)
 {
-    const TsRxClass* cls = tsrxClassByName(className);
-    return object != nullptr && cls != nullptr && object->isKindOf(cls);
+    for (const TsMeDGrConnection& c : successors ? node->successorConnections() : node->predecessorConnections())
+        if (!c.edge.isNull() && filter(DbRef<TsMeDGrEdgeNode>(c.edge)) != 0)
+            return true;
+    return false;
+}
+
+// The one neighbour through an edge the filter takes; null when there is none or more than one.
+TsDbObjectId soleTypedNeighbour(const TsMeDGrNode* node, bool successors, TsMeDGrEdgeFilter filter)
+{
+    TsDbObjectId one;
+    for (const TsMeDGrConnection& c : successors ? node->successorConnections() : node->predecessorConnections()) {
+        if (c.edge.isNull() || filter(DbRef<TsMeDGrEdgeNode>(c.edge)) == 0)
+            continue;
+        if (!one.isNull())
+            return TsDbObjectId();
+        one = c.node;
+    }
+    return one;
 }
 
 const TsFwDepNode* peekDepNode(const TsDbObjectId& id) { return TsFwDepNode::cast(tsmePeekNode(id)); }
@@ -138,14 +179,7 @@ bool toolPartUsable(const DbRef__TsFwPart& part, const TsDbDatabase* working)
 
 } // namespace
 
-bool TsFwPart::isOrderedFeature(const TsDbObject* feature)
-{
-    if (kindOf(feature, "TsFwConstructionFeat") || kindOf(feature, "TsFwCompositeFeat") ||
-        kindOf(feature, "TsFwDatumAxisSketch"))
-        return true;
-    // A 3D path is chained only when it runs along model edges.
-    return kindOf(feature, "TsFwPath3dFeat") && pathTypeQuery != nullptr && pathTypeQuery(feature) == 1;
-}
+bool TsFwPart::isOrderedFeature(const TsDbObject* feature) { return OrderedKinds().holds(feature); }
 
 DbRef__TsFwFeature TsFwPart::bridge() const
 {
@@ -185,18 +219,26 @@ void TsFwPart::fixupOrderingEdges(TsMeDatabaseContext* context)
 void TsFwPart::fixupFeatureOrderingEdges(TsMeDatabaseContext* context)
 {
     const TsFwFeatureTsMeDbRefArray features = getAllFeatures();
+    const OrderedKinds ordered;
     TsDbObjectId prev;
     for (int i = 0; i < features.length(); ++i) {
         const TsDbObjectId cur = features[i].id();
         const TsMeDGrNode* curNode = tsmePeekNode(cur);
-        if (curNode == nullptr || !isOrderedFeature(curNode))
+        if (curNode == nullptr || !ordered.holds(curNode))
             continue;
         if (prev.isNull()) {
             prev = cur;
             continue;
         }
+        // A link already in place, as it is for all but the newest feature, needs no repair.
+        const TsMeDGrNode* prevNode = tsmePeekNode(prev);
+        if (prevNode != nullptr && soleTypedNeighbour(prevNode, true, &TsFwDepMgr::bFeatureOrderingEdges) == cur &&
+            soleTypedNeighbour(curNode, false, &TsFwDepMgr::bFeatureOrderingEdges) == prev) {
+            prev = cur;
+            continue;
+        }
         TsMeDGrNodeTsMeDbRefArray succ, pred;
-        typedNeighbours(tsmePeekNode(prev), true, &TsFwDepMgr::bFeatureOrderingEdges, succ);
+        typedNeighbours(prevNode, true, &TsFwDepMgr::bFeatureOrderingEdges, succ);
         typedNeighbours(curNode, false, &TsFwDepMgr::bFeatureOrderingEdges, pred);
         if (succ.length() == 1 && succ[0].id() != cur) {
             removeFeatureOrderingEdge(succ[0].id(), prev);
@@ -215,10 +257,11 @@ void TsFwPart::fixupFeatureOrderingEdges(TsMeDatabaseContext* context)
 bool TsFwPart::hasFeatureOrderingChain() const
 {
     const TsFwFeatureTsMeDbRefArray& features = getAllFeatures();
+    const OrderedKinds ordered;
     const TsMeDGrNode* prev = nullptr;
     for (int i = 0; i < features.length(); ++i) {
         const TsMeDGrNode* cur = tsmePeekNode(features[i].id());
-        if (cur == nullptr || !isOrderedFeature(cur))
+        if (cur == nullptr || !ordered.holds(cur))
             continue;
         if (prev != nullptr) {
             TsMeDGrNodeTsMeDbRefArray succ, pred;
@@ -240,7 +283,7 @@ void TsFwPart::fixupParametricBooleanOrderingEdges(TsMeDatabaseContext* context)
     TsMeDGrNodeTsMeDbRefArray users;
     for (int i = features.length() - 1; i >= 0 && holder.isNull(); --i) {
         const TsMeDGrNode* f = tsmePeekNode(features[i].id());
-        if (f == nullptr)
+        if (f == nullptr || !hasTypedNeighbour(f, true, &TsFwDepMgr::bParametricBooleanOrderingEdges))
             continue;
         typedNeighbours(f, true, &TsFwDepMgr::bParametricBooleanOrderingEdges, users);
         if (!users.isEmpty())

@@ -29,6 +29,7 @@
 #include <memory>
 #include <numbers>
 #include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -189,12 +190,29 @@ SourceKey keyOf(const TsKdViewEntity& e, int ordinal)
     return {s.objectIds(), static_cast<int>(s.subentId().type()), s.subentId().index(), e.isHidden(), ordinal};
 }
 
-std::intptr_t indexIn(const BODY* body, gkr_kind kind, const ENTITY* e)
-{
-    const std::vector<ENTITY*>& all = body->entities(kind);
-    const auto it = std::find(all.begin(), all.end(), e);
-    return it == all.end() ? 0 : static_cast<std::intptr_t>(it - all.begin()) + 1;
-}
+// The numbers (from 1, in the body's order; 0 for none) that name a body's edges and
+// faces as the sources of the view's curves. Numbered once a kind, so that a view of many
+// curves does not search the body for each one.
+class SubentNumbers {
+public:
+    explicit SubentNumbers(const BODY* body) : mBody(body) {}
+    std::intptr_t of(gkr_kind kind, const ENTITY* e)
+    {
+        std::unordered_map<const ENTITY*, std::intptr_t>& numbers = kind == GK_EDGE ? mEdges : mFaces;
+        if (numbers.empty()) {
+            const std::vector<ENTITY*>& all = mBody->entities(kind);
+            numbers.reserve(all.size());
+            for (std::size_t i = 0; i < all.size(); ++i)
+                numbers.emplace(all[i], static_cast<std::intptr_t>(i) + 1);
+        }
+        const auto it = numbers.find(e);
+        return it == numbers.end() ? 0 : it->second;
+    }
+
+private:
+    const BODY* mBody;
+    std::unordered_map<const ENTITY*, std::intptr_t> mEdges, mFaces;
+};
 
 // A projected curve as a view entity on the view's plane in model space.
 std::unique_ptr<TsKdViewEntity> entityOf(const hlr_curve& c, const TsGeVector3d& x, const TsGeVector3d& y,
@@ -696,6 +714,7 @@ int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
     std::map<std::tuple<std::vector<TsDbObjectId>, int, std::intptr_t, bool>, int> seen;
     if (clipped)
         VPClipper::init(view);
+    SubentNumbers numbers(body);
     for (const hlr_curve& c : curves) {
         std::unique_ptr<TsKdViewEntity> whole = entityOf(c, x, y, z, view->modelReference());
         if (whole == nullptr)
@@ -705,8 +724,8 @@ int tskdUpdateView(const TsDbObjectId& viewId, std::string& why)
             tskdClipViewEntity(*view, *whole, pieces);
         else
             pieces.push_back(std::move(whole));
-        const TsDbSubentId sub = c.edge != nullptr ? TsDbSubentId(TsDb::kEdgeSubentType, indexIn(body, GK_EDGE, c.edge))
-                                                   : TsDbSubentId(TsDb::kFaceSubentType, indexIn(body, GK_FACE, c.face));
+        const TsDbSubentId sub = c.edge != nullptr ? TsDbSubentId(TsDb::kEdgeSubentType, numbers.of(GK_EDGE, c.edge))
+                                                   : TsDbSubentId(TsDb::kFaceSubentType, numbers.of(GK_FACE, c.face));
         for (std::unique_ptr<TsKdViewEntity>& e : pieces) {
             e->setSourceSubentPath(TsDbFullSubentPath(std::vector<TsDbObjectId>{objectId}, sub));
             e->setFlags(c.visible ? 0 : TsKdViewEntity::kHidden);

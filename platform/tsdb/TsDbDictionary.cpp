@@ -1,5 +1,5 @@
 #include <algorithm>
-#include <strings.h>
+#include <cctype>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDatabaseImpl.h>
 #include <tsdb/TsDbDictionary.h>
@@ -12,14 +12,70 @@ TSRX_DXF_DEFINE_MEMBERS(TsDbDictionary, TsDbObject, TsDb::kDHL_CURRENT, TsDb::kM
 TsDbDictionary::TsDbDictionary() = default;
 TsDbDictionary::~TsDbDictionary() = default;
 
+namespace {
+// The key a name is found by: folded byte by byte as strcasecmp folds it.
+std::string folded(const std::string& name)
+{
+    std::string out(name);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+} // namespace
+
+void TsDbDictionary::reindex() const
+{
+    if (m_indexed)
+        return;
+    m_byName.clear();
+    m_byId.clear();
+    m_byName.reserve(m_entries.size());
+    m_byId.reserve(m_entries.size());
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        m_byName.emplace(folded(m_entries[i].first), i);
+        m_byId.emplace(m_entries[i].second, i);
+    }
+    m_indexed = true;
+}
+
+void TsDbDictionary::indexAppended() const
+{
+    if (!m_indexed || m_entries.empty())
+        return;
+    const std::size_t i = m_entries.size() - 1;
+    m_byName.emplace(folded(m_entries[i].first), i);
+    m_byId.emplace(m_entries[i].second, i);
+}
+
+// Before the entry at i leaves: the last one leaves the index; any other moves those after it.
+void TsDbDictionary::indexRemoving(std::size_t i) const
+{
+    if (!m_indexed || i >= m_entries.size())
+        return;
+    if (i + 1 != m_entries.size()) {
+        m_indexed = false;
+        return;
+    }
+    if (auto it = m_byName.find(folded(m_entries[i].first)); it != m_byName.end() && it->second == i)
+        m_byName.erase(it);
+    if (auto it = m_byId.find(m_entries[i].second); it != m_byId.end() && it->second == i)
+        m_byId.erase(it);
+}
+
 int TsDbDictionary::indexOf(const char* name) const
 {
     if (name == nullptr)
         return -1;
-    for (std::size_t i = 0; i < m_entries.size(); ++i)
-        if (strcasecmp(m_entries[i].first.c_str(), name) == 0)
-            return int(i);
-    return -1;
+    reindex();
+    const auto it = m_byName.find(folded(name));
+    return it == m_byName.end() ? -1 : int(it->second);
+}
+
+int TsDbDictionary::indexOf(const TsDbObjectId& id) const
+{
+    reindex();
+    const auto it = m_byId.find(id);
+    return it == m_byId.end() ? -1 : int(it->second);
 }
 
 Tsrn::ErrorStatus TsDbDictionary::getAt(const char* name, TsDbObjectId& id) const
@@ -44,12 +100,11 @@ Tsrn::ErrorStatus TsDbDictionary::getAt(const char* name, TsDbObject*& obj, TsDb
 Tsrn::ErrorStatus TsDbDictionary::nameAt(const TsDbObjectId& id, std::string& name) const
 {
     assertReadEnabled();
-    for (const auto& [n, i] : m_entries)
-        if (i == id) {
-            name = n;
-            return Tsrn::eOk;
-        }
-    return Tsrn::eKeyNotFound;
+    const int i = indexOf(id);
+    if (i < 0)
+        return Tsrn::eKeyNotFound;
+    name = m_entries[i].first;
+    return Tsrn::eOk;
 }
 
 bool TsDbDictionary::has(const char* name) const
@@ -60,13 +115,13 @@ bool TsDbDictionary::has(const char* name) const
 
 bool TsDbDictionary::has(const TsDbObjectId& id) const
 {
-    for (const auto& e : m_entries)
-        if (e.second == id)
-            return !id.isErased();
-    return false;
+    return indexOf(id) >= 0 && !id.isErased();
 }
 
-std::size_t TsDbDictionary::numEntries() const { return entries().size(); }
+std::size_t TsDbDictionary::numEntries() const
+{
+    return std::size_t(std::count_if(m_entries.begin(), m_entries.end(), [](const auto& e) { return !e.second.isErased(); }));
+}
 
 std::vector<std::pair<std::string, TsDbObjectId>> TsDbDictionary::entries() const
 {
@@ -101,6 +156,7 @@ Tsrn::ErrorStatus TsDbDictionary::setAt(const char* name, TsDbObject* obj, TsDbO
     if (i >= 0) {
         TsDbObjectId old = m_entries[i].second;
         m_entries[i] = {name, newId};
+        m_indexed = false;
         if (old != newId && !old.isErased()) {
             TsDbObject* o = nullptr;
             if (tsdbOpenObject(o, old, TsDb::kForWrite) == Tsrn::eOk) {
@@ -111,6 +167,7 @@ Tsrn::ErrorStatus TsDbDictionary::setAt(const char* name, TsDbObject* obj, TsDbO
     } else {
         recordListChange({TsDbListChange::kRemove, 0, m_entries.size(), newId, name});
         m_entries.emplace_back(name, newId);
+        indexAppended();
     }
     return Tsrn::eOk;
 }
@@ -129,6 +186,7 @@ Tsrn::ErrorStatus TsDbDictionary::remove(const char* name, TsDbObjectId& removed
         return Tsrn::eKeyNotFound;
     removedId = m_entries[i].second;
     recordListChange({TsDbListChange::kInsert, 0, std::size_t(i), removedId, m_entries[i].first});
+    indexRemoving(std::size_t(i));
     m_entries.erase(m_entries.begin() + i);
     if (TsDbObject* o = nullptr; tsdbOpenObject(o, removedId, TsDb::kForWrite, true) == Tsrn::eOk) {
         o->setOwnerId(TsDbObjectId());
@@ -157,10 +215,15 @@ Tsrn::ErrorStatus TsDbDictionary::setName(const char* oldName, const char* newNa
         return Tsrn::eDuplicateKey;
     assertWriteEnabled();
     m_entries[i].first = newName;
+    m_indexed = false;
     return Tsrn::eOk;
 }
 
-void TsDbDictionary::applyListChange(const TsDbListChange& change) { change.applyTo(m_entries); }
+void TsDbDictionary::applyListChange(const TsDbListChange& change)
+{
+    change.applyTo(m_entries);
+    m_indexed = false;
+}
 
 Tsrn::ErrorStatus TsDbDictionary::subErase(bool erasing)
 {
@@ -212,6 +275,7 @@ Tsrn::ErrorStatus TsDbDictionary::dwgInFields(TsDbDwgFiler* filer)
     if (filer->filerStatus() != Tsrn::eOk)
         return filer->filerStatus();
     m_entries = std::move(entries);
+    m_indexed = false;
     return Tsrn::eOk;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 #include <tsdb/TsDbObject.h>
@@ -44,7 +45,17 @@ protected:
 
 private:
     int indexOf(const char* name) const;
+    int indexOf(const TsDbObjectId& id) const;
+    void reindex() const;
+    void indexAppended() const;
+    void indexRemoving(std::size_t i) const;
     std::vector<std::pair<std::string, TsDbObjectId>> m_entries;
+    // Positions of the entries by case-folded name and by id (the first of equal ones), so
+    // that a dictionary of many entries (a drawing's annotations) finds one in constant
+    // time. Made again on the next look-up after entries moved (undo, filing, a removal).
+    mutable std::unordered_map<std::string, std::size_t> m_byName;
+    mutable std::unordered_map<TsDbObjectId, std::size_t> m_byId;
+    mutable bool m_indexed = false;
 };
 
 class TsDbDictionaryIterator {

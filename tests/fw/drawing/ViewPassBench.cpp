@@ -148,6 +148,24 @@ struct ManyHoles {
         DbRef<TsKdDwgView> v(view, TsDb::kForWrite);
         v->getDisplay()->replaceViewEntities(std::move(rims));
     }
+    // The kernel indexes a body's topology at its first query, once (linear in its size):
+    // done here and timed apart, so that the passes' figures are of the passes alone
+    // whether or not a projection queried the body before them.
+    double indexBody() const
+    {
+        const auto t = Clock::now();
+        DbRef<TsFwPart> p(g.part, TsDb::kForRead);
+        for (ENTITY* e : p->getBody()->entities(GK_EDGE)) {
+            auto* edge = static_cast<EDGE*>(e);
+            FACE *f1 = nullptr, *f2 = nullptr;
+            edge_manifold_faces(edge, f1, f2);
+            (void)edge->coedge();
+            (void)edge->geometry();
+        }
+        for (ENTITY* f : p->getBody()->entities(GK_FACE))
+            (void)static_cast<FACE*>(f)->geometry();
+        return secondsSince(t);
+    }
     double x(int i) const { return kSpacing * (i % cols + 1); }
     double y(int i) const { return kSpacing * (i / cols + 1); }
     TsDbObjectId view(const TsGeVector3d& dir) const
@@ -205,9 +223,10 @@ TEST(ThreadViewsBench, DISABLED_CentreMarkAndThreadPassesOfManyHoles)
         t = Clock::now();
         const TsDbObjectId front = n <= 1000 ? m.view({0, 1, 0}) : TsDbObjectId();
         const double frontView = secondsSince(t);
+        const double indexed = m.indexBody();
         std::printf("N %5d: model %.1f s (work points %.1f, placed %.1f, holes %.1f, body %.1f), top view %.1f s, "
-                    "front view %.1f s\n",
-                    n, model, m.points, m.placed, m.made, m.body, topView, frontView);
+                    "front view %.1f s, body indexed %.2f s\n",
+                    n, model, m.points, m.placed, m.made, m.body, topView, frontView, indexed);
         std::fflush(stdout);
         const double marksMade = pass(m.g.part, top, 2), marksUpdated = pass(m.g.part, top, 2);
         const double circlesMade = pass(m.g.part, top, 1), circlesUpdated = pass(m.g.part, top, 1);

@@ -74,6 +74,17 @@ TEST(Feature, NewNamesCountOnFromTheLargestNumberOfTheUserName)
     EXPECT_EQ(cloned, 0);
     EXPECT_STREQ(f.peek(fresh)->name(), "Extrusion13");
 
+    // A feature open for write still holds its number (two named while both are open
+    // are named apart); an erased one holds none.
+    const TsDbObjectId open = f.addNamed("Extrusion14");
+    const TsDbObjectId gone = f.addNamed("Extrusion20");
+    EXPECT_EQ(f.with(gone, [](TsFwFeature* x) { return static_cast<int>(x->erase()); }), 0);
+    const TsDbObjectId second = f.addNamed(nullptr);
+    EXPECT_EQ(f.with(second, [](TsFwFeature* x) { return x->setName(""); }), 0);
+    EXPECT_EQ(f.with(open, [&](TsFwFeature*) { return f.with(second, [](TsFwFeature* x) { return x->makeName(); }); }),
+              0);
+    EXPECT_STREQ(f.peek(second)->name(), "Extrusion15");
+
     // Features the user did not make stay unnamed.
     const TsDbObjectId hidden = f.addNamed(nullptr, 0);
     EXPECT_EQ(f.with(hidden, [](TsFwFeature* x) { return x->makeName(); }), 1004);

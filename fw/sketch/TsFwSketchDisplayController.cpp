@@ -256,8 +256,10 @@ void TsFwSketchDisplayController::eraseGraphicsDisplay()
         if (!glyph.isOpen())
             continue;
         logGlyph("erase", *glyph.get());
-        DbUtil::removeEntTempGraphic(id);
+        // Erased while still marked, so that the erase stays out of undo as its
+        // creation did: an undo never brings a glyph back.
         glyph->erase();
+        DbUtil::removeEntTempGraphic(id);
         glyph->draw();
     }
     mPool.clear();

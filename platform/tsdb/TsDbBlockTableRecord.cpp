@@ -38,7 +38,8 @@ Tsrn::ErrorStatus TsDbBlockTableRecord::appendEntityObject(TsDbObjectId& newId, 
     assertWriteEnabled(false);
     if (Tsrn::ErrorStatus es = adoptOwned(entity, newId); es != Tsrn::eOk)
         return es;
-    recordListChange({TsDbListChange::kRemove, kEntityList, m_entities.size(), newId, {}});
+    if (!tsdbIsUnfiled(newId)) // a session's own entity is not undone (its creation is not recorded)
+        recordListChange({TsDbListChange::kRemove, kEntityList, m_entities.size(), newId, {}});
     m_entities.push_back(newId);
     return Tsrn::eOk;
 }

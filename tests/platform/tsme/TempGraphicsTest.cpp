@@ -163,6 +163,38 @@ TEST_F(TempGraphics, SessionHandlesLeaveTheDrawingsOwnSequenceAndSeedAlone)
     EXPECT_NE(back.getTsDbObjectId(id, false, temp.handle()), Tsrn::eOk);
 }
 
+// Session entities made in a row, with the drawing's own objects between them,
+// take handles counted down one by one, and each handle finds its own entity.
+TEST_F(TempGraphics, SessionHandlesCountDownAndEachFindsItsEntity)
+{
+    TsEdDisplay::instance().setLogOn(false);
+    TsDbDatabase db;
+    std::vector<TsDbObjectId> temps, filed;
+    for (int i = 0; i < 40; ++i) {
+        TsDbObjectId id;
+        auto* e = new TsDbLine(TsGePoint3d(i, 0, 0), TsGePoint3d(i, 1, 0));
+        ASSERT_EQ(DbUtil::addMspaceTempEntity(&db, e, id), Tsrn::eOk);
+        e->close();
+        temps.push_back(id);
+        if (i % 7 == 0)
+            filed.push_back(addLine(db, TsGePoint3d(0, i, 0), TsGePoint3d(1, i, 0)));
+    }
+    for (std::size_t i = 0; i < temps.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0)
+            EXPECT_EQ(temps[i].handle().value() + 1, temps[i - 1].handle().value());
+        TsDbObjectId found;
+        ASSERT_EQ(db.getTsDbObjectId(found, false, temps[i].handle()), Tsrn::eOk);
+        EXPECT_EQ(found, temps[i]);
+    }
+    for (const TsDbObjectId& id : filed) {
+        TsDbObjectId found;
+        ASSERT_EQ(db.getTsDbObjectId(found, false, id.handle()), Tsrn::eOk);
+        EXPECT_EQ(found, id);
+        EXPECT_LT(id.handle().value(), temps.back().handle().value());
+    }
+}
+
 // An entity made for the session only stays out of undo from its creation to its
 // erase: undo neither erases it while it is shown nor brings it back once erased,
 // and a step that made nothing else records nothing.

@@ -4,6 +4,7 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbUnfiled.h>
+#include <tsdb/entities/TsDbEntity.h>
 #include <iterator>
 #include <tsdb/TsDbDxfFiler.h>
 
@@ -23,8 +24,7 @@ Tsrn::ErrorStatus TsDbBlockTableRecord::appendEntityObject(TsDbObjectId& newId, 
     newId.setNull();
     if (entity == nullptr)
         return Tsrn::eNullObjectPointer;
-    const TsRxClass* entityClass = tsrxClassByName("TsDbEntity");
-    if (entityClass != nullptr && !entity->isKindOf(entityClass))
+    if (!entity->isKindOf(TsDbEntity::desc())) // its descriptor, not a search by name per entity
         return Tsrn::eNotThatKindOfClass;
     TsDbDatabase* db = database();
     if (db == nullptr)

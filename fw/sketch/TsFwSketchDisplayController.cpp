@@ -147,34 +147,51 @@ void TsFwSketchDisplayController::addItem(TsFwConstraintDisplayBase* item)
         return;
     }
     std::unique_ptr<TsFwConstraintDisplayBase> glyph(item);
-    const auto [from, to] = mPoolByItem.equal_range(glyph->reference());
-    for (auto it = from; it != to; ++it) {
-        const TsDbObjectId id = it->second;
-        if (mShown.count(id) != 0)
-            continue; // already stands for another glyph of this display
-        DbRef<TsFwConstraintDisplayBase> pooled(id, TsDb::kForWrite);
-        if (!pooled.isOpen() || !pooled->isSameItem(*glyph))
-            continue;
-        const bool moved = !pooled->point().isEqualTo(glyph->point()) || pooled->size() != glyph->size();
-        pooled->takeFields(*glyph);
-        pooled->setVisibility(TsDb::kVisible);
-        if (moved)
-            logGlyph("move", *pooled.get());
-        logGlyph("show", *pooled.get());
-        pooled->draw();
-        pooled.release();
-        addItem(id, false);
+    if (mNext < mPoolBefore && reuse(mNext, *glyph))
         return;
-    }
+    for (; mIndexed < mPoolBefore; ++mIndexed)
+        mPoolByItem.emplace(mPoolItem[mIndexed], mIndexed);
+    const auto [from, to] = mPoolByItem.equal_range(glyph->reference());
+    for (auto it = from; it != to; ++it)
+        if (reuse(it->second, *glyph))
+            return;
     TsDbDatabase* db = glyphDatabase(mSketches);
     TsDbObjectId id;
     if (db == nullptr || DbUtil::addMspaceTempEntity(db, glyph.get(), id) != Tsrn::eOk)
         return;
     TsFwConstraintDisplayBase* added = glyph.release(); // the database owns it now
-    mPoolByItem.emplace(added->reference(), id);
+    mPool.push_back(id);
+    mPoolItem.push_back(added->reference());
+    mPoolShownIn.push_back(0);
     logGlyph("add", *added);
     added->close();
-    addItem(id, true);
+    markShown(mPool.size() - 1);
+}
+
+bool TsFwSketchDisplayController::reuse(std::size_t index, const TsFwConstraintDisplayBase& glyph)
+{
+    if (mPoolShownIn[index] == mDisplay || mPoolItem[index] != glyph.reference())
+        return false; // shown for another glyph of this display, or another item
+    DbRef<TsFwConstraintDisplayBase> pooled(mPool[index], TsDb::kForWrite);
+    if (!pooled.isOpen() || !pooled->isSameItem(glyph))
+        return false;
+    const bool moved = !pooled->point().isEqualTo(glyph.point()) || pooled->size() != glyph.size();
+    pooled->takeFields(glyph);
+    pooled->setVisibility(TsDb::kVisible);
+    if (moved)
+        logGlyph("move", *pooled.get());
+    logGlyph("show", *pooled.get());
+    pooled->draw();
+    pooled.release();
+    mNext = index + 1;
+    markShown(index);
+    return true;
+}
+
+void TsFwSketchDisplayController::markShown(std::size_t index)
+{
+    mDisplayed.push_back(mPool[index]);
+    mPoolShownIn[index] = mDisplay;
 }
 
 void TsFwSketchDisplayController::addItem(const TsDbObjectId& node)
@@ -187,16 +204,28 @@ void TsFwSketchDisplayController::addItem(const TsDbObjectId& entity, bool isNew
 {
     if (entity.isNull())
         return;
-    mDisplayed.push_back(entity);
-    mShown.insert(entity);
-    if (isNew)
-        mPool.push_back(entity);
+    const auto at = isNew ? mPool.end() : std::find(mPool.begin(), mPool.end(), entity);
+    if (at != mPool.end()) {
+        markShown(std::size_t(at - mPool.begin()));
+        return;
+    }
+    if (!isNew) {
+        mDisplayed.push_back(entity); // not of the pool
+        return;
+    }
+    DbRef<TsFwConstraintDisplayBase> glyph(entity, TsDb::kForRead);
+    mPool.push_back(entity);
+    mPoolItem.push_back(glyph.isOpen() ? glyph->reference() : TsDbObjectId());
+    mPoolShownIn.push_back(0);
+    markShown(mPool.size() - 1);
 }
 
 void TsFwSketchDisplayController::show()
 {
     if (mQueueOnly)
         return;
+    mPoolBefore = mPool.size();
+    mNext = 0;
     queueDisplayItems();
     for (const TsDbObjectId& node : mSupport) {
         DbRef<TsFwConstrainedGeometry> g(node, TsDb::kForRead);
@@ -246,7 +275,10 @@ void TsFwSketchDisplayController::clearGraphicsDisplay()
         glyph->draw();
     }
     mDisplayed.clear();
-    mShown.clear();
+    if (++mDisplay == 0) { // every display numbered once more: none is shown now
+        std::fill(mPoolShownIn.begin(), mPoolShownIn.end(), 0u);
+        mDisplay = 1;
+    }
 }
 
 void TsFwSketchDisplayController::eraseGraphicsDisplay()
@@ -256,10 +288,15 @@ void TsFwSketchDisplayController::eraseGraphicsDisplay()
         if (!glyph.isOpen())
             continue;
         logGlyph("erase", *glyph.get());
-        DbUtil::removeEntTempGraphic(id);
+        // Erased while still marked, so that the erase stays out of undo as its
+        // creation did: an undo never brings a glyph back.
         glyph->erase();
+        DbUtil::removeEntTempGraphic(id);
         glyph->draw();
     }
     mPool.clear();
+    mPoolItem.clear();
+    mPoolShownIn.clear();
     mPoolByItem.clear();
+    mIndexed = mPoolBefore = mNext = 0;
 }

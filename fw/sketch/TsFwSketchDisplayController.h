@@ -13,7 +13,6 @@
 
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 class TsFwSketchDisplayController {
@@ -89,6 +88,11 @@ private:
     void clearGraphicsDisplay();
     void eraseGraphicsDisplay();
 
+    // The pooled entity at `index` takes the place of glyph, if it is free and
+    // stands for the same item.
+    bool reuse(std::size_t index, const TsFwConstraintDisplayBase& glyph);
+    void markShown(std::size_t index);
+
     bool mQueueOnly = false;
     std::vector<TsDbObjectId> mSketches;
     int mTypes = kAllTypes;
@@ -96,10 +100,19 @@ private:
     std::vector<TsDbObjectId> mAllowed;
     std::vector<TsDbObjectId> mPool;
     std::vector<TsDbObjectId> mDisplayed;
-    // Lookups for the pool's reuse, which would otherwise scan the pool and the
-    // shown list for every glyph: pooled entities by the item they stand for,
-    // and the shown ones.
-    std::unordered_multimap<TsDbObjectId, TsDbObjectId> mPoolByItem;
-    std::unordered_set<TsDbObjectId> mShown;
+    // By pool index: the item each entity stands for, and the display it was
+    // last shown in (shown now when that is mDisplay).
+    std::vector<TsDbObjectId> mPoolItem;
+    std::vector<unsigned> mPoolShownIn;
+    unsigned mDisplay = 1;
+    // A redisplay queues its glyphs in the order of the last one, so the pooled
+    // entity after the last one taken is tried first; the lookup by item serves
+    // the other orders (a step to one curve) and is built on their first need,
+    // of the entities pooled before the current display (those made in it are
+    // shown already).
+    std::size_t mNext = 0;
+    std::size_t mPoolBefore = 0;
+    std::size_t mIndexed = 0;
+    std::unordered_multimap<TsDbObjectId, std::size_t> mPoolByItem;
     std::vector<std::unique_ptr<TsFwConstraintDisplayBase>> mItems;
 };

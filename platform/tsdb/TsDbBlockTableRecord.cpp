@@ -4,6 +4,7 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbUnfiled.h>
+#include <tsdb/entities/TsDbEntity.h>
 #include <iterator>
 #include <tsdb/TsDbDxfFiler.h>
 
@@ -23,8 +24,7 @@ Tsrn::ErrorStatus TsDbBlockTableRecord::appendEntityObject(TsDbObjectId& newId, 
     newId.setNull();
     if (entity == nullptr)
         return Tsrn::eNullObjectPointer;
-    const TsRxClass* entityClass = tsrxClassByName("TsDbEntity");
-    if (entityClass != nullptr && !entity->isKindOf(entityClass))
+    if (!entity->isKindOf(TsDbEntity::desc())) // its descriptor, not a search by name per entity
         return Tsrn::eNotThatKindOfClass;
     TsDbDatabase* db = database();
     if (db == nullptr)
@@ -38,7 +38,8 @@ Tsrn::ErrorStatus TsDbBlockTableRecord::appendEntityObject(TsDbObjectId& newId, 
     assertWriteEnabled(false);
     if (Tsrn::ErrorStatus es = adoptOwned(entity, newId); es != Tsrn::eOk)
         return es;
-    recordListChange({TsDbListChange::kRemove, kEntityList, m_entities.size(), newId, {}});
+    if (!tsdbIsUnfiled(newId)) // a session's own entity is not undone (its creation is not recorded)
+        recordListChange({TsDbListChange::kRemove, kEntityList, m_entities.size(), newId, {}});
     m_entities.push_back(newId);
     return Tsrn::eOk;
 }

@@ -82,6 +82,7 @@ void TsDbDatabaseImpl::resetContents()
         orphanedStubs().push_back(std::move(stub));
     }
     m_stubs.clear();
+    m_hasLastSessionStub = false;
     // No id may outlive its stub.
     for (TsDbObjectId* id : {&m_blockTable, &m_layerTable, &m_linetypeTable, &m_regAppTable, &m_dimStyleTable,
                              &m_textStyleTable, &m_nod, &m_modelSpace, &m_paperSpace, &m_clayer, &m_celtype,
@@ -109,6 +110,31 @@ TsDbStub* TsDbDatabaseImpl::newStub(std::uint64_t handle, bool filed)
         m_stubs[handle] = std::move(stub);
     if (filed && handle >= m_handseed)
         m_handseed = handle + 1;
+    return p;
+}
+
+TsDbStub* TsDbDatabaseImpl::newSessionStub()
+{
+    const std::uint64_t handle = m_sessionSeed;
+    if (handle <= m_handseed)
+        return nullptr;
+    // The first entry above the handle: the last session stub when nothing came
+    // between, else found by a search.
+    auto above = m_hasLastSessionStub ? m_lastSessionStub : m_stubs.end();
+    if (above != m_stubs.end() && above->first <= handle)
+        above = m_stubs.upper_bound(handle);
+    if (above != m_stubs.begin() && std::prev(above)->first >= handle)
+        above = m_stubs.upper_bound(handle);
+    if (above != m_stubs.begin() && std::prev(above)->first == handle)
+        return nullptr; // a drawing's object holds it
+    auto stub = std::make_unique<TsDbStub>();
+    stub->db = m_self;
+    stub->handle = TsDbHandle(handle);
+    stub->unfiled = true;
+    TsDbStub* p = stub.get();
+    m_lastSessionStub = m_stubs.emplace_hint(above, handle, std::move(stub));
+    m_hasLastSessionStub = true;
+    --m_sessionSeed;
     return p;
 }
 
@@ -250,11 +276,11 @@ Tsrn::ErrorStatus TsDbDatabase::addTsDbObject(TsDbObjectId& id, TsDbObject* obj)
     if (!obj->m_id.isNull())
         return obj->m_id.database() == this ? Tsrn::eAlreadyInDb : Tsrn::eWrongDatabase;
     const bool session = m_impl->m_sessionHandles > 0;
-    if (m_impl->m_handseed > TsDbDatabaseImpl::kMaxHandle ||
-        (session && (m_impl->m_sessionSeed <= m_impl->m_handseed || m_impl->m_stubs.count(m_impl->m_sessionSeed) != 0)))
+    if (m_impl->m_handseed > TsDbDatabaseImpl::kMaxHandle)
         return Tsrn::eHandleExists; // every handle a drawing can store is taken
-    TsDbStub* stub =
-        session ? m_impl->newStub(m_impl->m_sessionSeed--, false) : m_impl->newStub(m_impl->m_handseed);
+    TsDbStub* stub = session ? m_impl->newSessionStub() : m_impl->newStub(m_impl->m_handseed);
+    if (stub == nullptr)
+        return Tsrn::eHandleExists;
     stub->unfiled = session;
     stub->obj = obj;
     obj->m_id = TsDbObjectId(stub);

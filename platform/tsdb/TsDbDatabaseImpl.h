@@ -54,6 +54,11 @@ public:
     // TsDbSessionHandles lives, so they never move the drawing's own sequence.
     std::uint64_t m_sessionSeed = kMaxHandle;
     int m_sessionHandles = 0;
+    // The stub of the last session handle given (the map's entries are never
+    // erased one by one; resetContents forgets it): the next one, a handle
+    // lower, goes just before it without a search of the map.
+    std::map<std::uint64_t, std::unique_ptr<TsDbStub>>::iterator m_lastSessionStub;
+    bool m_hasLastSessionStub = false;
     // The largest handle a drawing file stores (a signed 64-bit integer).
     static constexpr std::uint64_t kMaxHandle = std::uint64_t(INT64_MAX);
 
@@ -101,6 +106,9 @@ public:
     std::vector<TsDbDatabaseReactor*> m_reactors;
 
     TsDbStub* newStub(std::uint64_t handle, bool filed = true);
+    // A stub with the next session handle; null when that handle is taken or
+    // reaches the drawing's own sequence.
+    TsDbStub* newSessionStub();
     TsDbStub* stubFor(std::uint64_t handle, bool create);
     TsDbObjectId newId(TsDbObject* obj);
     void resetContents();

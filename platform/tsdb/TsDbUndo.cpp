@@ -54,7 +54,10 @@ void TsDbDatabaseImpl::recordState(TsDbObject* obj)
 
 void TsDbDatabaseImpl::recordCreated(TsDbObject* obj)
 {
-    if (!recordingActive())
+    // An object made for the session only (TsDbSessionHandles) never enters undo,
+    // like its changes: a display of many such objects would otherwise grow the
+    // step by a record each.
+    if (!recordingActive() || obj->objectId().stub()->unfiled)
         return;
     TsDbUndoRecord rec;
     rec.id = obj->objectId();

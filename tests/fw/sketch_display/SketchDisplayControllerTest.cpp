@@ -217,6 +217,64 @@ TEST(SketchDisplay, ARedisplayReusesThePooledEntitiesAndNothingOutlivesTheContro
     EXPECT_EQ(f.glyphsInModelSpace(), std::make_pair(0, 0));
 }
 
+// The drawing gains glyph entities at the first show only: a redisplay and the
+// steps curve by curve show the same entities again, and the glyphs shown are
+// always of the pool.
+TEST(SketchDisplay, OnlyTheFirstShowAddsEntitiesToTheDrawing)
+{
+    DisplayFixture f;
+    const TsDbObjectId s = f.rectangle(0);
+    const std::size_t before = f.inModelSpace().size();
+    Ctl c;
+    c.resetDisplay(s, Ctl::kAllTypes);
+    const std::set<TsDbObjectId> first(c.displayedEntities().begin(), c.displayedEntities().end());
+    ASSERT_EQ(first.size(), 8u);
+    const std::set<TsDbObjectId> pool(c.entityPool().begin(), c.entityPool().end());
+    EXPECT_EQ(first, pool);
+    const std::set<TsDbObjectId> drawing = f.inModelSpace();
+    EXPECT_EQ(drawing.size(), before + 8);
+    for (int again = 0; again < 2; ++again) {
+        c.resetDisplay(s, Ctl::kAllTypes);
+        EXPECT_EQ(std::set<TsDbObjectId>(c.displayedEntities().begin(), c.displayedEntities().end()), first)
+            << "a redisplay made new glyph entities";
+    }
+    for (const TsDbObjectId& curve : f.curves(s)) {
+        c.resetDisplay(s, curve, Ctl::kAllTypes);
+        EXPECT_FALSE(c.displayedEntities().empty());
+        for (const TsDbObjectId& id : c.displayedEntities())
+            EXPECT_TRUE(pool.count(id) != 0) << "a step made a new glyph entity";
+    }
+    EXPECT_EQ(c.entityPool().size(), 8u);
+    EXPECT_EQ(f.inModelSpace(), drawing) << "the drawing gained entities after the first show";
+}
+
+// Glyphs never enter undo: shown and erased within a step, undone or redone
+// after the controller is gone, none comes back into the drawing.
+TEST(SketchDisplay, UndoNeverBringsAGlyphBack)
+{
+    DisplayFixture f;
+    const TsDbObjectId s = f.rectangle(0);
+    ASSERT_TRUE(f.db->undoRecording());
+    std::vector<TsDbObjectId> shown;
+    f.db->beginUndoStep();
+    {
+        Ctl c;
+        c.resetDisplay(s, Ctl::kAllTypes);
+        shown = c.entityPool();
+        c.resetDisplay(s, f.curves(s).front(), Ctl::kAllTypes);
+    }
+    f.db->endUndoStep();
+    ASSERT_EQ(shown.size(), 8u);
+    ASSERT_EQ(f.db->undo(), Tsrn::eOk);
+    EXPECT_EQ(f.glyphsInModelSpace(), std::make_pair(0, 0)) << "undo brought glyphs back";
+    ASSERT_EQ(f.db->redo(), Tsrn::eOk);
+    EXPECT_EQ(f.glyphsInModelSpace(), std::make_pair(0, 0));
+    for (const TsDbObjectId& id : shown) {
+        EXPECT_TRUE(id.isErased());
+        EXPECT_FALSE(DbUtil::isEntTempGraphic(id));
+    }
+}
+
 // The glyph lines of the display log are written while the log is on only;
 // the glyphs are made, shown and erased the same either way.
 TEST(SketchDisplay, GlyphLinesAreLoggedOnlyWhileTheDisplayLogIsOn)

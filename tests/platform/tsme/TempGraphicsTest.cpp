@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -164,6 +165,94 @@ TEST_F(TempGraphics, SessionHandlesLeaveTheDrawingsOwnSequenceAndSeedAlone)
     EXPECT_EQ(back.handseed().toString(), plain.handseed().toString());
     TsDbObjectId id;
     EXPECT_NE(back.getTsDbObjectId(id, false, temp.handle()), Tsrn::eOk);
+}
+
+// Session entities made in a row, with the drawing's own objects between them,
+// take handles counted down one by one, and each handle finds its own entity.
+TEST_F(TempGraphics, SessionHandlesCountDownAndEachFindsItsEntity)
+{
+    TsEdDisplay::instance().setLogOn(false);
+    TsDbDatabase db;
+    std::vector<TsDbObjectId> temps, filed;
+    for (int i = 0; i < 40; ++i) {
+        TsDbObjectId id;
+        auto* e = new TsDbLine(TsGePoint3d(i, 0, 0), TsGePoint3d(i, 1, 0));
+        ASSERT_EQ(DbUtil::addMspaceTempEntity(&db, e, id), Tsrn::eOk);
+        e->close();
+        temps.push_back(id);
+        if (i % 7 == 0)
+            filed.push_back(addLine(db, TsGePoint3d(0, i, 0), TsGePoint3d(1, i, 0)));
+    }
+    for (std::size_t i = 0; i < temps.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0)
+            EXPECT_EQ(temps[i].handle().value() + 1, temps[i - 1].handle().value());
+        TsDbObjectId found;
+        ASSERT_EQ(db.getTsDbObjectId(found, false, temps[i].handle()), Tsrn::eOk);
+        EXPECT_EQ(found, temps[i]);
+    }
+    for (const TsDbObjectId& id : filed) {
+        TsDbObjectId found;
+        ASSERT_EQ(db.getTsDbObjectId(found, false, id.handle()), Tsrn::eOk);
+        EXPECT_EQ(found, id);
+        EXPECT_LT(id.handle().value(), temps.back().handle().value());
+    }
+}
+
+// An entity made for the session only stays out of undo from its creation to its
+// erase: undo neither erases it while it is shown nor brings it back once erased,
+// and a step that made nothing else records nothing.
+TEST_F(TempGraphics, ASessionEntityIsNeitherUndoneNorBroughtBack)
+{
+    TsDbDatabase db;
+    db.setUndoRecording(true);
+    auto modelSpace = [&db] {
+        TsDbBlockTableRecord* ms = nullptr;
+        EXPECT_EQ(tsdbOpenObject(ms, db.modelSpaceId(), TsDb::kForRead), Tsrn::eOk);
+        std::vector<TsDbObjectId> ids = ms->entityIds(true);
+        ms->close();
+        return ids;
+    };
+    auto inModelSpace = [&](const TsDbObjectId& id) {
+        const std::vector<TsDbObjectId> ids = modelSpace();
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    db.beginUndoStep();
+    const TsDbObjectId filed = addLine(db, TsGePoint3d(0, 0, 0), TsGePoint3d(4, 0, 0));
+    db.endUndoStep();
+    const int steps = db.numUndoSteps();
+
+    db.beginUndoStep();
+    TsDbObjectId temp;
+    auto* glyph = new TsDbLine(TsGePoint3d(0, 0, 0), TsGePoint3d(0, 1, 0));
+    ASSERT_EQ(DbUtil::addMspaceTempEntity(&db, glyph, temp), Tsrn::eOk);
+    glyph->close();
+    setColor(filed, 3);
+    db.endUndoStep();
+    ASSERT_EQ(db.undo(), Tsrn::eOk); // the colour only
+    EXPECT_NE(colorOf(filed), 3);
+    EXPECT_FALSE(temp.isErased()) << "undo erased a shown session entity";
+    EXPECT_TRUE(inModelSpace(temp));
+    ASSERT_EQ(db.redo(), Tsrn::eOk);
+    EXPECT_EQ(colorOf(filed), 3);
+    EXPECT_FALSE(temp.isErased());
+
+    // Erased while marked, then unmarked: the erase is not recorded either.
+    db.beginUndoStep();
+    TsDbEntity* e = nullptr;
+    ASSERT_EQ(tsdbOpenObject(e, temp, TsDb::kForWrite), Tsrn::eOk);
+    ASSERT_EQ(e->erase(), Tsrn::eOk);
+    e->close();
+    ASSERT_EQ(DbUtil::removeEntTempGraphic(temp), Tsrn::eOk);
+    db.endUndoStep();
+    ASSERT_EQ(db.numUndoSteps(), steps + 2);
+    for (int k = 0; k < 3; ++k) { // the erase's step, the colour's, the filed line's
+        SCOPED_TRACE(k);
+        ASSERT_EQ(db.undo(), Tsrn::eOk);
+        EXPECT_TRUE(temp.isErased()) << "undo brought an erased session entity back";
+    }
+    EXPECT_NE(colorOf(filed), 3);
+    EXPECT_TRUE(filed.isErased());
 }
 
 TEST_F(TempGraphics, PolylinesAndArrowsAreShownUntilErasedOrDestroyed)

@@ -24,15 +24,29 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
 int gRuns = 3;
+// --cpu: this thread's processor time in place of the wall clock, so that on a
+// loaded machine the time spent waiting for a processor counts on neither side.
+bool gCpu = false;
+
+double nowMs()
+{
+    if (gCpu) {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+double msSince(double start) { return nowMs() - start; }
+
+bool gSteps = true; // --no-steps: the whole shows only (for a profile of them)
 std::vector<int> gSizes = {100, 1000, 4000};
 constexpr int kTypes = TsFwSketchDisplayController::kConstraintGlyphs | TsFwSketchDisplayController::kTags;
 
@@ -77,20 +91,26 @@ struct Staircase : PartFixture {
             curves.push_back(list[i].id());
     }
 
+    const std::vector<TsDbObjectId>& stepped() const
+    {
+        static const std::vector<TsDbObjectId> none;
+        return gSteps ? curves : none;
+    }
+
     Times controller() const
     {
         Times t;
         TsFwSketchDisplayController c;
-        auto start = Clock::now();
+        double start = nowMs();
         c.resetDisplay(sketch, kTypes);
         t.first = msSince(start);
         t.glyphs = c.displayedEntities().size();
         t.pool = c.entityPool().size();
-        start = Clock::now();
+        start = nowMs();
         c.resetDisplay(sketch, kTypes);
         t.again = msSince(start);
-        start = Clock::now();
-        for (const TsDbObjectId& curve : curves) {
+        start = nowMs();
+        for (const TsDbObjectId& curve : stepped()) {
             c.resetDisplay(sketch, curve, kTypes);
             t.stepGlyphs += c.displayedEntities().size();
         }
@@ -105,16 +125,16 @@ struct Staircase : PartFixture {
         DbRef<TsFwConstraintGroup> g(group, TsDb::kForRead);
         TsFwSketchDisplayController q{TsFwSketchDisplayController::QueueOnly{}};
         q.setDisplayMode(kTypes);
-        auto start = Clock::now();
+        double start = nowMs();
         g->queueDisplayItems(q);
         t.first = msSince(start);
         t.glyphs = q.items().size();
         q.clear();
-        start = Clock::now();
+        start = nowMs();
         g->queueDisplayItems(q);
         t.again = msSince(start);
-        start = Clock::now();
-        for (const TsDbObjectId& curve : curves) {
+        start = nowMs();
+        for (const TsDbObjectId& curve : stepped()) {
             q.clear();
             q.setAllowedGeometry({curve});
             g->queueDisplayItems(q);
@@ -142,9 +162,16 @@ TEST(BenchSketchDisplay, StaircaseShownWholeAndStepped)
     for (const int n : gSizes) {
         Staircase s(n);
         Times ctl, grp;
+        // The sides take turns at going first: what one leaves behind (freed
+        // memory, erased entities) weighs on the other's first show.
         for (int r = 0; r < gRuns; ++r) {
-            best(ctl, s.controller());
-            best(grp, s.groupAlone());
+            if (r % 2 == 0) {
+                best(ctl, s.controller());
+                best(grp, s.groupAlone());
+            } else {
+                best(grp, s.groupAlone());
+                best(ctl, s.controller());
+            }
         }
         const bool same = ctl.glyphs == grp.glyphs && ctl.stepGlyphs == grp.stepGlyphs && ctl.glyphs > 0;
         if (!same) {
@@ -171,6 +198,10 @@ int main(int argc, char** argv)
             gRuns = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--sizes" && i + 1 < argc)
             gSizes = {std::atoi(argv[++i])};
+        else if (arg == "--cpu")
+            gCpu = true;
+        else if (arg == "--no-steps")
+            gSteps = false;
     }
     return RUN_ALL_TESTS();
 }

@@ -118,3 +118,43 @@ TEST_F(DimWorkPlane, APlaneSquareToTheSketchDrivesTheLineAndAParallelOneIsRefuse
     EXPECT_EQ(lastEntity(), before);
     EXPECT_NEAR(startOf(1).x, 14, 1e-6);
 }
+
+// A work plane built on the sketch (here made to depend on it) cannot be one of
+// the sketch's references: a dimension to it, and an ordinate of a chain, are
+// refused as a cyclic dependency with nothing left behind; the chain goes on.
+TEST_F(DimWorkPlane, APlaneBuiltOnTheSketchIsRefusedAsACycle)
+{
+    drawSketch();
+    const TsDbObjectId display = workPlane(position(20, 0, 0), unit_vector(1, 0, 0));
+    TsDbObjectId plane;
+    {
+        DbRef<TsFwFeatureDisplay> d(display, TsDb::kForRead);
+        plane = d->feature().id();
+    }
+    {
+        DbRef<TsFwFeature> f(plane, TsDb::kForWrite);
+        ASSERT_EQ(f->connectDepNode(DbRef__TsFwDepNode(sketch)), Fw::eOk);
+    }
+    const auto planeIsInput = [&] {
+        DbRef<TsFwProfile2d> s(sketch, TsDb::kForRead);
+        return s->hasPredecessor(plane);
+    };
+    const TsDbObjectId before = lastEntity();
+    parDim({"10,1", handle(display), "15,2.5", "6", ""});
+    EXPECT_TRUE(said("Adding constraint would cause cyclic dependency.")) << TsRnOutput::instance().text();
+    EXPECT_FALSE(said("Dimension not created."));
+    EXPECT_EQ(lastEntity(), before);
+    EXPECT_NEAR(startOf(1).x, 10, 1e-9);
+    EXPECT_FALSE(planeIsInput());
+
+    // The chain: a base at the corner 0,0 along x, the plane refused, then the
+    // right line's lower end measured and set to 7.
+    parDim({"2,0", "", "-1,-8", "Ord", "", handle(display), "10,1", "7", "", ""});
+    const std::string text = TsRnOutput::instance().text();
+    const std::size_t refused = text.find("Adding constraint would cause cyclic dependency.");
+    ASSERT_NE(refused, std::string::npos) << text;
+    EXPECT_EQ(text.find("Failed to construct"), std::string::npos) << text;
+    EXPECT_NE(text.find("<10>: 7", refused), std::string::npos) << text;
+    EXPECT_NEAR(startOf(1).x, 7, 1e-6);
+    EXPECT_FALSE(planeIsInput());
+}

@@ -10,12 +10,14 @@
 #include "feature/work/TsFwDatumDisplay.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "feature/work/TsFwDatumPlaneAbs.h"
+#include "feature/work/TsFwDatumPlaneDisplay.h"
 #include "profile/TsFwProfile2d.h"
 #include "sketch/commands/FwParametricDimension.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <tsrn/TsEdMisc.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
@@ -71,7 +73,7 @@ protected:
     TsDbObjectId workPlane(const position& root, const unit_vector& normal)
     {
         const TsDbObjectId id = install(new TsFwDatumPlaneAbs(part, plane(root, normal), 4, 0, 0), "WorkPlane");
-        auto* d = new TsFwDatumDisplay(DbRef__TsFwFeature(id), 1);
+        auto* d = new TsFwDatumPlaneDisplay(DbRef__TsFwFeature(id), 1);
         TsDbBlockTableRecord* ms = nullptr;
         EXPECT_EQ(tsdbOpenObject(ms, db()->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
         TsDbObjectId displayId;
@@ -157,4 +159,36 @@ TEST_F(DimWorkPlane, APlaneBuiltOnTheSketchIsRefusedAsACycle)
     EXPECT_NE(text.find("<10>: 7", refused), std::string::npos) << text;
     EXPECT_NEAR(startOf(1).x, 7, 1e-6);
     EXPECT_FALSE(planeIsInput());
+}
+
+// A point picks a work plane where its square is drawn, as it picks a line;
+// a point near neither picks nothing. Where the square runs along a line of
+// the sketch the line is picked, though the plane was drawn after it.
+TEST_F(DimWorkPlane, APointOnThePlanesSquarePicksItsDisplay)
+{
+    drawSketch();
+    const TsDbObjectId display = workPlane(position(20, 0, 0), unit_vector(1, 0, 0));
+    const TsDbObjectId alongLine = workPlane(position(10, 0, 0), unit_vector(1, 0, 0));
+    struct Row {
+        const char* name;
+        double x, y;
+        TsDbObjectId want;
+    };
+    const Row rows[] = {{"on the square's edge seen from above", 20, 3, display},
+                        {"at its corner", 20, -10, display},
+                        {"where the other plane's edge runs along the right line", 10, 1, lines[1]},
+                        {"on that edge beyond the line's end", 10, 8, alongLine},
+                        {"between them", 15, 1, TsDbObjectId()}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const double at[3] = {r.x, r.y, 0};
+        TsDbObjectId picked;
+        EXPECT_EQ(tsrnPickAt(at, picked), !r.want.isNull());
+        EXPECT_EQ(picked, r.want);
+    }
+    // Picked by that point, the plane is the second object of a horizontal
+    // distance (placed above both).
+    parDim({"10,1", "20,3", "15,8", "6", ""});
+    EXPECT_TRUE(said("<10>: 6")) << TsRnOutput::instance().text();
+    EXPECT_NEAR(startOf(1).x, 14, 1e-6);
 }

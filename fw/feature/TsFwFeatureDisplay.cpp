@@ -11,6 +11,7 @@
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbDxfFiler.h>
 #include <tsdb/entities/TsDbPoint.h>
+#include <tsdb/entities/TsGiRecordingDraw.h>
 #include <tsme/TsMeDatabaseMgr.h>
 #include <tsme/TsMeDoc.h>
 #include <tsme/TsMeService.h>
@@ -19,6 +20,7 @@
 #include <tsrn/TsRnCodes.h>
 #include <tsrn/TsRnSysVars.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -176,6 +178,27 @@ Tsrn::ErrorStatus TsFwFeatureDisplay::getGeomExtents(TsDbExtents&) const { retur
 Tsrn::ErrorStatus TsFwFeatureDisplay::getGripPoints(std::vector<TsGePoint3d>&, std::vector<int>&,
                                                     std::vector<int>&) const
 {
+    return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsFwFeatureDisplay::drawnSnapPoints(TsDb::OsnapMode mode, const TsGePoint3d& pickPoint,
+                                                      std::vector<TsGePoint3d>& snapPoints) const
+{
+    if (mode != TsDb::kOsModeNear)
+        return Tsrn::eOk;
+    TsGiRecordingDraw draw;
+    draw.drawEntity(this);
+    for (const TsGiPrimitive& prim : draw.primitives()) {
+        if (prim.kind != TsGiPrimitive::kPolyline)
+            continue;
+        for (std::size_t i = 0; i + 1 < prim.points.size(); ++i) {
+            const TsGePoint3d& a = prim.points[i];
+            const TsGeVector3d ab = prim.points[i + 1] - a;
+            const double len2 = ab.dotProduct(ab);
+            const double t = len2 > 0 ? std::clamp((pickPoint - a).dotProduct(ab) / len2, 0.0, 1.0) : 0.0;
+            snapPoints.push_back(a + ab * t);
+        }
+    }
     return Tsrn::eOk;
 }
 

@@ -51,6 +51,11 @@ class TsFwFeatureDisplay : public TsDbEntity {
 
 protected:
     Tsrn::ErrorStatus subErase(bool erasing) override;
+    // The "nearest" snaps of what the display draws: the point of each drawn
+    // segment closest to the pick, so that a pick along any view finds the line
+    // under it. Other modes give none.
+    Tsrn::ErrorStatus drawnSnapPoints(TsDb::OsnapMode mode, const TsGePoint3d& pickPoint,
+                                      std::vector<TsGePoint3d>& snapPoints) const;
 
 private:
     void setShown(bool shown);

@@ -316,8 +316,22 @@ struct NearestPick {
     double box = 0;   // the pick box
     double best = 0;
     bool found = false;
+    bool foundBehind = false;       // the hit is an entity ranked behind the others
     std::vector<TsDbObjectId> path; // outermost first, down to the hit
     std::intptr_t marker = 0;
+
+    // Whether a curve passing `off` from the view line beats the hit so far.
+    // The newest entity wins a tie, as the one drawn on top; an entity ranked
+    // behind loses one (within rounding) to any other and wins only when nearer.
+    bool takes(double off, bool behind) const
+    {
+        if (!found)
+            return off <= best;
+        if (behind == foundBehind)
+            return off < best;
+        const double tie = box * 1e-6;
+        return behind ? off < best - tie : off <= best + tie;
+    }
     // Where no curve passes within the pick box: the body face nearest the viewer.
     bool faceFound = false;
     double faceDepth = 0;
@@ -339,9 +353,11 @@ struct NearestPick {
                 continue;
             }
             const EntityHit hit = hitOn(e, toWorld, pick, dir, box);
-            if (hit.kind == EntityHit::kCurve && (hit.off < best || (!found && hit.off <= best))) {
+            const bool behind = hit.kind == EntityHit::kCurve && TsEdPickBehind::isBehind(e);
+            if (hit.kind == EntityHit::kCurve && takes(hit.off, behind)) {
                 best = hit.off;
                 found = true;
+                foundBehind = behind;
                 path = above;
                 path.push_back(*it);
                 marker = hit.marker;
@@ -393,6 +409,31 @@ TsEdPickPassOver::~TsEdPickPassOver()
     const auto it = std::find(tests.rbegin(), tests.rend(), mTest);
     if (it != tests.rend())
         tests.erase(std::next(it).base());
+}
+
+namespace {
+std::vector<TsEdPickBehind::Test>& behindTests()
+{
+    static std::vector<TsEdPickBehind::Test> tests;
+    return tests;
+}
+} // namespace
+
+void TsEdPickBehind::add(Test test)
+{
+    std::vector<Test>& tests = behindTests();
+    if (test != nullptr && std::find(tests.begin(), tests.end(), test) == tests.end())
+        tests.push_back(test);
+}
+
+bool TsEdPickBehind::isBehind(const TsDbEntity* entity)
+{
+    if (entity == nullptr)
+        return false;
+    for (Test test : behindTests())
+        if (test(entity))
+            return true;
+    return false;
 }
 
 bool TsEdPickPassOver::passesOver(const TsDbEntity* entity)

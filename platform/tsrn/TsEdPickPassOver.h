@@ -22,3 +22,14 @@ public:
 private:
     Test mTest;
 };
+
+// Entities a point pick ranks behind the others (the reference graphics of a
+// module, such as work planes drawn over the curves of a sketch): one is answered
+// where it passes nearer the pick than any other entity, and loses a tie.
+class TsEdPickBehind {
+public:
+    using Test = bool (*)(const TsDbEntity* entity);
+    // Adds a test for the life of the process; a null or repeated test is ignored.
+    static void add(Test test);
+    static bool isBehind(const TsDbEntity* entity);
+};

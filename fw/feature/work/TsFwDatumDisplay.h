@@ -10,4 +10,8 @@ class TsFwDatumDisplay : public TsFwFeatureDisplay {
 
     // The entity's lines, then its work feature's.
     void list() const override;
+    // Picked where its lines are drawn.
+    Tsrn::ErrorStatus getOsnapPoints(TsDb::OsnapMode mode, std::intptr_t gsSelectionMark, const TsGePoint3d& pickPoint,
+                                     const TsGePoint3d& lastPoint, const TsGeMatrix3d& viewXform,
+                                     std::vector<TsGePoint3d>& snapPoints, std::vector<int>& geomIds) const override;
 };

@@ -11,4 +11,8 @@ class TsFwWorkPointDisplay : public TsFwFeatureDisplay {
     TsFwWorkPointDisplay(const DbRef__TsFwFeature& workPoint, int visible) : TsFwFeatureDisplay(workPoint, visible) {}
 
     bool worldDraw(TsGiWorldDraw* wd) const override;
+    // Picked where its lines are drawn.
+    Tsrn::ErrorStatus getOsnapPoints(TsDb::OsnapMode mode, std::intptr_t gsSelectionMark, const TsGePoint3d& pickPoint,
+                                     const TsGePoint3d& lastPoint, const TsGeMatrix3d& viewXform,
+                                     std::vector<TsGePoint3d>& snapPoints, std::vector<int>& geomIds) const override;
 };

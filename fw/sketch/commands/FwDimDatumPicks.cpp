@@ -81,7 +81,10 @@ Fw::Status dependOn(const DbRef<TsFwConstrainedSketch>& sketch, const TsDbObject
         return Fw::eGenericError;
     if (s->hasPredecessor(input))
         return Fw::eOk;
-    return s->connectDepNode(DbRef__TsFwDepNode(input)) == Fw::eOk ? Fw::eOk : Fw::eGenericError;
+    // A feature built on the sketch cannot be one of its inputs: the graph says
+    // so (cyclic dependency) and the caller tells the user.
+    const Fw::Status st = s->connectDepNode(DbRef__TsFwDepNode(input));
+    return st == Fw::eOk || st == Fw::eCyclicDependency ? st : Fw::eGenericError;
 }
 
 // A fixed copy of the sketched work point's point in the sketch; null on failure.
@@ -149,12 +152,14 @@ Fw::Status getStraightDatumGeometry(const DbRef__TsFwFeature& workFeature, const
         TsDbDatabase* db = nullptr;
         if (!sketchFrame(sketch, group, localToWorld, db))
             return Fw::eGenericError;
+        // The dependency first: a refused one leaves no node behind.
+        if (connect != 0)
+            if (const Fw::Status st = dependOn(sketch, workFeature.id()); st != Fw::eOk)
+                return st;
         const TsDbObjectId record = addRecord(db, new TsFwVirtualBoundedLineDatumId(workFeature), localToWorld);
         if (record.isNull())
             return Fw::eGenericError;
         *out = addNode(db, new TsFwConstrainedLine(DbRef<TsFwVirtualLine>(record)), group);
-        if (connect != 0 && !out->isNull() && dependOn(sketch, workFeature.id()) != Fw::eOk)
-            return Fw::eGenericError;
     }
     return out->isNull() ? Fw::eGenericError : Fw::eOk;
 }
@@ -176,12 +181,13 @@ Fw::Status getPointDatumGeometry(const DbRef__TsFwFeature& workFeature, const Db
         TsDbDatabase* db = nullptr;
         if (!sketchFrame(sketch, group, localToWorld, db))
             return Fw::eGenericError;
+        if (connect != 0)
+            if (const Fw::Status st = dependOn(sketch, workFeature.id()); st != Fw::eOk)
+                return st;
         const TsDbObjectId record = addRecord(db, new TsFwVirtualPointDatumId(workFeature), localToWorld);
         if (record.isNull())
             return Fw::eGenericError;
         *out = addNode(db, new TsFwConstrainedPoint(DbRef<TsFwVirtualPoint>(record)), group);
-        if (connect != 0 && !out->isNull() && dependOn(sketch, workFeature.id()) != Fw::eOk)
-            return Fw::eGenericError;
     } else if (sketched) {
         DbRef<TsFwConstrainedGeometry> own;
         {
@@ -193,11 +199,11 @@ Fw::Status getPointDatumGeometry(const DbRef__TsFwFeature& workFeature, const Db
         TsGePoint3d stored;
         if (!workPointRecord(own, id, stored))
             return Fw::eGenericError;
-        *out = fixedWorkPoint(id, stored, sketch);
         // The copy is read from the work point: the sketch follows it whatever
         // the caller asked.
-        if (!out->isNull() && dependOn(sketch, workFeature.id()) != Fw::eOk)
-            return Fw::eGenericError;
+        if (const Fw::Status st = dependOn(sketch, workFeature.id()); st != Fw::eOk)
+            return st;
+        *out = fixedWorkPoint(id, stored, sketch);
     }
     return out->isNull() ? Fw::eGenericError : Fw::eOk;
 }

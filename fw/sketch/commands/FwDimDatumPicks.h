@@ -32,17 +32,20 @@ Fw::Status getRayGeometry(const FwModelEdgeRep& edge, const VERTEX* vertex, cons
 
 // A new line on a work axis (the axis) or work plane (its trace in the sketch
 // plane); every call makes its own. With connect the sketch depends on the work
-// feature. 5000 for another kind (nothing made) or a refused connection.
+// feature. 5000 for another kind (nothing made) or a refused connection;
+// 5007 (nothing made) when the work feature is built on the sketch itself.
 Fw::Status getStraightDatumGeometry(const DbRef__TsFwFeature& workFeature, const DbRef<TsFwConstrainedSketch>& sketch,
                                     DbRef<TsFwConstrainedGeometry>* out, int connect);
 // A point on a work point (with connect the sketch depends on it), or the
 // fixed copy of a sketched work point's point (the sketch always depends on
-// it). 5000 for another kind (nothing made) or a refused connection.
+// it). 5000 for another kind (nothing made) or a refused connection; 5007
+// (nothing made) when the work point is built on the sketch itself.
 Fw::Status getPointDatumGeometry(const DbRef__TsFwFeature& workFeature, const DbRef<TsFwConstrainedSketch>& sketch,
                                  DbRef<TsFwConstrainedGeometry>* out, int connect);
 // The point a dimension runs to on a work feature: a work point itself; of a
 // work axis or plane the end of its new line nearer p (sketch coordinates),
-// the ends made as the line's own end points. 5000 when there is none.
+// the ends made as the line's own end points. 5000 when there is none; 5007
+// when the work feature is built on the sketch.
 Fw::Status getDimensionPointFromDatum(const TsGePoint3d& p, const DbRef__TsFwFeature& workFeature,
                                       const DbRef<TsFwConstrainedSketch>& sketch, DbRef<TsFwConstrainedGeometry>* out,
                                       int connect);

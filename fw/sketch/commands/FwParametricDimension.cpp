@@ -1477,20 +1477,35 @@ bool toSketch(const TsDbObjectId& sketch, TsGePoint3d& p)
 }
 
 // The point a dimension runs to on a picked work point or work axis (the
-// axis's end nearer `near`), bound to it; null when there is none.
-DbRef<TsFwConstrainedGeometry> datumPoint(const TsDbObjectId& sketch, const Pick& pick, TsGePoint3d near)
+// axis's end nearer `near`), bound to it; null when there is none, with the
+// reason in `status` (5007: the work feature is built on the sketch).
+DbRef<TsFwConstrainedGeometry> datumPoint(const TsDbObjectId& sketch, const Pick& pick, TsGePoint3d near,
+                                          Fw::Status* status = nullptr)
 {
     DbRef<TsFwConstrainedGeometry> node;
-    if (!toSketch(sketch, near) ||
-        getDimensionPointFromDatum(near, pick.work, DbRef<TsFwConstrainedSketch>(sketch), &node, 1) != Fw::eOk)
-        return {};
-    return node;
+    Fw::Status st = Fw::eGenericError;
+    if (toSketch(sketch, near))
+        st = getDimensionPointFromDatum(near, pick.work, DbRef<TsFwConstrainedSketch>(sketch), &node, 1);
+    if (status != nullptr)
+        *status = st;
+    return st == Fw::eOk ? node : DbRef<TsFwConstrainedGeometry>();
+}
+
+// A sketch cannot measure to a work feature built on it: said as a cyclic
+// dependency. True when that was the reason.
+bool saidCyclic(Fw::Status status)
+{
+    if (status != Fw::eCyclicDependency)
+        return false;
+    reportConstraintAddError(status, 1);
+    return true;
 }
 
 // The line a picked straight model edge or work axis gives the sketch: the
 // axis, or the edge's line (as a ray from its vertex nearer the pick when
 // `ray`); bound to it, so it follows the model. Null when there is none.
-DbRef<TsFwConstrainedGeometry> externalLine(const TsDbObjectId& sketch, const Pick& pick, bool ray)
+DbRef<TsFwConstrainedGeometry> externalLine(const TsDbObjectId& sketch, const Pick& pick, bool ray,
+                                            Fw::Status* status = nullptr)
 {
     DbRef<TsFwConstrainedGeometry> node;
     const DbRef<TsFwConstrainedSketch> s(sketch);
@@ -1502,6 +1517,8 @@ DbRef<TsFwConstrainedGeometry> externalLine(const TsDbObjectId& sketch, const Pi
         st = ray ? getRayGeometry(pick.edge, atStart ? pick.edge.edge()->start() : pick.edge.edge()->end(), s, &node)
                  : getStraightGeometry(pick.edge, s, &node, 1);
     }
+    if (status != nullptr)
+        *status = st;
     return st == Fw::eOk ? node : DbRef<TsFwConstrainedGeometry>();
 }
 
@@ -1752,25 +1769,29 @@ Pass addOne(const DbRef<TsFwPart>& part, const std::vector<TsDbObjectId>& sketch
     if (asLines && second.external()) {
         // A sketch line and a model edge or work axis: the line the sketch
         // binds to it (a ray along the edge for a parallel distance).
-        toNode = externalLine(first.sketch, second, d.kind == kParallelDistance);
+        Fw::Status line = Fw::eOk;
+        toNode = externalLine(first.sketch, second, d.kind == kParallelDistance, &line);
         if (toNode.isNull()) {
             delete d.host;
-            say("\nDimension not created.", 132);
+            if (!saidCyclic(line))
+                say("\nDimension not created.", 132);
             return Pass::Failed;
         }
     }
     if (pointPair(first, second) && d.kind != kLinearDiameter && d.kind != kEllipseRadius && !asLines) {
         TsGePoint3d point;
+        Fw::Status datum = Fw::eOk;
         fromNode = ordinatePoint(first, first.picked, point);
         toNode = second.model()   ? modelPoint(first.sketch, second,
                                              d.kind == kHorizontal ? 0
                                                : d.kind == kVertical ? 1
                                                                      : 2)
-                 : second.datum() ? datumPoint(first.sketch, second, dimensionPoint(second))
+                 : second.datum() ? datumPoint(first.sketch, second, dimensionPoint(second), &datum)
                                   : ordinatePoint(second, second.picked, point);
         if (fromNode.isNull() || toNode.isNull()) {
             delete d.host;
-            say("\nDimension not created.", 132);
+            if (!saidCyclic(datum))
+                say("\nDimension not created.", 132);
             return Pass::Failed;
         }
     }
@@ -1780,23 +1801,27 @@ Pass addOne(const DbRef<TsFwPart>& part, const std::vector<TsDbObjectId>& sketch
         TsGePoint3d point;
         const bool externalAxis = second.external();
         toNode = ordinatePoint(externalAxis ? first : second, d.measuredAt, point);
-        fromNode = externalAxis ? externalLine(first.sketch, second, true) : first.node;
+        Fw::Status line = Fw::eOk;
+        fromNode = externalAxis ? externalLine(first.sketch, second, true, &line) : first.node;
         if (toNode.isNull() || fromNode.isNull()) {
             delete d.host;
-            say("\nDimension not created.", 132);
+            if (!saidCyclic(line))
+                say("\nDimension not created.", 132);
             return Pass::Failed;
         }
     }
     if (d.kind == kOrdinate) {
         // A base ordinate: its point on the picked curve, the origin made with it.
         TsGePoint3d point;
+        Fw::Status datum = Fw::eOk;
         fromNode = first.model()   ? modelPoint(first.sketch, first, d.xOrdinate ? 0 : 1)
-                   : first.datum() ? datumPoint(first.sketch, first, d.defining)
+                   : first.datum() ? datumPoint(first.sketch, first, d.defining, &datum)
                                    : ordinatePoint(first, d.defining, point);
         toNode.setId(TsDbObjectId());
         if (fromNode.isNull()) {
             delete d.host;
-            say("\nCould not create Tessaron ordinate dimension.", 152);
+            if (!saidCyclic(datum))
+                say("\nCould not create Tessaron ordinate dimension.", 152);
             return Pass::Failed;
         }
     }
@@ -1893,8 +1918,13 @@ Pass addOrdinate(const DbRef<TsFwPart>& part, OrdinateChain& chain, bool& added)
                 say("\nFailed to construct Tessaron ordinate dimension.", 157);
             return Pass::End;
         }
+        Fw::Status datum = Fw::eOk;
         point = next.model() ? modelPoint(chain.sketch, next, chain.xBase ? 0 : 1)
-                             : datumPoint(chain.sketch, next, at);
+                             : datumPoint(chain.sketch, next, at, &datum);
+        // Refused as a constraint is: the cycle is taken back and the chain
+        // asks for the next object.
+        if (point.isNull() && saidCyclic(datum))
+            return Pass::Failed;
     } else {
         point = ordinatePoint(next, next.picked, at);
     }

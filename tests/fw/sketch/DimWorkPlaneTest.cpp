@@ -10,12 +10,14 @@
 #include "feature/work/TsFwDatumDisplay.h"
 #include "feature/work/TsFwDatumOrientedPlane.h"
 #include "feature/work/TsFwDatumPlaneAbs.h"
+#include "feature/work/TsFwDatumPlaneDisplay.h"
 #include "profile/TsFwProfile2d.h"
 #include "sketch/commands/FwParametricDimension.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <tsrn/TsEdMisc.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
@@ -71,7 +73,7 @@ protected:
     TsDbObjectId workPlane(const position& root, const unit_vector& normal)
     {
         const TsDbObjectId id = install(new TsFwDatumPlaneAbs(part, plane(root, normal), 4, 0, 0), "WorkPlane");
-        auto* d = new TsFwDatumDisplay(DbRef__TsFwFeature(id), 1);
+        auto* d = new TsFwDatumPlaneDisplay(DbRef__TsFwFeature(id), 1);
         TsDbBlockTableRecord* ms = nullptr;
         EXPECT_EQ(tsdbOpenObject(ms, db()->modelSpaceId(), TsDb::kForWrite), Tsrn::eOk);
         TsDbObjectId displayId;
@@ -116,5 +118,77 @@ TEST_F(DimWorkPlane, APlaneSquareToTheSketchDrivesTheLineAndAParallelOneIsRefuse
         << TsRnOutput::instance().text();
     EXPECT_FALSE(said("Enter dimension value"));
     EXPECT_EQ(lastEntity(), before);
+    EXPECT_NEAR(startOf(1).x, 14, 1e-6);
+}
+
+// A work plane built on the sketch (here made to depend on it) cannot be one of
+// the sketch's references: a dimension to it, and an ordinate of a chain, are
+// refused as a cyclic dependency with nothing left behind; the chain goes on.
+TEST_F(DimWorkPlane, APlaneBuiltOnTheSketchIsRefusedAsACycle)
+{
+    drawSketch();
+    const TsDbObjectId display = workPlane(position(20, 0, 0), unit_vector(1, 0, 0));
+    TsDbObjectId plane;
+    {
+        DbRef<TsFwFeatureDisplay> d(display, TsDb::kForRead);
+        plane = d->feature().id();
+    }
+    {
+        DbRef<TsFwFeature> f(plane, TsDb::kForWrite);
+        ASSERT_EQ(f->connectDepNode(DbRef__TsFwDepNode(sketch)), Fw::eOk);
+    }
+    const auto planeIsInput = [&] {
+        DbRef<TsFwProfile2d> s(sketch, TsDb::kForRead);
+        return s->hasPredecessor(plane);
+    };
+    const TsDbObjectId before = lastEntity();
+    parDim({"10,1", handle(display), "15,2.5", "6", ""});
+    EXPECT_TRUE(said("Adding constraint would cause cyclic dependency.")) << TsRnOutput::instance().text();
+    EXPECT_FALSE(said("Dimension not created."));
+    EXPECT_EQ(lastEntity(), before);
+    EXPECT_NEAR(startOf(1).x, 10, 1e-9);
+    EXPECT_FALSE(planeIsInput());
+
+    // The chain: a base at the corner 0,0 along x, the plane refused, then the
+    // right line's lower end measured and set to 7.
+    parDim({"2,0", "", "-1,-8", "Ord", "", handle(display), "10,1", "7", "", ""});
+    const std::string text = TsRnOutput::instance().text();
+    const std::size_t refused = text.find("Adding constraint would cause cyclic dependency.");
+    ASSERT_NE(refused, std::string::npos) << text;
+    EXPECT_EQ(text.find("Failed to construct"), std::string::npos) << text;
+    EXPECT_NE(text.find("<10>: 7", refused), std::string::npos) << text;
+    EXPECT_NEAR(startOf(1).x, 7, 1e-6);
+    EXPECT_FALSE(planeIsInput());
+}
+
+// A point picks a work plane where its square is drawn, as it picks a line;
+// a point near neither picks nothing. Where the square runs along a line of
+// the sketch the line is picked, though the plane was drawn after it.
+TEST_F(DimWorkPlane, APointOnThePlanesSquarePicksItsDisplay)
+{
+    drawSketch();
+    const TsDbObjectId display = workPlane(position(20, 0, 0), unit_vector(1, 0, 0));
+    const TsDbObjectId alongLine = workPlane(position(10, 0, 0), unit_vector(1, 0, 0));
+    struct Row {
+        const char* name;
+        double x, y;
+        TsDbObjectId want;
+    };
+    const Row rows[] = {{"on the square's edge seen from above", 20, 3, display},
+                        {"at its corner", 20, -10, display},
+                        {"where the other plane's edge runs along the right line", 10, 1, lines[1]},
+                        {"on that edge beyond the line's end", 10, 8, alongLine},
+                        {"between them", 15, 1, TsDbObjectId()}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const double at[3] = {r.x, r.y, 0};
+        TsDbObjectId picked;
+        EXPECT_EQ(tsrnPickAt(at, picked), !r.want.isNull());
+        EXPECT_EQ(picked, r.want);
+    }
+    // Picked by that point, the plane is the second object of a horizontal
+    // distance (placed above both).
+    parDim({"10,1", "20,3", "15,8", "6", ""});
+    EXPECT_TRUE(said("<10>: 6")) << TsRnOutput::instance().text();
     EXPECT_NEAR(startOf(1).x, 14, 1e-6);
 }

@@ -16,8 +16,10 @@
 #include <tsdb/TsDbObjectReactor.h>
 #include <tsdb/entities/TsDb2LineAngularDimension.h>
 #include <tsdb/entities/TsDbAlignedDimension.h>
+#include <tsdb/entities/TsDbArc.h>
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbDiametricDimension.h>
+#include <tsdb/entities/TsDbEllipse.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsdb/entities/TsDbRadialDimension.h>
 #include <tsdb/entities/TsDbRotatedDimension.h>
@@ -26,6 +28,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -381,7 +384,7 @@ TEST(HostDimensionCommit, ASolveWritesOnlyTheHostEntitiesItMoved)
     EXPECT_NEAR(measurementOf(f), 7.0, 1e-9);
 }
 
-TEST(HostDimensionCommit, ASolveWritesOnlyTheHostCirclesItMoved)
+TEST(HostDimensionCommit, ASolveWritesOnlyTheHostCurvesItMoved)
 {
     CommitFixture f;
     f.param("2");
@@ -390,18 +393,38 @@ TEST(HostDimensionCommit, ASolveWritesOnlyTheHostCirclesItMoved)
     f.addHost(new TsDbRadialDimension(TsGePoint3d(0, 0, 0), TsGePoint3d(0, 2, 0), 1.0));
     f.dimension<TsFwTsrnRadiusConstr>(dimensioned, GeomRef());
     f.circle(5);
-    const TsDbObjectId still = f.lastCircle;
+    // Curves of every circular and elliptic kind the solve leaves where they are.
+    std::vector<TsDbObjectId> still = {f.lastCircle};
+    const auto add = [&]<class R>(TsDbEntity* entity, R*) {
+        still.push_back(addToModelSpace(f.db, entity));
+        addCurveNode(f.db, f.group, addRecord<R>(f.db, still.back(), f.group));
+    };
+    add(new TsDbArc(TsGePoint3d(0, 20, 0), 3.0, 0.3, 2.5), static_cast<TsFwVirtualArcTsrn*>(nullptr));
+    add(new TsDbEllipse(TsGePoint3d(20, 0, 0), TsGeVector3d(0, 0, 1), TsGeVector3d(4, 1, 0), 0.5, 0.0,
+                        2.0 * std::numbers::pi),
+        static_cast<TsFwVirtualEllipseTsrn*>(nullptr));
+    add(new TsDbEllipse(TsGePoint3d(20, 20, 0), TsGeVector3d(0, 0, 1), TsGeVector3d(0, 3, 0), 0.4, 0.2, 2.0),
+        static_cast<TsFwVirtualBoundedEllipseTsrn*>(nullptr));
     ASSERT_TRUE(solves(f));
-    ModifiedCounter stillWrites(still), movingWrites(moving), dimensionWrites(f.host);
+    std::vector<std::unique_ptr<ModifiedCounter>> stillWrites;
+    for (const TsDbObjectId& id : still)
+        stillWrites.push_back(std::make_unique<ModifiedCounter>(id));
+    const auto stillWritten = [&] {
+        int n = 0;
+        for (const auto& c : stillWrites)
+            n += c->count;
+        return n;
+    };
+    ModifiedCounter movingWrites(moving), dimensionWrites(f.host);
     ASSERT_TRUE(solves(f));
-    EXPECT_EQ(stillWrites.count + movingWrites.count + dimensionWrites.count, 0);
+    EXPECT_EQ(stillWritten() + movingWrites.count + dimensionWrites.count, 0);
     f.setValue("3");
     ASSERT_TRUE(solves(f));
-    EXPECT_EQ(stillWrites.count, 0);
+    EXPECT_EQ(stillWritten(), 0);
     EXPECT_GE(movingWrites.count, 1);
     EXPECT_GE(dimensionWrites.count, 1);
     EXPECT_NEAR(DbRef<TsDbCircle>(moving, TsDb::kForRead)->radius(), 3.0, 1e-9);
-    EXPECT_EQ(DbRef<TsDbCircle>(still, TsDb::kForRead)->radius(), 5.0);
+    EXPECT_EQ(DbRef<TsDbCircle>(still[0], TsDb::kForRead)->radius(), 5.0);
     EXPECT_NEAR(measurementOf(f), 3.0, 1e-9);
 }
 

@@ -215,10 +215,8 @@ void TsFwExplicitConstr::updateGeneral(TsDbDimension* dimension, const char* pre
 {
     if (dimension == nullptr)
         return;
-    // The service owns the text of parametric dimensions when it is loaded: what
-    // it writes is its own, so the dimension is redrawn after it every time.
-    const bool service = ptrPardimService != nullptr;
-    if (service) {
+    if (ptrPardimService != nullptr) {
+        // The service owns the text of parametric dimensions when it is loaded.
         ptrPardimService->dimensionText(dimension->objectId(), objectId(),
                                         sketchIntSetting(database(), "KVDIMDISPMODE", 0), isSuppressed() == 1 ? 1 : 0,
                                         prefix, suffix);
@@ -227,9 +225,8 @@ void TsFwExplicitConstr::updateGeneral(TsDbDimension* dimension, const char* pre
     }
     // Marked once as an entity the modeller writes, as the sketch curves are.
     addKvVisibleXdata(dimension);
-    // The block shows nothing but the dimension's own fields: one not written
-    // since it was opened is redrawn only when it has no block.
-    const TsDbObjectId block = dimension->dimBlockId();
-    if (service || dimension->isModified() || block.isNull() || block.isErased())
-        dimension->recomputeDimBlock();
+    // Made again on every commit, written or not: the block's new entities
+    // take the drawing's next handles, and entities made later are named by
+    // the handles they were given before.
+    dimension->recomputeDimBlock();
 }

@@ -103,8 +103,8 @@ class TsFwExplicitConstr : public TsFwGeomConstraint {
     static void carryPlacedText(TsDbDimension* dimension, const TsGeVector3d& move);
     // Whether a host dimension's point is to be written: it moved by more than
     // the rounding of the placement's own arithmetic. Every commit places every
-    // dimension again; one the solve left alone is then not written (no undo
-    // record, no block rebuilt).
+    // dimension again; the points of one the solve left alone stay exactly as
+    // they are.
     static bool pointMoved(const TsGePoint3d& now, const TsGePoint3d& to);
 
 protected:
@@ -149,7 +149,7 @@ protected:
     Tsrn::ErrorStatus dimInfoIn(TsDbDwgFiler* filer);
 
     // Rewrites the host dimension's text (dimensionText) where it differs and
-    // redraws the dimension when anything of it was written in this opening.
+    // redraws it.
     void updateGeneral(TsDbDimension* dimension, const char* prefix, const char* suffix) const;
 
 private:

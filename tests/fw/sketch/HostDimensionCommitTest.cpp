@@ -352,9 +352,9 @@ TEST(HostDimensionCommit, AnAnglesArcKeepsItsPlaceUntilAReorder)
     EXPECT_NEAR(hostOf<TsDb2LineAngularDimension>(f)->arcPoint().distanceTo(TsGePoint3d(4, 0.5, 0)), 0.0, 1e-9);
 }
 
-// Every solve writes the sketch back; a host line, circle or dimension already
-// where the solve leaves it is not written again (no undo record, no reactor
-// told), and one the solve moved is.
+// Every solve writes the sketch back; a host curve already where the solve
+// leaves it is not written again (no undo record, no reactor told), and one
+// the solve moved is.
 TEST(HostDimensionCommit, ASolveWritesOnlyTheHostEntitiesItMoved)
 {
     CommitFixture f;
@@ -368,16 +368,14 @@ TEST(HostDimensionCommit, ASolveWritesOnlyTheHostEntitiesItMoved)
     f.dimension<TsFwParallelDistanceConstr>(base, other, TsFwParallelDistanceConstr::kStartPoint,
                                             TsFwParallelDistanceConstr::kStartPoint);
     ASSERT_TRUE(solves(f)); // the first write-back marks the lines as the sketch's
-    ModifiedCounter baseWrites(still), otherWrites(moving), dimensionWrites(f.host);
+    ModifiedCounter baseWrites(still), otherWrites(moving);
     ASSERT_TRUE(solves(f));
     EXPECT_EQ(baseWrites.count, 0);
     EXPECT_EQ(otherWrites.count, 0);
-    EXPECT_EQ(dimensionWrites.count, 0);
     f.setValue("7");
     ASSERT_TRUE(solves(f));
     EXPECT_EQ(baseWrites.count, 0);
     EXPECT_GE(otherWrites.count, 1);
-    EXPECT_GE(dimensionWrites.count, 1);
     DbRef<TsDbLine> l(moving, TsDb::kForRead);
     EXPECT_NEAR(std::fabs(l->startPoint().y), 7.0, 1e-9);
     EXPECT_NEAR(std::fabs(l->endPoint().y), 7.0, 1e-9);
@@ -415,14 +413,13 @@ TEST(HostDimensionCommit, ASolveWritesOnlyTheHostCurvesItMoved)
             n += c->count;
         return n;
     };
-    ModifiedCounter movingWrites(moving), dimensionWrites(f.host);
+    ModifiedCounter movingWrites(moving);
     ASSERT_TRUE(solves(f));
-    EXPECT_EQ(stillWritten() + movingWrites.count + dimensionWrites.count, 0);
+    EXPECT_EQ(stillWritten() + movingWrites.count, 0);
     f.setValue("3");
     ASSERT_TRUE(solves(f));
     EXPECT_EQ(stillWritten(), 0);
     EXPECT_GE(movingWrites.count, 1);
-    EXPECT_GE(dimensionWrites.count, 1);
     EXPECT_NEAR(DbRef<TsDbCircle>(moving, TsDb::kForRead)->radius(), 3.0, 1e-9);
     EXPECT_EQ(DbRef<TsDbCircle>(still[0], TsDb::kForRead)->radius(), 5.0);
     EXPECT_NEAR(measurementOf(f), 3.0, 1e-9);

@@ -175,10 +175,14 @@ void updateAngularDimPoints(const TsGeMatrix3d& m, TsGePoint3d p1a, TsGePoint3d 
         turn = !turn;
     if (turn)
         std::swap(p2a, p2b);
-    d->setXLine1Start(p1a);
-    d->setXLine1End(p1b);
-    d->setXLine2Start(p2a);
-    d->setXLine2End(p2b);
+    if (TsFwExplicitConstr::pointMoved(d->xLine1Start(), p1a))
+        d->setXLine1Start(p1a);
+    if (TsFwExplicitConstr::pointMoved(d->xLine1End(), p1b))
+        d->setXLine1End(p1b);
+    if (TsFwExplicitConstr::pointMoved(d->xLine2Start(), p2a))
+        d->setXLine2Start(p2a);
+    if (TsFwExplicitConstr::pointMoved(d->xLine2End(), p2b))
+        d->setXLine2End(p2b);
     TsGePoint3d vertex;
     if (!d->vertex(vertex))
         return; // parallel lines measure nothing: the arc stays where it is
@@ -202,7 +206,8 @@ void updateAngularDimPoints(const TsGeMatrix3d& m, TsGePoint3d p1a, TsGePoint3d 
     towards.rotateBy(at, normal);
     const TsGePoint3d arc = vertex + towards * radius;
     TsFwExplicitConstr::carryPlacedText(d, arc - oldArc);
-    d->setArcPoint(arc);
+    if (TsFwExplicitConstr::pointMoved(oldArc, arc))
+        d->setArcPoint(arc);
 }
 
 struct AngleSide {

@@ -149,7 +149,9 @@ int TsFwConstrainedGeometry::commitUpdate(const TsGeMatrix3d& localToWorld, cons
 {
     if (!applySolvedMove())
         return 0;
-    DbRef<TsFwVirtualGeometry> g(refTsFwVirtualGeometry().id(), TsDb::kForWrite);
+    // Asked of every node at every commit: the record's kind is told by its tag.
+    thread_local FwRxKind<TsFwVirtualGeometry> kind;
+    sketchGroup::OpenMember<TsFwVirtualGeometry> g(refTsFwVirtualGeometry().id(), TsDb::kForWrite, kind);
     if (!g.isOpen())
         return 0;
     return g->commitUpdate(localToWorld, partInstance);

@@ -81,6 +81,8 @@ class TsFwConstrainedGeometry : public TsMeUGrNode {
     // not open or is not finite) and forgets collected moves.
     bool loadWorkingCopy();
     bool hasMoved() const { return mMoved; }
+    // The solve left a move or a new size that applySolvedMove hands on.
+    bool hasSolvedMove() const { return mMoved || mResized; }
     // Moves the records by the solver's move of this node and keeps the move
     // pending (a drag preview draws them, then puts them back); false when the
     // move cannot be applied.

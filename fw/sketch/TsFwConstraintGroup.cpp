@@ -402,8 +402,15 @@ int TsFwConstraintGroup::commitUpdate()
         const TsDbObject* object = tsmePeekObject(id);
         return object != nullptr && geometry.cast(object) == nullptr;
     };
+    // A node at hand that the solve left alone has no move to hand on and is
+    // not opened for write.
+    const auto unmoved = [&](const TsDbObjectId& id) {
+        const TsDbObject* object = tsmePeekObject(id);
+        const TsFwConstrainedGeometry* g = object != nullptr ? geometry.cast(object) : nullptr;
+        return g != nullptr && !g->hasSolvedMove();
+    };
     for (int i = 0; i < nodes.length(); ++i) {
-        if (notGeometry(nodes[i].id()))
+        if (notGeometry(nodes[i].id()) || unmoved(nodes[i].id()))
             continue;
         sketchGroup::OpenMember<TsFwConstrainedGeometry> g(nodes[i].id(), TsDb::kForWrite, geometry);
         if (g.isOpen() && !g->applySolvedMove())

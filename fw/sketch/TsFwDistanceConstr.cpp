@@ -173,8 +173,10 @@ int TsFwTsrnDistanceConstr::commitTwoPoints(const TsGeMatrix3d& first, const TsG
     if (isLine[0] || isLine[1]) {
         // Where along a line its extension line starts says nothing of how the
         // sketch moved: the dimension line stays where it is.
-        dimension->setXLine1Point(at[0]);
-        dimension->setXLine2Point(at[1]);
+        if (pointMoved(dimension->xLine1Point(), at[0]))
+            dimension->setXLine1Point(at[0]);
+        if (pointMoved(dimension->xLine2Point(), at[1]))
+            dimension->setXLine2Point(at[1]);
     } else {
         placeLinearDimension(dimension, at[0], at[1]);
     }

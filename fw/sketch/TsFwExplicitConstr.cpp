@@ -11,6 +11,7 @@
 #include <tsdb/entities/TsDbLinearDimension.h>
 #include <tsdb/entities/TsDbRotatedDimension.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -138,7 +139,18 @@ void TsFwExplicitConstr::carryPlacedText(TsDbDimension* dimension, const TsGeVec
 {
     if (dimension == nullptr || dimension->isUsingDefaultTextPosition() || move.isZeroLength())
         return;
-    dimension->setTextPosition(dimension->textPosition() + move);
+    const TsGePoint3d now = dimension->textPosition();
+    if (pointMoved(now, now + move))
+        dimension->setTextPosition(now + move);
+}
+
+bool TsFwExplicitConstr::pointMoved(const TsGePoint3d& now, const TsGePoint3d& to)
+{
+    // Relative to the coordinates' size: the carried points of a dimension
+    // come back from a turn and a shift with a few units of the last place.
+    const double scale = 1.0 + std::max({std::fabs(to.x), std::fabs(to.y), std::fabs(to.z)});
+    const double d = std::max({std::fabs(now.x - to.x), std::fabs(now.y - to.y), std::fabs(now.z - to.z)});
+    return !(d <= 1e-10 * scale);
 }
 
 void TsFwExplicitConstr::placeLinearDimension(TsDbLinearDimension* dimension, const TsGePoint3d& first,
@@ -182,10 +194,13 @@ void TsFwExplicitConstr::placeLinearDimension(TsDbLinearDimension* dimension, co
     const TsGePoint3d line = carry(dimension->dimLinePoint());
     const bool placed = !dimension->isUsingDefaultTextPosition();
     const TsGePoint3d text = placed ? carry(dimension->textPosition()) : TsGePoint3d();
-    dimension->setXLine1Point(first);
-    dimension->setXLine2Point(second);
-    dimension->setDimLinePoint(line);
-    if (placed)
+    if (pointMoved(oldFirst, first))
+        dimension->setXLine1Point(first);
+    if (pointMoved(oldSecond, second))
+        dimension->setXLine2Point(second);
+    if (pointMoved(dimension->dimLinePoint(), line))
+        dimension->setDimLinePoint(line);
+    if (placed && pointMoved(dimension->textPosition(), text))
         dimension->setTextPosition(text);
     if (rotated != nullptr && !uNew.isEqualTo(uOld)) {
         // Turned about the normal by the angle from the old direction to the new.
@@ -205,10 +220,13 @@ void TsFwExplicitConstr::updateGeneral(TsDbDimension* dimension, const char* pre
         ptrPardimService->dimensionText(dimension->objectId(), objectId(),
                                         sketchIntSetting(database(), "KVDIMDISPMODE", 0), isSuppressed() == 1 ? 1 : 0,
                                         prefix, suffix);
-    } else {
-        dimension->setDimensionText(dimensionText(prefix, suffix).c_str());
+    } else if (const std::string text = dimensionText(prefix, suffix); dimension->dimensionText() != text) {
+        dimension->setDimensionText(text.c_str());
     }
     // Marked once as an entity the modeller writes, as the sketch curves are.
     addKvVisibleXdata(dimension);
+    // Made again on every commit, written or not: the block's new entities
+    // take the drawing's next handles, and entities made later are named by
+    // the handles they were given before.
     dimension->recomputeDimBlock();
 }

@@ -101,6 +101,11 @@ class TsFwExplicitConstr : public TsFwGeomConstraint {
     // A text the user placed moves by `move` with the point it labels; a text
     // in its default place follows by itself.
     static void carryPlacedText(TsDbDimension* dimension, const TsGeVector3d& move);
+    // Whether a host dimension's point is to be written: it moved by more than
+    // the rounding of the placement's own arithmetic. Every commit places every
+    // dimension again; the points of one the solve left alone stay exactly as
+    // they are.
+    static bool pointMoved(const TsGePoint3d& now, const TsGePoint3d& to);
 
 protected:
     // What a kind hands a drawing view: its dimension type (1 horizontal,
@@ -143,7 +148,8 @@ protected:
     Tsrn::ErrorStatus dimInfoOut(TsDbDwgFiler* filer) const;
     Tsrn::ErrorStatus dimInfoIn(TsDbDwgFiler* filer);
 
-    // Rewrites the host dimension's text (dimensionText) and redraws it.
+    // Rewrites the host dimension's text (dimensionText) where it differs and
+    // redraws it.
     void updateGeneral(TsDbDimension* dimension, const char* prefix, const char* suffix) const;
 
 private:

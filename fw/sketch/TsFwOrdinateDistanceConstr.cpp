@@ -62,9 +62,13 @@ int TsFwOrdinateDistanceConstr::commitUpdate(const TsGeMatrix3d& first, TsGeMatr
     const TsGeVector3d originMoved = at[0] - dimension->origin();
     const TsGeVector3d leaderMove = axis * moved.dotProduct(axis) + originMoved - axis * originMoved.dotProduct(axis);
     carryPlacedText(dimension, leaderMove);
-    dimension->setLeaderEndPoint(dimension->leaderEndPoint() + leaderMove);
-    dimension->setOrigin(at[0]);
-    dimension->setDefiningPoint(at[1]);
+    const TsGePoint3d leaderEnd = dimension->leaderEndPoint();
+    if (pointMoved(leaderEnd, leaderEnd + leaderMove))
+        dimension->setLeaderEndPoint(leaderEnd + leaderMove);
+    if (pointMoved(dimension->origin(), at[0]))
+        dimension->setOrigin(at[0]);
+    if (pointMoved(dimension->definingPoint(), at[1]))
+        dimension->setDefiningPoint(at[1]);
     updateGeneral(dimension, nullptr, nullptr);
     return 1;
 }

@@ -75,8 +75,10 @@ void updateRadialDimPoints(const TsGePoint3d& centre, double radius, const TsGeM
     c.transformBy(m);
     chord.transformBy(m);
     TsFwExplicitConstr::carryPlacedText(d, chord - d->chordPoint());
-    d->setCenter(c);
-    d->setChordPoint(chord);
+    if (TsFwExplicitConstr::pointMoved(d->center(), c))
+        d->setCenter(c);
+    if (TsFwExplicitConstr::pointMoved(d->chordPoint(), chord))
+        d->setChordPoint(chord);
 }
 
 void updateDiameterDimPoints(const TsGePoint3d& centre, double radius, const TsGeMatrix3d& m,
@@ -92,8 +94,10 @@ void updateDiameterDimPoints(const TsGePoint3d& centre, double radius, const TsG
     a.transformBy(m);
     b.transformBy(m);
     TsFwExplicitConstr::carryPlacedText(d, a - d->chordPoint());
-    d->setChordPoint(a);
-    d->setFarChordPoint(b);
+    if (TsFwExplicitConstr::pointMoved(d->chordPoint(), a))
+        d->setChordPoint(a);
+    if (TsFwExplicitConstr::pointMoved(d->farChordPoint(), b))
+        d->setFarChordPoint(b);
 }
 
 template <class D>

@@ -43,6 +43,36 @@ bool mayWrite(const TsFwTdsID& id)
     return isHostEntityUpdatable(id.tdsName()) != 0 && TsFwEditorReactor::dcAcrossDatabases() == 0;
 }
 
+bool same(const TsGePoint3d& a, const TsGePoint3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool same(const TsGeVector3d& a, const TsGeVector3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// Writes the solved ellipse (with its parameter range when given). Every solve
+// writes the whole sketch back: an entity already holding what the host would
+// keep of these values is not set again, so it records no undo and tells no
+// reactor.
+bool writeEllipse(TsDbEllipse* e, const TsGePoint3d& c, const TsGeVector3d& n, const TsGeVector3d& axis, double ratio,
+                  const double* start = nullptr, const double* end = nullptr)
+{
+    TsDbEllipse wanted; // outside the drawing: kept as the host keeps it, nothing recorded
+    if (wanted.set(c, n, axis, ratio, 0.0, kTwoPi) != Tsrn::eOk)
+        return false;
+    if (start != nullptr && end != nullptr) {
+        wanted.setStartParam(*start);
+        wanted.setEndParam(*end);
+    }
+    if (same(e->center(), wanted.center()) && same(e->normal(), wanted.normal()) &&
+        same(e->majorAxis(), wanted.majorAxis()) && e->radiusRatio() == wanted.radiusRatio() &&
+        e->startParam() == wanted.startParam() && e->endParam() == wanted.endParam())
+        return true;
+    if (e->set(c, n, axis, ratio, 0.0, kTwoPi) != Tsrn::eOk)
+        return false;
+    if (start != nullptr && end != nullptr) {
+        e->setStartParam(*start);
+        e->setEndParam(*end);
+    }
+    return true;
+}
+
 bool sound(const TsGePoint3d& c, const TsGeVector3d& n, const TsGeVector3d& a, double r)
 {
     return sketchFinite(c) && sketchFinite(n) && sketchFinite(a) && std::isfinite(r) && r > 0.0 && r <= 1.0 &&
@@ -116,8 +146,7 @@ int TsFwVirtualEllipseTsrn::commitUpdate(const TsGeMatrix3d& a, const TsGeMatrix
     hostDefinition(axis, ratio);
     const TsGePoint3d c = mapped(a, b, centerPoint());
     axis = mapped(a, b, axis);
-    const bool ok = sound(c, hostNormal, axis, ratio) &&
-                    e->set(c, hostNormal.normal(), axis, ratio, 0.0, kTwoPi) == Tsrn::eOk;
+    const bool ok = sound(c, hostNormal, axis, ratio) && writeEllipse(e, c, hostNormal.normal(), axis, ratio);
     e->close();
     return ok ? 1 : 0;
 }
@@ -219,11 +248,7 @@ int TsFwVirtualBoundedEllipseTsrn::commitUpdate(const TsGeMatrix3d& a, const TsG
     const TsGePoint3d c = mapped(a, b, centerPoint());
     axis = mapped(a, b, axis);
     const bool ok = sound(c, hostNormal, axis, ratio) && std::isfinite(s) && std::isfinite(t) &&
-                    e->set(c, hostNormal.normal(), axis, ratio, 0.0, kTwoPi) == Tsrn::eOk;
-    if (ok) {
-        e->setStartParam(s);
-        e->setEndParam(t);
-    }
+                    writeEllipse(e, c, hostNormal.normal(), axis, ratio, &s, &t);
     e->close();
     return ok ? 1 : 0;
 }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 FW_DEFINE_DATABASE(TsFwVirtualBoundedLineTsrn, TsFwVirtualBoundedLine, "TSRNLINETSRN")
 FW_DEFINE_DATABASE(TsFwVirtualCircleTsrn, TsFwVirtualCircle, "TSRNCIRCLETSRN")
@@ -44,10 +45,30 @@ TsGePoint3d toSketch(const TsGeMatrix3d& a, const TsGeMatrix3d& b, TsGePoint3d p
 
 TsGePoint3d flat(const TsGePoint3d& p) { return TsGePoint3d(p.x, p.y, 0.0); }
 
+bool samePoint(const TsGePoint3d& a, const TsGePoint3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool sameVector(const TsGeVector3d& a, const TsGeVector3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// An arc's angle as the host keeps it (within the turn): the same when they
+// differ by whole turns and the last places of that reduction.
+bool sameAngle(double now, double to) { return std::fabs(std::remainder(now - to, 2.0 * std::numbers::pi)) <= 1e-14; }
+
+// Writes what the solve changed of a circle or an arc's carrier. Every solve
+// writes the whole sketch back: a value already held is not set again, so an
+// entity the solve left alone records no undo and tells no reactor.
+void writeCircular(TsDbCircularCurve* curve, const TsGePoint3d& centre, const TsGeVector3d& normal, double radius)
+{
+    // The host keeps the normal made unit again: compared as it would keep it.
+    const TsGeVector3d unit = normal.normal();
+    if (!samePoint(curve->center(), centre))
+        curve->setCenter(centre);
+    if (!sameVector(curve->normal(), unit.normal()))
+        curve->setNormal(unit);
+    if (curve->radius() != radius)
+        curve->setRadius(radius);
+}
+
 // Writing may go ahead: the entity was not deep-cloned in this command, and
 // no deep clone runs from one drawing into another.
-bool samePoint(const TsGePoint3d& a, const TsGePoint3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
 bool mayWrite(const TsFwTdsID& id)
 {
     return isHostEntityUpdatable(id.tdsName()) != 0 && TsFwEditorReactor::dcAcrossDatabases() == 0;
@@ -300,11 +321,8 @@ int TsFwVirtualCircleTsrn::commitUpdate(const TsGeMatrix3d& a, const TsGeMatrix3
     c.transformBy(m);
     n.transformBy(m);
     const bool ok = sketchFinite(c) && sketchFinite(n) && n.length() > 1e-12 && std::isfinite(radius()) && radius() > 0.0;
-    if (ok) {
-        circle->setCenter(c);
-        circle->setNormal(n.normal());
-        circle->setRadius(radius());
-    }
+    if (ok)
+        writeCircular(circle, c, n, radius());
     circle->close();
     return ok ? 1 : 0;
 }
@@ -400,11 +418,11 @@ int TsFwVirtualArcTsrn::commitUpdate(const TsGeMatrix3d& a, const TsGeMatrix3d& 
     if (ok) {
         if (std::fabs(ea - sa) < kResAbs)
             tsedAlert(messageOrDefault("Current sketch contains zero length arc.", 131, 4));
-        arc->setCenter(carrier.center());
-        arc->setRadius(radius());
-        arc->setNormal(carrier.normal().normal());
-        arc->setStartAngle(sa);
-        arc->setEndAngle(ea);
+        writeCircular(arc, carrier.center(), carrier.normal(), radius());
+        if (!sameAngle(arc->startAngle(), sa))
+            arc->setStartAngle(sa);
+        if (!sameAngle(arc->endAngle(), ea))
+            arc->setEndAngle(ea);
     }
     arc->close();
     return ok ? 1 : 0;

@@ -16,8 +16,10 @@
 #include <tsdb/TsDbObjectReactor.h>
 #include <tsdb/entities/TsDb2LineAngularDimension.h>
 #include <tsdb/entities/TsDbAlignedDimension.h>
+#include <tsdb/entities/TsDbArc.h>
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbDiametricDimension.h>
+#include <tsdb/entities/TsDbEllipse.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsdb/entities/TsDbRadialDimension.h>
 #include <tsdb/entities/TsDbRotatedDimension.h>
@@ -26,6 +28,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -38,7 +41,8 @@ constexpr double kDeg = std::numbers::pi / 180.0;
 struct CommitFixture : SketchFixture {
     DbRef<TsFwParam> p;
     TsDbObjectId host;
-    TsDbObjectId lastLine; // the host entity of the last line()
+    TsDbObjectId lastLine;   // the host entity of the last line()
+    TsDbObjectId lastCircle; // and of the last circle()
     TdsName name = {0, 0};
 
     void param(const char* text)
@@ -74,6 +78,7 @@ struct CommitFixture : SketchFixture {
     GeomRef circle(double r)
     {
         const TsDbObjectId e = addToModelSpace(db, new TsDbCircle(TsGePoint3d(0, 0, 0), TsGeVector3d(0, 0, 1), r));
+        lastCircle = e;
         GeomRef c(addCurveNode(db, group, addRecord<TsFwVirtualCircleTsrn>(db, e, group)));
         GeomRef centre = addPoint(0, 0);
         constrain<TsFwFixedConstraint>(centre);
@@ -347,9 +352,10 @@ TEST(HostDimensionCommit, AnAnglesArcKeepsItsPlaceUntilAReorder)
     EXPECT_NEAR(hostOf<TsDb2LineAngularDimension>(f)->arcPoint().distanceTo(TsGePoint3d(4, 0.5, 0)), 0.0, 1e-9);
 }
 
-// Every solve writes the sketch back; a host line already where the solve
-// leaves it is not written again (no undo record, no reactor told).
-TEST(HostDimensionCommit, ASolveWritesOnlyTheHostLinesItMoved)
+// Every solve writes the sketch back; a host curve already where the solve
+// leaves it is not written again (no undo record, no reactor told), and one
+// the solve moved is.
+TEST(HostDimensionCommit, ASolveWritesOnlyTheHostEntitiesItMoved)
 {
     CommitFixture f;
     f.param("5");
@@ -373,4 +379,103 @@ TEST(HostDimensionCommit, ASolveWritesOnlyTheHostLinesItMoved)
     DbRef<TsDbLine> l(moving, TsDb::kForRead);
     EXPECT_NEAR(std::fabs(l->startPoint().y), 7.0, 1e-9);
     EXPECT_NEAR(std::fabs(l->endPoint().y), 7.0, 1e-9);
+    EXPECT_NEAR(measurementOf(f), 7.0, 1e-9);
+}
+
+TEST(HostDimensionCommit, ASolveWritesOnlyTheHostCurvesItMoved)
+{
+    CommitFixture f;
+    f.param("2");
+    const GeomRef dimensioned = f.circle(2);
+    const TsDbObjectId moving = f.lastCircle;
+    f.addHost(new TsDbRadialDimension(TsGePoint3d(0, 0, 0), TsGePoint3d(0, 2, 0), 1.0));
+    f.dimension<TsFwTsrnRadiusConstr>(dimensioned, GeomRef());
+    f.circle(5);
+    // Curves of every circular and elliptic kind the solve leaves where they are.
+    std::vector<TsDbObjectId> still = {f.lastCircle};
+    const auto add = [&]<class R>(TsDbEntity* entity, R*) {
+        still.push_back(addToModelSpace(f.db, entity));
+        addCurveNode(f.db, f.group, addRecord<R>(f.db, still.back(), f.group));
+    };
+    add(new TsDbArc(TsGePoint3d(0, 20, 0), 3.0, 0.3, 2.5), static_cast<TsFwVirtualArcTsrn*>(nullptr));
+    add(new TsDbEllipse(TsGePoint3d(20, 0, 0), TsGeVector3d(0, 0, 1), TsGeVector3d(4, 1, 0), 0.5, 0.0,
+                        2.0 * std::numbers::pi),
+        static_cast<TsFwVirtualEllipseTsrn*>(nullptr));
+    add(new TsDbEllipse(TsGePoint3d(20, 20, 0), TsGeVector3d(0, 0, 1), TsGeVector3d(0, 3, 0), 0.4, 0.2, 2.0),
+        static_cast<TsFwVirtualBoundedEllipseTsrn*>(nullptr));
+    ASSERT_TRUE(solves(f));
+    std::vector<std::unique_ptr<ModifiedCounter>> stillWrites;
+    for (const TsDbObjectId& id : still)
+        stillWrites.push_back(std::make_unique<ModifiedCounter>(id));
+    const auto stillWritten = [&] {
+        int n = 0;
+        for (const auto& c : stillWrites)
+            n += c->count;
+        return n;
+    };
+    ModifiedCounter movingWrites(moving);
+    ASSERT_TRUE(solves(f));
+    EXPECT_EQ(stillWritten() + movingWrites.count, 0);
+    f.setValue("3");
+    ASSERT_TRUE(solves(f));
+    EXPECT_EQ(stillWritten(), 0);
+    EXPECT_GE(movingWrites.count, 1);
+    EXPECT_NEAR(DbRef<TsDbCircle>(moving, TsDb::kForRead)->radius(), 3.0, 1e-9);
+    EXPECT_EQ(DbRef<TsDbCircle>(still[0], TsDb::kForRead)->radius(), 5.0);
+    EXPECT_NEAR(measurementOf(f), 3.0, 1e-9);
+}
+
+// A value changed and solved, then a solve that writes nothing: undo takes back
+// both steps exactly (the host line and dimension as they were), redo brings
+// the changed value's line and dimension back.
+TEST(HostDimensionCommit, UndoAndRedoAcrossASolveThatWroteNothing)
+{
+    CommitFixture f;
+    f.param("5");
+    const GeomRef base = f.line(0, 0, 10, 0, true);
+    const GeomRef other = f.line(0, 5, 10, 5, false);
+    const TsDbObjectId moving = f.lastLine;
+    f.addHost(new TsDbRotatedDimension(std::numbers::pi / 2, TsGePoint3d(0, 0, 0), TsGePoint3d(0, 5, 0),
+                                       TsGePoint3d(12, 2, 0)));
+    f.dimension<TsFwParallelDistanceConstr>(base, other, TsFwParallelDistanceConstr::kStartPoint,
+                                            TsFwParallelDistanceConstr::kStartPoint);
+    ASSERT_TRUE(solves(f));
+    struct State {
+        TsGePoint3d start, end, xLine2;
+        double measurement;
+    };
+    const auto state = [&] {
+        DbRef<TsDbLine> l(moving, TsDb::kForRead);
+        DbRef<TsDbRotatedDimension> d(f.host, TsDb::kForRead);
+        return State{l->startPoint(), l->endPoint(), d->xLine2Point(), d->measurement()};
+    };
+    const auto expectState = [](const State& now, const State& want) {
+        EXPECT_EQ(now.start, want.start);
+        EXPECT_EQ(now.end, want.end);
+        EXPECT_EQ(now.xLine2, want.xLine2);
+        EXPECT_EQ(now.measurement, want.measurement);
+    };
+    const State before = state();
+    f.db->clearUndo();
+    f.db->beginUndoStep();
+    f.setValue("7");
+    ASSERT_TRUE(solves(f));
+    f.db->endUndoStep();
+    const State changed = state();
+    EXPECT_NEAR(changed.measurement, 7.0, 1e-9);
+    f.db->beginUndoStep();
+    ASSERT_TRUE(solves(f));
+    f.db->endUndoStep();
+    expectState(state(), changed);
+
+    ASSERT_EQ(f.db->undo(), Tsrn::eOk);
+    expectState(state(), changed);
+    ASSERT_EQ(f.db->undo(), Tsrn::eOk);
+    expectState(state(), before);
+    EXPECT_NEAR(before.measurement, 5.0, 1e-9);
+    ASSERT_EQ(f.db->redo(), Tsrn::eOk);
+    expectState(state(), changed);
+    // Solved again after the redo: the host already holds it, nothing moves.
+    ASSERT_TRUE(solves(f));
+    expectState(state(), changed);
 }

@@ -85,6 +85,21 @@ std::vector<position> wireSamples(BODY* wire)
     }
     return out;
 }
+
+// Newell's normal of the closed polygon through the points (not unit: its length is
+// twice the polygon's area).
+position newellNormal(const std::vector<position>& pts)
+{
+    double nx = 0, ny = 0, nz = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const position& a = pts[i];
+        const position& b = pts[(i + 1) % pts.size()];
+        nx += (a.y() - b.y()) * (a.z() + b.z());
+        ny += (a.z() - b.z()) * (a.x() + b.x());
+        nz += (a.x() - b.x()) * (a.y() + b.y());
+    }
+    return position(nx, ny, nz);
+}
 } // namespace
 
 Fw::Status TsFwLoftXsection::make(const TsDbObjectId& sketch, int, const TsFwLoftFeatTraits&, TsFwLoftXsection*& out)
@@ -717,16 +732,9 @@ Fw::Status TsFwLoftXsection::makeWire(BODY*& wire, int start) const
             out.push_back(static_cast<WIRE*>(w));
         return out;
     }();
-    std::vector<position> pts = wires.size() == 1 ? wireSamples(own) : std::vector<position>();
-    double nx = 0, ny = 0, nz = 0;
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-        const position& a = pts[i];
-        const position& b = pts[(i + 1) % pts.size()];
-        nx += (a.y() - b.y()) * (a.z() + b.z());
-        ny += (a.z() - b.z()) * (a.x() + b.x());
-        nz += (a.x() - b.x()) * (a.y() + b.y());
-    }
-    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    const position n = newellNormal(wires.size() == 1 ? wireSamples(own) : std::vector<position>());
+    const double nz = n.z();
+    const double len = std::sqrt(n.x() * n.x() + n.y() * n.y() + nz * nz);
     Fw::Status st = Fw::eGenericError;
     std::vector<COEDGE*> coedges = wires.size() == 1 ? coedgesFrom(wires.front()->coedge()) : std::vector<COEDGE*>();
     // One closed edge run backwards cannot be told by where it begins: covered.
@@ -765,15 +773,11 @@ bool TsFwLoftXsection::getPlane(position& root, position& normal) const
         return false;
     // Newell's normal of the vertex polygon (points along the edges where there are
     // fewer than three vertices) and the points' mean.
-    double nx = 0, ny = 0, nz = 0, cx = 0, cy = 0, cz = 0;
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-        const position& a = pts[i];
-        const position& b = pts[(i + 1) % pts.size()];
-        nx += (a.y() - b.y()) * (a.z() + b.z());
-        ny += (a.z() - b.z()) * (a.x() + b.x());
-        nz += (a.x() - b.x()) * (a.y() + b.y());
-        cx += a.x(), cy += a.y(), cz += a.z();
-    }
+    const position n = newellNormal(pts);
+    const double nx = n.x(), ny = n.y(), nz = n.z();
+    double cx = 0, cy = 0, cz = 0;
+    for (const position& p : pts)
+        cx += p.x(), cy += p.y(), cz += p.z();
     const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
     if (!(len > 1e-12))
         return false;

@@ -1,4 +1,5 @@
 #include "sketch/src/CarrierWindows.h"
+#include "sketch/src/DirectionWindows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,17 +10,6 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 // A bunch this small is looked through whole.
 constexpr std::size_t kFew = 16;
-
-double halfTurnAngle(double x, double y)
-{
-    double a = std::atan2(y, x);
-    if (!std::isfinite(a))
-        return 0.0;
-    a = std::fmod(a, kPi);
-    if (a < 0.0)
-        a += kPi;
-    return a < kPi ? a : 0.0;
-}
 
 // The angle between two angles of directions either way along them.
 double apart(double a, double b)

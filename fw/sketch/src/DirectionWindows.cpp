@@ -7,11 +7,11 @@
 namespace FwSketch {
 namespace {
 constexpr double kPi = 3.141592653589793;
+} // namespace
 
-// The angle of a direction either way along it, in [0, pi); none at 0.
-double halfTurnAngle(const DirectionWindows::Direction& d)
+double halfTurnAngle(double x, double y)
 {
-    double a = std::atan2(d.y, d.x);
+    double a = std::atan2(y, x);
     if (!std::isfinite(a))
         return 0.0;
     a = std::fmod(a, kPi);
@@ -19,7 +19,6 @@ double halfTurnAngle(const DirectionWindows::Direction& d)
         a += kPi;
     return a < kPi ? a : 0.0;
 }
-} // namespace
 
 DirectionWindows::DirectionWindows(std::vector<Direction> directions, double angle, double t)
     : mDirections(std::move(directions)), mAngle(std::isfinite(angle) ? std::fabs(angle) : kPi), mT(t)
@@ -27,7 +26,7 @@ DirectionWindows::DirectionWindows(std::vector<Direction> directions, double ang
     const std::size_t n = mDirections.size();
     std::vector<double> angles(n);
     for (std::size_t k = 0; k < n; ++k)
-        angles[k] = halfTurnAngle(mDirections[k]);
+        angles[k] = halfTurnAngle(mDirections[k].x, mDirections[k].y);
     mOrder.resize(n);
     std::iota(mOrder.begin(), mOrder.end(), std::size_t{0});
     std::sort(mOrder.begin(), mOrder.end(), [&](std::size_t a, std::size_t b) {

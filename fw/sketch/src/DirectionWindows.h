@@ -9,6 +9,9 @@
 
 namespace FwSketch {
 
+// The angle of the direction (x, y) either way along it, in [0, pi); 0 for none.
+double halfTurnAngle(double x, double y);
+
 class DirectionWindows {
 public:
     struct Direction {

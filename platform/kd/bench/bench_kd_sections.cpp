@@ -10,6 +10,8 @@
 // along x over the plate (x -100 to 100) cuts a face of its own facing the viewer, so
 // the hatch is one region per such step, of 200 x 20 = 4000 in all.
 #include <kd/TsKdSection.h>
+#include "BenchPlate.h"
+
 #include <kd/TsKdViews.h>
 
 #include <gkr/api.h>
@@ -31,27 +33,10 @@
 #include <vector>
 
 namespace {
-using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-constexpr int columns(int n) { return n >= 50 ? 10 : 5; }
-
-BODY* plate(int n, double width)
-{
-    const int cols = columns(n), rows = (n + cols - 1) / cols;
-    BODY* b = nullptr;
-    api_make_cuboid(width, 100, 20, b);
-    for (int i = 0; i < n; ++i) {
-        BODY* tool = nullptr;
-        make_cylinder(40, 3, 3, tool);
-        api_apply_transf(tool, translate_transf(vector(-width / 2 + width * (i % cols + 0.5) / cols,
-                                                       -50 + 100.0 * (i / cols + 0.5) / rows, 0)));
-        api_change_body_trans(tool, nullptr);
-        api_subtract(tool, b);
-    }
-    api_change_body_trans(b, nullptr);
-    return b;
-}
+using benchplate::Clock;
+using benchplate::columns;
+using benchplate::msSince;
+using benchplate::plate;
 
 // The y of the first row of holes.
 double firstRow(int n)

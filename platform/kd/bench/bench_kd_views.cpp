@@ -4,6 +4,8 @@
 // plate's width changed to 220 and the four views updated. Each step's time beside the
 // time of the bare kernel calls for the same four views (the kernel's own ratio to the
 // engine is bench_hlr's), and their ratio.
+#include "BenchPlate.h"
+
 #include <kd/TsKdViews.h>
 
 #include <gkr/api.h>
@@ -22,25 +24,9 @@
 #include <vector>
 
 namespace {
-using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-BODY* plate(int n, double width)
-{
-    const int cols = n >= 50 ? 10 : 5, rows = (n + cols - 1) / cols;
-    BODY* b = nullptr;
-    api_make_cuboid(width, 100, 20, b);
-    for (int i = 0; i < n; ++i) {
-        BODY* tool = nullptr;
-        make_cylinder(40, 3, 3, tool);
-        api_apply_transf(tool, translate_transf(vector(-width / 2 + width * (i % cols + 0.5) / cols,
-                                                       -50 + 100.0 * (i / cols + 0.5) / rows, 0)));
-        api_change_body_trans(tool, nullptr);
-        api_subtract(tool, b);
-    }
-    api_change_body_trans(b, nullptr);
-    return b;
-}
+using benchplate::Clock;
+using benchplate::msSince;
+using benchplate::plate;
 
 // The same four views as the kernel's calls alone.
 double kernelOnly(BODY* b, const std::vector<TsDbObjectId>& views)

@@ -154,7 +154,7 @@ bool TsFwConstrainedSegmentedSpline::onObjectModified(TsFwConstraintGroup& group
             delete copy;
         } else {
             copy->close();
-            DbUtil::makeEntTempGraphic(copyId);
+            DbUtil::showEntTempGraphic(copyId); // the user's spline from now on: saved as any
             DbRef<TsDbEntity> shown(copyId, TsDb::kForRead);
             if (shown.isOpen())
                 shown->draw();

@@ -387,7 +387,9 @@ void TsFwConstraintGroup::subPostRestore(const TsDbObjectId& groupId, TsFwConstr
         DbRefTsMeValArray<TsDbEntity> entities;
         if (DbRef<TsFwConstraintGroup> group(groupId, TsDb::kForRead); group.isOpen())
             group->queueTsDbEntities(entities, true, true);
+        // Shown, not marked: the mark would leave the sketch's own curves and
+        // dimensions out of the next save.
         for (int i = 0; i < entities.length(); ++i)
-            DbUtil::makeEntTempGraphic(entities[i].id());
+            DbUtil::showEntTempGraphic(entities[i].id());
     }
 }

@@ -101,6 +101,15 @@ Tsrn::ErrorStatus DbUtil::makeEntTempGraphic(const TsDbObjectId& id)
     return Tsrn::eOk;
 }
 
+Tsrn::ErrorStatus DbUtil::showEntTempGraphic(const TsDbObjectId& id)
+{
+    const TsDbEntity* entity = TsDbEntity::cast(id.isNull() || id.isErased() ? nullptr : tsmePeekObject(id));
+    if (entity == nullptr)
+        return Tsrn::eInvalidInput;
+    logTempAdded(id, *entity);
+    return Tsrn::eOk;
+}
+
 Tsrn::ErrorStatus DbUtil::addMspaceTempEntity(TsDbDatabase* db, TsDbEntity* entity, TsDbObjectId& id)
 {
     Tsrn::ErrorStatus es = Tsrn::eOk;

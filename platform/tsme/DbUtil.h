@@ -34,6 +34,11 @@ public:
     // removeEntTempGraphic drops the mark (the caller does so before it erases
     // the entity); marking an erased or unknown entity fails.
     static Tsrn::ErrorStatus makeEntTempGraphic(const TsDbObjectId& id);
+    // Shows one of the drawing's own entities as temporary graphics (the same
+    // display-log line) without the mark: the host curves and dimensions of a
+    // sketch being edited, and a spline that leaves a sketch, are the user's
+    // geometry and must be saved and undone as any entity.
+    static Tsrn::ErrorStatus showEntTempGraphic(const TsDbObjectId& id);
     // Appends a temporary-graphics entity to model space with a session handle
     // (TsDbSessionHandles): showing it leaves the handles of the drawing's own
     // objects as they would be without it.

@@ -32,7 +32,11 @@
 #include <tsdb/entities/TsDbPolyline.h>
 #include <tsdb/entities/TsDbRotatedDimension.h>
 
+#include <tsrn/TsEdDisplay.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <functional>
 #include <string>
@@ -273,7 +277,8 @@ TEST(OlderSketchRestore, EachOlderFormIsConvertedByItsVersion)
 
 // A current drawing's profile in the active part shows its host entities as
 // temporary graphics after reading; a consumed one, or one of a part that is
-// not active, does not.
+// not active, does not. Shown or not, they stay the drawing's own: never marked
+// to be left out of the next save.
 TEST(OlderSketchRestore, ACurrentProfileOfTheActivePartShowsItsEntities)
 {
     struct Case {
@@ -311,14 +316,21 @@ TEST(OlderSketchRestore, ACurrentProfileOfTheActivePartShowsItsEntities)
             ASSERT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
             appl->setActivePart(c.active ? DbRef<TsFwPart>(f.part) : DbRef<TsFwPart>());
         }
-        DbUtil::removeEntTempGraphic(host);
         setDrawingVersion(f.db, TsFwVersion(4, 0, 0, 0));
+        TsEdDisplay::instance().reset();
+        TsEdDisplay::instance().setLogOn(true);
         f.with<TsFwConstrainedSketch>(profile, [](TsFwConstrainedSketch* s) {
             s->postRestore();
             return 0;
         });
-        EXPECT_EQ(DbUtil::isEntTempGraphic(host), c.shown);
-        DbUtil::removeEntTempGraphic(host);
+        const std::vector<std::string>& events = TsEdDisplay::instance().events();
+        const std::string line = "graphics temp add TsDbLine " + host.handle().toString();
+        const bool logged = std::any_of(events.begin(), events.end(),
+                                        [&](const std::string& e) { return e.rfind(line, 0) == 0; });
+        TsEdDisplay::instance().setLogOn(false);
+        TsEdDisplay::instance().reset();
+        EXPECT_EQ(logged, c.shown);
+        EXPECT_FALSE(DbUtil::isEntTempGraphic(host));
     }
 }
 

@@ -584,7 +584,7 @@ TEST_F(SketchHostBehaviour, ASplineItsSketchCannotFollowLeavesTheSketchAsACopy)
         if (!c.isOpen() || id == host)
             continue;
         ++copies;
-        EXPECT_TRUE(DbUtil::isEntTempGraphic(id));
+        EXPECT_FALSE(DbUtil::isEntTempGraphic(id)); // the user's spline: saved as any
         std::vector<TsGePoint3d> fit;
         int degree = 0;
         double tol = 0;

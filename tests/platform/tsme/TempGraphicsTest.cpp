@@ -87,6 +87,19 @@ TEST_F(TempGraphics, WithTheLogOffMarkingAndUnmarkingWriteNothing)
     EXPECT_TRUE(graphics().empty());
 }
 
+// The drawing's own entities shown as temporary graphics (an open sketch's
+// curves after a read) log the same line but carry no mark: saved and undone.
+TEST_F(TempGraphics, AShownEntityReachesTheLogAndStaysTheDrawings)
+{
+    TsDbDatabase db;
+    const TsDbObjectId shown = addLine(db, TsGePoint3d(0, 0, 0), TsGePoint3d(0, 6, 2));
+    ASSERT_EQ(DbUtil::showEntTempGraphic(shown), Tsrn::eOk);
+    EXPECT_FALSE(DbUtil::isEntTempGraphic(shown));
+    EXPECT_EQ(graphics(), std::vector<std::string>{"temp add TsDbLine " + shown.handle().toString() +
+                                                   " 0.0000,3.0000,1.0000"});
+    EXPECT_EQ(DbUtil::showEntTempGraphic(TsDbObjectId()), Tsrn::eInvalidInput);
+}
+
 TEST_F(TempGraphics, AMarkedEntityReachesTheLogAndIsNeitherSavedNorWrittenNorUndone)
 {
     fwtest::TempDir dir;

@@ -123,7 +123,8 @@ Fw::Status KlvxTextProfile::createTextDisplay(const TsDbObjectId& space)
     mDisplay = id;
     // The sketch's reactor refuses the display's erasure on its own.
     attachReactorToDisplay();
-    DbUtil::makeEntTempGraphic(id);
+    // Shown, not marked: the profile refers to it, so it is saved with the drawing.
+    DbUtil::showEntTempGraphic(id);
     return Fw::eOk;
 }
 

@@ -1,4 +1,5 @@
 #include <tsdb/entities/TsDbDimension.h>
+#include <tsdb/TsDbHandleSeed.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -284,6 +285,12 @@ std::vector<TsDbEntity*> TsDbDimension::makeEntities() const
     return out;
 }
 
+std::size_t TsDbDimension::entityCount(const Graphics& g)
+{
+    // Two strokes an arrow.
+    return g.lines.size() + g.arcs.size() + 2 * g.arrows.size() + (g.text.empty() ? 0 : 1);
+}
+
 bool TsDbDimension::worldDraw(TsGiWorldDraw* wd) const
 {
     assertReadEnabled();
@@ -338,6 +345,19 @@ Tsrn::ErrorStatus TsDbDimension::recomputeDimBlock(bool)
     }
     block->close();
     return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbDimension::keepDimBlock()
+{
+    assertReadEnabled();
+    TsDbDatabase* db = database();
+    if (db == nullptr)
+        return Tsrn::eNoDatabase;
+    if (mDimBlock.isNull() || mDimBlock.isErased())
+        return recomputeDimBlock();
+    Graphics g;
+    buildGraphics(g);
+    return tsdbSkipHandles(db, entityCount(g));
 }
 
 Tsrn::ErrorStatus TsDbDimension::transformBy(const TsGeMatrix3d& xform)

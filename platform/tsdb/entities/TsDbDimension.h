@@ -64,6 +64,11 @@ class TsDbDimension : public TsDbEntity {
     // Builds (or rebuilds) the anonymous block "*D<handle>" with the dimension's lines,
     // arrows and text; the dimension must be in a database.
     Tsrn::ErrorStatus recomputeDimBlock(bool forceUpdate = true);
+    // For a dimension whose block already shows it: the block stays as it is, and
+    // the handles its rebuild would take are taken all the same, so that entities
+    // made afterwards are named as they would be after a rebuild. A missing or
+    // erased block is rebuilt.
+    Tsrn::ErrorStatus keepDimBlock();
 
     bool worldDraw(TsGiWorldDraw* wd) const override;
     Tsrn::ErrorStatus transformBy(const TsGeMatrix3d& xform) override;
@@ -97,6 +102,8 @@ protected:
     double arrowSize() const;
     TsGeVector3d planeX() const; // horizontal direction of the dimension's plane
     std::vector<TsDbEntity*> makeEntities() const;
+    // How many entities makeEntities makes of these graphics.
+    static std::size_t entityCount(const Graphics& g);
     // Extension lines from x1 and x2 to the dimension line through dimLinePoint along dir,
     // the dimension line with its arrows, and the text.
     void linearGraphics(Graphics& g, const TsGePoint3d& x1, const TsGePoint3d& x2, const TsGePoint3d& dimLinePoint,

@@ -285,12 +285,6 @@ std::vector<TsDbEntity*> TsDbDimension::makeEntities() const
     return out;
 }
 
-std::size_t TsDbDimension::entityCount(const Graphics& g)
-{
-    // Two strokes an arrow.
-    return g.lines.size() + g.arcs.size() + 2 * g.arrows.size() + (g.text.empty() ? 0 : 1);
-}
-
 bool TsDbDimension::worldDraw(TsGiWorldDraw* wd) const
 {
     assertReadEnabled();
@@ -353,11 +347,15 @@ Tsrn::ErrorStatus TsDbDimension::keepDimBlock()
     TsDbDatabase* db = database();
     if (db == nullptr)
         return Tsrn::eNoDatabase;
-    if (mDimBlock.isNull() || mDimBlock.isErased())
+    TsDbBlockTableRecord* block = nullptr;
+    if (mDimBlock.isNull() || mDimBlock.isErased() || tsdbOpenObject(block, mDimBlock, TsDb::kForRead) != Tsrn::eOk)
         return recomputeDimBlock();
-    Graphics g;
-    buildGraphics(g);
-    return tsdbSkipHandles(db, entityCount(g));
+    // The block holds what the last rebuild made of the dimension as it still
+    // stands, as many entities as the next rebuild would make; counted there
+    // rather than drawn again (formatting the value is most of a rebuild).
+    const std::size_t count = block->entityIds().size();
+    block->close();
+    return tsdbSkipHandles(db, count);
 }
 
 Tsrn::ErrorStatus TsDbDimension::transformBy(const TsGeMatrix3d& xform)

@@ -102,8 +102,6 @@ protected:
     double arrowSize() const;
     TsGeVector3d planeX() const; // horizontal direction of the dimension's plane
     std::vector<TsDbEntity*> makeEntities() const;
-    // How many entities makeEntities makes of these graphics.
-    static std::size_t entityCount(const Graphics& g);
     // Extension lines from x1 and x2 to the dimension line through dimLinePoint along dir,
     // the dimension line with its arrows, and the text.
     void linearGraphics(Graphics& g, const TsGePoint3d& x1, const TsGePoint3d& x2, const TsGePoint3d& dimLinePoint,

@@ -215,8 +215,10 @@ void TsFwExplicitConstr::updateGeneral(TsDbDimension* dimension, const char* pre
 {
     if (dimension == nullptr)
         return;
-    if (ptrPardimService != nullptr) {
-        // The service owns the text of parametric dimensions when it is loaded.
+    // The service owns the text of parametric dimensions when it is loaded: what
+    // it writes is its own, so the dimension is redrawn after it every time.
+    const bool service = ptrPardimService != nullptr;
+    if (service) {
         ptrPardimService->dimensionText(dimension->objectId(), objectId(),
                                         sketchIntSetting(database(), "KVDIMDISPMODE", 0), isSuppressed() == 1 ? 1 : 0,
                                         prefix, suffix);
@@ -225,8 +227,13 @@ void TsFwExplicitConstr::updateGeneral(TsDbDimension* dimension, const char* pre
     }
     // Marked once as an entity the modeller writes, as the sketch curves are.
     addKvVisibleXdata(dimension);
-    // Made again on every commit, written or not: the block's new entities
-    // take the drawing's next handles, and entities made later are named by
-    // the handles they were given before.
-    dimension->recomputeDimBlock();
+    // The block shows nothing but the dimension's own fields: one not written
+    // since it was opened keeps its block. Every commit used to rebuild every
+    // block, and entities made later are named by the handles that left them, so
+    // a kept block still takes the handles of its rebuild (rather than rebuilding
+    // in place, which would write the block and its entities each commit).
+    if (service || dimension->isModified())
+        dimension->recomputeDimBlock();
+    else
+        dimension->keepDimBlock();
 }

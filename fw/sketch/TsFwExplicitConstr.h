@@ -149,7 +149,7 @@ protected:
     Tsrn::ErrorStatus dimInfoIn(TsDbDwgFiler* filer);
 
     // Rewrites the host dimension's text (dimensionText) where it differs and
-    // redraws it.
+    // redraws the dimension when anything of it was written in this opening.
     void updateGeneral(TsDbDimension* dimension, const char* prefix, const char* suffix) const;
 
 private:

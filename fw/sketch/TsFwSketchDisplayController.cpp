@@ -104,6 +104,47 @@ void TsFwSketchDisplayController::resetDisplay(const std::vector<TsDbObjectId>& 
     show();
 }
 
+void TsFwSketchDisplayController::showAgain()
+{
+    if (mQueueOnly)
+        return;
+    const std::vector<TsDbObjectId> shown = mDisplayed;
+    const std::vector<TsDbObjectId> sketches = mSketches;
+    const std::vector<TsDbObjectId> support = mSupport;
+    hide();
+    mSketches = sketches;
+    mNext = 0;
+    // What a redisplay of unchanged sketches does: each pooled glyph shown again
+    // in its place, in the same order; an entity not of the pool only listed.
+    std::unordered_map<TsDbObjectId, std::size_t> pooled;
+    pooled.reserve(mPool.size());
+    for (std::size_t i = 0; i < mPool.size(); ++i)
+        pooled.emplace(mPool[i], i);
+    for (const TsDbObjectId& id : shown) {
+        const auto at = pooled.find(id);
+        if (at == pooled.end()) {
+            mDisplayed.push_back(id);
+            continue;
+        }
+        DbRef<TsFwConstraintDisplayBase> glyph(id, TsDb::kForWrite);
+        if (!glyph.isOpen())
+            continue;
+        glyph->setVisibility(TsDb::kVisible);
+        logGlyph("show", *glyph.get());
+        glyph->draw();
+        markShown(at->second);
+        mNext = at->second + 1;
+    }
+    mPoolBefore = mPool.size();
+    mSupport = support;
+    for (const TsDbObjectId& node : mSupport) {
+        DbRef<TsFwConstrainedGeometry> g(node, TsDb::kForRead);
+        if (g.isOpen())
+            g->showSupportGeometry(true);
+    }
+    FwSelect::FwFlushGraphics();
+}
+
 bool TsFwSketchDisplayController::isDisplayed(const TsDbObjectId& sketch) const
 {
     return mSketches.size() == 1 && mSketches.front() == sketch;

@@ -40,6 +40,11 @@ public:
     void resetDisplay(const TsDbObjectId& sketch, const std::vector<TsDbObjectId>& nodes, int types);
     void resetDisplay(const std::vector<TsDbObjectId>& sketches, int types);
 
+    // Hides and shows again what is shown, as resetDisplay with the same choice
+    // does, without asking the sketches for their glyphs again: for a caller that
+    // changed nothing of the shown sketches since they were shown.
+    void showAgain();
+
     // Exactly one sketch shown, and it is this one.
     bool isDisplayed(const TsDbObjectId& sketch) const;
     // The sketches whose glyphs are shown now.

@@ -1633,7 +1633,14 @@ Pass addOne(const DbRef<TsFwPart>& part, const std::vector<TsDbObjectId>& sketch
     }
     // Only the first object's sketch from here on (one the cycle shows: its
     // glyphs are the pooled ones, none made inside the cycle's transaction).
-    if (first.kind != Pick::kNone && std::find(sketches.begin(), sketches.end(), first.sketch) != sketches.end())
+    // A curve's pick reads the drawing only: when its sketch is all the cycle
+    // shows, the glyphs shown at the cycle's start are shown again as they are
+    // rather than worked out anew for every curve of the sketch.
+    if (curve && display.isDisplayed(first.sketch) && display.displayTypes() == mask &&
+        display.isFilteringGeometry() == 0)
+        display.showAgain();
+    else if (first.kind != Pick::kNone &&
+             std::find(sketches.begin(), sketches.end(), first.sketch) != sketches.end())
         display.resetDisplay(first.sketch, mask);
     if (first.kind == Pick::kDimension)
         return continueFromHostDimension(part, first, chain);

@@ -1,4 +1,5 @@
 #include <tsdb/entities/TsDbDimension.h>
+#include <tsdb/TsDbHandleSeed.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -338,6 +339,23 @@ Tsrn::ErrorStatus TsDbDimension::recomputeDimBlock(bool)
     }
     block->close();
     return Tsrn::eOk;
+}
+
+Tsrn::ErrorStatus TsDbDimension::keepDimBlock()
+{
+    assertReadEnabled();
+    TsDbDatabase* db = database();
+    if (db == nullptr)
+        return Tsrn::eNoDatabase;
+    TsDbBlockTableRecord* block = nullptr;
+    if (mDimBlock.isNull() || mDimBlock.isErased() || tsdbOpenObject(block, mDimBlock, TsDb::kForRead) != Tsrn::eOk)
+        return recomputeDimBlock();
+    // The block holds what the last rebuild made of the dimension as it still
+    // stands, as many entities as the next rebuild would make; counted there
+    // rather than drawn again (formatting the value is most of a rebuild).
+    const std::size_t count = block->entityIds().size();
+    block->close();
+    return tsdbSkipHandles(db, count);
 }
 
 Tsrn::ErrorStatus TsDbDimension::transformBy(const TsGeMatrix3d& xform)

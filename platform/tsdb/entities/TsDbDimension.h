@@ -64,6 +64,11 @@ class TsDbDimension : public TsDbEntity {
     // Builds (or rebuilds) the anonymous block "*D<handle>" with the dimension's lines,
     // arrows and text; the dimension must be in a database.
     Tsrn::ErrorStatus recomputeDimBlock(bool forceUpdate = true);
+    // For a dimension whose block already shows it: the block stays as it is, and
+    // the handles its rebuild would take are taken all the same, so that entities
+    // made afterwards are named as they would be after a rebuild. A missing or
+    // erased block is rebuilt.
+    Tsrn::ErrorStatus keepDimBlock();
 
     bool worldDraw(TsGiWorldDraw* wd) const override;
     Tsrn::ErrorStatus transformBy(const TsGeMatrix3d& xform) override;

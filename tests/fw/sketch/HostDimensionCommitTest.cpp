@@ -13,6 +13,8 @@
 #include "sketch/TsFwImplicitConstr.h"
 #include "sketch/TsFwRadiusConstr.h"
 
+#include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbCloneReactor.h>
 #include <tsdb/TsDbObjectReactor.h>
 #include <tsdb/entities/TsDb2LineAngularDimension.h>
 #include <tsdb/entities/TsDbAlignedDimension.h>
@@ -478,4 +480,86 @@ TEST(HostDimensionCommit, UndoAndRedoAcrossASolveThatWroteNothing)
     // Solved again after the redo: the host already holds it, nothing moves.
     ASSERT_TRUE(solves(f));
     expectState(state(), changed);
+}
+
+namespace {
+// The live entities of a host dimension's block.
+std::vector<TsDbObjectId> blockEntities(const TsDbObjectId& dimension)
+{
+    DbRef<TsDbDimension> d(dimension, TsDb::kForRead);
+    DbRef<TsDbBlockTableRecord> b(d.isOpen() ? d->dimBlockId() : TsDbObjectId(), TsDb::kForRead);
+    return b.isOpen() ? b->entityIds() : std::vector<TsDbObjectId>{};
+}
+
+std::uint64_t handseedOf(const CommitFixture& f) { return f.db->handseed().value(); }
+
+// Objects made in the database while it lives.
+class AppendCounter : public TsDbDatabaseReactor {
+public:
+    explicit AppendCounter(TsDbDatabase* db) : mDb(db) { mDb->addReactor(this); }
+    ~AppendCounter() override { mDb->removeReactor(this); }
+    void objectAppended(const TsDbDatabase*, const TsDbObject*) override { ++count; }
+    int count = 0;
+
+private:
+    TsDbDatabase* mDb;
+};
+} // namespace
+
+// A solve that leaves a host dimension alone leaves its block alone, yet takes
+// the handles the block's rebuild would have taken: whatever is made next is
+// named as it always was. A dimension the solve changed is drawn again.
+TEST(HostDimensionCommit, AnUnchangedDimensionKeepsItsBlockAndItsHandles)
+{
+    CommitFixture f;
+    f.param("2");
+    const GeomRef c = f.circle(2);
+    f.addHost(new TsDbRadialDimension(TsGePoint3d(0, 0, 0), TsGePoint3d(0, 2, 0), 1.0));
+    f.dimension<TsFwTsrnRadiusConstr>(c, GeomRef());
+    ASSERT_TRUE(solves(f));
+    const std::vector<TsDbObjectId> drawn = blockEntities(f.host);
+    ASSERT_FALSE(drawn.empty());
+
+    std::uint64_t before = handseedOf(f);
+    ASSERT_TRUE(solves(f));
+    EXPECT_EQ(blockEntities(f.host), drawn);
+    const std::uint64_t kept = handseedOf(f) - before;
+
+    f.setValue("3");
+    before = handseedOf(f);
+    ASSERT_TRUE(solves(f));
+    const std::vector<TsDbObjectId> redrawn = blockEntities(f.host);
+    EXPECT_EQ(redrawn.size(), drawn.size());
+    for (const TsDbObjectId& id : drawn)
+        EXPECT_TRUE(id.isErased());
+    EXPECT_EQ(handseedOf(f) - before, kept);
+    EXPECT_EQ(kept, drawn.size());
+    EXPECT_NEAR(measurementOf(f), 3.0, 1e-9);
+}
+
+// Dimensioning one more circle of a row draws the new dimension's block and
+// none of the others': what a solve makes does not grow with the sketch.
+TEST(HostDimensionCommit, AnAddedDimensionRedrawsNoneOfTheOthers)
+{
+    const auto madeByTheLast = [](int row) {
+        CommitFixture f;
+        const auto* mgr = TsFwParamMgr::cast(tsmePeekObject(TsFwAppl::getParamMgr(f.db).id()));
+        const auto dimensioned = [&](int i) {
+            EXPECT_EQ(TsFwParam::make(f.p, ("d" + std::to_string(i)).c_str(), mgr->globalScope(), "2"), Fw::eOk);
+            const GeomRef c = f.circle(2);
+            f.addHost(new TsDbRadialDimension(TsGePoint3d(0, 0, 0), TsGePoint3d(0, 2, 0), 1.0));
+            f.dimension<TsFwTsrnRadiusConstr>(c, GeomRef());
+        };
+        for (int i = 0; i < row; ++i)
+            dimensioned(i);
+        EXPECT_TRUE(solves(f));
+        dimensioned(row);
+        AppendCounter made(f.db);
+        EXPECT_TRUE(solves(f));
+        EXPECT_FALSE(blockEntities(f.host).empty());
+        return made.count;
+    };
+    const int alone = madeByTheLast(1);
+    EXPECT_GT(alone, 0);
+    EXPECT_EQ(madeByTheLast(6), alone);
 }

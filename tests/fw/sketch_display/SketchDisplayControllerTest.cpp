@@ -411,6 +411,52 @@ TEST(SketchDisplay, AddConstraintShowsTheGlyphsEachPassAndErasesThemAtTheEnd)
     EXPECT_EQ(f.glyphsInModelSpace(), std::make_pair(0, 0));
 }
 
+// Showing again what is shown does what a redisplay of the same sketch does:
+// every glyph hidden and shown again in the same order, visible, logged alike,
+// nothing made; a later redisplay still reuses the pool.
+TEST(SketchDisplay, AShowAgainIsARedisplayOfTheSameGlyphs)
+{
+    DisplayFixture f;
+    const TsDbObjectId s = f.rectangle(0);
+    TsEdDisplay& display = TsEdDisplay::instance();
+    struct Seen {
+        std::vector<TsDbObjectId> shown;
+        int hidden, showed, added;
+    };
+    const auto redisplayed = [&](bool again) {
+        display.clear();
+        display.setLogOn(true);
+        Seen seen;
+        {
+            Ctl c;
+            c.resetDisplay(s, Ctl::kAllTypes);
+            if (again)
+                c.showAgain();
+            else
+                c.resetDisplay(s, Ctl::kAllTypes);
+            seen.shown = c.displayedEntities();
+            for (const TsDbObjectId& id : seen.shown)
+                EXPECT_TRUE(DbRef<TsDbEntity>(id, TsDb::kForRead)->visibility() == TsDb::kVisible);
+            EXPECT_TRUE(c.isDisplayed(s));
+            EXPECT_EQ(c.hasItemOfType(2), 1);
+            c.resetDisplay(s, Ctl::kAllTypes);
+            EXPECT_EQ(c.entityPool().size(), 8u) << "a redisplay after it made new glyphs";
+        }
+        display.setLogOn(false);
+        seen.hidden = DisplayFixture::glyphEvents("hide");
+        seen.showed = DisplayFixture::glyphEvents("show");
+        seen.added = DisplayFixture::glyphEvents("add");
+        return seen;
+    };
+    const Seen reset = redisplayed(false), again = redisplayed(true);
+    ASSERT_EQ(reset.shown.size(), 8u);
+    EXPECT_EQ(again.shown.size(), reset.shown.size());
+    EXPECT_EQ(again.hidden, reset.hidden);
+    EXPECT_EQ(again.showed, reset.showed);
+    EXPECT_EQ(again.added, reset.added);
+    EXPECT_EQ(f.glyphsInModelSpace(), std::make_pair(0, 0));
+}
+
 // KVPARDIM shows the glyphs too ("KVCONDSP" on), picks the sides beneath them,
 // and leaves none; with "KVCONDSP" off it shows none.
 TEST(SketchDisplay, ParametricDimensionPicksPastItsGlyphsAndLeavesNone)

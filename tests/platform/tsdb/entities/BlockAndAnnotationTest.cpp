@@ -320,6 +320,60 @@ TEST(Dimensions, RecomputedBlockHoldsTheGraphics)
     EXPECT_EQ(loose.recomputeDimBlock(), Tsrn::eNoDatabase);
 }
 
+// A kept block stays as it is and takes the handles a rebuild would take, so
+// the next object is named alike either way; a dimension without a block, or
+// whose block was erased, gets one made.
+TEST(Dimensions, AKeptBlockTakesTheHandlesOfItsRebuild)
+{
+    TsDbDatabase db;
+    const TsDbObjectId id = addToModelSpace(
+        db, new TsDbRotatedDimension(0.0, TsGePoint3d(0, 0, 0), TsGePoint3d(4, 0, 0), TsGePoint3d(0, 2, 0)));
+    const auto blockOf = [&] {
+        TsDbDimension* d = nullptr;
+        EXPECT_EQ(tsdbOpenObject(d, id, TsDb::kForRead), Tsrn::eOk);
+        const TsDbObjectId block = d->dimBlockId();
+        d->close();
+        return block;
+    };
+    const auto entitiesOf = [](const TsDbObjectId& block) {
+        TsDbBlockTableRecord* b = nullptr;
+        if (tsdbOpenObject(b, block, TsDb::kForRead) != Tsrn::eOk)
+            return std::vector<TsDbObjectId>{};
+        std::vector<TsDbObjectId> ents = b->entityIds();
+        b->close();
+        return ents;
+    };
+    // How many handles one step on the dimension takes.
+    const auto handlesOf = [&](bool keep) {
+        const std::uint64_t before = db.handseed().value();
+        TsDbDimension* d = nullptr;
+        EXPECT_EQ(tsdbOpenObject(d, id, TsDb::kForWrite), Tsrn::eOk);
+        EXPECT_EQ(keep ? d->keepDimBlock() : d->recomputeDimBlock(), Tsrn::eOk);
+        d->close();
+        return db.handseed().value() - before;
+    };
+
+    EXPECT_EQ(handlesOf(true), 9u) << "no block yet: the block and its eight entities made";
+    const TsDbObjectId block = blockOf();
+    const std::vector<TsDbObjectId> drawn = entitiesOf(block);
+    ASSERT_EQ(drawn.size(), 8u);
+    EXPECT_EQ(handlesOf(true), 8u);
+    EXPECT_EQ(entitiesOf(block), drawn) << "a kept block was drawn again";
+    EXPECT_EQ(handlesOf(false), 8u);
+    EXPECT_NE(entitiesOf(block), drawn);
+
+    TsDbBlockTableRecord* b = nullptr;
+    ASSERT_EQ(tsdbOpenObject(b, block, TsDb::kForWrite), Tsrn::eOk);
+    b->erase();
+    b->close();
+    EXPECT_EQ(handlesOf(true), 9u) << "an erased block is made again";
+    EXPECT_NE(blockOf(), block);
+    EXPECT_EQ(entitiesOf(blockOf()).size(), 8u);
+
+    TsDbAlignedDimension loose(TsGePoint3d(0, 0, 0), TsGePoint3d(1, 0, 0), TsGePoint3d(0, 1, 0));
+    EXPECT_EQ(loose.keepDimBlock(), Tsrn::eNoDatabase);
+}
+
 TEST(Annotations, MTextLinesMetricsAndCodes)
 {
     TsDbMText t;

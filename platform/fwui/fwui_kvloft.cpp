@@ -222,7 +222,7 @@ bool askTangency(TsFwLoftFeatTraits& traits)
         const std::string weightPrompt = "\nWeight <" + TsFwParam::printNumber(weight) + ">: ";
         const std::string anglePrompt = "\nAngle <" + TsFwParam::printNumber(angle) + ">: ";
         if (!fwui::askNumber(weightPrompt.c_str(), 1e-6, 1e6, 1.0, "", weight, weight) ||
-            !fwui::askNumber(anglePrompt.c_str(), 0, 180, 1.0, "degrees", angle, angle))
+            !fwui::askNumber(anglePrompt.c_str(), 0, 180, 1.0, " degrees", angle, angle))
             return false;
         if (traits.setWeight(TsFwParam::printNumber(weight), isStart) != Fw::eOk ||
             traits.setAngle(TsFwParam::printNumber(angle), isStart) != Fw::eOk)
@@ -340,8 +340,14 @@ void cmdKvLoft()
                                                 [&](const std::string& what, bool face) {
                                                     const bool start = fromTo && what == "from";
                                                     const char* name = start ? "start" : "termination";
-                                                    return face ? fwui::pickPartFace(part, name, start ? startFace : endFace)
-                                                                : fwui::pickPartWorkPlane(part, name, start ? startPlane : endPlane);
+                                                    if (!face)
+                                                        return fwui::pickPartWorkPlane(part, name, start ? startPlane : endPlane);
+                                                    // The face pick tells a cancel as no face: it is a cancel.
+                                                    const std::string refused =
+                                                        fwui::pickPartFace(part, name, start ? startFace : endFace);
+                                                    return refused.empty() || !TsRnCommandRunner::cancelled()
+                                                               ? refused
+                                                               : std::string("cancelled");
                                                 });
         why == "cancelled")
         return cancel();

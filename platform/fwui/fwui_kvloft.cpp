@@ -61,28 +61,28 @@ TsDbObjectId sectionOfPick(const DbRef<TsFwPart>& part, const TsDbObjectId& pick
     return fwui::sketchOfPick(part, picked);
 }
 
-// The planar faces beside an edge, in the order its coedges list them.
-std::vector<FACE*> planarFacesOf(EDGE* edge)
+// The loops that use an edge, in the order its coedges list them, those of
+// planar faces only (no other loop can be a section).
+void planarLoopsOf(EDGE* edge, ENTITY_LIST& loops)
 {
-    std::vector<FACE*> out;
     ENTITY_LIST coedges;
     api_get_coedges(edge, coedges);
     for (ENTITY* c = coedges.first(); c != nullptr; c = coedges.next()) {
         LOOP* loop = static_cast<COEDGE*>(c)->loop();
         FACE* face = loop != nullptr ? loop->face() : nullptr;
-        if (face != nullptr && face->geometry() != nullptr && face->geometry()->equation().type() == plane_type &&
-            std::find(out.begin(), out.end(), face) == out.end())
-            out.push_back(face);
+        if (face != nullptr && face->geometry() != nullptr && face->geometry()->equation().type() == plane_type)
+            loops.add(loop);
     }
-    return out;
 }
 
-// Loop: an edge of the active part, then the loop of one of its planar faces
-// (Next offers the other's). Null with the reason told when none is taken;
-// `cancelled` set on a cancel.
-TsFwLoftXsection* pickLoop(const TsFwLoftFeatTraits& traits, bool& cancelled)
+// Loop: an edge of the active part, then one of the loops beside it, offered in
+// turn by the section helper (highlighted; Next offers the other). Null when none
+// is taken (the reason told, by the helper where it is its own); `cancelled` set on
+// a cancel. A section the input refuses comes back with `why` set.
+TsFwLoftXsection* pickLoop(const XSectUtil& helper, bool& cancelled, TsFwLoftFeatTraits::ViolationDesc& why)
 {
     cancelled = false;
+    why = TsFwLoftFeatTraits::kNoViolation;
     FwEdgeSelSet set("\nSelect an edge of the loop: ", "Edges", 1, 0, CI_Bitfield(0), 0, 1);
     if (set.input() == 0) {
         cancelled = TsRnCommandRunner::cancelled() || TsRnInput::instance().exhausted();
@@ -96,42 +96,26 @@ TsFwLoftXsection* pickLoop(const TsFwLoftFeatTraits& traits, bool& cancelled)
         tsutPrintf("\nNo edge of the active part picked.");
         return nullptr;
     }
-    const std::vector<FACE*> faces = planarFacesOf(edge);
-    if (faces.empty()) {
+    ENTITY_LIST loops;
+    planarLoopsOf(edge, loops);
+    if (loops.count() == 0) {
         tsutPrintf("\nRefused: the edge lies on no planar face.");
         return nullptr;
     }
-    std::size_t at = 0;
-    while (faces.size() > 1) {
-        // The face told by the way it faces, so that the loops can be told apart.
-        const auto& pl = static_cast<const plane&>(faces[at]->geometry()->equation());
-        const double sign = faces[at]->sense() == REVERSED ? -1.0 : 1.0;
-        const auto shown = [](double v) { return TsFwParam::printNumber(std::fabs(v) < 1e-9 ? 0.0 : v); };
-        tsutPrintf("\nLoop %u of %u, on the face facing %s,%s,%s.", static_cast<unsigned>(at + 1),
-                   static_cast<unsigned>(faces.size()), shown(sign * pl.normal.x()).c_str(),
-                   shown(sign * pl.normal.y()).c_str(), shown(sign * pl.normal.z()).c_str());
-        const std::string answer = fwui::askKeyword("\nLoop [Next/Accept] <Accept>: ", "Next Accept", "Accept");
-        if (answer.empty()) {
-            cancelled = true;
-            return nullptr;
-        }
-        if (is(answer, "Accept"))
-            break;
-        at = (at + 1) % faces.size();
-    }
-    TsFwLoftXsection* made = nullptr;
-    const Fw::Status st = TsFwLoftXsection::make(edge, faces[at], 1, traits, made);
-    if (st != Fw::eOk || made == nullptr) {
-        tsutPrintf("\nRefused: %s.", st == Fw::Status(5032) ? "the loop has an edge that bounds no solid"
-                                                            : "the loop cannot be a section");
+    EDGE* chosen = nullptr;
+    LOOP* offered = nullptr;
+    if (helper.promptEdgeLoop(loops, edge, chosen, offered) == 0 || offered == nullptr) {
+        cancelled = true;
         return nullptr;
     }
+    TsFwLoftXsection* made = nullptr;
+    why = helper.make(made, offered->face(), chosen);
     return made;
 }
 
 // The sections picked in order until Enter: each refused pick is told and asked
 // again. False when the command is cancelled.
-bool pickSections(const DbRef<TsFwPart>& part, TsFwLoftFeatTraits& traits)
+bool pickSections(const DbRef<TsFwPart>& part, TsFwLoftFeatTraits& traits, const XSectUtil& helper)
 {
     for (;;) {
         const int n = traits.getXsectionCount();
@@ -146,11 +130,16 @@ bool pickSections(const DbRef<TsFwPart>& part, TsFwLoftFeatTraits& traits)
         if (rc == TSRT_NONE)
             return true;
         TsFwLoftXsection* made = nullptr;
+        TsFwLoftFeatTraits::ViolationDesc why = TsFwLoftFeatTraits::kNoViolation;
         if (rc == TSRT_KWORD) {
             bool cancelled = false;
-            made = pickLoop(traits, cancelled);
+            made = pickLoop(helper, cancelled, why);
             if (cancelled)
                 return false;
+            if (why != TsFwLoftFeatTraits::kNoViolation) {
+                tsutPrintf("\nRefused: %s.", TsFwLoftFeatTraits::violationText(why));
+                continue;
+            }
             if (made == nullptr)
                 continue;
         } else {
@@ -168,7 +157,6 @@ bool pickSections(const DbRef<TsFwPart>& part, TsFwLoftFeatTraits& traits)
             }
         }
         const std::unique_ptr<TsFwLoftXsection> section(made);
-        TsFwLoftFeatTraits::ViolationDesc why = TsFwLoftFeatTraits::kNoViolation;
         if (!TsFwLoftFeatTraits::validAsXsection(*section, why) || !traits.isValidForAppend(*section, why) ||
             traits.appendXsection(*section) != Fw::eOk) {
             tsutPrintf("\nRefused: %s.", TsFwLoftFeatTraits::violationText(why == TsFwLoftFeatTraits::kNoViolation
@@ -234,7 +222,7 @@ bool askTangency(TsFwLoftFeatTraits& traits)
         const std::string weightPrompt = "\nWeight <" + TsFwParam::printNumber(weight) + ">: ";
         const std::string anglePrompt = "\nAngle <" + TsFwParam::printNumber(angle) + ">: ";
         if (!fwui::askNumber(weightPrompt.c_str(), 1e-6, 1e6, 1.0, "", weight, weight) ||
-            !fwui::askNumber(anglePrompt.c_str(), 0, 180, 1.0, "degrees", angle, angle))
+            !fwui::askNumber(anglePrompt.c_str(), 0, 180, 1.0, " degrees", angle, angle))
             return false;
         if (traits.setWeight(TsFwParam::printNumber(weight), isStart) != Fw::eOk ||
             traits.setAngle(TsFwParam::printNumber(angle), isStart) != Fw::eOk)
@@ -324,7 +312,7 @@ void cmdKvLoft()
     XSectUtil helper(traits);
     // Linear until the kind is asked: a work point closes no linear list early.
     traits.setLoftType(TsFwLoftFeatTraits::kCubic);
-    if (!pickSections(part, traits))
+    if (!pickSections(part, traits, helper))
         return cancel();
     int count = 0;
     TsFwLoftFeatTraits::ViolationDesc why = TsFwLoftFeatTraits::kNoViolation;
@@ -352,8 +340,14 @@ void cmdKvLoft()
                                                 [&](const std::string& what, bool face) {
                                                     const bool start = fromTo && what == "from";
                                                     const char* name = start ? "start" : "termination";
-                                                    return face ? fwui::pickPartFace(part, name, start ? startFace : endFace)
-                                                                : fwui::pickPartWorkPlane(part, name, start ? startPlane : endPlane);
+                                                    if (!face)
+                                                        return fwui::pickPartWorkPlane(part, name, start ? startPlane : endPlane);
+                                                    // The face pick tells a cancel as no face: it is a cancel.
+                                                    const std::string refused =
+                                                        fwui::pickPartFace(part, name, start ? startFace : endFace);
+                                                    return refused.empty() || !TsRnCommandRunner::cancelled()
+                                                               ? refused
+                                                               : std::string("cancelled");
                                                 });
         why == "cancelled")
         return cancel();
@@ -448,7 +442,7 @@ bool askPlace(const char* what, int count, int& place)
 // The sections edited before the options: Remove takes one out (kept, so that
 // Add takes it back), Move gives one another place, Add picks more as KVLOFT
 // does. False when cancelled.
-bool editSections(const DbRef<TsFwPart>& part, TsFwLoftFeatTraits& traits)
+bool editSections(const DbRef<TsFwPart>& part, TsFwLoftFeatTraits& traits, const XSectUtil& helper)
 {
     for (;;) {
         const int count = traits.getXsectionCount();
@@ -461,7 +455,7 @@ bool editSections(const DbRef<TsFwPart>& part, TsFwLoftFeatTraits& traits)
             return true;
         const int n = count;
         if (is(answer, "Add")) {
-            if (!pickSections(part, traits))
+            if (!pickSections(part, traits, helper))
                 return false;
             continue;
         }
@@ -484,7 +478,9 @@ int editLoftOptions(TsFwLoftFeat& feature)
     TsFwLoftFeatTraits traits(DbRef__TsFwPart(feature.partId()), 1);
     if (feature.getTraits(traits, 0) != Fw::eOk)
         return 5000;
-    if (!editSections(DbRef<TsFwPart>(feature.partId()), traits))
+    // Declared after the input: its grips point at the input's sections.
+    XSectUtil helper(traits);
+    if (!editSections(DbRef<TsFwPart>(feature.partId()), traits, helper))
         return 5014;
     int count = 0;
     TsFwLoftFeatTraits::ViolationDesc why = TsFwLoftFeatTraits::kNoViolation;
@@ -493,7 +489,6 @@ int editLoftOptions(TsFwLoftFeat& feature)
                                          why != TsFwLoftFeatTraits::kNoViolation ? why : TsFwLoftFeatTraits::kOneSection));
         return 5032;
     }
-    XSectUtil helper(traits);
     if (!askKind(traits, kindName(traits.getLoftType())) || !askTangency(traits) || !askStartPoints(traits, helper))
         return 5014;
     helper.removeAllStartPoints();

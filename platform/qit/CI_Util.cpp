@@ -40,6 +40,9 @@ CI_Util::Answer CI_Util::labelAcceptPrompt(const char* label, const char* prompt
             return kCancelled;
         if ((rc == TSRT_NORM || rc == TSRT_KWORD) && isLeadOf(answer, key))
             return kKeyword;
+        // The prompt offers <Accept> as its default; typing the word is the same answer.
+        if (rc == TSRT_NORM && isLeadOf(answer, "Accept"))
+            return kAccepted;
         tsutPrintf("\nInvalid option keyword.");
     }
 }

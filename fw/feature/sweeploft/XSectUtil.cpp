@@ -100,7 +100,14 @@ std::string messageOr(unsigned id, const char* fallback)
 
 int XSectUtil::promptEdgeLoop(const ENTITY_LIST& loops, EDGE* picked, EDGE*& chosen) const
 {
+    LOOP* offered = nullptr;
+    return promptEdgeLoop(loops, picked, chosen, offered);
+}
+
+int XSectUtil::promptEdgeLoop(const ENTITY_LIST& loops, EDGE* picked, EDGE*& chosen, LOOP*& offeredLoop) const
+{
     chosen = nullptr;
+    offeredLoop = nullptr;
     std::vector<ENTITY*> candidates;
     for (int i = 0; i < loops.count(); ++i)
         if (ENTITY* e = loops[i]; e != nullptr && e->identity() == LOOP_TYPE)
@@ -143,6 +150,7 @@ int XSectUtil::promptEdgeLoop(const ENTITY_LIST& loops, EDGE* picked, EDGE*& cho
             offered = (offered + 1) % candidates.size();
         }
     }
+    offeredLoop = static_cast<LOOP*>(candidates[offered]);
     chosen = firstEdgeOf(candidates[offered]);
     return result;
 }

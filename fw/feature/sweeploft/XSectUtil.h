@@ -22,6 +22,7 @@ class CI_Command;
 class EDGE;
 class ENTITY_LIST;
 class FACE;
+class LOOP;
 class TsImPline;
 
 class XSectUtil {
@@ -65,6 +66,9 @@ public:
     // is taken, 0 when the user cancels; `chosen` is the edge of the first coedge
     // of the loop offered last either way (null for an empty list, answered 0).
     int promptEdgeLoop(const ENTITY_LIST& loops, EDGE* picked, EDGE*& chosen) const;
+    // The same, also handing back the loop offered last: two candidates may begin
+    // at one edge (the two loops beside it), so `chosen` alone does not tell the face.
+    int promptEdgeLoop(const ENTITY_LIST& loops, EDGE* picked, EDGE*& chosen, LOOP*& offered) const;
     // A loop section from a pick of an edge on a face, which the caller then owns:
     // kNoViolation and the section, or the refusal and no section. A loop that
     // cannot be made is told (message 2149) and answers kNoViolation, no section.

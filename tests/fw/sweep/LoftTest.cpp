@@ -2040,6 +2040,9 @@ TEST_F(SectionHelperFixture, LoopsAreOfferedFromThePickedEdgesOneAfterTheOther)
         {"no input left", picked, {}, 0, 1},
         {"no pick: the first", nullptr, {""}, 1, 0},
         {"a pick no candidate uses: the last", elsewhere, {""}, 1, 2},
+        {"Accept typed", picked, {"Next", "Accept"}, 1, 2},
+        {"a leading part of either word", picked, {"n", "a"}, 1, 2},
+        {"garbage and a point asked again", picked, {"garbage", "nan,0,0", "1e300,0,0", "Next", ""}, 1, 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -2047,8 +2050,10 @@ TEST_F(SectionHelperFixture, LoopsAreOfferedFromThePickedEdgesOneAfterTheOther)
         for (const std::string& a : row.answers)
             TsRnInput::instance().push(a);
         EDGE* chosen = nullptr;
-        EXPECT_EQ(helper.promptEdgeLoop(loops, row.picked, chosen), row.result);
+        LOOP* offered = nullptr;
+        EXPECT_EQ(helper.promptEdgeLoop(loops, row.picked, chosen, offered), row.result);
         EXPECT_EQ(chosen, firstEdges[row.loop]);
+        EXPECT_EQ(offered, candidates[row.loop]) << "the loop, which its first edge alone may not tell";
         EXPECT_TRUE(TsRnInput::instance().empty()) << "every answer taken";
     }
 

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <type_traits>
 
 namespace {
@@ -1078,7 +1079,8 @@ TEST_F(LoftFixture, ALoopEndTangentToItsFaceRunsOnFromThePartsSides)
 // reaches the triangle along its chord, so s = 2t^2 - t^3 and z = 8.5 w (t - 2t^2 +
 // t^3) + 10 s. The slice area A(s) = (1-s)^2 1600 + 2s(1-s) M + s^2 50 has its mixed
 // term M from the plain skin's prismatoid volume 10 (1600 + M + 50) / 3; the loft is
-// int A(s) z' dt. Along the loop the loft stands as the plate's sides do.
+// int A(s) z' dt. Made plain and edited tangent, its faces keep the plain loft's
+// names; along the loop it stands as the plate's sides do.
 TEST_F(LoftFixture, ALoopEndTangentOfASquareTopToATriangle)
 {
     FACE* top = topFaceOf(body());
@@ -1128,12 +1130,42 @@ TEST_F(LoftFixture, ALoopEndTangentOfASquareTopToATriangle)
     EXPECT_NEAR(skinVolume(t), expected(17), 1e-6 * skinned);
     ASSERT_EQ(t.setWeight("1", 1), Fw::eOk);
 
-    DbRef<TsFwLoftFeat> loft;
+    // The loft's faces are named as the plain loft's: the same names over the same
+    // stretches of the loop (each face's box across). The loft is made plain, then
+    // edited to the tangent end.
+    auto namedFaces = [&] {
+        std::vector<std::tuple<int, long, long, long, long>> out;
+        for (ENTITY* e : body()->entities(GK_FACE)) {
+            auto* f = static_cast<FACE*>(e);
+            const box b = f->bound();
+            if (b.high().z() > z + 1)
+                out.emplace_back(surfaceIdOf(f), std::lround(b.low().x() * 1e4), std::lround(b.low().y() * 1e4),
+                                 std::lround(b.high().x() * 1e4), std::lround(b.high().y() * 1e4));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
     const double before = volume();
     t.setOperationType(TsFwVolumeFeat::kJoin);
+    t.setTangentToFace(1, false);
+    DbRef<TsFwLoftFeat> loft;
     ASSERT_EQ(TsFwLoftFeat::make(t, loft), Fw::eOk);
     ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_NEAR(volume() - before, plain, 1e-6 * plain);
+    const auto plainNames = namedFaces();
+    {
+        DbRef<TsFwLoftFeat> f(loft.id(), TsDb::kForWrite);
+        ASSERT_TRUE(f.isOpen());
+        TsFwLoftFeatTraits edit(DbRef__TsFwPart(part), 1);
+        ASSERT_EQ(f->getTraits(edit, 0), Fw::eOk);
+        edit.setTangentToFace(1, true);
+        ASSERT_EQ(f->apply(edit, 0), Fw::eOk);
+    }
+    ASSERT_EQ(update(), Fw::eOk);
     EXPECT_NEAR(volume() - before, skinned, 1e-6 * skinned);
+    EXPECT_EQ(namedFaces(), plainNames);
+    EXPECT_EQ(plainNames.size(), static_cast<std::size_t>(faces - 1));
+    EXPECT_TRUE(std::none_of(plainNames.begin(), plainNames.end(), [](const auto& n) { return std::get<0>(n) < 0; }));
     // Points along each side of the loop lie on a loft face square to that side's normal.
     const vector normals[4] = {{0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}};
     int checked = 0;

@@ -778,6 +778,22 @@ BODY* polygon(int n, double r, double z, double phase)
     return wire;
 }
 
+// Points along every edge of polygon(n, r, z, phase) with the direction cos a N +
+// sin a up there, N the edge's outward normal.
+std::vector<std::pair<position, vector>> polygonLaw(int n, double r, double z, double phase, double a)
+{
+    std::vector<std::pair<position, vector>> out;
+    const double step = 2 * M_PI / n;
+    for (int k = 0; k < n; ++k) {
+        const position p0(r * std::cos(phase + k * step), r * std::sin(phase + k * step), z);
+        const position p1(r * std::cos(phase + (k + 1) * step), r * std::sin(phase + (k + 1) * step), z);
+        const vector normal(std::cos(phase + (k + 0.5) * step), std::sin(phase + (k + 0.5) * step), 0);
+        for (double f : {0.1, 0.37, 0.5, 0.81})
+            out.push_back({p0 + f * (p1 - p0), std::cos(a) * normal + vector(0, 0, std::sin(a))});
+    }
+    return out;
+}
+
 // The skin's lateral edges as (start point, end point) pairs, anticlockwise about
 // the z axis by the start point: which point of one section runs to which of the next.
 std::vector<std::pair<position, position>> lateralPairs(BODY* b, double z0)
@@ -917,22 +933,43 @@ TEST(Skin, EndLawsSkinSectionsOfOtherEdgeCounts)
         api_del_entity(ruled);
 
         // The law's direction held along every edge of the start polygon.
-        std::vector<std::pair<position, vector>> along;
-        for (int k = 0; k < r.corners; ++k) {
-            const double first = r.corners == 3 ? M_PI / 2 : M_PI / 4, step = 2 * M_PI / r.corners;
-            const position p0(10 * std::cos(first + k * step), 10 * std::sin(first + k * step), 10);
-            const position p1(10 * std::cos(first + (k + 1) * step), 10 * std::sin(first + (k + 1) * step), 10);
-            const vector n(std::cos(first + (k + 0.5) * step), std::sin(first + (k + 0.5) * step), 0);
-            for (double f : {0.1, 0.37, 0.5, 0.81})
-                along.push_back({p0 + f * (p1 - p0), std::cos(a) * n + vector(0, 0, std::sin(a))});
-        }
-        EXPECT_LT(worstMiss(made, along), 1e-3) << r.what;
+        EXPECT_LT(worstMiss(made, polygonLaw(r.corners, 10, 10, r.corners == 3 ? M_PI / 2 : M_PI / 4, a)), 1e-3)
+            << r.what;
         api_del_entity(made);
     }
     anno->pop();
     for (BODY* w : triangleSquare)
         api_del_entity(w);
     for (BODY* w : squareHexagon)
+        api_del_entity(w);
+}
+
+// Three sections of three, four and six edges under laws at both ends (60 degrees):
+// cut as the plain skin cuts them (as many faces), the skin leaves the triangle and
+// reaches the hexagon holding each law's direction along every edge.
+TEST(Skin, EndLawsAtBothEndsOfThreeSectionsOfOtherEdgeCounts)
+{
+    BODY* wires[] = {polygon(3, 10, 10, M_PI / 2), polygon(4, 6, 20, M_PI / 4), polygon(6, 4, 30, 0)};
+    const double a = M_PI / 3;
+    const skin_sections::tangent_law start{vector(0, 0, 1), a, 8.5}, end{vector(0, 0, -1), a, 8.5};
+    skin_sections s;
+    s.count = 3;
+    s.wires = wires;
+    BODY* plain = nullptr;
+    ASSERT_TRUE(api_skin_wires(s, 0, 1, plain).ok());
+    s.start_law = &start;
+    s.end_law = &end;
+    BODY* made = nullptr;
+    const outcome o = api_skin_wires(s, 0, 1, made);
+    ASSERT_TRUE(o.ok()) << o.error_number();
+    EXPECT_EQ(made->entities(GK_FACE).size(), plain->entities(GK_FACE).size());
+    EXPECT_GT(made->entities(GK_FACE).size(), 8u);
+    EXPECT_LT(worstMiss(made, polygonLaw(3, 10, 10, M_PI / 2, a)), 1e-3);
+    // Reached along -(cos a N - sin a up): the same line as cos a N - sin a up.
+    EXPECT_LT(worstMiss(made, polygonLaw(6, 4, 30, 0, -a)), 1e-3);
+    api_del_entity(plain);
+    api_del_entity(made);
+    for (BODY* w : wires)
         api_del_entity(w);
 }
 

@@ -251,8 +251,7 @@ bool law_at(const skin_sections::tangent_law& law, double out, const gp_Vec& t, 
 // edge (running along t there) meets its neighbour (running along adj): the mitre
 // of both across vectors, whose part across each edge is that edge's own, so the
 // two faces leave the corner alike (0 where they meet smoothly). False at a cusp.
-bool mitre_along(const skin_sections::tangent_law& law, double out, const gp_Vec& t, const gp_Vec& adj,
-                 double& along)
+bool mitre_along(const skin_sections::tangent_law& law, double out, const gp_Vec& t, const gp_Vec& adj, double& along)
 {
     // The law at angle 0 and magnitude 1 is the unit vector across.
     skin_sections::tangent_law flat = law;

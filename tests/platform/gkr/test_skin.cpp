@@ -944,32 +944,65 @@ TEST(Skin, EndLawsSkinSectionsOfOtherEdgeCounts)
         api_del_entity(w);
 }
 
-// Three sections of three, four and six edges under laws at both ends (60 degrees):
-// cut as the plain skin cuts them (as many faces), the skin leaves the triangle and
-// reaches the hexagon holding each law's direction along every edge.
-TEST(Skin, EndLawsAtBothEndsOfThreeSectionsOfOtherEdgeCounts)
+// Points along the slot(1, z) with the direction cos a N + sin a up there, N the
+// slot's outward normal: on its straight sides and round ends.
+std::vector<std::pair<position, vector>> slotLaw(double z, double a)
 {
-    BODY* wires[] = {polygon(3, 10, 10, M_PI / 2), polygon(4, 6, 20, M_PI / 4), polygon(6, 4, 30, 0)};
-    const double a = M_PI / 3;
-    const skin_sections::tangent_law start{vector(0, 0, 1), a, 8.5}, end{vector(0, 0, -1), a, 8.5};
-    skin_sections s;
-    s.count = 3;
-    s.wires = wires;
-    BODY* plain = nullptr;
-    ASSERT_TRUE(api_skin_wires(s, 0, 1, plain).ok());
-    s.start_law = &start;
-    s.end_law = &end;
-    BODY* made = nullptr;
-    const outcome o = api_skin_wires(s, 0, 1, made);
-    ASSERT_TRUE(o.ok()) << o.error_number();
-    EXPECT_EQ(made->entities(GK_FACE).size(), plain->entities(GK_FACE).size());
-    EXPECT_GT(made->entities(GK_FACE).size(), 8u);
-    EXPECT_LT(worstMiss(made, polygonLaw(3, 10, 10, M_PI / 2, a)), 1e-3);
-    // Reached along -(cos a N - sin a up): the same line as cos a N - sin a up.
-    EXPECT_LT(worstMiss(made, polygonLaw(6, 4, 30, 0, -a)), 1e-3);
-    api_del_entity(plain);
-    api_del_entity(made);
-    for (BODY* w : wires)
+    std::vector<std::pair<position, vector>> out;
+    for (double x : {-4.0, 0.0, 3.5})
+        for (double y : {-3.0, 3.0})
+            out.push_back({position(x, y, z), std::cos(a) * vector(0, y > 0 ? 1 : -1, 0) + vector(0, 0, std::sin(a))});
+    for (double t : {0.3, 1.0, 2.2, 4.0, 5.5})
+        out.push_back({position(5 * (std::cos(t) > 0 ? 1 : -1) + 3 * std::cos(t), 3 * std::sin(t), z),
+                       std::cos(a) * vector(std::cos(t), std::sin(t), 0) + vector(0, 0, std::sin(a))});
+    return out;
+}
+
+// Laws over more sections and round edges of other counts: three sections of
+// three, four and six edges with laws at both ends (60 degrees), a slot (two sides,
+// two half circles) to a hexagon at 90 and 60 degrees. Each is cut as the plain skin
+// cuts it (as many faces) and holds each law's direction along its end loop.
+TEST(Skin, EndLawsHoldAcrossSectionsOfOtherEdgeCounts)
+{
+    BODY* three[] = {polygon(3, 10, 10, M_PI / 2), polygon(4, 6, 20, M_PI / 4), polygon(6, 4, 30, 0)};
+    BODY* slotHexagon[] = {slot(1, 10), polygon(6, 4, 20, 0)};
+    const double a60 = M_PI / 3;
+    struct Row {
+        const char* what;
+        BODY* const* wires;
+        int count;
+        double angle;
+        bool endLaw;
+        std::vector<std::pair<position, vector>> start, end;
+    } const rows[] = {
+        // The end is reached along -(cos a N - sin a up): the line of cos a N - sin a up.
+        {"three sections", three, 3, a60, true, polygonLaw(3, 10, 10, M_PI / 2, a60), polygonLaw(6, 4, 30, 0, -a60)},
+        {"slot to hexagon, 90", slotHexagon, 2, M_PI / 2, false, slotLaw(10, M_PI / 2), {}},
+        {"slot to hexagon, 60", slotHexagon, 2, a60, false, slotLaw(10, a60), {}}};
+    for (const Row& r : rows) {
+        const skin_sections::tangent_law start{vector(0, 0, 1), r.angle, 8.5}, end{vector(0, 0, -1), r.angle, 8.5};
+        skin_sections s;
+        s.count = r.count;
+        s.wires = r.wires;
+        BODY* plain = nullptr;
+        ASSERT_TRUE(api_skin_wires(s, 0, 1, plain).ok()) << r.what;
+        s.start_law = &start;
+        s.end_law = r.endLaw ? &end : nullptr;
+        BODY* made = nullptr;
+        const outcome o = api_skin_wires(s, 0, 1, made);
+        ASSERT_TRUE(o.ok()) << r.what << " " << o.error_number();
+        EXPECT_EQ(made->entities(GK_FACE).size(), plain->entities(GK_FACE).size()) << r.what;
+        EXPECT_GT(made->entities(GK_FACE).size(), 8u) << r.what;
+        EXPECT_LT(worstMiss(made, r.start), 1e-3) << r.what;
+        if (r.endLaw) {
+            EXPECT_LT(worstMiss(made, r.end), 1e-3) << r.what;
+        }
+        api_del_entity(plain);
+        api_del_entity(made);
+    }
+    for (BODY* w : three)
+        api_del_entity(w);
+    for (BODY* w : slotHexagon)
         api_del_entity(w);
 }
 

@@ -514,15 +514,19 @@ int law_skin(const skin_sections& sections, std::vector<Section>& wires, TopoDS_
 }
 
 // Which skin carries the end derivatives: tangent_skin(_through) for straight edges
-// with derivatives at their vertices, law_skin where an end has a law alone or an
-// edge is curved (each constrained end then needs its law).
+// with derivatives at their vertices, as many on each section; law_skin where an end
+// has a law alone, an edge is curved or the edge counts differ (each constrained end
+// then needs its law).
 int tangent_skin_any(const skin_sections& sections, std::vector<Section>& wires, TopoDS_Shape& out,
                      TopoDS_Shape& start_cap, TopoDS_Shape& end_cap)
 {
     bool straight = true;
     std::vector<gp_Pnt> pts;
-    for (const Section& s : wires)
-        straight = straight && straight_run(edges_in_order(s.wire), pts);
+    std::size_t count = 0;
+    for (const Section& s : wires) {
+        straight = straight && straight_run(edges_in_order(s.wire), pts) && (count == 0 || pts.size() == count);
+        count = pts.size();
+    }
     const bool lawAlone =
         (sections.start_law && !sections.start_derivatives) || (sections.end_law && !sections.end_derivatives);
     if (straight && !lawAlone)

@@ -12,6 +12,7 @@
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepTools_WireExplorer.hxx>
+#include <BRepFill_CompatibleWires.hxx>
 #include <BRep_Tool.hxx>
 #include <BSplCLib.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
@@ -28,6 +29,7 @@
 #include <TColgp_Array2OfPnt.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopTools_SequenceOfShape.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <math_Gauss.hxx>
 #include <math_Matrix.hxx>
@@ -133,6 +135,32 @@ bool cut_like(TopoDS_Wire& w, const TopoDS_Wire& ref)
     return true;
 }
 
+// The wires given as many edges each the way the plain skin gives them: the
+// kernel's compatible wires, which line the wires up and cut those of fewer edges
+// where the others' vertices fall by length from the matched start. False when it
+// fails or leaves the counts apart.
+bool same_counts(std::vector<TopoDS_Wire>& wires)
+{
+    TopTools_SequenceOfShape in;
+    for (const TopoDS_Wire& w : wires)
+        in.Append(w);
+    BRepFill_CompatibleWires compatible(in);
+    compatible.Perform();
+    if (!compatible.IsDone() || compatible.Shape().Length() != static_cast<int>(wires.size()))
+        return false;
+    std::vector<TopoDS_Wire> out;
+    for (int i = 1; i <= compatible.Shape().Length(); ++i) {
+        const TopoDS_Shape& w = compatible.Shape().Value(i);
+        if (w.IsNull() || w.ShapeType() != TopAbs_WIRE)
+            return false;
+        out.push_back(TopoDS::Wire(w));
+        if (run_of(out.back()).size() != run_of(out.front()).size())
+            return false;
+    }
+    wires = out;
+    return true;
+}
+
 // The edge's curve as a B-spline over [0, 1], run the way the wire runs it.
 Spline spline_of(const TopoDS_Edge& e)
 {
@@ -219,6 +247,26 @@ bool law_at(const skin_sections::tangent_law& law, double out, const gp_Vec& t, 
     return true;
 }
 
+// How far along the edge the law's in-plane part reaches at the vertex where the
+// edge (running along t there) meets its neighbour (running along adj): the mitre
+// of both across vectors, whose part across each edge is that edge's own, so the
+// two faces leave the corner alike (0 where they meet smoothly). False at a cusp.
+bool mitre_along(const skin_sections::tangent_law& law, double out, const gp_Vec& t, const gp_Vec& adj, double& along)
+{
+    // The law at angle 0 and magnitude 1 is the unit vector across.
+    skin_sections::tangent_law flat = law;
+    flat.angle = 0;
+    flat.magnitude = 1;
+    gp_Vec mine, theirs;
+    if (!law_at(flat, out, t, mine) || !law_at(flat, out, adj, theirs))
+        return false;
+    const double c = mine.Dot(theirs);
+    if (!(1 + c > 1e-6))
+        return false;
+    along = ((mine + theirs) / (1 + c)).Dot(t.Normalized());
+    return true;
+}
+
 // The rational curve of the derivative poles on c's basis.
 Spline derivative_curve(const Spline& c, const std::vector<gp_Vec>& q)
 {
@@ -238,9 +286,19 @@ Spline derivative_curve(const Spline& c, const std::vector<gp_Vec>& q)
 // Derivative poles of c fitting the law (sign +1 leaving, -1 reaching) at the
 // Greville points; `fits` tells whether it holds within 1e-4 of the magnitude
 // between them too. False when the system has no solution or the law no value.
-bool fit_law(const Spline& c, const skin_sections::tangent_law& law, double out, double sign, std::vector<gp_Vec>& q,
-             bool& fits)
+bool fit_law(const Spline& c, const skin_sections::tangent_law& law, double out, double sign, const gp_Vec adj[2],
+             std::vector<gp_Vec>& q, bool& fits)
 {
+    // The mitres' parts along the edge at its two ends, blended along it on the
+    // curve's own tangent: the face holds the law's direction all the same.
+    double along[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        gp_Pnt at;
+        gp_Vec t;
+        c->D1(k, at, t);
+        if (!mitre_along(law, out, t, adj[k], along[k]))
+            return false;
+    }
     const int n = c->NbPoles(), p = c->Degree();
     TColStd_Array1OfReal flat(1, n + p + 1);
     c->KnotSequence(flat);
@@ -257,6 +315,7 @@ bool fit_law(const Spline& c, const skin_sections::tangent_law& law, double out,
         c->D1(u, at, t);
         if (!law_at(law, out, t, d))
             return false;
+        d += t.Normalized() * (law.magnitude * std::cos(law.angle) * ((1 - u) * along[0] + u * along[1]));
         d *= sign;
         return true;
     };
@@ -316,7 +375,8 @@ void refine(std::vector<Spline>& cs)
 }
 
 // The lateral face through the curves of one edge place.
-int law_face(const skin_sections& sections, std::vector<Spline>& cs, const double out[2], BRepBuilderAPI_Sewing& sew)
+int law_face(const skin_sections& sections, std::vector<Spline>& cs, const double out[2], const gp_Vec startAdj[2],
+             const gp_Vec endAdj[2], BRepBuilderAPI_Sewing& sew)
 {
     if (!make_compatible(cs))
         return GKR_SWEEP_FAILED;
@@ -324,9 +384,9 @@ int law_face(const skin_sections& sections, std::vector<Spline>& cs, const doubl
     std::vector<gp_Vec> start, end;
     for (int round = 0;; ++round) {
         bool fits = true, fitsEnd = true;
-        if (sections.start_law && !fit_law(cs.front(), *sections.start_law, out[0], 1, start, fits))
+        if (sections.start_law && !fit_law(cs.front(), *sections.start_law, out[0], 1, startAdj, start, fits))
             return GKR_SWEEP_FAILED;
-        if (sections.end_law && !fit_law(cs.back(), *sections.end_law, out[1], -1, end, fitsEnd))
+        if (sections.end_law && !fit_law(cs.back(), *sections.end_law, out[1], -1, endAdj, end, fitsEnd))
             return GKR_SWEEP_FAILED;
         if (fits && fitsEnd)
             break;
@@ -414,6 +474,15 @@ int gkr_skin_law_faces(const skin_sections& sections, std::vector<TopoDS_Wire>& 
                     break;
                 }
             }
+    // Other counts that differ (a triangle against a square) are made equal as the
+    // plain skin makes them; the wires as given cannot be lined up that way.
+    bool differ = false;
+    for (const TopoDS_Wire& w : wires)
+        differ = differ || run_of(w).size() != run_of(wires.front()).size();
+    if (differ && sections.as_given)
+        return GKR_NOT_SUPPORTED;
+    if (differ && !same_counts(wires))
+        return GKR_SWEEP_FAILED;
     std::vector<std::vector<TopoDS_Edge>> runs(m);
     for (std::size_t i = 0; i < m; ++i) {
         runs[i] = run_of(wires[i]);
@@ -437,7 +506,18 @@ int gkr_skin_law_faces(const skin_sections& sections, std::vector<TopoDS_Wire>& 
                 return GKR_SWEEP_FAILED;
             cs.push_back(s);
         }
-        if (int e = law_face(sections, cs, out, sew))
+        // The neighbours' tangents where this edge meets them at each end section.
+        gp_Vec adj[2][2];
+        const std::size_t n = runs[0].size();
+        for (int end = 0; end < 2; ++end) {
+            const std::vector<TopoDS_Edge>& run = runs[end == 0 ? 0 : m - 1];
+            const Spline before = spline_of(run[(k + n - 1) % n]), after = spline_of(run[(k + 1) % n]);
+            if (before.IsNull() || after.IsNull())
+                return GKR_SWEEP_FAILED;
+            adj[end][0] = before->DN(1, 1);
+            adj[end][1] = after->DN(0, 1);
+        }
+        if (int e = law_face(sections, cs, out, adj[0], adj[1], sew))
             return e;
     }
     return 0;

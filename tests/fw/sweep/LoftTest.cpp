@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <type_traits>
 
 namespace {
@@ -1071,6 +1072,122 @@ TEST_F(LoftFixture, ALoopEndTangentToItsFaceRunsOnFromThePartsSides)
     EXPECT_EQ(checked, 1);
 }
 
+// The plate's top (four edges) tangent to a loft to a triangle (three) 10 above:
+// both are cut as the plain skin cuts them, so the skin's slices are the plain
+// skin's (the polygons between the paired points, at s along them) with s and z
+// running along cubics: every point leaves straight up (0.85 x 10 x weight) and
+// reaches the triangle along its chord, so s = 2t^2 - t^3 and z = 8.5 w (t - 2t^2 +
+// t^3) + 10 s. The slice area A(s) = (1-s)^2 1600 + 2s(1-s) M + s^2 50 has its mixed
+// term M from the plain skin's prismatoid volume 10 (1600 + M + 50) / 3; the loft is
+// int A(s) z' dt. Made plain and edited tangent, its faces keep the plain loft's
+// names; along the loop it stands as the plate's sides do.
+TEST_F(LoftFixture, ALoopEndTangentOfASquareTopToATriangle)
+{
+    FACE* top = topFaceOf(body());
+    ASSERT_NE(top, nullptr);
+    const double z = top->bound().high().z();
+    const TsGePoint3d c[3] = {{-5, -5, z + 10}, {5, -5, z + 10}, {0, 5, z + 10}};
+    std::vector<TsDbObjectId> lines;
+    for (int i = 0; i < 3; ++i)
+        lines.push_back(add(new TsDbLine(c[i], c[(i + 1) % 3])));
+    TsGeMatrix3d m;
+    m.setToTranslation(TsGeVector3d(0, 0, z + 10));
+    DbRef<TsFwClosedProfile2d> triangle;
+    ASSERT_EQ(makeSketchFromCurves(lines, triangle, nullptr, TsDbObjectId(), m), Fw::eOk);
+    TsFwLoftFeatTraits t(DbRef__TsFwPart(part), 0);
+    TsFwLoftXsection* made = nullptr;
+    ASSERT_EQ(TsFwLoftXsection::make(top->loop()->start()->edge(), top, 1, t, made), Fw::eOk);
+    std::unique_ptr<TsFwLoftXsection> loop(made);
+    ASSERT_EQ(t.appendXsection(*loop), Fw::eOk);
+    ASSERT_EQ(t.appendXsection(section(triangle.id())), Fw::eOk);
+    t.setLoftType(TsFwLoftFeatTraits::kCubic);
+
+    int plainFaces = 0;
+    const double plain = skinVolume(t, &plainFaces);
+    ASSERT_GT(plain, 0);
+    const double mixed = 3 * plain / 10 - 1600 - 50;
+    auto expected = [mixed](double lift) {
+        double v = 0;
+        const int steps = 20000;
+        for (int i = 0; i < steps; ++i) {
+            const double u = (i + 0.5) / steps;
+            const double s = 2 * u * u - u * u * u, ds = 4 * u - 3 * u * u;
+            const double dz = lift * (1 - 4 * u + 3 * u * u) + 10 * ds;
+            v += ((1 - s) * (1 - s) * 1600 + 2 * s * (1 - s) * mixed + s * s * 50) * dz / steps;
+        }
+        return v;
+    };
+    t.setTangentToFace(1, true);
+    int faces = 0;
+    Fw::Status st = Fw::eOk;
+    const double skinned = skinVolume(t, &faces, &st);
+    ASSERT_EQ(st, Fw::eOk);
+    EXPECT_EQ(faces, plainFaces);
+    EXPECT_GT(faces, 6);
+    EXPECT_NEAR(skinned, expected(8.5), 1e-6 * skinned);
+    EXPECT_GT(skinned - plain, 0.01 * plain);
+    ASSERT_EQ(t.setWeight("2", 1), Fw::eOk);
+    EXPECT_NEAR(skinVolume(t), expected(17), 1e-6 * skinned);
+    ASSERT_EQ(t.setWeight("1", 1), Fw::eOk);
+
+    // The loft's faces are named as the plain loft's: the same names over the same
+    // stretches of the loop (each face's box across). The loft is made plain, then
+    // edited to the tangent end.
+    auto namedFaces = [&] {
+        std::vector<std::tuple<int, long, long, long, long>> out;
+        for (ENTITY* e : body()->entities(GK_FACE)) {
+            auto* f = static_cast<FACE*>(e);
+            const box b = f->bound();
+            if (b.high().z() > z + 1)
+                out.emplace_back(surfaceIdOf(f), std::lround(b.low().x() * 1e4), std::lround(b.low().y() * 1e4),
+                                 std::lround(b.high().x() * 1e4), std::lround(b.high().y() * 1e4));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const double before = volume();
+    t.setOperationType(TsFwVolumeFeat::kJoin);
+    t.setTangentToFace(1, false);
+    DbRef<TsFwLoftFeat> loft;
+    ASSERT_EQ(TsFwLoftFeat::make(t, loft), Fw::eOk);
+    ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_NEAR(volume() - before, plain, 1e-6 * plain);
+    const auto plainNames = namedFaces();
+    {
+        DbRef<TsFwLoftFeat> f(loft.id(), TsDb::kForWrite);
+        ASSERT_TRUE(f.isOpen());
+        TsFwLoftFeatTraits edit(DbRef__TsFwPart(part), 1);
+        ASSERT_EQ(f->getTraits(edit, 0), Fw::eOk);
+        edit.setTangentToFace(1, true);
+        ASSERT_EQ(f->apply(edit, 0), Fw::eOk);
+    }
+    ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_NEAR(volume() - before, skinned, 1e-6 * skinned);
+    EXPECT_EQ(namedFaces(), plainNames);
+    EXPECT_EQ(plainNames.size(), static_cast<std::size_t>(faces - 1));
+    EXPECT_TRUE(std::none_of(plainNames.begin(), plainNames.end(), [](const auto& n) { return std::get<0>(n) < 0; }));
+    // Points along each side of the loop lie on a loft face square to that side's normal.
+    const vector normals[4] = {{0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}};
+    int checked = 0;
+    for (const vector& n : normals)
+        for (double along : {-17.0, -6.5, 0.5, 9.0, 18.5}) {
+            const position p(20 * n.x() + along * n.y(), 20 * n.y() - along * n.x(), z);
+            for (ENTITY* e : body()->entities(GK_FACE)) {
+                auto* f = static_cast<FACE*>(e);
+                if (f->geometry() == nullptr || f->geometry()->equation().type() == plane_type ||
+                    f->bound().high().z() < z + 1)
+                    continue;
+                position foot;
+                f->geometry()->equation().point_perp(p, foot);
+                if ((foot - p).len() > 1e-6 || !(f->bound() >> p))
+                    continue;
+                EXPECT_LT(angleAt(f, p, n), 1e-3) << p.x() << "," << p.y();
+                ++checked;
+            }
+        }
+    EXPECT_GE(checked, 20);
+}
+
 // Circles are sections like any other: one above another is taken, a second on
 // the same plane is refused with its reason (their planes come from points along
 // the one edge, not from a vertex).
@@ -1103,35 +1220,9 @@ TEST_F(LoftFixture, CirclesAreAppendedAndTwoOnOnePlaneAreRefused)
 // circle straight up (0.85 x 10 x weight) and runs on from the cylinder's side
 // without a kink all round; radius and height each follow one cubic, so the loft
 // is pi int r^2 dz. Weight 2 lifts it further; the part takes the skin joined. To a
-// square the circle is cut in four; the plate's top to a triangle (four edges against
-// three) is refused, never made plain.
+// square the circle is cut in four.
 TEST_F(LoftFixture, ALoopEndTangentAlongACircleRunsOnFromTheCylinder)
 {
-    // The plate's top (four edges) to a triangle: no skin carries the tangency
-    // between them, so the loft is refused, never made plain.
-    {
-        FACE* plateTop = topFaceOf(body());
-        ASSERT_NE(plateTop, nullptr);
-        const TsGePoint3d c[3] = {{-5, -5, 15}, {5, -5, 15}, {0, 5, 15}};
-        std::vector<TsDbObjectId> lines;
-        for (int i = 0; i < 3; ++i)
-            lines.push_back(add(new TsDbLine(c[i], c[(i + 1) % 3])));
-        TsGeMatrix3d m;
-        m.setToTranslation(TsGeVector3d(0, 0, 15));
-        DbRef<TsFwClosedProfile2d> triangle;
-        ASSERT_EQ(makeSketchFromCurves(lines, triangle, nullptr, TsDbObjectId(), m), Fw::eOk);
-        TsFwLoftFeatTraits other(DbRef__TsFwPart(part), 0);
-        TsFwLoftXsection* plateLoop = nullptr;
-        ASSERT_EQ(TsFwLoftXsection::make(plateTop->loop()->start()->edge(), plateTop, 1, other, plateLoop), Fw::eOk);
-        std::unique_ptr<TsFwLoftXsection> held(plateLoop);
-        ASSERT_EQ(other.appendXsection(*held), Fw::eOk);
-        ASSERT_EQ(other.appendXsection(section(triangle.id())), Fw::eOk);
-        other.setLoftType(TsFwLoftFeatTraits::kCubic);
-        other.setTangentToFace(1, true);
-        Fw::Status refused = Fw::eOk;
-        EXPECT_LT(skinVolume(other, nullptr, &refused), 0);
-        EXPECT_EQ(refused, Fw::eAcisError);
-    }
     ASSERT_EQ(circleProfile(position(0, 0, 5), unit_vector(0, 0, 1), 10), Fw::eOk);
     const TsDbObjectId foot = profile.id();
     ASSERT_EQ(circleProfile(position(0, 0, 15), unit_vector(0, 0, 1), 10), Fw::eOk);

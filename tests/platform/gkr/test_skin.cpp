@@ -640,7 +640,8 @@ TEST(Skin, EndLawsCarryTheTangencyAlongCurvedEdges)
     }
 
     // Refused, nothing made: a law not finite or of no size, sections of other edge
-    // counts (a square and a triangle), a curved end given derivatives at vertices only.
+    // counts (a square and a triangle) to be skinned as given, a curved end given
+    // derivatives at vertices only.
     const position corners[] = {{-5, -5, 20}, {5, -5, 20}, {0, 5, 20}, {-5, -5, 20}};
     BODY* triangle = nullptr;
     ASSERT_TRUE(api_make_wire(nullptr, 4, corners, triangle).ok());
@@ -653,16 +654,18 @@ TEST(Skin, EndLawsCarryTheTangencyAlongCurvedEdges)
         skin_sections::tangent_law law;
         bool derivativesOnly;
         int error;
+        bool asGiven = false;
     } const bad[] = {{"magnitude nan", round, {vector(0, 0, 1), M_PI / 2, nan}, false, GKR_BAD_ARGUMENT},
                      {"angle nan", round, {vector(0, 0, 1), nan, lift}, false, GKR_BAD_ARGUMENT},
                      {"magnitude 0", round, {vector(0, 0, 1), M_PI / 2, 0}, false, GKR_BAD_ARGUMENT},
                      {"no toward", round, {vector(0, 0, 0), M_PI / 2, lift}, false, GKR_BAD_ARGUMENT},
-                     {"edge counts", mixed, {vector(0, 0, 1), M_PI / 2, lift}, false, GKR_NOT_SUPPORTED},
+                     {"edge counts as given", mixed, {vector(0, 0, 1), M_PI / 2, lift}, false, GKR_NOT_SUPPORTED, true},
                      {"derivatives only", round, {}, true, GKR_NOT_SUPPORTED}};
     for (const Bad& b : bad) {
         skin_sections s;
         s.count = 2;
         s.wires = b.wires;
+        s.as_given = b.asGiven;
         if (b.derivativesOnly) {
             s.start_derivatives = up.data();
             s.start_derivative_count = 1;
@@ -754,6 +757,252 @@ TEST(Skin, EndLawsHoldAlongSlotsAndEllipses)
     for (BODY* w : oval)
         api_del_entity(w);
     for (BODY* w : toSquare)
+        api_del_entity(w);
+}
+
+} // namespace
+
+namespace {
+
+// A regular polygon of n corners on the circle of radius r at height z, the first
+// at angle `phase`, run anticlockwise.
+BODY* polygon(int n, double r, double z, double phase)
+{
+    std::vector<position> pts;
+    for (int i = 0; i <= n; ++i) {
+        const double t = phase + 2 * M_PI * (i % n) / n;
+        pts.push_back(position(r * std::cos(t), r * std::sin(t), z));
+    }
+    BODY* wire = nullptr;
+    EXPECT_TRUE(api_make_wire(nullptr, static_cast<int>(pts.size()), pts.data(), wire).ok());
+    return wire;
+}
+
+// Points along every edge of polygon(n, r, z, phase) with the direction cos a N +
+// sin a up there, N the edge's outward normal.
+std::vector<std::pair<position, vector>> polygonLaw(int n, double r, double z, double phase, double a)
+{
+    std::vector<std::pair<position, vector>> out;
+    const double step = 2 * M_PI / n;
+    for (int k = 0; k < n; ++k) {
+        const position p0(r * std::cos(phase + k * step), r * std::sin(phase + k * step), z);
+        const position p1(r * std::cos(phase + (k + 1) * step), r * std::sin(phase + (k + 1) * step), z);
+        const vector normal(std::cos(phase + (k + 0.5) * step), std::sin(phase + (k + 0.5) * step), 0);
+        for (double f : {0.1, 0.37, 0.5, 0.81})
+            out.push_back({p0 + f * (p1 - p0), std::cos(a) * normal + vector(0, 0, std::sin(a))});
+    }
+    return out;
+}
+
+// The skin's lateral edges as (start point, end point) pairs, anticlockwise about
+// the z axis by the start point: which point of one section runs to which of the next.
+std::vector<std::pair<position, position>> lateralPairs(BODY* b, double z0)
+{
+    std::vector<std::pair<position, position>> out;
+    for (ENTITY* e : b->entities(GK_EDGE)) {
+        const auto* edge = static_cast<EDGE*>(e);
+        position p = edge->start()->coords(), q = edge->end()->coords();
+        if (std::fabs(p.z() - q.z()) < 1e-6)
+            continue;
+        if (std::fabs(q.z() - z0) < 1e-6)
+            std::swap(p, q);
+        out.push_back({p, q});
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+        return std::atan2(a.first.y(), a.first.x()) < std::atan2(b.first.y(), b.first.x());
+    });
+    return out;
+}
+
+// The volume of a skin between two parallel polygons whose corners run, paired,
+// along cubic Hermite curves (derivative d at the start, the chord at the end; d
+// the same height for all, so every slice is flat): int area(slice) z' by the
+// shoelace of the slice's corners. Zero derivatives give the ruled skin.
+double sliceVolume(const std::vector<std::pair<position, position>>& pairs, const std::vector<vector>& d)
+{
+    double v = 0;
+    const int steps = 4000;
+    for (int s = 0; s < steps; ++s) {
+        const double t = (s + 0.5) / steps, t2 = t * t, t3 = t2 * t;
+        const double h10 = t3 - 2 * t2 + t, h01 = -2 * t3 + 3 * t2, h11 = t3 - t2;
+        const double d00 = 6 * t2 - 6 * t, d10 = 3 * t2 - 4 * t + 1, d01 = -6 * t2 + 6 * t, d11 = 3 * t2 - 2 * t;
+        std::vector<position> at;
+        double dz = 0;
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            const position& a = pairs[i].first;
+            const position& b = pairs[i].second;
+            const vector chord = b - a;
+            const vector da = d.empty() ? chord : d[i];
+            at.push_back(a + (h10 * da + h01 * chord + h11 * chord));
+            dz = d00 * a.z() + d10 * da.z() + d01 * b.z() + d11 * chord.z();
+        }
+        double area = 0;
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            const position& p = at[i];
+            const position& q = at[(i + 1) % at.size()];
+            area += (p.x() * q.y() - q.x() * p.y()) / 2;
+        }
+        v += area * dz / steps;
+    }
+    return v;
+}
+
+// Sections whose edge counts differ (a triangle to a square, a square to a
+// hexagon) skin under a start law once cut as the plain skin cuts them: the cut
+// points lie where the plain skin puts them (its volume is the ruled one of the
+// law skin's own pairs), the law skin leaves each corner along the mitre of its
+// edges' laws and each cut point along its edge's (the slice volume of those
+// derivatives), differs from the plain skin, and holds the law's direction along
+// every edge of the start loop.
+TEST(Skin, EndLawsSkinSectionsOfOtherEdgeCounts)
+{
+    option_header* anno = find_option("annotations");
+    ASSERT_NE(anno, nullptr);
+    anno->push(1);
+    BODY* triangleSquare[] = {polygon(3, 10, 10, M_PI / 2), polygon(4, 6, 20, M_PI / 4)};
+    BODY* squareHexagon[] = {polygon(4, 10, 10, M_PI / 4), polygon(6, 5, 20, 0)};
+    const double lift = 8.5;
+    struct Row {
+        const char* what;
+        BODY* const* wires;
+        int corners; // of the start section
+        double degrees;
+        std::size_t faces; // lateral faces and caps
+    } const rows[] = {{"triangle to square, 90", triangleSquare, 3, 90, 9},
+                      {"triangle to square, 60", triangleSquare, 3, 60, 9},
+                      {"square to hexagon, 90", squareHexagon, 4, 90, 12},
+                      {"square to hexagon, 60", squareHexagon, 4, 60, 12}};
+    for (const Row& r : rows) {
+        const double a = r.degrees * M_PI / 180;
+        const skin_sections::tangent_law law{vector(0, 0, 1), a, lift};
+        skin_sections s;
+        s.count = 2;
+        s.wires = r.wires;
+        s.start_law = &law;
+        BODY* made = nullptr;
+        const outcome o = api_skin_wires(s, 0, 1, made);
+        ASSERT_TRUE(o.ok()) << r.what << " " << o.error_number();
+        EXPECT_EQ(made->entities(GK_FACE).size(), r.faces) << r.what;
+        // Each section edge names the end edges it was cut into, as in the plain skin.
+        EXPECT_EQ(annotations(SKIN_ANNO_START_EDGE_TYPE).size(), static_cast<std::size_t>(r.corners)) << r.what;
+        EXPECT_EQ(annotations(SKIN_ANNO_END_EDGE_TYPE).size(), r.wires == triangleSquare ? 4u : 6u) << r.what;
+        std::size_t cut = 0;
+        for (ANNOTATION* x : annotations(SKIN_ANNO_START_EDGE_TYPE))
+            if (is_entity_type(x->member(1), EE_LIST_TYPE, 1))
+                cut += static_cast<std::size_t>(static_cast<EE_LIST*>(x->member(1))->count());
+            else
+                ++cut;
+        EXPECT_EQ(cut, r.faces - 2) << r.what;
+        api_clear_annotations();
+        const auto pairs = lateralPairs(made, 10);
+        ASSERT_EQ(pairs.size(), r.faces - 2) << r.what;
+
+        // The start derivative at each point: at a corner of the start polygon the
+        // mitre of its two edges' outward normals, elsewhere its edge's normal.
+        const double apothem = 10 * std::cos(M_PI / r.corners);
+        std::vector<vector> d;
+        for (const auto& [p, q] : pairs) {
+            const double t = std::atan2(p.y(), p.x());
+            const bool corner = std::fabs(std::hypot(p.x(), p.y()) - 10) < 1e-6;
+            // The edge's outward normal nearest p's direction (the corner's mitre has
+            // length 1 / cos(pi / n) along the corner's direction).
+            vector across;
+            if (corner) {
+                across = vector(std::cos(t), std::sin(t), 0) / std::cos(M_PI / r.corners);
+            } else {
+                const double first = r.corners == 3 ? M_PI / 2 : M_PI / 4, step = 2 * M_PI / r.corners;
+                const double mid = first + step / 2 + step * std::floor((t - first) / step);
+                across = vector(std::cos(mid), std::sin(mid), 0);
+                EXPECT_NEAR(p.x() * across.x() + p.y() * across.y(), apothem, 1e-6) << r.what;
+            }
+            d.push_back(lift * (std::cos(a) * across + vector(0, 0, std::sin(a))));
+        }
+        const double expected = sliceVolume(pairs, d);
+        EXPECT_NEAR(volume(made), expected, 1e-6 * expected) << r.what;
+
+        skin_sections plain;
+        plain.count = 2;
+        plain.wires = r.wires;
+        BODY* ruled = nullptr;
+        ASSERT_TRUE(api_skin_wires(plain, 0, 1, ruled).ok()) << r.what;
+        api_clear_annotations();
+        EXPECT_EQ(ruled->entities(GK_FACE).size(), r.faces) << r.what;
+        const double ruledVolume = sliceVolume(pairs, {});
+        EXPECT_NEAR(volume(ruled), ruledVolume, 1e-6 * ruledVolume) << r.what;
+        EXPECT_GT(std::fabs(volume(made) - volume(ruled)), 0.01 * ruledVolume) << r.what;
+        api_del_entity(ruled);
+
+        // The law's direction held along every edge of the start polygon.
+        EXPECT_LT(worstMiss(made, polygonLaw(r.corners, 10, 10, r.corners == 3 ? M_PI / 2 : M_PI / 4, a)), 1e-3)
+            << r.what;
+        api_del_entity(made);
+    }
+    anno->pop();
+    for (BODY* w : triangleSquare)
+        api_del_entity(w);
+    for (BODY* w : squareHexagon)
+        api_del_entity(w);
+}
+
+// Points along the slot(1, z) with the direction cos a N + sin a up there, N the
+// slot's outward normal: on its straight sides and round ends.
+std::vector<std::pair<position, vector>> slotLaw(double z, double a)
+{
+    std::vector<std::pair<position, vector>> out;
+    for (double x : {-4.0, 0.0, 3.5})
+        for (double y : {-3.0, 3.0})
+            out.push_back({position(x, y, z), std::cos(a) * vector(0, y > 0 ? 1 : -1, 0) + vector(0, 0, std::sin(a))});
+    for (double t : {0.3, 1.0, 2.2, 4.0, 5.5})
+        out.push_back({position(5 * (std::cos(t) > 0 ? 1 : -1) + 3 * std::cos(t), 3 * std::sin(t), z),
+                       std::cos(a) * vector(std::cos(t), std::sin(t), 0) + vector(0, 0, std::sin(a))});
+    return out;
+}
+
+// Laws over more sections and round edges of other counts: three sections of
+// three, four and six edges with laws at both ends (60 degrees), a slot (two sides,
+// two half circles) to a hexagon at 90 and 60 degrees. Each is cut as the plain skin
+// cuts it (as many faces) and holds each law's direction along its end loop.
+TEST(Skin, EndLawsHoldAcrossSectionsOfOtherEdgeCounts)
+{
+    BODY* three[] = {polygon(3, 10, 10, M_PI / 2), polygon(4, 6, 20, M_PI / 4), polygon(6, 4, 30, 0)};
+    BODY* slotHexagon[] = {slot(1, 10), polygon(6, 4, 20, 0)};
+    const double a60 = M_PI / 3;
+    struct Row {
+        const char* what;
+        BODY* const* wires;
+        int count;
+        double angle;
+        bool endLaw;
+        std::vector<std::pair<position, vector>> start, end;
+    } const rows[] = {
+        // The end is reached along -(cos a N - sin a up): the line of cos a N - sin a up.
+        {"three sections", three, 3, a60, true, polygonLaw(3, 10, 10, M_PI / 2, a60), polygonLaw(6, 4, 30, 0, -a60)},
+        {"slot to hexagon, 90", slotHexagon, 2, M_PI / 2, false, slotLaw(10, M_PI / 2), {}},
+        {"slot to hexagon, 60", slotHexagon, 2, a60, false, slotLaw(10, a60), {}}};
+    for (const Row& r : rows) {
+        const skin_sections::tangent_law start{vector(0, 0, 1), r.angle, 8.5}, end{vector(0, 0, -1), r.angle, 8.5};
+        skin_sections s;
+        s.count = r.count;
+        s.wires = r.wires;
+        BODY* plain = nullptr;
+        ASSERT_TRUE(api_skin_wires(s, 0, 1, plain).ok()) << r.what;
+        s.start_law = &start;
+        s.end_law = r.endLaw ? &end : nullptr;
+        BODY* made = nullptr;
+        const outcome o = api_skin_wires(s, 0, 1, made);
+        ASSERT_TRUE(o.ok()) << r.what << " " << o.error_number();
+        EXPECT_EQ(made->entities(GK_FACE).size(), plain->entities(GK_FACE).size()) << r.what;
+        EXPECT_GT(made->entities(GK_FACE).size(), 8u) << r.what;
+        EXPECT_LT(worstMiss(made, r.start), 1e-3) << r.what;
+        if (r.endLaw) {
+            EXPECT_LT(worstMiss(made, r.end), 1e-3) << r.what;
+        }
+        api_del_entity(plain);
+        api_del_entity(made);
+    }
+    for (BODY* w : three)
+        api_del_entity(w);
+    for (BODY* w : slotHexagon)
         api_del_entity(w);
 }
 

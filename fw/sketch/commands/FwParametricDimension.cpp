@@ -391,12 +391,16 @@ struct Dimension {
     // An ellipse radius: along the major axis (else the minor), to the axis end
     // the axis direction points away from when `opposite`.
     bool majorRadius = false, opposite = false;
+    // A point measured square to a work plane's trace: the constraint binds the
+    // point to the plane's line, not to a point of it.
+    bool toPlane = false;
     bool ordinateBase() const { return kind == kOrdinate && origin.distanceTo(defining) < 1e-10; }
     bool angular() const { return kind == kAngle; }
     void replace(TsDbDimension* by)
     {
         delete host;
         host = by;
+        toPlane = false;
     }
 };
 
@@ -555,12 +559,44 @@ bool createLinearDimensionEntity(const TsGePoint3d& p1, const TsGePoint3d& at, K
     return true;
 }
 
+// A sketch item's dimension point and a work plane (its trace in the sketch, a
+// line): the distance to the plane, wherever on its square the plane was
+// picked. Along x or y when `kind` (or the placement, for none) asks for it and
+// the trace runs square to that axis, where every point of the trace is as far;
+// otherwise square to the trace, as a parallel distance. False when the trace
+// has no direction or the point lies on it.
+bool distanceToPlane(const Pick& item, const Pick& plane, const TsGePoint3d& at, Kind kind, Dimension& d)
+{
+    const TsGeVector3d u = unit(plane.end - plane.start);
+    if (!(u.length() > 0.5))
+        return false;
+    const TsGePoint3d p = dimensionPoint(item);
+    const TsGePoint3d foot = plane.start + u * (p - plane.start).dotProduct(u);
+    if (kind == kUndone)
+        kind = orientationKind(p, foot, at);
+    if ((kind == kHorizontal && std::fabs(u.x) < kParallel) || (kind == kVertical && std::fabs(u.y) < kParallel))
+        return createLinearDimensionEntity(p, at, kind, foot, d);
+    const double measured = p.distanceTo(foot);
+    if (measured < 1e-10)
+        return false;
+    d.replace(new TsDbRotatedDimension(std::atan2(u.y, u.x) + M_PI / 2, p, foot, at));
+    d.kind = kParallelDistance;
+    d.measured = measured;
+    d.toPlane = true;
+    return true;
+}
+
+// Whether a distance of the pair runs from a sketch item's point to a work plane.
+bool pointToPlane(const Pick& a, const Pick& b) { return b.kind == Pick::kDatumPlane && pointPair(a, b); }
+
 // The host dimension of a kind between two parallel lines or for one arc or
 // circle, with its measured value; false when the picks cannot have that kind
 // (the same line twice, a distance along the lines' own direction).
 bool makeHost(Kind kind, const Pick& a, const Pick& b, const TsGePoint3d& at, Dimension& d)
 {
     const bool asLines = lineAndStraightExternal(a, b) && (kind == kAngle || kind == kParallelDistance);
+    if (pointToPlane(a, b) && (kind == kHorizontal || kind == kVertical || kind == kAligned))
+        return distanceToPlane(a, b, at, kind, d);
     if (pointPair(a, b) && !asLines)
         return createLinearDimensionEntity(dimensionPoint(a), at, kind, dimensionPoint(b), d);
     if (kind == kRadius || kind == kDiameter) {
@@ -700,6 +736,8 @@ bool placeDimensionBetweenPicks(const Pick& first, const Pick& second, const TsG
                        inMiddleHalf(second.start, second.end, second.picked);
     if (angle)
         return makeHost(kAngle, first, second, place, d);
+    if (pointToPlane(first, second))
+        return distanceToPlane(first, second, place, kUndone, d);
     if (!pointPair(first, second))
         return makeHost(firstKind(first, second), first, second, place, d);
     Kind kind = kUndone;
@@ -1778,7 +1816,10 @@ Pass addOne(const DbRef<TsFwPart>& part, const std::vector<TsDbObjectId>& sketch
         // binds to it (a ray along the edge for a parallel distance).
         Fw::Status line = Fw::eOk;
         toNode = externalLine(first.sketch, second, d.kind == kParallelDistance, &line);
-        if (toNode.isNull()) {
+        // Measured from a point (a line's end, a centre) to the plane's line.
+        if (TsGePoint3d point; d.toPlane && !toNode.isNull())
+            fromNode = ordinatePoint(first, first.picked, point);
+        if (toNode.isNull() || fromNode.isNull()) {
             delete d.host;
             if (!saidCyclic(line))
                 say("\nDimension not created.", 132);

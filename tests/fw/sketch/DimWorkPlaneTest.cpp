@@ -17,12 +17,16 @@
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsRxClass.h>
 #include <tsdb/entities/TsDbLine.h>
+#include <tsrn/TsEdInput.h>
 #include <tsrn/TsEdMisc.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
 
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
 
 namespace {
 std::string handle(const TsDbObjectId& id) { return id.handle().toString(); }
@@ -192,3 +196,63 @@ TEST_F(DimWorkPlane, APointOnThePlanesSquarePicksItsDisplay)
     EXPECT_TRUE(said("<10>: 6")) << TsRnOutput::instance().text();
     EXPECT_NEAR(startOf(1).x, 14, 1e-6);
 }
+
+// A distance from a sketch point to a work plane measures to the plane (its
+// trace in the sketch), the same whether the plane is picked by its handle or
+// by a point anywhere on its square, and whether the trace runs along an axis
+// or at a slant. The top right corner (10,5) stands 10 from each plane; set to
+// 6 it ends 6 from the plane, measured square to it.
+namespace {
+struct PlaneRow {
+    const char* name;
+    double root[2], normal[2];
+    const char* pickAt; // null: the display's handle
+    const char* place;
+};
+class DimToWorkPlane : public DimWorkPlane, public ::testing::WithParamInterface<PlaneRow> {};
+const double kSlant = std::sqrt(0.5);
+const PlaneRow kPlaneRows[] = {
+    {"upright, by handle, placed below", {20, 0}, {1, 0}, nullptr, "15,2.5"},
+    {"upright, by handle, placed level", {20, 0}, {1, 0}, nullptr, "15,5"},
+    {"upright, by a point on its square above the root", {20, 0}, {1, 0}, "20,3", "15,5"},
+    {"upright, by a point on its square below the root", {20, 0}, {1, 0}, "20,-7", "15,2.5"},
+    {"upright, by its square's corner", {20, 0}, {1, 0}, "20,-10", "15,5"},
+    // Root (10,5) + 10 n; picked 3 along the trace from it, (1,-1) / sqrt 2.
+    {"at a slant, by handle", {10 + 10 * kSlant, 5 + 10 * kSlant}, {kSlant, kSlant}, nullptr, "15,2.5"},
+    {"at a slant, by a point on its square",
+     {10 + 10 * kSlant, 5 + 10 * kSlant},
+     {kSlant, kSlant},
+     "19.192388155425,9.949747468306",
+     "15,2.5"},
+};
+} // namespace
+
+TEST_P(DimToWorkPlane, MeasuresToThePlaneHoweverItIsPicked)
+{
+    const PlaneRow& r = GetParam();
+    drawSketch();
+    const TsDbObjectId display =
+        workPlane(position(r.root[0], r.root[1], 0), unit_vector(r.normal[0], r.normal[1], 0));
+    std::string pick = handle(display);
+    if (r.pickAt != nullptr) {
+        double at[3] = {0, 0, 0};
+        ASSERT_TRUE(tsrnParsePoint(r.pickAt, at));
+        TsDbObjectId picked;
+        ASSERT_TRUE(tsrnPickAt(at, picked));
+        ASSERT_EQ(picked, display);
+        pick = r.pickAt;
+    }
+    parDim({"10,4", pick, r.place, "6", ""});
+    EXPECT_TRUE(said("<10>: 6")) << TsRnOutput::instance().text();
+    EXPECT_FALSE(said("not created")) << TsRnOutput::instance().text();
+    const TsGePoint3d corner = startOf(3);
+    const double across = (r.root[0] - corner.x) * r.normal[0] + (r.root[1] - corner.y) * r.normal[1];
+    EXPECT_NEAR(across, 6, 1e-6) << corner.x << "," << corner.y;
+}
+INSTANTIATE_TEST_SUITE_P(Picks, DimToWorkPlane, ::testing::ValuesIn(kPlaneRows),
+                         [](const ::testing::TestParamInfo<PlaneRow>& info) {
+                             std::string s;
+                             for (const char* c = info.param.name; *c != 0; ++c)
+                                 s += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return s;
+                         });

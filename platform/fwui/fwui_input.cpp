@@ -184,8 +184,8 @@ TsDbObjectId pickSketch(const DbRef<TsFwPart>& part, const char* prompt, const c
 TsDbObjectId makeOpenProfile(const DbRef<TsFwPart>& part, const char* closedWhy, std::string& why, bool severalChains)
 {
     tds_name ss = {0, 0};
-    if (tsedSSGet(nullptr, nullptr, nullptr, nullptr, ss) != TSRT_NORM) {
-        why = "no curve selected";
+    if (const int rc = tsedSSGet(nullptr, nullptr, nullptr, nullptr, ss); rc != TSRT_NORM) {
+        why = rc == TSRT_CANCEL ? "cancelled" : "no curve selected";
         return TsDbObjectId();
     }
     TsDbDatabase* db = tsrnCurrentDatabase();
@@ -411,7 +411,12 @@ std::string pickPartFace(const DbRef<TsFwPart>& part, const std::string& what, F
     out = nullptr;
     TsFwPartInstance instance;
     const std::string prompt = "\nSelect the " + what + " face: ";
-    if (pickFace(out, instance, prompt.c_str(), 255, 1, nullptr) != Fw::eOk || out == nullptr)
+    const Fw::Status st = pickFace(out, instance, prompt.c_str(), 255, 1, nullptr);
+    if (st == Fw::eCancelled) {
+        out = nullptr;
+        return "cancelled";
+    }
+    if (st != Fw::eOk || out == nullptr)
         return "no " + what + " face picked";
     if (instance.part().id() != part.id()) {
         out = nullptr;

@@ -59,7 +59,7 @@ TsDbObjectId pickSketchOrEnter(const DbRef<TsFwPart>& part, const char* prompt, 
 // An open profile of the part on the drawing's XY plane from curves selected now
 // ("Select objects:"): one chain, open at both ends, or with severalChains as many
 // separate chains as the curves make. Null with the reason in why when the curves
-// make none (closedWhy when they close a loop).
+// make none (closedWhy when they close a loop; "cancelled" for a cancel).
 TsDbObjectId makeOpenProfile(const DbRef<TsFwPart>& part, const char* closedWhy, std::string& why,
                              bool severalChains = false);
 // A keyword of the list (first letters suffice); the default on Enter; empty on cancel.
@@ -91,7 +91,7 @@ using ::addFeature;
 // (the feature is deleted).
 TsDbObjectId addToDrawing(TsFwFeature* feature);
 // A face of the part picked over the model ("Select the <what> face: "); an empty
-// answer on success, else why the command stops.
+// answer on success, else why the command stops ("cancelled" for a cancel).
 std::string pickPartFace(const DbRef<TsFwPart>& part, const std::string& what, FACE*& out);
 // A work plane of the part picked ("Select the <what> work plane: "); an empty
 // answer on success, else why the command stops ("cancelled" for a cancel).

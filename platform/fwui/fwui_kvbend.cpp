@@ -90,7 +90,7 @@ void cmdKvBend()
     std::string why;
     const TsDbObjectId profile = fwui::makeOpenProfile(part, "the curves close a loop: a bend line is one straight line", why);
     if (profile.isNull())
-        return fail(why);
+        return why == "cancelled" ? fwui::endCancelled(kCommand) : fail(why);
     std::vector<position> points;
     if (TsFwBendFeat::bendLinePoints(profile, points) != Fw::eOk)
         return fail("the bend line must be one straight line (status 5000)");

@@ -77,7 +77,7 @@ bool pickDraftFaces(const DbRef<TsFwPart>& part, TsFwFaceTaperTraits& traits)
         const bool first = !traits.hasDraftFaces();
         const std::string why = fwui::pickPartFace(part, first ? "first" : "next (Enter ends)", face);
         if (face == nullptr) {
-            if (TsRnCommandRunner::cancelled() || TsRnInput::instance().exhausted())
+            if (why == "cancelled" || TsRnCommandRunner::cancelled() || TsRnInput::instance().exhausted())
                 return false;
             if (!first)
                 return true;
@@ -146,7 +146,7 @@ bool pickFaceDraftPlane(const DbRef<TsFwPart>& part, TsFwFaceTaperTraits& traits
         FACE* face = nullptr;
         const std::string why = fwui::pickPartFace(part, "draft plane", face);
         if (face == nullptr) {
-            if (TsRnCommandRunner::cancelled() || TsRnInput::instance().exhausted())
+            if (why == "cancelled" || TsRnCommandRunner::cancelled() || TsRnInput::instance().exhausted())
                 return false;
             tsutPrintf("\n%s.", why.c_str());
             continue;

@@ -124,7 +124,7 @@ void cmdKvExtrude()
             profile =
                 fwui::makeOpenProfile(part, "the curves close a loop: sketch them and take the sketch", why, true);
             if (profile.isNull())
-                return fail(why);
+                return why == "cancelled" ? cancel() : fail(why);
         }
     }
     if (cancelled)

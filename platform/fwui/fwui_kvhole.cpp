@@ -450,8 +450,8 @@ int pickHoleTerminationAtCommandLine(TsFwHoleInput&, Klvx::Fw::HoleTerminationPi
     auto pick = std::make_unique<Klvx::Fw::HoleTerminationPick>();
     if (strcasecmp(at.c_str(), "Face") == 0) {
         FACE* face = nullptr;
-        if (!fwui::pickPartFace(part, "termination", face).empty())
-            return 5031;
+        if (const std::string why = fwui::pickPartFace(part, "termination", face); !why.empty())
+            return why == "cancelled" ? kCancelled : 5031;
         pick->face = face;
     } else {
         TsFwPickNestedFeature planes(1, 1, 1);

@@ -461,7 +461,7 @@ void listPattern(const DbRef<TsFwPart>& part)
 {
     FACE* face = nullptr;
     if (const std::string why = fwui::pickPartFace(part, "pattern instance's", face); !why.empty())
-        return fwui::endRefused(kCommand, why);
+        return why == "cancelled" ? fwui::endCancelled(kCommand) : fwui::endRefused(kCommand, why);
     TsDbObjectId patternId;
     std::uint32_t instance = 0;
     if (!TsFwPatternFeat::instanceOfFace(face, patternId, instance))

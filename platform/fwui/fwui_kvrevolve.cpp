@@ -139,7 +139,7 @@ void cmdKvRevolve()
         }
         FACE* face = nullptr;
         if (const std::string why = fwui::pickPartFace(part, what, face); !why.empty())
-            return fail(why);
+            return why == "cancelled" ? cancel() : fail(why);
         faces.push_back(face);
     }
     const bool angleAsked = !toPlane && !toFace && !toNext && !fromTo;

@@ -48,7 +48,7 @@ void cmdKvRib()
     const TsDbObjectId profile =
         fwui::makeOpenProfile(part, "the curves close a loop: a rib needs an open profile", why);
     if (profile.isNull())
-        return fail(why);
+        return why == "cancelled" ? cancel() : fail(why);
     TsFwDocInfo* info = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
     TsFwRibInput fallback;
     TsFwRibInput& last = info != nullptr ? info->ribInput() : fallback;

@@ -72,7 +72,7 @@ bool pickFace(const DbRef<TsFwPart>& part, const std::string& what, FACE*& face,
         const std::string why = fwui::pickPartFace(part, what, face);
         if (why.empty())
             return true;
-        cancelled = stopped();
+        cancelled = why == "cancelled" || stopped();
         if (cancelled)
             return false;
         if (why.find("not a face of the active part") == std::string::npos)

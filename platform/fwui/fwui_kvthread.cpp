@@ -138,7 +138,7 @@ void cmdKvThread()
         return fail("the part has no solid to thread");
     FACE* face = nullptr;
     if (const std::string why = fwui::pickPartFace(part, "cylindrical or conical", face); !why.empty())
-        return fail(why);
+        return why == "cancelled" ? cancel() : fail(why);
     if (const std::string why = refusal(face); !why.empty())
         return fail(why);
     const EDGE* low = nullptr;

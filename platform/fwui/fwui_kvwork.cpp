@@ -166,7 +166,7 @@ void cmdKvWorkAxis()
         std::string why;
         const TsDbObjectId axis = fwui::pickFaceAxis(part, true, why);
         if (axis.isNull())
-            return fail(why);
+            return why == "cancelled" ? fwui::endCancelled("KVWORKAXIS") : fail(why);
         return endMade("KVWORKAXIS", axis, "work axis");
     }
     TsGePoint3d from, to;

@@ -89,9 +89,10 @@ public:
 
     // --- start-point grips ----------------------------------------------------------
     // Where the skin starts a section (model space) and the normal of its plane;
-    // false for a work point or a section whose wire or plane cannot be read. The
-    // first section with a wire starts at its wire's first vertex, every later one
-    // the input's twist on. Never user-specified: the twist is the loft's choice.
+    // false for a work point or a section whose wire or plane cannot be read. A
+    // start point the user gave the section is user-specified; otherwise the
+    // first section with a wire starts at its wire's first vertex, every later
+    // one the input's twist on.
     bool getStartPointOn(const TsFwLoftXsection& section, TsGePoint3d& point, TsGeVector3d& normal,
                          bool& userSpecified) const;
     // A grip for every section in use that has a start point, drawn; the grips
@@ -105,9 +106,16 @@ public:
     // The section's grip moved to the point, user-specified, drawn again; nothing
     // when the section has no grip or the point is not finite.
     void changeStartPoint(const TsGePoint3d& point, const TsFwLoftXsection* section);
-    // The section's grip (every grip) back at the point the input gives, drawn again.
+    // The section's (every section's) start point choice dropped from the input,
+    // its grip back at the point the input then gives, drawn again.
     void restoreStartPointToNatural(const TsFwLoftXsection* section);
     void restoreAllToNatural();
+    // Every grip whose point the user chose hands it to the input; the first
+    // refusal (the others are still handed over).
+    Fw::Status setAllStartPoints();
+    // Every grip back as it was made: a chosen point handed to the input again,
+    // any other section's choice dropped; the grips drawn again.
+    void undoStartPoints();
     const std::vector<std::unique_ptr<StartPointGrip>>& grips() const { return mGrips; }
     int numUserSpecifiedStPnts() const;
     bool hasUserSpecifiedStPoint(const TsFwLoftXsection* section) const;
@@ -121,6 +129,32 @@ public:
     // Empties that list without deleting the sections.
     void clearXsectionsToDelete() { mToDelete.clear(); }
     const std::vector<TsFwLoftXsection*>& xsectionsToDelete() const { return mToDelete; }
+    // Every section the user took out put back into the input; one no longer in
+    // the input is passed over.
+    void undeleteXsectionsInTraits();
+    // Every section to be restored appended to the input again; each that the
+    // input refuses, or that is no longer in it, is told (message 2169).
+    void restoreReclaimedXsectionsInTraits();
+
+    // A section made from a database object: a closed profile or sketched work
+    // point, or a named loop of one of the input's loop sections; whether the
+    // input lets it be taken out (violation 1 for any other object). With `out`
+    // the caller owns the section made (null when none), else it is deleted.
+    bool isValidForReclaim(const TsDbObjectId& object, TsFwLoftFeatTraits::ViolationDesc& why,
+                           TsFwLoftXsection** out = nullptr) const;
+    bool isValidForReclaim(const TsDbObjectId& object, TsFwLoftXsection** out = nullptr) const;
+    // Takes the object's section out of the feature: the input is pointed at the
+    // feature, the part rolled back before it (the input filled from the feature
+    // afresh, the grips removed), the section reclaimed and the
+    // input applied; with `update` the model is updated. A refusal is shown and
+    // answers 5035; other statuses are passed on.
+    Fw::Status reClaimXsection(const TsDbObjectId& feature, const TsDbObjectId& object, bool update);
+
+    // A section that is the input's start (end) section now: the start (end)
+    // weight, angle and tangency go back to the defaults.
+    void onBookendChanged(const TsFwLoftXsection& section);
+    void startSectionChanged();
+    void endSectionChanged();
 
 private:
     // A section of a sketch is known by its sketch (so that another section of the
@@ -128,6 +162,10 @@ private:
     using SectionKey = std::pair<const TsFwLoftXsection*, TsDbObjectId>;
     static SectionKey keyOf(const TsFwLoftXsection& section);
     StartPointGrip* gripOf(const TsFwLoftXsection* section) const;
+    // Whether the pointer is one of the input's entries (compared, never followed).
+    bool isInInput(const TsFwLoftXsection* section) const;
+    // The object's section, the caller's; 1 for an object that makes none.
+    TsFwLoftFeatTraits::ViolationDesc sectionOf(const TsDbObjectId& object, TsFwLoftXsection*& out) const;
     static void drawGrip(StartPointGrip& grip);
     void restoreGrip(StartPointGrip& grip);
     void unhighlightAll();

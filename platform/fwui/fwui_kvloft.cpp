@@ -315,12 +315,16 @@ bool handStartPoints(TsFwLoftFeatTraits& traits, XSectUtil& helper, int shift)
 // after the first one vertex further on (after the last vertex the first again);
 // Accept keeps them. False when cancelled. Sections of one vertex have no choice
 // to offer. After each Next that leaves a twist, where each section starts is
-// told. The grips stay until the helper goes, on every way out of the command.
+// told. The way the loft runs and its end sections are shown until Accept; the
+// grips stay until the helper goes, on every way out of the command.
 bool askStartPoints(TsFwLoftFeatTraits& traits, XSectUtil& helper)
 {
     const int n = vertexCount(traits);
     if (n < 2)
         return true;
+    // The way the loft runs and its two end sections are shown beside the grips.
+    helper.showDirection();
+    helper.showSectionSegs();
     helper.addAllStartPoints();
     // Counted from each section's natural start: a loft read back with chosen starts
     // goes on from where its second section starts.
@@ -331,8 +335,11 @@ bool askStartPoints(TsFwLoftFeatTraits& traits, XSectUtil& helper)
             fwui::askKeyword("\nStart points [Next/Accept] <Accept>: ", "Next Accept", "Accept");
         if (answer.empty())
             return false;
-        if (is(answer, "Accept"))
+        if (is(answer, "Accept")) {
+            helper.eraseDirection();
+            helper.eraseSectionSegs();
             return true;
+        }
         const int twist = (shift + 1) % n;
         shift = twist;
         if (!handStartPoints(traits, helper, twist)) {

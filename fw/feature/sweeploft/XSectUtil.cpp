@@ -39,6 +39,8 @@ XSectUtil::~XSectUtil()
 {
     removeAllStartPoints();
     unhighlightAll();
+    eraseDirection();
+    eraseSectionSegs();
 }
 
 // --- refusals -----------------------------------------------------------------------
@@ -537,4 +539,68 @@ void XSectUtil::onBookendChanged(const TsFwLoftXsection& section)
         startSectionChanged();
     else if (end != nullptr && (end == &section || end->isEqualTo(section)))
         endSectionChanged();
+}
+
+// --- direction and section segments ---------------------------------------------------
+
+void XSectUtil::eraseDirection()
+{
+    mArrow.reset();
+    mCentres.reset();
+}
+
+void XSectUtil::showDirection()
+{
+    eraseDirection();
+    std::vector<TsGePoint3d> centres;
+    for (const auto& s : mInput.sections()) {
+        position c;
+        if (!s->isReclaimed() && s->findXsectionCenter(c) && std::isfinite(c.x()) && std::isfinite(c.y()) &&
+            std::isfinite(c.z()))
+            centres.emplace_back(c.x(), c.y(), c.z());
+    }
+    if (centres.size() < 2)
+        return;
+    const TsGeVector3d along = centres[1] - centres[0];
+    if (!(along.length() > 0))
+        return;
+    mCentres = std::make_unique<TsImPline>();
+    mCentres->setPoints(centres);
+    mCentres->setCloseEnds(mInput.getLoftType() == TsFwLoftFeatTraits::kClosed ? 1 : 0);
+    mCentres->setColor(kDirectionColor);
+    mCentres->draw();
+    mArrow = std::make_unique<TsImLinearArrow>();
+    mArrow->setPosition(centres[0]);
+    mArrow->setNormal(along / along.length());
+    mArrow->setScale(kArrowScale);
+    mArrow->setColor(kDirectionColor);
+    mArrow->draw();
+}
+
+void XSectUtil::eraseSectionSegs()
+{
+    mStartSegs.clear();
+    mEndSegs.clear();
+}
+
+void XSectUtil::showSectionSegs()
+{
+    eraseSectionSegs();
+    for (int isStart : {1, 0}) {
+        const TsFwLoftXsection* s = isStart ? mInput.getStartXsection() : mInput.getEndXsection();
+        BODY* wire = nullptr;
+        if (s == nullptr || s->isWorkPoint() || s->makeWire(wire) != Fw::eOk || wire == nullptr)
+            continue;
+        ENTITY_LIST edges;
+        api_get_edges(wire, edges);
+        for (int i = 0; i < edges.count(); ++i) {
+            auto* edge = dynamic_cast<EDGE*>(edges[i]);
+            if (edge == nullptr)
+                continue;
+            auto pline = std::make_unique<TsImPline>();
+            FwSelect::draw_edge(edge, isStart ? kStartSegColor : kEndSegColor, *pline);
+            (isStart ? mStartSegs : mEndSegs).push_back(std::move(pline));
+        }
+        api_del_entity(wire);
+    }
 }

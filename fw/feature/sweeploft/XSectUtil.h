@@ -9,6 +9,8 @@
 
 #include <tsge/TsGePoint3d.h>
 #include <tsge/TsGeVector3d.h>
+#include <tsme/TsImLinearArrow.h>
+#include <tsme/TsImPline.h>
 #include <tsme/TsImPoint.h>
 
 #include <cstdint>
@@ -22,7 +24,6 @@ class CI_Command;
 class EDGE;
 class ENTITY_LIST;
 class FACE;
-class TsImPline;
 
 class XSectUtil {
 public:
@@ -86,6 +87,30 @@ public:
     // A profile or sketched work point of the database highlighted (1) or not (0)
     // as the section it makes; other objects are ignored.
     void highlightXsection(const TsDbObjectId& object, int on);
+
+    // --- direction and section segments ---------------------------------------------
+    // Colours and arrow scale of these symbols.
+    static constexpr short kDirectionColor = 2;
+    static constexpr short kStartSegColor = 3;
+    static constexpr short kEndSegColor = 1;
+    static constexpr double kArrowScale = 0.1;
+    // The polyline through the centres of the sections in use, in order (back to
+    // the first for a closed loft), and an arrow at the start section's centre
+    // toward the next one; drawn afresh. Nothing with fewer than two centres.
+    void showDirection();
+    void eraseDirection();
+    bool isDirectionArrowDisplayed() const { return mArrow != nullptr || mCentres != nullptr; }
+    const TsImLinearArrow* directionArrow() const { return mArrow.get(); }
+    const TsImPline* centreLine() const { return mCentres.get(); }
+    // The edges of the start and of the end section, one polyline each, in their
+    // colours; drawn afresh. A work point has none.
+    void showSectionSegs();
+    void eraseSectionSegs();
+    bool areSectionSegsDisplayed() const { return !mStartSegs.empty() || !mEndSegs.empty(); }
+    const std::vector<std::unique_ptr<TsImPline>>& sectionSegs(int isStart) const
+    {
+        return isStart != 0 ? mStartSegs : mEndSegs;
+    }
 
     // --- start-point grips ----------------------------------------------------------
     // Where the skin starts a section (model space) and the normal of its plane;
@@ -173,6 +198,9 @@ private:
     TsFwLoftFeatTraits& mInput;
     CI_Command* mCommand = nullptr;
     std::vector<std::unique_ptr<StartPointGrip>> mGrips;
+    std::unique_ptr<TsImLinearArrow> mArrow;
+    std::unique_ptr<TsImPline> mCentres;
+    std::vector<std::unique_ptr<TsImPline>> mStartSegs, mEndSegs;
     std::vector<TsFwLoftXsection*> mToRestore;
     std::vector<TsFwLoftXsection*> mToDelete;
     // The temporary polylines of each highlighted section (an array of one per edge).

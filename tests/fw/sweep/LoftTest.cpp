@@ -2470,3 +2470,77 @@ TEST_F(SectionHelperFixture, ASectionTakenOutOfAFeatureLeavesItsSkin)
 }
 
 } // namespace
+
+namespace {
+
+// The way the loft runs (a line through the section centres, an arrow at the
+// start) and the end sections' edges, shown until erased or the helper goes.
+TEST_F(SectionHelperFixture, TheDirectionAndTheEndSectionsAreShownUntilTheHelperGoes)
+{
+    const TsDbObjectId a = square(20, 20), b = square(10, 30), c = square(16, 40);
+    TsEdDisplay& display = TsEdDisplay::instance();
+    const auto colours = [&](const std::vector<std::unique_ptr<TsImPline>>& segs) {
+        std::vector<short> out;
+        for (const auto& p : segs) {
+            EXPECT_TRUE(p->isDrawn());
+            out.push_back(p->color());
+        }
+        return out;
+    };
+    {
+        auto t = loftTraits({a, b, c}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+        XSectUtil helper(*t);
+        EXPECT_FALSE(helper.isDirectionArrowDisplayed());
+        helper.showDirection();
+        ASSERT_TRUE(helper.isDirectionArrowDisplayed());
+        const std::vector<TsGePoint3d> centres{{0, 0, 20}, {0, 0, 30}, {0, 0, 40}};
+        ASSERT_EQ(helper.centreLine()->points().size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_LT((helper.centreLine()->points()[i] - centres[i]).length(), 1e-9) << i;
+        EXPECT_EQ(helper.centreLine()->closeEnds(), 0);
+        EXPECT_TRUE(helper.directionArrow()->isDrawn());
+        EXPECT_LT((helper.directionArrow()->position() - centres[0]).length(), 1e-9);
+        EXPECT_NEAR(helper.directionArrow()->normal().z, 1.0, 1e-12);
+
+        helper.showSectionSegs();
+        EXPECT_TRUE(helper.areSectionSegsDisplayed());
+        EXPECT_EQ(colours(helper.sectionSegs(1)), std::vector<short>(4, XSectUtil::kStartSegColor));
+        EXPECT_EQ(colours(helper.sectionSegs(0)), std::vector<short>(4, XSectUtil::kEndSegColor));
+        // The end segments lie on the last square.
+        for (const auto& p : helper.sectionSegs(0))
+            for (const TsGePoint3d& q : p->points())
+                EXPECT_NEAR(q.z, 40, 1e-9);
+        const std::size_t shown = display.transients().size();
+        EXPECT_GE(shown, 9u);
+        // Drawn afresh, not twice.
+        helper.showDirection();
+        helper.showSectionSegs();
+        EXPECT_EQ(display.transients().size(), shown);
+        helper.eraseSectionSegs();
+        EXPECT_FALSE(helper.areSectionSegsDisplayed());
+        helper.eraseDirection();
+        EXPECT_FALSE(helper.isDirectionArrowDisplayed());
+        EXPECT_TRUE(display.transients().empty());
+        helper.showDirection();
+        helper.showSectionSegs();
+    }
+    EXPECT_TRUE(display.transients().empty()) << "the helper takes them away";
+
+    // A closed loft rings back; its end section is its start.
+    auto ring = loftTraits({a, b, c}, TsFwLoftFeatTraits::kClosed, TsFwVolumeFeat::kJoin);
+    XSectUtil helper(*ring);
+    helper.showDirection();
+    ASSERT_TRUE(helper.isDirectionArrowDisplayed());
+    EXPECT_EQ(helper.centreLine()->closeEnds(), 1);
+    helper.showSectionSegs();
+    for (const auto& p : helper.sectionSegs(0))
+        for (const TsGePoint3d& q : p->points())
+            EXPECT_NEAR(q.z, 20, 1e-9);
+    // One section in use: no direction.
+    auto one = loftTraits({a}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+    XSectUtil single(*one);
+    single.showDirection();
+    EXPECT_FALSE(single.isDirectionArrowDisplayed());
+}
+
+} // namespace

@@ -770,7 +770,8 @@ int TsFwLoftXsection::startShift() const
 
 bool TsFwLoftXsection::hasStartPointSpec() const
 {
-    return mKind == kProfile && !mStartPoint.isNull() && !mStartPoint.isErased();
+    return mKind == kProfile && !mStartPoint.isNull() && !mStartPoint.isErased() &&
+           FwObjectRead<TsFwConstrainedPoint>(mStartPoint);
 }
 
 bool TsFwLoftXsection::startPointPosition(TsGePoint3d& out) const
@@ -815,7 +816,8 @@ Fw::Status TsFwLoftXsection::setStartPoint(const TsGePoint3d& point)
 Fw::Status TsFwLoftXsection::getStartPoint(TsGePoint3d& point, bool& userSpecified) const
 {
     userSpecified = false;
-    if (mKind == kProfile && startPointPosition(point)) {
+    // A node off the outline (a damaged record, an edited sketch) is no start: the natural one is.
+    if (mKind == kProfile && startPointPosition(point) && shiftTo(point) >= 0) {
         userSpecified = true;
         return Fw::eOk;
     }

@@ -2159,31 +2159,45 @@ TEST_F(LoftFixture, AChosenStartVertexTurnsTheSkinAndTravelsWithTheLoft)
         EXPECT_FALSE(back.isEqualTo(section(upper), true));
         EXPECT_TRUE(back.isEqualTo(section(upper), false));
     }
+    // Another sketch's point node, and an object that is no point node at all.
+    ASSERT_EQ(t->setStartPointFor(section(lower), wireStart(*t->sections()[0], 2)), Fw::eOk);
+    const TsDbObjectId foreign = t->sections()[0]->startPointNode();
+    ASSERT_FALSE(foreign.isNull());
+    ASSERT_EQ(t->invalidateStartPointSpecFor(section(lower)), Fw::eOk);
     struct Record {
         const char* what;
         std::uint8_t kind, state;
-        bool withPoint;
+        TsDbObjectId point;
         Tsrn::ErrorStatus es;
+        bool chosen;
     } const records[] = {
-        {"written before start points", TsFwLoftXsection::kProfile, TsFwLoftXsection::kOriginal, false, Tsrn::eOk},
-        {"a marked profile", TsFwLoftXsection::kProfile, 0x80 | TsFwLoftXsection::kOriginal, true, Tsrn::eOk},
-        {"a marked work point", TsFwLoftXsection::kWorkPoint, 0x80, true, Tsrn::eInvalidInput},
-        {"a mark without a point", TsFwLoftXsection::kProfile, 0x80, false, Tsrn::eInvalidInput},
+        {"written before start points", TsFwLoftXsection::kProfile, TsFwLoftXsection::kOriginal, {}, Tsrn::eOk, false},
+        {"a marked profile", TsFwLoftXsection::kProfile, 0x80 | TsFwLoftXsection::kOriginal, top.startPointNode(),
+         Tsrn::eOk, true},
+        {"another sketch's node", TsFwLoftXsection::kProfile, 0x80 | TsFwLoftXsection::kOriginal, foreign, Tsrn::eOk,
+         false},
+        {"no point node", TsFwLoftXsection::kProfile, 0x80 | TsFwLoftXsection::kOriginal, lower, Tsrn::eOk, false},
+        {"a marked work point", TsFwLoftXsection::kWorkPoint, 0x80, top.startPointNode(), Tsrn::eInvalidInput, false},
+        {"a mark without a point", TsFwLoftXsection::kProfile, 0x80, {}, Tsrn::eInvalidInput, false},
     };
     for (const Record& r : records) {
         TsDbDwgFiler out(TsDb::kFileFiler, db);
         out.writeUInt8(r.kind);
         out.writeUInt8(r.state);
         DbRef<TsFwFeature>(upper).dwgOutFields(&out, 0);
-        DbRef<TsFwFeature>(r.withPoint ? top.startPointNode() : TsDbObjectId()).dwgOutFields(&out, 0);
+        DbRef<TsFwFeature>(r.point).dwgOutFields(&out, 0);
         out.seek(0);
         TsFwLoftXsection back;
         ASSERT_EQ(back.dwgInFields(&out), r.es) << r.what;
         if (r.es != Tsrn::eOk)
             continue;
         EXPECT_EQ(back.state(), TsFwLoftXsection::kOriginal) << r.what << ": the mark is not kept";
-        EXPECT_EQ(back.hasStartPointSpec(), r.withPoint) << r.what;
-        EXPECT_LT((wireStart(back, 0) - (r.withPoint ? next : natural)).length(), 1e-9) << r.what;
+        TsGePoint3d p;
+        bool chosen = !r.chosen;
+        ASSERT_EQ(back.getStartPoint(p, chosen), Fw::eOk) << r.what;
+        EXPECT_EQ(chosen, r.chosen) << r.what;
+        EXPECT_LT((p - (r.chosen ? next : natural)).length(), 1e-9) << r.what;
+        EXPECT_LT((wireStart(back, 0) - (r.chosen ? next : natural)).length(), 1e-9) << r.what;
     }
 
     // On the part: made twisted, read back for an edit, put back to natural.

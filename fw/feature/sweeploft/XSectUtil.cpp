@@ -3,7 +3,6 @@
 #include "app/TsFwAppl.h"
 #include "depmgr/TsFwDepMgr.h"
 #include "feature/TsFwFeatureId.h"
-#include "feature/src/FwCurrentDoc.h"
 #include "feature/sweeploft/TsFwLoftFeat.h"
 #include "feature/sweeploft/TsFwLoopUiObj.h"
 #include "select/FwFeedbackGraphics.h"
@@ -15,6 +14,7 @@
 #include <qit/CI_Util.h>
 #include <qit/CToolTip.h>
 #include <tsme/TsImPline.h>
+#include <tsrn/TsApDocManager.h>
 #include <tsrn/TsRnSysVars.h>
 
 #include <cmath>
@@ -521,7 +521,7 @@ Fw::Status XSectUtil::reClaimXsection(const TsDbObjectId& feature, const TsDbObj
         st = loft.isOpen() ? loft->apply(mInput, 0) : Fw::eGenericError;
     }
     if (st == Fw::eOk && update) {
-        DbRef<TsFwDepMgr> mgr(FwCurrentDoc::depMgrId(), TsDb::kForWrite);
+        DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(tsrnCurrentDatabase()).id(), TsDb::kForWrite);
         st = mgr.isOpen() ? mgr->updateModel(1, 0, nullptr) : Fw::eGenericError;
     }
     return st;

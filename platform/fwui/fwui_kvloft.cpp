@@ -268,27 +268,72 @@ void tellStartPoints(const TsFwLoftFeatTraits& traits, const XSectUtil& helper)
     }
 }
 
+// Every grip after the first moved `shift` vertices on from its section's natural
+// start, and the moved ones handed to the loft as its start points (no twist).
+// False, nothing changed, when a section after the first takes no start point
+// of its own (an edge loop): the twist turns those.
+bool handStartPoints(TsFwLoftFeatTraits& traits, XSectUtil& helper, int shift)
+{
+    const auto& grips = helper.grips();
+    for (std::size_t i = 1; i < grips.size(); ++i)
+        if (!grips[i]->section->isValidForStartPointSpec())
+            return false;
+    traits.setTwistType(0);
+    if (shift == 0) {
+        helper.restoreAllToNatural();
+        return true;
+    }
+    for (std::size_t i = 1; i < grips.size(); ++i) {
+        TsFwLoftXsection& section = *grips[i]->section;
+        traits.invalidateStartPointSpecFor(section);
+        BODY* wire = nullptr;
+        if (section.makeWire(wire, shift) != Fw::eOk || wire == nullptr)
+            continue;
+        COEDGE* first = wire->wire() != nullptr ? wire->wire()->coedge() : nullptr;
+        if (first != nullptr && first->start() != nullptr) {
+            const position p = first->start()->coords();
+            helper.changeStartPoint(TsGePoint3d(p.x(), p.y(), p.z()), &section);
+        }
+        api_del_entity(wire);
+    }
+    return helper.setAllStartPoints() == Fw::eOk;
+}
+
 // The start points, shown as grips while asked: each Next begins every section
 // after the first one vertex further on (after the last vertex the first again);
 // Accept keeps them. False when cancelled. Sections of one vertex have no choice
 // to offer. After each Next that leaves a twist, where each section starts is
-// told. The grips stay until the helper goes, on every way out of the command.
+// told. The way the loft runs and its end sections are shown until Accept; the
+// grips stay until the helper goes, on every way out of the command.
 bool askStartPoints(TsFwLoftFeatTraits& traits, XSectUtil& helper)
 {
     const int n = vertexCount(traits);
     if (n < 2)
         return true;
+    // The way the loft runs and its two end sections are shown beside the grips.
+    helper.showDirection();
+    helper.showSectionSegs();
     helper.addAllStartPoints();
+    // Counted from each section's natural start: a loft read back with chosen starts
+    // goes on from where its second section starts.
+    const auto& grips = helper.grips();
+    int shift = grips.size() > 1 && grips[1]->userSpecified != 0 ? grips[1]->section->startShift() : traits.getTwist();
     for (;;) {
         const std::string answer =
             fwui::askKeyword("\nStart points [Next/Accept] <Accept>: ", "Next Accept", "Accept");
         if (answer.empty())
             return false;
-        if (is(answer, "Accept"))
+        if (is(answer, "Accept")) {
+            helper.eraseDirection();
+            helper.eraseSectionSegs();
             return true;
-        const int twist = (traits.getTwist() + 1) % n;
-        traits.setTwistType(twist);
-        helper.addAllStartPoints();
+        }
+        const int twist = (shift + 1) % n;
+        shift = twist;
+        if (!handStartPoints(traits, helper, twist)) {
+            traits.setTwistType(twist);
+            helper.addAllStartPoints();
+        }
         if (twist == 0)
             tsutPrintf("\nEvery section begins at its own first vertex.");
         else

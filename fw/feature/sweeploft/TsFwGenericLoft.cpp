@@ -204,7 +204,7 @@ Fw::Status TsFwGenericLoft::apply(const TsFwVolWithTrimTraits& traits, int isNew
     }
     if (next.size() == mSections.size())
         for (std::size_t i = 0; i < next.size() && !edited; ++i)
-            edited = !next[i]->isEqualTo(*mSections[i]);
+            edited = !next[i]->isEqualTo(*mSections[i], true); // a new start point too
     mSections = std::move(next);
     std::uint16_t flags = 0;
     if (t->getLoftType() == TsFwLoftFeatTraits::kLinear)

@@ -201,10 +201,147 @@ Fw::Status TsFwLoftFeatTraits::reclaimXsection(int index)
     const int at = index >= 0 ? liveIndex(mSections, index) : -1;
     if (at < 0)
         return kRefused;
+    return reClaimXsection(*mSections[static_cast<std::size_t>(at)]);
+}
+
+namespace {
+int equivalentIndex(const std::vector<std::unique_ptr<TsFwLoftXsection>>& list, const TsFwLoftXsection& section)
+{
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == &section)
+            return static_cast<int>(i);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i]->isEqualTo(section))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void setMarks(TsFwLoftXsection& s, std::uint8_t on, std::uint8_t off)
+{
+    s.setState(static_cast<std::uint8_t>((s.state() | on) & ~off));
+}
+} // namespace
+
+const TsFwLoftXsection* TsFwLoftFeatTraits::getStartXsection() const
+{
+    const int at = liveIndex(mSections, 0);
+    return at >= 0 ? mSections[static_cast<std::size_t>(at)].get() : nullptr;
+}
+
+const TsFwLoftXsection* TsFwLoftFeatTraits::getEndXsection() const
+{
+    if (mType == kClosed)
+        return getStartXsection();
+    for (auto it = mSections.rbegin(); it != mSections.rend(); ++it)
+        if (!(*it)->isReclaimed())
+            return it->get();
+    return nullptr;
+}
+
+Fw::Status TsFwLoftFeatTraits::reClaimXsection(const TsFwLoftXsection& section)
+{
     invalidateComputeStages();
-    TsFwLoftXsection& s = *mSections[static_cast<std::size_t>(at)];
-    s.setState(static_cast<std::uint8_t>(s.state() | TsFwLoftXsection::kReclaimed));
+    const int at = equivalentIndex(mSections, section);
+    if (at < 0)
+        return kRefused;
+    TsFwLoftXsection& entry = *mSections[static_cast<std::size_t>(at)];
+    if (entry.isReclaimed())
+        return Fw::eOk;
+    const bool wasStart = getStartXsection() == &entry;
+    const bool wasEnd = getEndXsection() == &entry;
+    if ((entry.state() & TsFwLoftXsection::kOriginal) != 0)
+        // Kept so that the feature drops its connection on apply and an undo can bring it back.
+        setMarks(entry, TsFwLoftXsection::kReclaimed | TsFwLoftXsection::kDeleted, TsFwLoftXsection::kChanged);
+    else
+        mSections.erase(mSections.begin() + at); // `section` may be that entry: not used below
+    if (wasStart)
+        resetWeightsAnglesAndTangents(1);
+    if (wasEnd)
+        resetWeightsAnglesAndTangents(0);
     return Fw::eOk;
+}
+
+Fw::Status TsFwLoftFeatTraits::unDoreClaimXsection(const TsFwLoftXsection& section)
+{
+    invalidateComputeStages();
+    const int at = equivalentIndex(mSections, section);
+    if (at < 0)
+        return kRefused;
+    TsFwLoftXsection& entry = *mSections[static_cast<std::size_t>(at)];
+    setMarks(entry, 0, TsFwLoftXsection::kReclaimed);
+    if ((entry.state() & TsFwLoftXsection::kOriginal) != 0)
+        setMarks(entry, 0, TsFwLoftXsection::kDeleted);
+    if (getStartXsection() == &entry)
+        resetWeightsAnglesAndTangents(1);
+    if (getEndXsection() == &entry)
+        resetWeightsAnglesAndTangents(0);
+    return Fw::eOk;
+}
+
+bool TsFwLoftFeatTraits::markXsection(const TsFwLoftXsection& section)
+{
+    const int at = equivalentIndex(mSections, section);
+    if (at < 0)
+        return false;
+    TsFwLoftXsection& entry = *mSections[static_cast<std::size_t>(at)];
+    if ((entry.state() & TsFwLoftXsection::kOriginal) != 0 && entry.isReclaimed())
+        setMarks(entry, TsFwLoftXsection::kChanged, TsFwLoftXsection::kReclaimed);
+    return true;
+}
+
+bool TsFwLoftFeatTraits::unmarkXsection(const TsFwLoftXsection& section)
+{
+    const int at = equivalentIndex(mSections, section);
+    if (at < 0)
+        return false;
+    TsFwLoftXsection& entry = *mSections[static_cast<std::size_t>(at)];
+    if ((entry.state() & TsFwLoftXsection::kChanged) != 0)
+        setMarks(entry, TsFwLoftXsection::kReclaimed, TsFwLoftXsection::kChanged);
+    return true;
+}
+
+TsFwLoftXsection* TsFwLoftFeatTraits::getEquivalentXsectionInLoft(const TsFwLoftXsection& section) const
+{
+    for (const auto& s : mSections)
+        if (!s->isReclaimed() && s->isEqualTo(section))
+            return s.get();
+    return nullptr;
+}
+
+// --- start points -------------------------------------------------------------------
+
+Fw::Status TsFwLoftFeatTraits::setStartPointFor(const TsFwLoftXsection& section, const TsGePoint3d& point)
+{
+    TsFwLoftXsection* entry = getEquivalentXsectionInLoft(section);
+    if (entry == nullptr)
+        return kRefused;
+    invalidateComputeStages();
+    return entry->setStartPoint(point);
+}
+
+Fw::Status TsFwLoftFeatTraits::invalidateStartPointSpecFor(const TsFwLoftXsection& section)
+{
+    TsFwLoftXsection* entry = getEquivalentXsectionInLoft(section);
+    if (entry == nullptr)
+        return kRefused;
+    if (!entry->startPointNode().isNull())
+        invalidateComputeStages();
+    entry->invalidateStartPointSpec();
+    return Fw::eOk;
+}
+
+Fw::Status TsFwLoftFeatTraits::getStartPointOn(const TsFwLoftXsection& section, TsGePoint3d& point,
+                                               bool& userSpecified) const
+{
+    userSpecified = false;
+    const TsFwLoftXsection* entry = getEquivalentXsectionInLoft(section);
+    return entry != nullptr ? entry->getStartPoint(point, userSpecified) : kRefused;
+}
+
+bool TsFwLoftFeatTraits::isValidForStartPointSpec(const TsFwLoftXsection& section, TsFwLoftXsection*& inLoft) const
+{
+    inLoft = section.isValidForStartPointSpec() ? getEquivalentXsectionInLoft(section) : nullptr;
+    return inLoft != nullptr;
 }
 
 Fw::Status TsFwLoftFeatTraits::moveXsection(int from, int to)
@@ -226,6 +363,28 @@ Fw::Status TsFwLoftFeatTraits::moveXsection(int from, int to)
 }
 
 // --- checks -----------------------------------------------------------------------
+
+bool TsFwLoftFeatTraits::isValidForReclaim(const TsFwLoftXsection& section, ViolationDesc& why) const
+{
+    why = kNoViolation;
+    const int at = equivalentIndex(mSections, section);
+    if (at < 0)
+        return fail(kNotInLoft, why);
+    const int n = getXsectionCount();
+    if (n <= 2)
+        return fail(kTooFewToReclaim, why);
+    if (mType == kClosed && n == 3)
+        return fail(kTooFewForClosed, why);
+    if (mSections[static_cast<std::size_t>(at)]->isReclaimed())
+        return fail(kReclaimedAlready, why);
+    return true;
+}
+
+bool TsFwLoftFeatTraits::isValidForReclaim(const TsFwLoftXsection& section) const
+{
+    ViolationDesc why = kNoViolation;
+    return isValidForReclaim(section, why);
+}
 
 bool TsFwLoftFeatTraits::validAsXsection(const TsFwLoftXsection& section, ViolationDesc& why)
 {
@@ -408,6 +567,9 @@ const char* TsFwLoftFeatTraits::violationText(ViolationDesc why)
     case kTooFewSections: return "a loft needs at least two sections";
     case kTwoWorkPointsLinear: return "a linear loft cannot run between two work points";
     case kAlreadyInLoft: return "the section is in the loft already";
+    case kNotInLoft: return "the section is not in the loft";
+    case kReclaimedAlready: return "the section has been taken out already";
+    case kTooFewToReclaim: return "a loft keeps at least two sections";
     case kTangentInLinear: return "a linear loft has no end tangency";
     case kTerminationOfClosed: return "a closed loft cannot end at a termination";
     case kTerminationAtWorkPoint: return "a loft through a work point cannot end at a termination";

@@ -22,6 +22,7 @@ class TsFwLoftFeatTraits : public TsFwVolWithTrimTraits {
     enum ViolationDesc : int {
         kNoViolation = 0,
         kNotASection = 1,
+        kNotInLoft = 2,
         kWorkPointInClosed = 4,
         kNoSections = 6,
         kOneSection = 7,
@@ -37,6 +38,8 @@ class TsFwLoftFeatTraits : public TsFwVolWithTrimTraits {
         kTooFewSections = 19,
         kTwoWorkPointsLinear = 20,
         kAlreadyInLoft = 22,
+        kReclaimedAlready = 23,
+        kTooFewToReclaim = 24,
         kTangentInLinear = 27,
         kTerminationOfClosed = 28,
         kTerminationAtWorkPoint = 29,
@@ -68,13 +71,45 @@ class TsFwLoftFeatTraits : public TsFwVolWithTrimTraits {
     const std::vector<std::unique_ptr<TsFwLoftXsection>>& sections() const { return mSections; }
     bool haveEquivalentXsectionInTraits(const TsFwLoftXsection& section, int& index) const;
     void removeAllXsections();
-    // Takes the section at `index` (counted among the entries not reclaimed) out
-    // of the loft: kept in the list, marked reclaimed, so that appending it again
-    // restores it. 5032 for an index that holds none.
+    // Takes the section's equivalent out of the loft: a section of the edited
+    // feature stays in the list marked reclaimed and deleted (the feature drops
+    // it on apply, unDoreClaimXsection brings it back), any other leaves the
+    // list. The start's (end's) weight, angle and tangency go back to their
+    // defaults when it was the start (end). 5032 when it has no equivalent; an
+    // entry reclaimed already: 0, nothing changes.
+    Fw::Status reClaimXsection(const TsFwLoftXsection& section);
+    // The same for the section at `index` (counted among the entries not
+    // reclaimed); 5032 for an index that holds none.
     Fw::Status reclaimXsection(int index);
+    // Puts the equivalent back where it stands in the list (reclaimed and deleted
+    // marks cleared), resetting the values of the end it becomes. 5032 without one.
+    Fw::Status unDoreClaimXsection(const TsFwLoftXsection& section);
+    // A section of the edited feature that was taken out becomes a changed one
+    // (reclaimed cleared); unmark undoes it. False when it has no equivalent.
+    bool markXsection(const TsFwLoftXsection& section);
+    bool unmarkXsection(const TsFwLoftXsection& section);
+    // The first entry not reclaimed, and the last one (the first again for a
+    // closed loft); null when none.
+    const TsFwLoftXsection* getStartXsection() const;
+    const TsFwLoftXsection* getEndXsection() const;
     // Moves the section at `from` to the place `to` (both counted among the
     // entries not reclaimed), marked changed. 5032 for an index that holds none.
     Fw::Status moveXsection(int from, int to);
+
+    // The first entry not reclaimed that is the section's equivalent; null when none.
+    TsFwLoftXsection* getEquivalentXsectionInLoft(const TsFwLoftXsection& section) const;
+
+    // --- start points ---------------------------------------------------------------
+    // Each acts on the section's equivalent in the loft (5032 when it has none).
+    // A profile's start at the vertex of its outline at `point`, model space
+    // (5000 when there is none there or the section takes no start point).
+    Fw::Status setStartPointFor(const TsFwLoftXsection& section, const TsGePoint3d& point);
+    // Back to the natural start.
+    Fw::Status invalidateStartPointSpecFor(const TsFwLoftXsection& section);
+    // Where the skin starts it, and whether the user chose that.
+    Fw::Status getStartPointOn(const TsFwLoftXsection& section, TsGePoint3d& point, bool& userSpecified) const;
+    // True for a profile that has an equivalent in the loft, handed out.
+    bool isValidForStartPointSpec(const TsFwLoftXsection& section, TsFwLoftXsection*& inLoft) const;
 
     // --- loop names -----------------------------------------------------------------
     // False when a loop section of the list (reclaimed ones too) is named `name` in
@@ -87,6 +122,10 @@ class TsFwLoftFeatTraits : public TsFwVolWithTrimTraits {
 
     // --- checks ---------------------------------------------------------------------
     static bool validAsXsection(const TsFwLoftXsection& section, ViolationDesc& why);
+    // Whether the section may be taken out: 2 not in the list, 24 when no more
+    // than two remain, 18 when a closed loft keeps three, 23 taken out already.
+    bool isValidForReclaim(const TsFwLoftXsection& section, ViolationDesc& why) const;
+    bool isValidForReclaim(const TsFwLoftXsection& section) const;
     bool passesLoftSufficiencyTest(int& count, ViolationDesc& why) const;
     bool haveMinimumXsecsForType(LoftGeometryType type, ViolationDesc& why) const;
     bool isValidForLoftGeometryType(LoftGeometryType type, ViolationDesc& why) const;

@@ -205,7 +205,8 @@ Fw::Status TsFwGenericLoft::makeToolBodyFromTraits(TsFwLoftFeatTraits& traits, T
     };
     for (std::size_t i = startsAtPoint ? 1 : 0; i < live.size() - (endsAtPoint ? 1 : 0); ++i) {
         BODY* wire = nullptr;
-        // Every section after the first starts the twist's number of vertices on.
+        // Every section after the first starts the twist's number of vertices on
+        // (a profile with a start point of the user's starts there).
         const int shift = wires.empty() ? 0 : traits.getTwist();
         if (Fw::Status st = live[i]->makeWire(wire, shift); st != Fw::eOk) {
             dropWires();
@@ -237,7 +238,11 @@ Fw::Status TsFwGenericLoft::makeToolBodyFromTraits(TsFwLoftFeatTraits& traits, T
     sections.start_point = startsAtPoint ? &startPoint : nullptr;
     sections.end_point = endsAtPoint ? &endPoint : nullptr;
     // A chosen start vertex is kept: the engine would line the sections up again.
-    sections.as_given = traits.getTwist() != 0 ? 1 : 0;
+    sections.as_given = traits.getTwist() != 0 || std::any_of(live.begin(), live.end(), [](const TsFwLoftXsection* x) {
+                            return x->hasStartPointSpec();
+                        })
+                            ? 1
+                            : 0;
     // A ring has no caps: its last section joins the first again.
     sections.closed = closed ? 1 : 0;
     if (!startDerivatives.empty()) {

@@ -11,6 +11,7 @@
 #include "feature/volume/TsFwVolFeatWithTrim.h"
 #include "part/TsFwPart.h"
 #include "profile/TsFwClosedProfile2d.h"
+#include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwWorkPointSketch.h"
 
 #include <gkr/api.h>
@@ -223,12 +224,12 @@ TsFwLoftXsection TsFwLoftXsection::loopOfIds(const TsDbObjectId& face, std::vect
     return s;
 }
 
-bool TsFwLoftXsection::isEqualTo(const TsFwLoftXsection& other) const
+bool TsFwLoftXsection::isEqualTo(const TsFwLoftXsection& other, bool strict) const
 {
     if (mKind != other.mKind)
         return false;
     if (mKind != kLoop)
-        return mSketch.id() == other.mSketch.id();
+        return mSketch.id() == other.mSketch.id() && (!strict || mStartPoint == other.mStartPoint);
     if (this == &other)
         return true;
     if (!mLoopObj.isNull() && mLoopObj == other.mLoopObj)
@@ -705,13 +706,137 @@ Fw::Status sheetWire(TsFwClosedProfile2d& profile, int start, BODY*& wire)
 }
 } // namespace
 
+namespace {
+bool samePoint(const position& a, const TsGePoint3d& b)
+{
+    const double scale = 1.0 + std::fabs(b.x) + std::fabs(b.y) + std::fabs(b.z);
+    return std::hypot(a.x() - b.x, a.y() - b.y, a.z() - b.z) <= 1e-6 * scale;
+}
+
+bool startsAt(BODY* wire, const TsGePoint3d& p)
+{
+    const std::vector<position> pts = wirePoints(wire);
+    return !pts.empty() && samePoint(pts.front(), p);
+}
+} // namespace
+
 Fw::Status TsFwLoftXsection::makeWire(BODY*& wire, int start) const
 {
     wire = nullptr;
     if (mKind == kLoop)
         return makeLoopWire(wire, start);
-    if (mKind != kProfile)
+    TsGePoint3d chosen;
+    const int shift = mKind == kProfile && startPointPosition(chosen) ? shiftTo(chosen) : -1;
+    // A node that left the profile's outline (an edit of the sketch) leaves the natural start.
+    return makeProfileWire(wire, shift >= 0 ? shift : start);
+}
+
+int TsFwLoftXsection::shiftTo(const TsGePoint3d& p) const
+{
+    BODY* wire = nullptr;
+    if (makeProfileWire(wire, 0) != Fw::eOk)
+        return -1;
+    const std::vector<position> pts = wirePoints(wire);
+    api_del_entity(wire);
+    // Its place on the natural wire first; a wire run backwards may start elsewhere.
+    std::vector<int> tries;
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        if (samePoint(pts[i], p))
+            tries.insert(tries.begin(), static_cast<int>(i));
+        else
+            tries.push_back(static_cast<int>(i));
+    for (int shift : tries) {
+        if (shift == 0) {
+            if (samePoint(pts.front(), p))
+                return 0;
+            continue;
+        }
+        BODY* turned = nullptr;
+        const bool found = makeProfileWire(turned, shift) == Fw::eOk && startsAt(turned, p);
+        if (turned != nullptr)
+            api_del_entity(turned);
+        if (found)
+            return shift;
+    }
+    return -1;
+}
+
+int TsFwLoftXsection::startShift() const
+{
+    TsGePoint3d chosen;
+    const int shift = mKind == kProfile && startPointPosition(chosen) ? shiftTo(chosen) : 0;
+    return shift > 0 ? shift : 0;
+}
+
+bool TsFwLoftXsection::hasStartPointSpec() const
+{
+    return mKind == kProfile && !mStartPoint.isNull() && !mStartPoint.isErased() &&
+           FwObjectRead<TsFwConstrainedPoint>(mStartPoint);
+}
+
+bool TsFwLoftXsection::startPointPosition(TsGePoint3d& out) const
+{
+    if (!hasStartPointSpec())
+        return false;
+    DbRef<TsFwClosedProfile2d> holder;
+    TsFwClosedProfile2d* profile = FwToolBodyInputs::openProfile(mSketch.id(), holder);
+    if (profile == nullptr || !profile->getConstrainedPointCoords(DbRef<TsFwConstrainedPoint>(mStartPoint), out))
+        return false;
+    return std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z);
+}
+
+Fw::Status TsFwLoftXsection::setStartPoint(const TsGePoint3d& point)
+{
+    if (mKind != kProfile || !std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
         return Fw::eGenericError;
+    DbRef<TsFwConstrainedPoint> node;
+    {
+        DbRef<TsFwClosedProfile2d> holder;
+        TsFwClosedProfile2d* profile = FwToolBodyInputs::openProfile(mSketch.id(), holder);
+        if (profile == nullptr || !profile->getConstrainedPoint(point, node, true) || node.isNull())
+            return Fw::eGenericError;
+    }
+    // Only a vertex of the outline can begin the skin (a centre point cannot).
+    BODY* wire = nullptr;
+    if (makeProfileWire(wire, 0) != Fw::eOk)
+        return Fw::eGenericError;
+    const std::vector<position> pts = wirePoints(wire);
+    api_del_entity(wire);
+    TsGePoint3d at;
+    DbRef<TsFwClosedProfile2d> holder;
+    TsFwClosedProfile2d* profile = FwToolBodyInputs::openProfile(mSketch.id(), holder);
+    if (profile == nullptr || !profile->getConstrainedPointCoords(node, at) ||
+        std::none_of(pts.begin(), pts.end(), [&](const position& p) { return samePoint(p, at); }))
+        return Fw::eGenericError;
+    mStartPoint = node.id();
+    mState = static_cast<std::uint8_t>(mState | kChanged);
+    return Fw::eOk;
+}
+
+Fw::Status TsFwLoftXsection::getStartPoint(TsGePoint3d& point, bool& userSpecified) const
+{
+    userSpecified = false;
+    // A node off the outline (a damaged record, an edited sketch) is no start: the natural one is.
+    if (mKind == kProfile && startPointPosition(point) && shiftTo(point) >= 0) {
+        userSpecified = true;
+        return Fw::eOk;
+    }
+    if (mKind != kProfile && mKind != kLoop)
+        return Fw::eGenericError;
+    BODY* wire = nullptr;
+    if (Fw::Status st = makeWire(wire, 0); st != Fw::eOk)
+        return st;
+    const std::vector<position> pts = wirePoints(wire);
+    api_del_entity(wire);
+    if (pts.empty())
+        return Fw::eGenericError;
+    point = TsGePoint3d(pts.front().x(), pts.front().y(), pts.front().z());
+    return Fw::eOk;
+}
+
+Fw::Status TsFwLoftXsection::makeProfileWire(BODY*& wire, int start) const
+{
+    wire = nullptr;
     DbRef<TsFwClosedProfile2d> holder;
     TsFwClosedProfile2d* profile = FwToolBodyInputs::openProfile(mSketch.id(), holder);
     if (profile == nullptr)
@@ -867,9 +992,14 @@ Fw::Status TsFwLoftXsection::findMinimumDistanceToOtherXsection(const TsFwLoftXs
 
 void TsFwLoftXsection::dwgOutFields(TsDbDwgFiler* filer) const
 {
+    // A chosen start point rides behind a mark in the state byte, which records
+    // written before it never carry: those read with the natural start.
+    const bool start = mKind == kProfile && !mStartPoint.isNull();
     filer->writeUInt8(mKind);
-    filer->writeUInt8(mState);
+    filer->writeUInt8(static_cast<std::uint8_t>(start ? (mState | kStartPointFiled) : mState));
     mSketch.dwgOutFields(filer, 0);
+    if (start)
+        DbRef<TsFwConstrainedPoint>(mStartPoint).dwgOutFields(filer, 0);
     if (mKind != kLoop)
         return;
     DbRef<TsFwFaceId>(mFaceId).dwgOutFields(filer, 0);
@@ -892,6 +1022,17 @@ Tsrn::ErrorStatus TsFwLoftXsection::dwgInFields(TsDbDwgFiler* filer)
         return filer->filerStatus();
     if (kind != kProfile && kind != kWorkPoint && kind != kLoop)
         return Tsrn::eInvalidInput;
+    DbRef<TsFwConstrainedPoint> start;
+    if ((state & kStartPointFiled) != 0) {
+        if (kind != kProfile)
+            return Tsrn::eInvalidInput;
+        start.dwgInFields(filer, 0);
+        if (filer->filerStatus() != Tsrn::eOk)
+            return filer->filerStatus();
+        if (start.isNull())
+            return Tsrn::eInvalidInput;
+        state = static_cast<std::uint8_t>(state & ~kStartPointFiled);
+    }
     std::vector<TsDbObjectId> edgeIds;
     std::vector<std::int32_t> tags;
     DbRef<TsFwFaceId> face;
@@ -925,6 +1066,7 @@ Tsrn::ErrorStatus TsFwLoftXsection::dwgInFields(TsDbDwgFiler* filer)
     }
     mKind = static_cast<Kind>(kind);
     mState = state;
+    mStartPoint = start.id();
     mFaceId = face.id();
     mEdgeIds = std::move(edgeIds);
     mTags = std::move(tags);

@@ -4,6 +4,7 @@
 // id; the loft owns its sections and connects each sketch as an input.
 #include "feature/TsFwFeature.h"
 
+#include <tsge/TsGePoint3d.h>
 #include <tsme/DbRef.h>
 
 #include <cstdint>
@@ -32,6 +33,8 @@ public:
     static constexpr std::uint8_t kChanged = 0x4;
     static constexpr std::uint8_t kReclaimed = 0x8;
     static constexpr std::uint8_t kDeleted = 0x10;
+    // In a filed state byte only: a start point's reference follows the sketch's.
+    static constexpr std::uint8_t kStartPointFiled = 0x80;
     // A filed loop with more edges than this is damaged.
     static constexpr std::uint32_t kMaxLoopEdges = 100000;
 
@@ -59,8 +62,29 @@ public:
     void setState(std::uint8_t state) { mState = state; }
     bool isReclaimed() const { return (mState & kReclaimed) != 0; }
     // The same kind and the same sketch; loops: the same face and the same edges
-    // in any order (the same ids once installed).
-    bool isEqualTo(const TsFwLoftXsection& other) const;
+    // in any order (the same ids once installed). `strict`: a profile's chosen
+    // start point too.
+    bool isEqualTo(const TsFwLoftXsection& other, bool strict = false) const;
+
+    // --- start points -------------------------------------------------------------------
+    // Only a profile takes a start point of the user's.
+    bool isValidForStartPointSpec() const { return mKind == kProfile; }
+    // The point node of the profile's sketch at `point` (model space) becomes the
+    // vertex the skin starts the section at; marked changed. 5000 for a section
+    // that takes no start point, a point not finite, or no node there that is a
+    // vertex of the section's wire; nothing changes then.
+    Fw::Status setStartPoint(const TsGePoint3d& point);
+    // Back to the natural start (the wire's first vertex).
+    void invalidateStartPointSpec() { mStartPoint = TsDbObjectId(); }
+    // A chosen start whose point node still stands.
+    bool hasStartPointSpec() const;
+    const TsDbObjectId& startPointNode() const { return mStartPoint; }
+    // How many vertices on from the natural start the chosen one lies; 0 without one.
+    int startShift() const;
+    // Where the skin starts the section, model space: the chosen point node
+    // (userSpecified set), else the first vertex of its wire. 5000 for a work
+    // point or a wire that cannot be read.
+    Fw::Status getStartPoint(TsGePoint3d& point, bool& userSpecified) const;
 
     // --- edge loops -------------------------------------------------------------------
     // Installed: the face and its edges are held by persistent ids, inputs of the feature.
@@ -114,7 +138,8 @@ public:
                                       std::vector<std::int32_t> tags);
 
     // The section's wire in model space (a profile's outer loop; the caller owns
-    // it), starting at the vertex `start` places on from the wire's first one.
+    // it), starting at the vertex `start` places on from the wire's first one; a
+    // profile with a chosen start point starts there whatever `start` says.
     // 35 for a profile of several loops, 5000 when it cannot be read.
     Fw::Status makeWire(BODY*& wire, int start = 0) const;
     // A work point's position in model space; false for other kinds.
@@ -136,6 +161,12 @@ public:
 
 private:
     Fw::Status makeLoopWire(BODY*& wire, int start) const;
+    Fw::Status makeProfileWire(BODY*& wire, int start) const;
+    // How many vertices on from the natural first one the profile's wire starts
+    // at p; -1 when at none.
+    int shiftTo(const TsGePoint3d& p) const;
+    // The model-space position of the chosen start's point node; false without one.
+    bool startPointPosition(TsGePoint3d& out) const;
     // Erases the loop object unless it is gone already, and drops the reference.
     Tsrn::ErrorStatus eraseLoopObject();
 
@@ -147,6 +178,8 @@ private:
     std::vector<TsDbObjectId> mEdgeIds;
     std::vector<std::int32_t> mTags;
     TsDbObjectId mLoopObj;
+    // A profile's chosen start: a point node of its sketch; null for the natural one.
+    TsDbObjectId mStartPoint;
     FACE* mPickedFace = nullptr;
     std::vector<EDGE*> mPickedEdges;
 };

@@ -1,6 +1,10 @@
 #include "feature/sweeploft/XSectUtil.h"
 
 #include "app/TsFwAppl.h"
+#include "depmgr/TsFwDepMgr.h"
+#include "feature/TsFwFeatureId.h"
+#include "feature/sweeploft/TsFwLoftFeat.h"
+#include "feature/sweeploft/TsFwLoopUiObj.h"
 #include "select/FwFeedbackGraphics.h"
 
 #include <gkr/api.h>
@@ -10,6 +14,7 @@
 #include <qit/CI_Util.h>
 #include <qit/CToolTip.h>
 #include <tsme/TsImPline.h>
+#include <tsrn/TsApDocManager.h>
 #include <tsrn/TsRnSysVars.h>
 
 #include <cmath>
@@ -34,6 +39,8 @@ XSectUtil::~XSectUtil()
 {
     removeAllStartPoints();
     unhighlightAll();
+    eraseDirection();
+    eraseSectionSegs();
 }
 
 // --- refusals -----------------------------------------------------------------------
@@ -259,6 +266,11 @@ bool XSectUtil::getStartPointOn(const TsFwLoftXsection& section, TsGePoint3d& po
     position root, n;
     if (!section.getPlane(root, n))
         return false;
+    if (section.hasStartPointSpec() && section.getStartPoint(point, userSpecified) == Fw::eOk && userSpecified) {
+        normal = TsGeVector3d(n.x(), n.y(), n.z());
+        return finite(point);
+    }
+    userSpecified = false;
     BODY* wire = nullptr;
     if (section.makeWire(wire, first ? 0 : mInput.getTwist()) != Fw::eOk || wire == nullptr)
         return false;
@@ -341,6 +353,7 @@ void XSectUtil::changeStartPoint(const TsGePoint3d& point, const TsFwLoftXsectio
 
 void XSectUtil::restoreGrip(StartPointGrip& grip)
 {
+    mInput.invalidateStartPointSpecFor(*grip.section);
     TsGePoint3d point;
     TsGeVector3d normal;
     bool user = false;
@@ -364,6 +377,32 @@ void XSectUtil::restoreAllToNatural()
 {
     for (auto& g : mGrips)
         restoreGrip(*g);
+}
+
+Fw::Status XSectUtil::setAllStartPoints()
+{
+    Fw::Status first = Fw::eOk;
+    for (const auto& g : mGrips) {
+        if (g->userSpecified == 0)
+            continue;
+        if (Fw::Status st = mInput.setStartPointFor(*g->section, g->point); st != Fw::eOk && first == Fw::eOk)
+            first = st;
+    }
+    return first;
+}
+
+void XSectUtil::undoStartPoints()
+{
+    for (auto& g : mGrips) {
+        if (g->userSpecifiedAtStart != 0 && mInput.setStartPointFor(*g->section, g->initialPoint) == Fw::eOk) {
+            g->symbol.erase();
+            g->point = g->initialPoint;
+            g->userSpecified = 1;
+            drawGrip(*g);
+        } else {
+            restoreGrip(*g);
+        }
+    }
 }
 
 int XSectUtil::numUserSpecifiedStPnts() const
@@ -394,4 +433,182 @@ void XSectUtil::addXsectionToDelete(TsFwLoftXsection* section)
 {
     if (section != nullptr)
         mToDelete.push_back(section);
+}
+
+bool XSectUtil::isInInput(const TsFwLoftXsection* section) const
+{
+    for (const auto& s : mInput.sections())
+        if (s.get() == section)
+            return true;
+    return false;
+}
+
+void XSectUtil::undeleteXsectionsInTraits()
+{
+    // The input may have dropped a section since it was listed: only its own are followed.
+    for (TsFwLoftXsection* s : mToDelete)
+        if (isInInput(s))
+            mInput.unDoreClaimXsection(*s);
+}
+
+void XSectUtil::restoreReclaimedXsectionsInTraits()
+{
+    for (TsFwLoftXsection* s : mToRestore)
+        if (!isInInput(s) || mInput.appendXsection(*s) != Fw::eOk)
+            CI_Msg::error(messageOr(2169, "A section could not be put back into the loft.").c_str());
+}
+
+TsFwLoftFeatTraits::ViolationDesc XSectUtil::sectionOf(const TsDbObjectId& object, TsFwLoftXsection*& out) const
+{
+    out = nullptr;
+    if (object.isNull())
+        return TsFwLoftFeatTraits::kNotASection;
+    // A named loop stands for the loop section of the input that carries it.
+    TsFwLoopUiObj* loop = nullptr;
+    const bool isLoop = tsdbOpenObject(loop, object, TsDb::kForRead) == Tsrn::eOk;
+    if (loop != nullptr)
+        loop->close();
+    if (isLoop) {
+        for (const auto& s : mInput.sections())
+            if (s->isLoop() && s->loopObject() == object)
+                return TsFwLoftXsection::make(*s, out) == Fw::eOk ? TsFwLoftFeatTraits::kNoViolation
+                                                                  : TsFwLoftFeatTraits::kNotASection;
+        return TsFwLoftFeatTraits::kNotASection;
+    }
+    if (TsFwLoftXsection::make(object, 1, mInput, out) != Fw::eOk || out == nullptr) {
+        delete out;
+        out = nullptr;
+        return TsFwLoftFeatTraits::kNotASection;
+    }
+    return TsFwLoftFeatTraits::kNoViolation;
+}
+
+bool XSectUtil::isValidForReclaim(const TsDbObjectId& object, TsFwLoftFeatTraits::ViolationDesc& why,
+                                  TsFwLoftXsection** out) const
+{
+    if (out != nullptr)
+        *out = nullptr;
+    TsFwLoftXsection* made = nullptr;
+    why = sectionOf(object, made);
+    if (made == nullptr)
+        return false;
+    std::unique_ptr<TsFwLoftXsection> section(made);
+    const bool ok = mInput.isValidForReclaim(*section, why);
+    if (out != nullptr)
+        *out = section.release();
+    return ok;
+}
+
+bool XSectUtil::isValidForReclaim(const TsDbObjectId& object, TsFwLoftXsection** out) const
+{
+    TsFwLoftFeatTraits::ViolationDesc why = TsFwLoftFeatTraits::kNoViolation;
+    return isValidForReclaim(object, why, out);
+}
+
+Fw::Status XSectUtil::reClaimXsection(const TsDbObjectId& feature, const TsDbObjectId& object, bool update)
+{
+    TsFwLoftFeatTraits::ViolationDesc why = TsFwLoftFeatTraits::kNoViolation;
+    TsFwLoftXsection* made = nullptr;
+    const bool ok = isValidForReclaim(object, why, &made);
+    std::unique_ptr<TsFwLoftXsection> section(made);
+    if (!ok) {
+        showViolation(why);
+        return Fw::Status(5035);
+    }
+    const DbRef__TsFwFeature leaf(feature);
+    mInput.setFeatureId(TsFwFeatureId(TsFwParentFeatureIdList(), leaf, -1));
+    mInput.setFeature(leaf);
+    // Rolled back, the input is filled afresh from the feature: no grip may
+    // outlive the sections it points at.
+    removeAllStartPoints();
+    if (Fw::Status st = mInput.rollback(0); st != Fw::eOk)
+        return st;
+    Fw::Status st = mInput.reClaimXsection(*section);
+    if (st == Fw::eOk) {
+        DbRef<TsFwLoftFeat> loft(feature, TsDb::kForWrite);
+        st = loft.isOpen() ? loft->apply(mInput, 0) : Fw::eGenericError;
+    }
+    if (st == Fw::eOk && update) {
+        DbRef<TsFwDepMgr> mgr(TsFwAppl::getDepMgr(tsrnCurrentDatabase()).id(), TsDb::kForWrite);
+        st = mgr.isOpen() ? mgr->updateModel(1, 0, nullptr) : Fw::eGenericError;
+    }
+    return st;
+}
+
+void XSectUtil::startSectionChanged() { mInput.resetWeightsAnglesAndTangents(1); }
+
+void XSectUtil::endSectionChanged() { mInput.resetWeightsAnglesAndTangents(0); }
+
+void XSectUtil::onBookendChanged(const TsFwLoftXsection& section)
+{
+    const TsFwLoftXsection* start = mInput.getStartXsection();
+    const TsFwLoftXsection* end = mInput.getEndXsection();
+    if (start != nullptr && (start == &section || start->isEqualTo(section)))
+        startSectionChanged();
+    else if (end != nullptr && (end == &section || end->isEqualTo(section)))
+        endSectionChanged();
+}
+
+// --- direction and section segments ---------------------------------------------------
+
+void XSectUtil::eraseDirection()
+{
+    mArrow.reset();
+    mCentres.reset();
+}
+
+void XSectUtil::showDirection()
+{
+    eraseDirection();
+    std::vector<TsGePoint3d> centres;
+    for (const auto& s : mInput.sections()) {
+        position c;
+        if (!s->isReclaimed() && s->findXsectionCenter(c) && std::isfinite(c.x()) && std::isfinite(c.y()) &&
+            std::isfinite(c.z()))
+            centres.emplace_back(c.x(), c.y(), c.z());
+    }
+    if (centres.size() < 2)
+        return;
+    const TsGeVector3d along = centres[1] - centres[0];
+    if (!(along.length() > 0))
+        return;
+    mCentres = std::make_unique<TsImPline>();
+    mCentres->setPoints(centres);
+    mCentres->setCloseEnds(mInput.getLoftType() == TsFwLoftFeatTraits::kClosed ? 1 : 0);
+    mCentres->setColor(kDirectionColor);
+    mCentres->draw();
+    mArrow = std::make_unique<TsImLinearArrow>();
+    mArrow->setPosition(centres[0]);
+    mArrow->setNormal(along / along.length());
+    mArrow->setScale(kArrowScale);
+    mArrow->setColor(kDirectionColor);
+    mArrow->draw();
+}
+
+void XSectUtil::eraseSectionSegs()
+{
+    mStartSegs.clear();
+    mEndSegs.clear();
+}
+
+void XSectUtil::showSectionSegs()
+{
+    eraseSectionSegs();
+    for (int isStart : {1, 0}) {
+        const TsFwLoftXsection* s = isStart ? mInput.getStartXsection() : mInput.getEndXsection();
+        BODY* wire = nullptr;
+        if (s == nullptr || s->isWorkPoint() || s->makeWire(wire) != Fw::eOk || wire == nullptr)
+            continue;
+        ENTITY_LIST edges;
+        api_get_edges(wire, edges);
+        for (int i = 0; i < edges.count(); ++i) {
+            auto* edge = dynamic_cast<EDGE*>(edges[i]);
+            if (edge == nullptr)
+                continue;
+            auto pline = std::make_unique<TsImPline>();
+            FwSelect::draw_edge(edge, isStart ? kStartSegColor : kEndSegColor, *pline);
+            (isStart ? mStartSegs : mEndSegs).push_back(std::move(pline));
+        }
+        api_del_entity(wire);
+    }
 }

@@ -9,6 +9,8 @@
 
 #include <tsge/TsGePoint3d.h>
 #include <tsge/TsGeVector3d.h>
+#include <tsme/TsImLinearArrow.h>
+#include <tsme/TsImPline.h>
 #include <tsme/TsImPoint.h>
 
 #include <cstdint>
@@ -23,7 +25,6 @@ class EDGE;
 class ENTITY_LIST;
 class FACE;
 class LOOP;
-class TsImPline;
 
 class XSectUtil {
 public:
@@ -91,11 +92,36 @@ public:
     // as the section it makes; other objects are ignored.
     void highlightXsection(const TsDbObjectId& object, int on);
 
+    // --- direction and section segments ---------------------------------------------
+    // Colours and arrow scale of these symbols.
+    static constexpr short kDirectionColor = 2;
+    static constexpr short kStartSegColor = 3;
+    static constexpr short kEndSegColor = 1;
+    static constexpr double kArrowScale = 0.1;
+    // The polyline through the centres of the sections in use, in order (back to
+    // the first for a closed loft), and an arrow at the start section's centre
+    // toward the next one; drawn afresh. Nothing with fewer than two centres.
+    void showDirection();
+    void eraseDirection();
+    bool isDirectionArrowDisplayed() const { return mArrow != nullptr || mCentres != nullptr; }
+    const TsImLinearArrow* directionArrow() const { return mArrow.get(); }
+    const TsImPline* centreLine() const { return mCentres.get(); }
+    // The edges of the start and of the end section, one polyline each, in their
+    // colours; drawn afresh. A work point has none.
+    void showSectionSegs();
+    void eraseSectionSegs();
+    bool areSectionSegsDisplayed() const { return !mStartSegs.empty() || !mEndSegs.empty(); }
+    const std::vector<std::unique_ptr<TsImPline>>& sectionSegs(int isStart) const
+    {
+        return isStart != 0 ? mStartSegs : mEndSegs;
+    }
+
     // --- start-point grips ----------------------------------------------------------
     // Where the skin starts a section (model space) and the normal of its plane;
-    // false for a work point or a section whose wire or plane cannot be read. The
-    // first section with a wire starts at its wire's first vertex, every later one
-    // the input's twist on. Never user-specified: the twist is the loft's choice.
+    // false for a work point or a section whose wire or plane cannot be read. A
+    // start point the user gave the section is user-specified; otherwise the
+    // first section with a wire starts at its wire's first vertex, every later
+    // one the input's twist on.
     bool getStartPointOn(const TsFwLoftXsection& section, TsGePoint3d& point, TsGeVector3d& normal,
                          bool& userSpecified) const;
     // A grip for every section in use that has a start point, drawn; the grips
@@ -109,9 +135,16 @@ public:
     // The section's grip moved to the point, user-specified, drawn again; nothing
     // when the section has no grip or the point is not finite.
     void changeStartPoint(const TsGePoint3d& point, const TsFwLoftXsection* section);
-    // The section's grip (every grip) back at the point the input gives, drawn again.
+    // The section's (every section's) start point choice dropped from the input,
+    // its grip back at the point the input then gives, drawn again.
     void restoreStartPointToNatural(const TsFwLoftXsection* section);
     void restoreAllToNatural();
+    // Every grip whose point the user chose hands it to the input; the first
+    // refusal (the others are still handed over).
+    Fw::Status setAllStartPoints();
+    // Every grip back as it was made: a chosen point handed to the input again,
+    // any other section's choice dropped; the grips drawn again.
+    void undoStartPoints();
     const std::vector<std::unique_ptr<StartPointGrip>>& grips() const { return mGrips; }
     int numUserSpecifiedStPnts() const;
     bool hasUserSpecifiedStPoint(const TsFwLoftXsection* section) const;
@@ -125,6 +158,32 @@ public:
     // Empties that list without deleting the sections.
     void clearXsectionsToDelete() { mToDelete.clear(); }
     const std::vector<TsFwLoftXsection*>& xsectionsToDelete() const { return mToDelete; }
+    // Every section the user took out put back into the input; one no longer in
+    // the input is passed over.
+    void undeleteXsectionsInTraits();
+    // Every section to be restored appended to the input again; each that the
+    // input refuses, or that is no longer in it, is told (message 2169).
+    void restoreReclaimedXsectionsInTraits();
+
+    // A section made from a database object: a closed profile or sketched work
+    // point, or a named loop of one of the input's loop sections; whether the
+    // input lets it be taken out (violation 1 for any other object). With `out`
+    // the caller owns the section made (null when none), else it is deleted.
+    bool isValidForReclaim(const TsDbObjectId& object, TsFwLoftFeatTraits::ViolationDesc& why,
+                           TsFwLoftXsection** out = nullptr) const;
+    bool isValidForReclaim(const TsDbObjectId& object, TsFwLoftXsection** out = nullptr) const;
+    // Takes the object's section out of the feature: the input is pointed at the
+    // feature, the part rolled back before it (the input filled from the feature
+    // afresh, the grips removed), the section reclaimed and the
+    // input applied; with `update` the model is updated. A refusal is shown and
+    // answers 5035; other statuses are passed on.
+    Fw::Status reClaimXsection(const TsDbObjectId& feature, const TsDbObjectId& object, bool update);
+
+    // A section that is the input's start (end) section now: the start (end)
+    // weight, angle and tangency go back to the defaults.
+    void onBookendChanged(const TsFwLoftXsection& section);
+    void startSectionChanged();
+    void endSectionChanged();
 
 private:
     // A section of a sketch is known by its sketch (so that another section of the
@@ -132,6 +191,10 @@ private:
     using SectionKey = std::pair<const TsFwLoftXsection*, TsDbObjectId>;
     static SectionKey keyOf(const TsFwLoftXsection& section);
     StartPointGrip* gripOf(const TsFwLoftXsection* section) const;
+    // Whether the pointer is one of the input's entries (compared, never followed).
+    bool isInInput(const TsFwLoftXsection* section) const;
+    // The object's section, the caller's; 1 for an object that makes none.
+    TsFwLoftFeatTraits::ViolationDesc sectionOf(const TsDbObjectId& object, TsFwLoftXsection*& out) const;
     static void drawGrip(StartPointGrip& grip);
     void restoreGrip(StartPointGrip& grip);
     void unhighlightAll();
@@ -139,6 +202,9 @@ private:
     TsFwLoftFeatTraits& mInput;
     CI_Command* mCommand = nullptr;
     std::vector<std::unique_ptr<StartPointGrip>> mGrips;
+    std::unique_ptr<TsImLinearArrow> mArrow;
+    std::unique_ptr<TsImPline> mCentres;
+    std::vector<std::unique_ptr<TsImPline>> mStartSegs, mEndSegs;
     std::vector<TsFwLoftXsection*> mToRestore;
     std::vector<TsFwLoftXsection*> mToDelete;
     // The temporary polylines of each highlighted section (an array of one per edge).

@@ -2032,6 +2032,9 @@ TEST_F(SectionHelperFixture, SectionsTakenOutAndThoseToRestoreAreListedNotOwned)
 {
     auto t = loftTraits({square(20, 20), square(10, 30), square(16, 40)}, TsFwLoftFeatTraits::kCubic,
                         TsFwVolumeFeat::kJoin);
+    // Read back from a feature: a section taken out stays listed.
+    for (const auto& s : t->sections())
+        s->setState(TsFwLoftXsection::kOriginal);
     ASSERT_EQ(t->reclaimXsection(1), Fw::eOk);
     XSectUtil helper(*t);
     helper.getXsectionsToBeReclaimed();
@@ -2170,6 +2173,484 @@ TEST_F(SectionHelperFixture, LoopsAreOfferedFromThePickedEdgesOneAfterTheOther)
     EXPECT_EQ(section, nullptr);
     EXPECT_NE(TsRnOutput::instance().text().find("Error: "), std::string::npos) << "told";
     TsRnOutput::instance().clear();
+}
+
+} // namespace
+
+namespace {
+
+// The vertex a section's wire starts at when built `shift` vertices on.
+TsGePoint3d wireStart(const TsFwLoftXsection& s, int shift)
+{
+    BODY* wire = nullptr;
+    EXPECT_EQ(s.makeWire(wire, shift), Fw::eOk);
+    const position p = wire != nullptr ? wire->wire()->coedge()->start()->coords() : position();
+    if (wire != nullptr)
+        api_del_entity(wire);
+    return TsGePoint3d(p.x(), p.y(), p.z());
+}
+
+// A start vertex the user chose turns the skin as a twist would, is refused off
+// the outline, goes back to natural, and travels with the loft's record.
+TEST_F(LoftFixture, AChosenStartVertexTurnsTheSkinAndTravelsWithTheLoft)
+{
+    const TsDbObjectId lower = square(20, 20), upper = square(10, 30);
+    auto t = loftTraits({lower, upper}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
+    const TsFwLoftXsection& top = *t->sections()[1];
+    const TsGePoint3d natural = wireStart(top, 0), next = wireStart(top, 1);
+    ASSERT_GT((natural - next).length(), 1.0);
+    const double straight = 10.0 / 3.0 * 700, twisted = 10.0 * (400 + 4 * 125 + 100) / 6;
+    TsGePoint3d at;
+    bool user = true;
+    ASSERT_EQ(t->getStartPointOn(top, at, user), Fw::eOk);
+    EXPECT_FALSE(user);
+    EXPECT_LT((at - natural).length(), 1e-9);
+
+    ASSERT_EQ(t->setStartPointFor(section(upper), next), Fw::eOk);
+    EXPECT_TRUE(top.hasStartPointSpec());
+    EXPECT_NE(top.state() & TsFwLoftXsection::kChanged, 0);
+    ASSERT_EQ(t->getStartPointOn(top, at, user), Fw::eOk);
+    EXPECT_TRUE(user);
+    EXPECT_LT((at - next).length(), 1e-9);
+    EXPECT_LT((wireStart(top, 0) - next).length(), 1e-9) << "the wire starts at the chosen vertex";
+    EXPECT_NEAR(skinVolume(*t), twisted, 1e-4);
+    // The twist is not added to a chosen start.
+    t->setTwistType(1);
+    EXPECT_NEAR(skinVolume(*t), twisted, 1e-4);
+    t->setTwistType(0);
+
+    // Refusals change nothing.
+    struct Bad {
+        const char* what;
+        TsFwLoftXsection s;
+        TsGePoint3d p;
+        Fw::Status st;
+    } const bad[] = {
+        {"the middle of an edge", section(upper), {0, -5, 30}, Fw::eGenericError},
+        {"off the sketch", section(upper), {50, 50, 30}, Fw::eGenericError},
+        {"not finite", section(upper), {std::nan(""), 5, 30}, Fw::eGenericError},
+        {"infinite", section(upper), {HUGE_VAL, 5, 30}, Fw::eGenericError},
+        {"not in the loft", section(square(4, 60)), {2, 2, 60}, Fw::Status(5032)},
+    };
+    for (const Bad& b : bad) {
+        EXPECT_EQ(t->setStartPointFor(b.s, b.p), b.st) << b.what;
+        ASSERT_EQ(t->getStartPointOn(top, at, user), Fw::eOk);
+        EXPECT_LT((at - next).length(), 1e-9) << b.what;
+    }
+    TsFwLoftXsection* inLoft = nullptr;
+    EXPECT_TRUE(t->isValidForStartPointSpec(section(upper), inLoft));
+    EXPECT_EQ(inLoft, &top);
+    EXPECT_FALSE(t->isValidForStartPointSpec(section(upper, TsFwLoftXsection::kWorkPoint), inLoft));
+
+    // Filed with the section: read back it starts there; a record from before
+    // start points were filed reads natural; a damaged mark is refused.
+    {
+        TsDbDwgFiler out(TsDb::kFileFiler, db);
+        top.dwgOutFields(&out);
+        out.seek(0);
+        TsFwLoftXsection back;
+        ASSERT_EQ(back.dwgInFields(&out), Tsrn::eOk);
+        EXPECT_TRUE(back.isEqualTo(top, true));
+        EXPECT_LT((wireStart(back, 0) - next).length(), 1e-9);
+        EXPECT_FALSE(back.isEqualTo(section(upper), true));
+        EXPECT_TRUE(back.isEqualTo(section(upper), false));
+    }
+    // Another sketch's point node, and an object that is no point node at all.
+    ASSERT_EQ(t->setStartPointFor(section(lower), wireStart(*t->sections()[0], 2)), Fw::eOk);
+    const TsDbObjectId foreign = t->sections()[0]->startPointNode();
+    ASSERT_FALSE(foreign.isNull());
+    ASSERT_EQ(t->invalidateStartPointSpecFor(section(lower)), Fw::eOk);
+    struct Record {
+        const char* what;
+        std::uint8_t kind, state;
+        TsDbObjectId point;
+        Tsrn::ErrorStatus es;
+        bool chosen;
+    } const records[] = {
+        {"written before start points", TsFwLoftXsection::kProfile, TsFwLoftXsection::kOriginal, {}, Tsrn::eOk, false},
+        {"a marked profile", TsFwLoftXsection::kProfile, 0x80 | TsFwLoftXsection::kOriginal, top.startPointNode(),
+         Tsrn::eOk, true},
+        {"another sketch's node", TsFwLoftXsection::kProfile, 0x80 | TsFwLoftXsection::kOriginal, foreign, Tsrn::eOk,
+         false},
+        {"no point node", TsFwLoftXsection::kProfile, 0x80 | TsFwLoftXsection::kOriginal, lower, Tsrn::eOk, false},
+        {"a marked work point", TsFwLoftXsection::kWorkPoint, 0x80, top.startPointNode(), Tsrn::eInvalidInput, false},
+        {"a mark without a point", TsFwLoftXsection::kProfile, 0x80, {}, Tsrn::eInvalidInput, false},
+    };
+    for (const Record& r : records) {
+        TsDbDwgFiler out(TsDb::kFileFiler, db);
+        out.writeUInt8(r.kind);
+        out.writeUInt8(r.state);
+        DbRef<TsFwFeature>(upper).dwgOutFields(&out, 0);
+        DbRef<TsFwFeature>(r.point).dwgOutFields(&out, 0);
+        out.seek(0);
+        TsFwLoftXsection back;
+        ASSERT_EQ(back.dwgInFields(&out), r.es) << r.what;
+        if (r.es != Tsrn::eOk)
+            continue;
+        EXPECT_EQ(back.state(), TsFwLoftXsection::kOriginal) << r.what << ": the mark is not kept";
+        TsGePoint3d p;
+        bool chosen = !r.chosen;
+        ASSERT_EQ(back.getStartPoint(p, chosen), Fw::eOk) << r.what;
+        EXPECT_EQ(chosen, r.chosen) << r.what;
+        EXPECT_LT((p - (r.chosen ? next : natural)).length(), 1e-9) << r.what;
+        EXPECT_LT((wireStart(back, 0) - (r.chosen ? next : natural)).length(), 1e-9) << r.what;
+    }
+
+    // On the part: made twisted, read back for an edit, put back to natural.
+    const double before = volume();
+    DbRef<TsFwLoftFeat> made;
+    ASSERT_EQ(TsFwLoftFeat::make(*t, made), Fw::eOk);
+    ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_NEAR(volume() - before, twisted, 1e-4);
+    {
+        DbRef<TsFwLoftFeat> f(made.id(), TsDb::kForWrite);
+        ASSERT_TRUE(f.isOpen());
+        TsFwLoftFeatTraits edit(DbRef__TsFwPart(part), 1);
+        ASSERT_EQ(f->getTraits(edit, 0), Fw::eOk);
+        ASSERT_TRUE(edit.sections()[1]->hasStartPointSpec());
+        ASSERT_EQ(edit.invalidateStartPointSpecFor(section(upper)), Fw::eOk);
+        EXPECT_FALSE(edit.sections()[1]->hasStartPointSpec());
+        ASSERT_EQ(f->apply(edit, 0), Fw::eOk);
+    }
+    ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_NEAR(volume() - before, straight, 1e-4);
+}
+
+} // namespace
+
+namespace {
+
+// The grips hand the starts the user chose to the loft; undo puts back what each
+// section had when its grip was made: a chosen point again, a natural one dropped.
+TEST_F(SectionHelperFixture, GripsHandTheirStartsToTheLoftAndUndoPutsBackTheFirstChoice)
+{
+    const TsDbObjectId a = square(20, 20), b = square(10, 30), c = square(16, 40);
+    auto t = loftTraits({a, b, c}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+    const TsFwLoftXsection& onB = *t->sections()[1];
+    const TsFwLoftXsection& onC = *t->sections()[2];
+    const TsGePoint3d b1 = wireStart(onB, 1), b3 = wireStart(onB, 3), c0 = wireStart(onC, 0),
+                      c2 = wireStart(onC, 2);
+    ASSERT_EQ(t->setStartPointFor(onB, b1), Fw::eOk);
+    const auto startOf = [&](const TsFwLoftXsection& s, bool& user) {
+        TsGePoint3d p;
+        EXPECT_EQ(t->getStartPointOn(s, p, user), Fw::eOk);
+        return p;
+    };
+    const auto near = [](const TsGePoint3d& p, const TsGePoint3d& q) { return (p - q).length() < 1e-9; };
+    bool user = false;
+
+    XSectUtil helper(*t);
+    helper.addAllStartPoints();
+    ASSERT_EQ(helper.grips().size(), 3u);
+    EXPECT_EQ(helper.grips()[1]->userSpecifiedAtStart, 1);
+    EXPECT_TRUE(near(helper.grips()[1]->point, b1));
+    EXPECT_EQ(helper.grips()[2]->userSpecifiedAtStart, 0);
+
+    // Moved grips change nothing in the loft until they are handed over.
+    helper.changeStartPoint(b3, &onB);
+    helper.changeStartPoint(c2, &onC);
+    EXPECT_TRUE(near(startOf(onB, user), b1));
+    EXPECT_FALSE(onC.hasStartPointSpec());
+    EXPECT_EQ(helper.setAllStartPoints(), Fw::eOk);
+    EXPECT_TRUE(near(startOf(onB, user), b3));
+    EXPECT_TRUE(user);
+    EXPECT_TRUE(near(startOf(onC, user), c2));
+    EXPECT_TRUE(user);
+
+    // A grip off the outline is refused; the others are handed over all the same.
+    helper.changeStartPoint(b1, &onB);
+    helper.changeStartPoint({0, 0, 40}, &onC);
+    EXPECT_EQ(helper.setAllStartPoints(), Fw::eGenericError);
+    EXPECT_TRUE(near(startOf(onB, user), b1));
+    EXPECT_TRUE(near(startOf(onC, user), c2));
+
+    helper.changeStartPoint(b3, &onB);
+    helper.undoStartPoints();
+    EXPECT_TRUE(near(startOf(onB, user), b1));
+    EXPECT_TRUE(user);
+    EXPECT_TRUE(near(helper.grips()[1]->point, b1));
+    EXPECT_FALSE(onC.hasStartPointSpec()) << "a natural start's choice is dropped, no point restored";
+    EXPECT_TRUE(near(helper.grips()[2]->point, c0));
+    EXPECT_EQ(helper.numUserSpecifiedStPnts(), 1);
+    EXPECT_EQ(TsEdDisplay::instance().transients().size(), 3u);
+
+    // Back to natural drops the choice in the loft too.
+    helper.restoreAllToNatural();
+    EXPECT_EQ(helper.numUserSpecifiedStPnts(), 0);
+    EXPECT_FALSE(onB.hasStartPointSpec());
+    EXPECT_TRUE(near(startOf(onB, user), wireStart(onB, 0)));
+    EXPECT_FALSE(user);
+}
+
+} // namespace
+
+namespace {
+
+// Taking sections out and putting them back: what may go, the ends' values reset,
+// a section of the feature kept (marked) and a new one dropped.
+TEST_F(LoftFixture, SectionsTakenOutResetTheirEndAndComeBack)
+{
+    const TsDbObjectId a = square(20, 20), b = square(10, 30), c = square(16, 40), d = square(12, 50);
+    struct Case {
+        std::vector<TsDbObjectId> sketches;
+        TsFwLoftFeatTraits::LoftGeometryType type;
+        TsDbObjectId taken;
+        VD why;
+    } const cases[] = {
+        {{a, b, c}, TsFwLoftFeatTraits::kClosed, b, TsFwLoftFeatTraits::kTooFewForClosed},
+        {{a, b, c, d}, TsFwLoftFeatTraits::kClosed, b, TsFwLoftFeatTraits::kNoViolation},
+        {{a, b}, TsFwLoftFeatTraits::kCubic, b, TsFwLoftFeatTraits::kTooFewToReclaim},
+        {{a, b, c}, TsFwLoftFeatTraits::kCubic, d, TsFwLoftFeatTraits::kNotInLoft},
+        {{a, b, c}, TsFwLoftFeatTraits::kCubic, c, TsFwLoftFeatTraits::kNoViolation},
+    };
+    for (const Case& k : cases) {
+        auto t = loftTraits(k.sketches, k.type, TsFwVolumeFeat::kJoin);
+        VD why = TsFwLoftFeatTraits::kNoViolation;
+        EXPECT_EQ(t->isValidForReclaim(section(k.taken), why), k.why == TsFwLoftFeatTraits::kNoViolation);
+        EXPECT_EQ(why, k.why) << k.sketches.size();
+    }
+
+    auto t = loftTraits({a, b, c, d}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+    for (const auto& s : t->sections())
+        s->setState(TsFwLoftXsection::kOriginal);
+    const auto setEnd = [&](int isStart, const char* weight) {
+        ASSERT_EQ(t->setWeight(weight, isStart), Fw::eOk);
+        ASSERT_EQ(t->setAngle("45", isStart), Fw::eOk);
+        t->setTangentToFace(isStart, true);
+    };
+    const auto isDefault = [&](int isStart) {
+        return t->getWeight(isStart) == "1.0" && t->getAngle(isStart) == "90.0" &&
+               !(isStart ? t->isTangentToFaceStartOn() : t->isTangentToFaceEndOn());
+    };
+    setEnd(1, "2");
+    setEnd(0, "3");
+    // The start taken out: its values go, the end's stay; kept, marked deleted.
+    ASSERT_EQ(t->reClaimXsection(section(a)), Fw::eOk);
+    EXPECT_TRUE(isDefault(1));
+    EXPECT_EQ(t->getWeight(0), "3");
+    ASSERT_EQ(t->sections().size(), 4u);
+    const TsFwLoftXsection& first = *t->sections()[0];
+    EXPECT_EQ(first.state() & (TsFwLoftXsection::kReclaimed | TsFwLoftXsection::kDeleted),
+              TsFwLoftXsection::kReclaimed | TsFwLoftXsection::kDeleted);
+    EXPECT_EQ(t->getStartXsection(), t->sections()[1].get());
+    VD why = TsFwLoftFeatTraits::kNoViolation;
+    EXPECT_FALSE(t->isValidForReclaim(section(a), why));
+    EXPECT_EQ(why, TsFwLoftFeatTraits::kReclaimedAlready);
+    EXPECT_EQ(t->reClaimXsection(section(a)), Fw::eOk) << "taken out already: nothing changes";
+    EXPECT_EQ(t->getXsectionCount(), 3);
+
+    // Back in, it is the start again and its values are the defaults.
+    setEnd(1, "5");
+    ASSERT_EQ(t->unDoreClaimXsection(section(a)), Fw::eOk);
+    EXPECT_EQ(first.state(), TsFwLoftXsection::kOriginal);
+    EXPECT_EQ(t->getStartXsection(), &first);
+    EXPECT_TRUE(isDefault(1));
+    EXPECT_EQ(t->getWeight(0), "3");
+
+    // Taken out by its place (the end): the end's values go.
+    ASSERT_EQ(t->reclaimXsection(3), Fw::eOk);
+    EXPECT_TRUE(isDefault(0));
+    EXPECT_EQ(t->getEndXsection(), t->sections()[2].get());
+    // Marked, it counts as changed and in use again; unmarked, taken out again.
+    ASSERT_TRUE(t->markXsection(section(d)));
+    EXPECT_EQ(t->sections()[3]->state(), TsFwLoftXsection::kOriginal | TsFwLoftXsection::kChanged |
+                                             TsFwLoftXsection::kDeleted);
+    ASSERT_TRUE(t->unmarkXsection(section(d)));
+    EXPECT_TRUE(t->sections()[3]->isReclaimed());
+    EXPECT_FALSE(t->markXsection(section(square(4, 70))));
+
+    // A section new to this edit leaves the list and cannot be put back.
+    const TsDbObjectId e = square(14, 60);
+    ASSERT_EQ(t->appendXsection(section(e)), Fw::eOk);
+    ASSERT_EQ(t->sections().size(), 5u);
+    ASSERT_EQ(t->reClaimXsection(section(e)), Fw::eOk);
+    EXPECT_EQ(t->sections().size(), 4u);
+    EXPECT_EQ(t->unDoreClaimXsection(section(e)), Fw::Status(5032));
+    EXPECT_EQ(t->reClaimXsection(section(e)), Fw::Status(5032));
+}
+
+// The helper takes sections out by their database object and puts them back.
+TEST_F(SectionHelperFixture, SectionsArePickedOutOfALoftAndPutBack)
+{
+    const TsDbObjectId a = square(20, 20), b = square(10, 30), c = square(16, 40);
+    auto t = loftTraits({a, b, c}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+    for (const auto& s : t->sections())
+        s->setState(TsFwLoftXsection::kOriginal);
+    XSectUtil helper(*t);
+    const TsDbObjectId line = add(new TsDbLine(TsGePoint3d(30, 30, 0), TsGePoint3d(40, 40, 0)));
+    struct Case {
+        TsDbObjectId object;
+        bool ok;
+        VD why;
+    } const cases[] = {
+        {b, true, TsFwLoftFeatTraits::kNoViolation},
+        {square(4, 60), false, TsFwLoftFeatTraits::kNotInLoft},
+        {line, false, TsFwLoftFeatTraits::kNotASection},
+        {TsDbObjectId(), false, TsFwLoftFeatTraits::kNotASection},
+    };
+    for (const Case& k : cases) {
+        VD why = TsFwLoftFeatTraits::kNoViolation;
+        TsFwLoftXsection* made = nullptr;
+        EXPECT_EQ(helper.isValidForReclaim(k.object, why, &made), k.ok);
+        EXPECT_EQ(why, k.why);
+        std::unique_ptr<TsFwLoftXsection> owned(made);
+        EXPECT_EQ(made != nullptr, k.why != TsFwLoftFeatTraits::kNotASection);
+        if (made != nullptr)
+            EXPECT_NE(made, t->sections()[1].get()) << "a section of its own";
+    }
+
+    // Taken out, listed, put back: the input as it was.
+    helper.getXsectionsToBeReclaimed();
+    TsFwLoftXsection* onB = t->sections()[1].get();
+    ASSERT_EQ(t->reClaimXsection(*onB), Fw::eOk);
+    helper.addXsectionToDelete(onB);
+    TsFwLoftXsection stranger(TsFwLoftXsection::kProfile, square(4, 70));
+    helper.addXsectionToDelete(&stranger);
+    helper.undeleteXsectionsInTraits();
+    EXPECT_EQ(t->getXsectionCount(), 3);
+    EXPECT_EQ(liveSketches(*t), (std::vector<TsDbObjectId>{a, b, c}));
+
+    // Restored by appending: the first and last taken out come back in order; the
+    // one still in use is refused and told.
+    ResourceStringCache::clear();
+    ResourceStringCache::setLoader([](unsigned id) { return "text " + std::to_string(id); });
+    TsRnOutput::instance().clear();
+    ASSERT_EQ(t->reClaimXsection(section(a)), Fw::eOk);
+    ASSERT_EQ(t->reClaimXsection(section(c)), Fw::eOk);
+    helper.restoreReclaimedXsectionsInTraits();
+    EXPECT_EQ(liveSketches(*t), (std::vector<TsDbObjectId>{b, a, c}));
+    EXPECT_EQ(TsRnOutput::instance().text(), "\nError: text 2169\n");
+    TsRnOutput::instance().clear();
+    ResourceStringCache::setLoader(nullptr);
+    ResourceStringCache::clear();
+    if (TsFwAppl::resourceHandle() != nullptr)
+        TsFwAppl::loadResource();
+
+    // A new start or end section: its values back to the defaults, the other end's kept.
+    ASSERT_EQ(t->setWeight("2", 1), Fw::eOk);
+    ASSERT_EQ(t->setWeight("3", 0), Fw::eOk);
+    helper.onBookendChanged(section(a));
+    EXPECT_EQ(t->getWeight(1), "2") << "a is in the middle now";
+    EXPECT_EQ(t->getWeight(0), "3");
+    helper.onBookendChanged(section(b));
+    EXPECT_EQ(t->getWeight(1), "1.0");
+    EXPECT_EQ(t->getWeight(0), "3");
+    helper.onBookendChanged(*t->sections()[2]);
+    EXPECT_EQ(t->getWeight(0), "1.0");
+}
+
+// Taking a section out of a loft on the part through the helper: the feature
+// skins what is left; a loft of two refuses, told, and stays.
+TEST_F(SectionHelperFixture, ASectionTakenOutOfAFeatureLeavesItsSkin)
+{
+    const TsDbObjectId a = square(20, 20), b = square(10, 30), c = square(16, 40);
+    auto three = loftTraits({a, b, c}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+    auto two = loftTraits({a, c}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+    const double direct = skinVolume(*two);
+    ASSERT_GT(direct, 0);
+    const double before = volume();
+    DbRef<TsFwLoftFeat> made;
+    ASSERT_EQ(TsFwLoftFeat::make(*three, made), Fw::eOk);
+    ASSERT_EQ(update(), Fw::eOk);
+    {
+        TsFwLoftFeatTraits edit(DbRef__TsFwPart(part), 1);
+        {
+            DbRef<TsFwLoftFeat> f(made.id(), TsDb::kForRead);
+            ASSERT_EQ(f->getTraits(edit, 0), Fw::eOk);
+        }
+        XSectUtil helper(edit);
+        ASSERT_EQ(helper.reClaimXsection(made.id(), b, true), Fw::eOk);
+    }
+    EXPECT_NEAR(volume() - before, direct, 1e-6 * direct);
+    {
+        TsFwLoftFeatTraits edit(DbRef__TsFwPart(part), 1);
+        {
+            DbRef<TsFwLoftFeat> f(made.id(), TsDb::kForRead);
+            ASSERT_EQ(f->getTraits(edit, 0), Fw::eOk);
+            EXPECT_EQ(f->loft()->getXsectionCount(), 2u);
+        }
+        XSectUtil helper(edit);
+        TsRnOutput::instance().clear();
+        EXPECT_EQ(helper.reClaimXsection(made.id(), c, true), Fw::Status(5035));
+        EXPECT_NE(TsRnOutput::instance().text().find("Error:"), std::string::npos);
+        TsRnOutput::instance().clear();
+    }
+    ASSERT_EQ(update(), Fw::eOk);
+    EXPECT_NEAR(volume() - before, direct, 1e-6 * direct);
+}
+
+} // namespace
+
+namespace {
+
+// The way the loft runs (a line through the section centres, an arrow at the
+// start) and the end sections' edges, shown until erased or the helper goes.
+TEST_F(SectionHelperFixture, TheDirectionAndTheEndSectionsAreShownUntilTheHelperGoes)
+{
+    const TsDbObjectId a = square(20, 20), b = square(10, 30), c = square(16, 40);
+    TsEdDisplay& display = TsEdDisplay::instance();
+    const auto colours = [&](const std::vector<std::unique_ptr<TsImPline>>& segs) {
+        std::vector<short> out;
+        for (const auto& p : segs) {
+            EXPECT_TRUE(p->isDrawn());
+            out.push_back(p->color());
+        }
+        return out;
+    };
+    {
+        auto t = loftTraits({a, b, c}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+        XSectUtil helper(*t);
+        EXPECT_FALSE(helper.isDirectionArrowDisplayed());
+        helper.showDirection();
+        ASSERT_TRUE(helper.isDirectionArrowDisplayed());
+        const std::vector<TsGePoint3d> centres{{0, 0, 20}, {0, 0, 30}, {0, 0, 40}};
+        ASSERT_EQ(helper.centreLine()->points().size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_LT((helper.centreLine()->points()[i] - centres[i]).length(), 1e-9) << i;
+        EXPECT_EQ(helper.centreLine()->closeEnds(), 0);
+        EXPECT_TRUE(helper.directionArrow()->isDrawn());
+        EXPECT_LT((helper.directionArrow()->position() - centres[0]).length(), 1e-9);
+        EXPECT_NEAR(helper.directionArrow()->normal().z, 1.0, 1e-12);
+
+        helper.showSectionSegs();
+        EXPECT_TRUE(helper.areSectionSegsDisplayed());
+        EXPECT_EQ(colours(helper.sectionSegs(1)), std::vector<short>(4, XSectUtil::kStartSegColor));
+        EXPECT_EQ(colours(helper.sectionSegs(0)), std::vector<short>(4, XSectUtil::kEndSegColor));
+        // The end segments lie on the last square.
+        for (const auto& p : helper.sectionSegs(0))
+            for (const TsGePoint3d& q : p->points())
+                EXPECT_NEAR(q.z, 40, 1e-9);
+        const std::size_t shown = display.transients().size();
+        EXPECT_GE(shown, 9u);
+        // Drawn afresh, not twice.
+        helper.showDirection();
+        helper.showSectionSegs();
+        EXPECT_EQ(display.transients().size(), shown);
+        helper.eraseSectionSegs();
+        EXPECT_FALSE(helper.areSectionSegsDisplayed());
+        helper.eraseDirection();
+        EXPECT_FALSE(helper.isDirectionArrowDisplayed());
+        EXPECT_TRUE(display.transients().empty());
+        helper.showDirection();
+        helper.showSectionSegs();
+    }
+    EXPECT_TRUE(display.transients().empty()) << "the helper takes them away";
+
+    // A closed loft rings back; its end section is its start.
+    auto ring = loftTraits({a, b, c}, TsFwLoftFeatTraits::kClosed, TsFwVolumeFeat::kJoin);
+    XSectUtil helper(*ring);
+    helper.showDirection();
+    ASSERT_TRUE(helper.isDirectionArrowDisplayed());
+    EXPECT_EQ(helper.centreLine()->closeEnds(), 1);
+    helper.showSectionSegs();
+    for (const auto& p : helper.sectionSegs(0))
+        for (const TsGePoint3d& q : p->points())
+            EXPECT_NEAR(q.z, 20, 1e-9);
+    // One section in use: no direction.
+    auto one = loftTraits({a}, TsFwLoftFeatTraits::kCubic, TsFwVolumeFeat::kJoin);
+    XSectUtil single(*one);
+    single.showDirection();
+    EXPECT_FALSE(single.isDirectionArrowDisplayed());
 }
 
 } // namespace

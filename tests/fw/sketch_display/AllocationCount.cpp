@@ -1,5 +1,5 @@
-// The program's replaceable allocation functions, counting: each takes and gives
-// back memory through malloc and free, the sized forms as the plain ones.
+// The program's replaceable allocation functions (plain, array, sized and
+// nothrow), counting: each takes and gives back memory through malloc and free.
 #include "AllocationCount.h"
 
 #include <atomic>
@@ -26,3 +26,14 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return counted(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }

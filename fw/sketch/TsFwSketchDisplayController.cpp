@@ -325,15 +325,18 @@ void TsFwSketchDisplayController::clearGraphicsDisplay()
 void TsFwSketchDisplayController::eraseGraphicsDisplay()
 {
     for (const TsDbObjectId& id : mPool) {
-        DbRef<TsFwConstraintDisplayBase> glyph(id, TsDb::kForWrite);
-        if (!glyph.isOpen())
-            continue;
-        logGlyph("erase", *glyph.get());
-        // Erased while still marked, so that the erase stays out of undo as its
-        // creation did: an undo never brings a glyph back.
-        glyph->erase();
+        {
+            DbRef<TsFwConstraintDisplayBase> glyph(id, TsDb::kForWrite);
+            if (!glyph.isOpen())
+                continue;
+            logGlyph("erase", *glyph.get());
+            // Erased while still marked, so that the erase stays out of undo as its
+            // creation did: an undo never brings a glyph back.
+            glyph->erase();
+            glyph->draw();
+        }
+        // Closed now: the host frees it, and the next show's glyphs take its memory.
         DbUtil::removeEntTempGraphic(id);
-        glyph->draw();
     }
     mPool.clear();
     mPoolItem.clear();

@@ -2,6 +2,7 @@
 #include <strings.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbDatabaseImpl.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsDbUnfiled.h>
 #include <tsdb/entities/TsDbEntity.h>
@@ -52,6 +53,16 @@ Tsrn::ErrorStatus TsDbBlockTableRecord::removeEntityId(const TsDbObjectId& id)
     recordListChange({TsDbListChange::kInsert, kEntityList, std::size_t(it - m_entities.begin()), id, {}});
     m_entities.erase(it);
     return Tsrn::eOk;
+}
+
+void TsDbBlockTableRecord::dropFreedSessionTail()
+{
+    while (!m_entities.empty()) {
+        const TsDbStub* stub = m_entities.back().stub();
+        if (stub == nullptr || !stub->sessionOnly || stub->obj != nullptr)
+            return;
+        m_entities.pop_back();
+    }
 }
 
 std::vector<TsDbObjectId> TsDbBlockTableRecord::entityIds(bool includeErased) const

@@ -34,6 +34,11 @@ class TsDbBlockTableRecord : public TsDbSymbolTableRecord {
     Tsrn::ErrorStatus appendEntityObject(TsDbObjectId& newId, TsDbObject* entity);
     // Takes the entity out of the list (the entity is not erased).
     Tsrn::ErrorStatus removeEntityId(const TsDbObjectId& id);
+    // Drops the ids at the end of the list whose session-only objects were freed
+    // (tsdbFreeErasedSessionObject): the list is again as it was before they were
+    // appended, and a long session of shows does not grow it. Their additions were
+    // never recorded for undo, so nothing recorded refers to their places.
+    void dropFreedSessionTail();
 
     // Entity ids in order (erased ones left out unless asked for).
     std::vector<TsDbObjectId> entityIds(bool includeErased = false) const;

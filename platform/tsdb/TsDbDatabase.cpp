@@ -131,11 +131,32 @@ TsDbStub* TsDbDatabaseImpl::newSessionStub()
     stub->db = m_self;
     stub->handle = TsDbHandle(handle);
     stub->unfiled = true;
+    stub->sessionOnly = true;
     TsDbStub* p = stub.get();
     m_lastSessionStub = m_stubs.emplace_hint(above, handle, std::move(stub));
     m_hasLastSessionStub = true;
     --m_sessionSeed;
     return p;
+}
+
+bool TsDbDatabaseImpl::freeErasedSessionObject(TsDbStub* stub)
+{
+    TsDbObject* obj = stub->obj;
+    if (obj == nullptr || !stub->erased || !stub->unfiled || !stub->sessionOnly || m_undoing)
+        return false;
+    if (obj->m_readers > 0 || obj->m_writeOpen || obj->m_notifyOpens > 0 || obj->m_internalOpens > 0 ||
+        obj->m_notifying || !obj->m_xdictId.isNull() || !obj->m_persistentReactors.empty())
+        return false;
+    const TsDbObjectId ownerId = obj->ownerId();
+    delete obj; // its destructor leaves the stub erased and without object
+    stub->unfiled = false;
+    // The owner's list is left alone while someone has the owner open.
+    TsDbObject* owner = ownerId.isNull() || ownerId.database() != m_self ? nullptr : ownerId.stub()->obj;
+    auto* block = TsDbBlockTableRecord::cast(owner);
+    if (block != nullptr && block->m_readers == 0 && !block->m_writeOpen && block->m_notifyOpens == 0 &&
+        block->m_internalOpens == 0)
+        block->dropFreedSessionTail();
+    return true;
 }
 
 TsDbStub* TsDbDatabaseImpl::stubFor(std::uint64_t handle, bool create)

@@ -17,6 +17,9 @@ struct TsDbStub {
     TsDbObject* obj = nullptr; // owned by the database
     bool erased = false;
     bool unfiled = false; // shown for the session only (tsdbSetUnfiled)
+    // Made under TsDbSessionHandles and marked ever since: no undo record names it.
+    // Still set once its object is freed (tsdbFreeErasedSessionObject).
+    bool sessionOnly = false;
 };
 
 // One undo record: the state of an object before a change. A record without data
@@ -112,6 +115,9 @@ public:
     TsDbStub* stubFor(std::uint64_t handle, bool create);
     TsDbObjectId newId(TsDbObject* obj);
     void resetContents();
+    // Deletes the object of an erased session-only stub that nothing has open
+    // (tsdbFreeErasedSessionObject).
+    bool freeErasedSessionObject(TsDbStub* stub);
 
     // Undo recording
     bool recordingActive() const { return (m_undoRecording || !m_transactions.empty()) && !m_undoing; }

@@ -12,7 +12,17 @@ Tsrn::ErrorStatus tsdbSetUnfiled(const TsDbObjectId& id, bool unfiled)
     if (unfiled && stub->erased)
         return Tsrn::eWasErased;
     stub->unfiled = unfiled;
+    if (!unfiled)
+        stub->sessionOnly = false;
     return Tsrn::eOk;
+}
+
+bool tsdbFreeErasedSessionObject(const TsDbObjectId& id)
+{
+    TsDbStub* stub = id.stub();
+    if (stub == nullptr || stub->db == nullptr)
+        return false;
+    return stub->db->impl()->freeErasedSessionObject(stub);
 }
 
 bool tsdbIsUnfiled(const TsDbObjectId& id) { return id.stub() != nullptr && id.stub()->unfiled; }

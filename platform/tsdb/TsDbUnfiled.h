@@ -23,8 +23,16 @@ private:
     TsDbDatabase* mDb;
 };
 
-// A null id is eNullObjectId; an erased one eWasErased (when marking).
+// A null id is eNullObjectId; an erased one eWasErased (when marking). Unmarking
+// makes an object an ordinary one for good, even if it is marked again later.
 Tsrn::ErrorStatus tsdbSetUnfiled(const TsDbObjectId& id, bool unfiled);
+// Frees an erased object made under TsDbSessionHandles and marked ever since,
+// once nothing has it open and it owns nothing: neither its creation nor its erase
+// is in any undo record, so nothing can bring it back, and memory a display of
+// thousands of such objects took is there for the next one. The id stays valid
+// and reads as erased; its owner's list keeps it. False when the object is not
+// such a one (it is left as it was).
+bool tsdbFreeErasedSessionObject(const TsDbObjectId& id);
 bool tsdbIsUnfiled(const TsDbObjectId& id);
 // The object or one of its owners is unfiled.
 bool tsdbIsUnfiledOrOwned(const TsDbObject* obj);

@@ -126,11 +126,11 @@ Tsrn::ErrorStatus DbUtil::removeEntTempGraphic(const TsDbObjectId& id)
 {
     if (!tsdbIsUnfiled(id))
         return Tsrn::eKeyNotFound;
-    tsdbSetUnfiled(id, false);
-    if (!TsEdDisplay::instance().logOn())
-        return Tsrn::eOk;
-    if (const TsDbEntity* entity = TsDbEntity::cast(tsmePeekObject(id)))
-        TsEdDisplay::instance().tempEntity(*entity, false);
+    if (TsEdDisplay::instance().logOn())
+        if (const TsDbEntity* entity = TsDbEntity::cast(tsmePeekObject(id)))
+            TsEdDisplay::instance().tempEntity(*entity, false);
+    if (!tsdbFreeErasedSessionObject(id))
+        tsdbSetUnfiled(id, false);
     return Tsrn::eOk;
 }
 

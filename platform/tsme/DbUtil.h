@@ -43,6 +43,8 @@ public:
     // (TsDbSessionHandles): showing it leaves the handles of the drawing's own
     // objects as they would be without it.
     static Tsrn::ErrorStatus addMspaceTempEntity(TsDbDatabase* db, TsDbEntity* entity, TsDbObjectId& id);
+    // An entity added by addMspaceTempEntity, erased and closed, is freed here
+    // rather than unmarked (tsdbFreeErasedSessionObject): its id reads as erased.
     static Tsrn::ErrorStatus removeEntTempGraphic(const TsDbObjectId& id);
     static bool isEntTempGraphic(const TsDbObjectId& id);
     // Clones an object that a cloned object refers to, within the same clone:

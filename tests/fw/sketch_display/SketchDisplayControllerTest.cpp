@@ -1,5 +1,6 @@
 // What the display controller shows of a sketch's constraints, how it reuses
 // its glyph entities, and that none outlives it.
+#include "AllocationCount.h"
 #include "PartTestSupport.h"
 
 #include "app/TsFwAppl.h"
@@ -59,6 +60,30 @@ struct DisplayFixture : PartFixture {
         DbRef<TsFwClosedProfile2d> s;
         EXPECT_EQ(makeSketchFromCurves(ids, s), Fw::eOk);
         return s.id();
+    }
+    // A closed staircase of n lines (n even, at least 4): steps along x and y
+    // in turn, back along the top and down the side.
+    TsDbObjectId staircase(int n)
+    {
+        std::vector<TsGePoint3d> c;
+        double x = 0, y = 0;
+        for (int i = 0; i < n - 2; ++i) {
+            c.emplace_back(x, y, 0);
+            (i % 2 == 0 ? x : y) += 10.0;
+        }
+        c.emplace_back(x, y, 0);
+        c.emplace_back(0, y, 0);
+        std::vector<TsDbObjectId> ids;
+        for (std::size_t k = 0; k < c.size(); ++k)
+            ids.push_back(add(new TsDbLine(c[k], c[(k + 1) % c.size()])));
+        DbRef<TsFwClosedProfile2d> s;
+        EXPECT_EQ(makeSketchFromCurves(ids, s), Fw::eOk);
+        return s.id();
+    }
+    static TsDbObjectId groupOf(const TsDbObjectId& sketch)
+    {
+        DbRef<TsFwConstrainedSketch> s(sketch, TsDb::kForRead);
+        return s->refConstraintGroup().id();
     }
     std::vector<TsDbObjectId> curves(const TsDbObjectId& sketch) const
     {
@@ -248,6 +273,56 @@ TEST(SketchDisplay, OnlyTheFirstShowAddsEntitiesToTheDrawing)
     EXPECT_EQ(f.inModelSpace(), drawing) << "the drawing gained entities after the first show";
 }
 
+// Beside the constraint group queueing the same glyphs alone, a first show
+// allocates for each new glyph entity no more than its handle (the record and its
+// entry in the handle map) and the controller's lists growing; a redisplay nothing.
+// The controller gone, its entities are freed (their ids read as erased) and model
+// space's list is as before.
+TEST(SketchDisplay, AShowAllocatesLittleBesideTheGroupAndTheEntitiesGoWithTheController)
+{
+    DisplayFixture f;
+    {
+        Ctl warm; // what the first display of the program makes once
+        warm.resetDisplay(f.rectangle(-100), Ctl::kConstraintGlyphs | Ctl::kTags);
+    }
+    const TsDbObjectId s = f.staircase(60);
+    const std::size_t listBefore = f.inModelSpace().size();
+    std::size_t alone = 0, glyphs = 0;
+    {
+        DbRef<TsFwConstraintGroup> g(DisplayFixture::groupOf(s), TsDb::kForRead);
+        Ctl q{Ctl::QueueOnly{}};
+        q.setDisplayMode(Ctl::kConstraintGlyphs | Ctl::kTags);
+        g->queueDisplayItems(q);
+        q.clear(); // its list keeps its room
+        const std::size_t before = allocationCount();
+        g->queueDisplayItems(q);
+        alone = allocationCount() - before;
+        glyphs = q.items().size();
+    }
+    ASSERT_EQ(glyphs, 120u);
+    std::vector<TsDbObjectId> pool;
+    {
+        Ctl c;
+        std::size_t before = allocationCount();
+        c.resetDisplay(s, Ctl::kConstraintGlyphs | Ctl::kTags);
+        const std::size_t first = allocationCount() - before;
+        ASSERT_EQ(c.entityPool().size(), glyphs);
+        EXPECT_LE(first, alone + 2 * glyphs + 48) << "group alone " << alone;
+        before = allocationCount();
+        c.resetDisplay(s, Ctl::kConstraintGlyphs | Ctl::kTags);
+        // The display's two flushes (hide, show) allocate a few, whatever the glyphs.
+        EXPECT_LE(allocationCount() - before, alone + 8) << "a redisplay allocated for its glyphs";
+        pool = c.entityPool();
+    }
+    for (const TsDbObjectId& id : pool) {
+        TsDbObject* o = nullptr;
+        EXPECT_EQ(tsdbOpenObject(o, id, TsDb::kForRead, true), Tsrn::eWasErased) << "a glyph entity kept";
+        if (o != nullptr)
+            o->close();
+    }
+    EXPECT_EQ(f.inModelSpace().size(), listBefore);
+}
+
 // Glyphs never enter undo: shown and erased within a step, undone or redone
 // after the controller is gone, none comes back into the drawing.
 TEST(SketchDisplay, UndoNeverBringsAGlyphBack)
@@ -402,10 +477,11 @@ TEST(SketchDisplay, AddConstraintShowsTheGlyphsEachPassAndErasesThemAtTheEnd)
     f.run("KVADDCON", &onAddConstraint, {"Length", bottom, top, "Length", bottom, top});
     EXPECT_EQ(DisplayFixture::glyphEvents("add"), 8) << "made at the first pass only";
     EXPECT_GE(DisplayFixture::glyphEvents("show"), 16) << "later passes show the pooled glyphs";
+    // Each erased by the controller: none was taken out of the drawing by an abort.
     EXPECT_EQ(DisplayFixture::glyphEvents("erase"), 8);
     const std::set<TsDbObjectId> ms = f.inModelSpace();
     for (const TsDbObjectId& id : f.glyphsAdded()) {
-        EXPECT_TRUE(ms.count(id) != 0) << "a glyph was taken out of model space by an abort";
+        EXPECT_TRUE(ms.count(id) == 0) << "freed with the controller, out of model space's list";
         EXPECT_TRUE(id.isErased());
     }
     EXPECT_EQ(f.glyphsInModelSpace(), std::make_pair(0, 0));

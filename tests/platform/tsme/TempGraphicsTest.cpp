@@ -268,6 +268,122 @@ TEST_F(TempGraphics, ASessionEntityIsNeitherUndoneNorBroughtBack)
     EXPECT_TRUE(filed.isErased());
 }
 
+// A session entity erased while marked and closed again is freed when its mark
+// goes: its id reads as erased and opens no more, and model space's list drops it
+// from its end. Any other entity is only unmarked: one whose creation or changes
+// undo may hold, one still open, one not erased.
+TEST_F(TempGraphics, OnlyAClosedErasedSessionEntityIsFreedWhenItsMarkGoes)
+{
+    enum Make { kSession, kMarkedFiled, kSessionUnmarkedOnce };
+    struct Case {
+        const char* name;
+        Make make;
+        bool erase;
+        bool keepOpen;
+        bool freed;
+    } const cases[] = {
+        {"session, erased, closed", kSession, true, false, true},
+        {"session, erased, still open", kSession, true, true, false},
+        {"session, not erased", kSession, false, false, false},
+        {"filed then marked, erased", kMarkedFiled, true, false, false},
+        {"session, unmarked and marked again, erased", kSessionUnmarkedOnce, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TsDbDatabase db;
+        db.setUndoRecording(true);
+        const std::size_t before = [&db] {
+            TsDbBlockTableRecord* ms = nullptr;
+            EXPECT_EQ(tsdbOpenObject(ms, db.modelSpaceId(), TsDb::kForRead), Tsrn::eOk);
+            const std::size_t n = ms->entityIds(true).size();
+            ms->close();
+            return n;
+        }();
+        TsDbObjectId id;
+        if (c.make == kMarkedFiled) {
+            id = addLine(db, TsGePoint3d(0, 0, 0), TsGePoint3d(1, 0, 0));
+            ASSERT_EQ(DbUtil::makeEntTempGraphic(id), Tsrn::eOk);
+        } else {
+            auto* line = new TsDbLine(TsGePoint3d(0, 0, 0), TsGePoint3d(1, 0, 0));
+            ASSERT_EQ(DbUtil::addMspaceTempEntity(&db, line, id), Tsrn::eOk);
+            line->close();
+            if (c.make == kSessionUnmarkedOnce) {
+                ASSERT_EQ(DbUtil::removeEntTempGraphic(id), Tsrn::eOk);
+                ASSERT_EQ(DbUtil::makeEntTempGraphic(id), Tsrn::eOk);
+            }
+        }
+        TsDbEntity* e = nullptr;
+        ASSERT_EQ(tsdbOpenObject(e, id, TsDb::kForWrite), Tsrn::eOk);
+        if (c.erase)
+            ASSERT_EQ(e->erase(), Tsrn::eOk);
+        if (!c.keepOpen)
+            e->close();
+        ASSERT_EQ(DbUtil::removeEntTempGraphic(id), Tsrn::eOk);
+        if (c.keepOpen)
+            e->close();
+        EXPECT_FALSE(DbUtil::isEntTempGraphic(id));
+        EXPECT_EQ(id.isErased(), c.erase);
+        TsDbObject* o = nullptr;
+        const Tsrn::ErrorStatus es = tsdbOpenObject(o, id, TsDb::kForRead, true);
+        EXPECT_EQ(es, c.freed ? Tsrn::eWasErased : Tsrn::eOk) << "freed or kept";
+        if (o != nullptr)
+            o->close();
+        TsDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(tsdbOpenObject(ms, db.modelSpaceId(), TsDb::kForRead), Tsrn::eOk);
+        EXPECT_EQ(ms->entityIds(true).size(), before + (c.freed ? 0 : 1));
+        ms->close();
+    }
+}
+
+// Freed session entities leave model space's list only from its end, so the
+// places undo holds of the drawing's own entities stay right.
+TEST_F(TempGraphics, FreedSessionEntitiesLeaveTheListOnlyFromItsEnd)
+{
+    TsDbDatabase db;
+    db.setUndoRecording(true);
+    auto list = [&db] {
+        TsDbBlockTableRecord* ms = nullptr;
+        EXPECT_EQ(tsdbOpenObject(ms, db.modelSpaceId(), TsDb::kForRead), Tsrn::eOk);
+        std::vector<TsDbObjectId> ids = ms->entityIds(true);
+        ms->close();
+        return ids;
+    };
+    auto showAndErase = [&db](std::vector<TsDbObjectId>& out, int n) {
+        for (int k = 0; k < n; ++k) {
+            auto* line = new TsDbLine(TsGePoint3d(k, 0, 0), TsGePoint3d(k, 1, 0));
+            TsDbObjectId id;
+            ASSERT_EQ(DbUtil::addMspaceTempEntity(&db, line, id), Tsrn::eOk);
+            line->close();
+            out.push_back(id);
+        }
+    };
+    auto release = [](const std::vector<TsDbObjectId>& ids) {
+        for (const TsDbObjectId& id : ids) {
+            TsDbEntity* e = nullptr;
+            ASSERT_EQ(tsdbOpenObject(e, id, TsDb::kForWrite), Tsrn::eOk);
+            ASSERT_EQ(e->erase(), Tsrn::eOk);
+            e->close();
+            ASSERT_EQ(DbUtil::removeEntTempGraphic(id), Tsrn::eOk);
+        }
+    };
+    const TsDbObjectId first = addLine(db, TsGePoint3d(0, 0, 0), TsGePoint3d(4, 0, 0));
+    std::vector<TsDbObjectId> early, late;
+    showAndErase(early, 3);
+    db.beginUndoStep();
+    const TsDbObjectId filed = addLine(db, TsGePoint3d(0, 2, 0), TsGePoint3d(4, 2, 0));
+    db.endUndoStep();
+    showAndErase(late, 3);
+    release(early); // a filed entity comes after them: they keep their places
+    EXPECT_EQ(list().size(), 8u);
+    release(late); // the end of the list: gone
+    EXPECT_EQ(list(), (std::vector<TsDbObjectId>{first, early[0], early[1], early[2], filed}));
+    ASSERT_EQ(db.undo(), Tsrn::eOk);
+    EXPECT_TRUE(filed.isErased());
+    ASSERT_EQ(db.redo(), Tsrn::eOk);
+    EXPECT_FALSE(filed.isErased());
+    EXPECT_EQ(list().back(), filed);
+}
+
 TEST_F(TempGraphics, PolylinesAndArrowsAreShownUntilErasedOrDestroyed)
 {
     TsEdDisplay& display = TsEdDisplay::instance();

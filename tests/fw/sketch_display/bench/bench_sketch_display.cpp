@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,14 @@ double nowMs()
 }
 double msSince(double start) { return nowMs() - start; }
 
+// Minor page faults of the process so far: fresh memory touched for the first time.
+long minorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
 bool gSteps = true; // --no-steps: the whole shows only (for a profile of them)
 std::vector<int> gSizes = {100, 1000, 4000};
 constexpr int kTypes = TsFwSketchDisplayController::kConstraintGlyphs | TsFwSketchDisplayController::kTags;
@@ -53,6 +62,7 @@ constexpr int kTypes = TsFwSketchDisplayController::kConstraintGlyphs | TsFwSket
 struct Times {
     double first = 1e300, again = 1e300, steps = 1e300; // ms
     std::size_t glyphs = 0, stepGlyphs = 0, pool = 0, poolAfter = 0;
+    long firstFaults = -1; // page faults of the first show (fewest of the runs)
 };
 
 struct Staircase : PartFixture {
@@ -101,9 +111,11 @@ struct Staircase : PartFixture {
     {
         Times t;
         TsFwSketchDisplayController c;
+        const long faults = minorFaults();
         double start = nowMs();
         c.resetDisplay(sketch, kTypes);
         t.first = msSince(start);
+        t.firstFaults = minorFaults() - faults;
         t.glyphs = c.displayedEntities().size();
         t.pool = c.entityPool().size();
         start = nowMs();
@@ -125,9 +137,11 @@ struct Staircase : PartFixture {
         DbRef<TsFwConstraintGroup> g(group, TsDb::kForRead);
         TsFwSketchDisplayController q{TsFwSketchDisplayController::QueueOnly{}};
         q.setDisplayMode(kTypes);
+        const long faults = minorFaults();
         double start = nowMs();
         g->queueDisplayItems(q);
         t.first = msSince(start);
+        t.firstFaults = minorFaults() - faults;
         t.glyphs = q.items().size();
         q.clear();
         start = nowMs();
@@ -152,13 +166,14 @@ void best(Times& into, const Times& run)
     into.first = std::min(keep.first, run.first);
     into.again = std::min(keep.again, run.again);
     into.steps = std::min(keep.steps, run.steps);
+    into.firstFaults = keep.firstFaults < 0 ? run.firstFaults : std::min(keep.firstFaults, run.firstFaults);
 }
 
 TEST(BenchSketchDisplay, StaircaseShownWholeAndStepped)
 {
-    std::printf("%6s | %10s %10s %10s | %10s %10s %10s | %6s %6s %6s | %7s %7s %7s\n", "N", "show ms", "again ms",
-                "steps ms", "grp show", "grp again", "grp steps", "x show", "x again", "x steps", "glyphs", "pool",
-                "pool+");
+    std::printf("%6s | %10s %10s %10s | %10s %10s %10s | %6s %6s %6s | %7s %7s %7s | %6s %6s\n", "N", "show ms",
+                "again ms", "steps ms", "grp show", "grp again", "grp steps", "x show", "x again", "x steps", "glyphs",
+                "pool", "pool+", "flt", "grpflt");
     for (const int n : gSizes) {
         Staircase s(n);
         Times ctl, grp;
@@ -180,9 +195,10 @@ TEST(BenchSketchDisplay, StaircaseShownWholeAndStepped)
             ADD_FAILURE() << "both sides must show the same glyphs";
             continue;
         }
-        std::printf("%6d | %10.2f %10.2f %10.2f | %10.2f %10.2f %10.2f | %6.2f %6.2f %6.2f | %7zu %7zu %7zu\n", n,
-                    ctl.first, ctl.again, ctl.steps, grp.first, grp.again, grp.steps, ctl.first / grp.first,
-                    ctl.again / grp.again, ctl.steps / grp.steps, ctl.glyphs, ctl.pool, ctl.poolAfter);
+        std::printf("%6d | %10.2f %10.2f %10.2f | %10.2f %10.2f %10.2f | %6.2f %6.2f %6.2f | %7zu %7zu %7zu | %6ld %6ld\n",
+                    n, ctl.first, ctl.again, ctl.steps, grp.first, grp.again, grp.steps, ctl.first / grp.first,
+                    ctl.again / grp.again, ctl.steps / grp.steps, ctl.glyphs, ctl.pool, ctl.poolAfter, ctl.firstFaults,
+                    grp.firstFaults);
         EXPECT_EQ(ctl.pool, ctl.poolAfter) << "stepping made new glyph entities";
     }
 }

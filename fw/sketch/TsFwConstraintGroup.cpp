@@ -8,12 +8,15 @@
 #include "sketch/SketchSolveSketch.h"
 #include "sketch/src/DcmBinding.h"
 #include "sketch/src/GroupMembers.h"
+#include "sketch/src/SolvedMoves.h"
+#include "sketch/TsFwExplicitConstr.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeStatus.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <strings.h>
@@ -223,7 +226,10 @@ Fw::Status TsFwConstraintGroup::addGeometryNode(const DbRef<TsFwConstrainedGeome
         if (g->isReadOnly() || g->holdInSolver())
             solver->DCM_fix(g->dcmHandle());
     }
-    return addGraphNode(node.id()) == TsMe::eOk ? Fw::eOk : Fw::eGenericError;
+    if (addGraphNode(node.id()) != TsMe::eOk)
+        return Fw::eGenericError;
+    noteJoinedNode(node.id());
+    return Fw::eOk;
 }
 
 Fw::Status TsFwConstraintGroup::addConstraintNode(const DbRef<TsFwGeomConstraint>& c,
@@ -256,6 +262,7 @@ Fw::Status TsFwConstraintGroup::addConstraintNode(const DbRef<TsFwGeomConstraint
     }
     if (addGraphNode(c.id()) != TsMe::eOk)
         return Fw::eGenericError;
+    noteJoinedNode(c.id());
     DbRef<TsFwGeomConstraint> cw(c.id(), TsDb::kForWrite);
     if (!cw.isOpen())
         return Fw::eGenericError;
@@ -336,6 +343,7 @@ Tsrn::ErrorStatus TsFwConstraintGroup::setLocalToWorldTrans(const TsGeMatrix3d& 
         return Tsrn::eInvalidInput;
     assertWriteEnabled();
     mLocalToWorld = m;
+    mWriteBack.members = -1; // every host entity moves with the placement
     return Tsrn::eOk;
 }
 
@@ -345,6 +353,7 @@ Tsrn::ErrorStatus TsFwConstraintGroup::setPartInstanceTrans(const TsGeMatrix3d& 
         return Tsrn::eInvalidInput;
     assertWriteEnabled();
     mPartInstance = m;
+    mWriteBack.members = -1; // every host entity moves with the placement
     return Tsrn::eOk;
 }
 
@@ -387,15 +396,114 @@ Fw::Status TsFwConstraintGroup::balance(int& first, int& missing, int& second,
 int TsFwConstraintGroup::commitUpdate()
 {
     mFlags |= kCommitting;
+    int r = 0;
+    if (sketchDcm::ChangedOnlyWriteBack::active() && writeBackInStep()) {
+        r = commitChanged();
+    } else {
+        const auto& nodes = getGraphNodes();
+        std::vector<TsDbObjectId> all;
+        all.reserve(static_cast<std::size_t>(nodes.length()));
+        for (int i = 0; i < nodes.length(); ++i)
+            all.push_back(nodes[i].id());
+        // A whole walk hands on every move the solver noted for the group.
+        const std::uint64_t lost = sketchDcm::lostSolvedMoves();
+        sketchDcm::dropSolvedMoves([&](const TsDbObjectId& id) { return nodes.contains(id); });
+        std::vector<TsDbObjectId> dimensions;
+        r = writeBack(all, &dimensions);
+        mWriteBack.members = r == 1 ? nodes.length() : -1;
+        mWriteBack.lost = lost;
+        mWriteBack.joined.clear();
+        mWriteBack.dimensions = std::move(dimensions);
+    }
+    // The profile command (under either name) shows what is left to constrain.
+    const std::string cmd = currentCommandName();
+    if (strcasecmp(cmd.c_str(), "KVPROFILE") == 0 || strcasecmp(cmd.c_str(), "KVSKETCH") == 0) {
+        rehighlightUnderDefinedGeometry(*this);
+    }
+    return r;
+}
+
+void TsFwConstraintGroup::noteJoinedNode(const TsDbObjectId& node)
+{
+    if (mWriteBack.members < 0)
+        return;
+    mWriteBack.joined.push_back(node);
+    ++mWriteBack.members;
+}
+
+bool TsFwConstraintGroup::writeBackInStep() const
+{
+    return mWriteBack.members >= 0 && mWriteBack.members == getGraphNodes().length() &&
+           mWriteBack.lost == sketchDcm::lostSolvedMoves();
+}
+
+int TsFwConstraintGroup::commitChanged()
+{
+    const auto& nodes = getGraphNodes();
+    std::vector<TsDbObjectId> seeds;
+    sketchDcm::takeSolvedMoves([&](const TsDbObjectId& id) { return nodes.contains(id); }, seeds);
+    seeds.insert(seeds.end(), mWriteBack.joined.begin(), mWriteBack.joined.end());
+    std::vector<TsDbObjectId> visit = seeds;
+    visit.insert(visit.end(), mWriteBack.dimensions.begin(), mWriteBack.dimensions.end());
+    // A moved point carries the ends of the curves it joins, which a curve's
+    // own move need not show (an end sliding along its line): the geometry
+    // one constraint away is written too.
+    const auto adjacent = [](const TsDbObjectId& id, std::vector<TsDbObjectId>& out) {
+        DbRef<TsMeUGrNode> node(id, TsDb::kForRead);
+        if (!node.isOpen())
+            return;
+        const auto& next = node->adjacentNodes();
+        for (int i = 0; i < next.length(); ++i)
+            out.push_back(next[i].id());
+    };
+    for (const TsDbObjectId& seed : seeds) {
+        std::vector<TsDbObjectId> near;
+        adjacent(seed, near);
+        for (const TsDbObjectId& c : near) {
+            visit.push_back(c);
+            adjacent(c, visit);
+        }
+    }
+    // In member order, as the whole walk writes them.
+    std::vector<std::pair<int, TsDbObjectId>> ordered;
+    ordered.reserve(visit.size());
+    for (const TsDbObjectId& id : visit)
+        if (const int at = nodes.lookup(id); at >= 0)
+            ordered.emplace_back(at, id);
+    std::sort(ordered.begin(), ordered.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    ordered.erase(std::unique(ordered.begin(), ordered.end(),
+                              [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  ordered.end());
+    visit.clear();
+    for (const auto& entry : ordered)
+        visit.push_back(entry.second);
+    std::vector<TsDbObjectId> dimensions;
+    const int r = writeBack(visit, &dimensions);
+    if (r != 1) {
+        mWriteBack.members = -1;
+        return r;
+    }
+    // The dimensions joined since are written by every later write-back.
+    for (const TsDbObjectId& id : mWriteBack.joined)
+        if (std::find(dimensions.begin(), dimensions.end(), id) != dimensions.end())
+            mWriteBack.dimensions.push_back(id);
+    mWriteBack.joined.clear();
+    return r;
+}
+
+int TsFwConstraintGroup::writeBack(const std::vector<TsDbObjectId>& nodes, std::vector<TsDbObjectId>* dimensions)
+{
+    mWriteBackVisits = static_cast<int>(nodes.size());
     // Every node is written even when one refuses: a dimension without its
     // host entity must not hold the geometry after it back.
     int all = 1;
-    const auto& nodes = getGraphNodes();
     // Solved moves first: a point node's move reaches the curves whose ends
     // it holds, which write those ends afterwards.
     bool written = true;
     FwRxKind<TsFwConstrainedGeometry> geometry;
     FwRxKind<TsFwGeomConstraint> constraint;
+    FwRxKind<TsFwExplicitConstr> dimension;
     // A constraint is never opened for write here; an object not at hand
     // yet is opened to tell.
     const auto notGeometry = [&](const TsDbObjectId& id) {
@@ -409,15 +517,15 @@ int TsFwConstraintGroup::commitUpdate()
         const TsFwConstrainedGeometry* g = object != nullptr ? geometry.cast(object) : nullptr;
         return g != nullptr && !g->hasSolvedMove();
     };
-    for (int i = 0; i < nodes.length(); ++i) {
-        if (notGeometry(nodes[i].id()) || unmoved(nodes[i].id()))
+    for (const TsDbObjectId& id : nodes) {
+        if (notGeometry(id) || unmoved(id))
             continue;
-        sketchGroup::OpenMember<TsFwConstrainedGeometry> g(nodes[i].id(), TsDb::kForWrite, geometry);
+        sketchGroup::OpenMember<TsFwConstrainedGeometry> g(id, TsDb::kForWrite, geometry);
         if (g.isOpen() && !g->applySolvedMove())
             written = false;
     }
-    for (int i = 0; i < nodes.length(); ++i) {
-        sketchGroup::OpenMember<TsFwConstrainedGeometry> g(nodes[i].id(), TsDb::kForRead, geometry);
+    for (const TsDbObjectId& id : nodes) {
+        sketchGroup::OpenMember<TsFwConstrainedGeometry> g(id, TsDb::kForRead, geometry);
         if (g.isOpen()) {
             // The group goes on whatever a node answers, but says a node failed;
             // geometry read from the model writes nothing and answers 0 for it.
@@ -425,14 +533,13 @@ int TsFwConstraintGroup::commitUpdate()
                 written = false;
             continue;
         }
-        sketchGroup::OpenMember<TsFwGeomConstraint> c(nodes[i].id(), TsDb::kForRead, constraint);
-        if (c.isOpen() && c->commitUpdate(mLocalToWorld, mPartInstance) == 0)
+        sketchGroup::OpenMember<TsFwGeomConstraint> c(id, TsDb::kForRead, constraint);
+        if (!c.isOpen())
+            continue;
+        if (dimensions != nullptr && dimension.cast(c.get()) != nullptr)
+            dimensions->push_back(id);
+        if (c->commitUpdate(mLocalToWorld, mPartInstance) == 0)
             all = 0;
-    }
-    // The profile command (under either name) shows what is left to constrain.
-    const std::string cmd = currentCommandName();
-    if (strcasecmp(cmd.c_str(), "KVPROFILE") == 0 || strcasecmp(cmd.c_str(), "KVSKETCH") == 0) {
-        rehighlightUnderDefinedGeometry(*this);
     }
     return all != 0 && written ? 1 : 0;
 }
@@ -466,6 +573,8 @@ Tsrn::ErrorStatus TsFwConstraintGroup::dwgOutFields(TsDbDwgFiler* filer) const
 
 Tsrn::ErrorStatus TsFwConstraintGroup::dwgInFields(TsDbDwgFiler* filer)
 {
+    // Members and records read again: the next write-back visits them all.
+    mWriteBack.members = -1;
     Tsrn::ErrorStatus es = TsMeUGraph::dwgInFields(filer);
     if (es != Tsrn::eOk)
         return es;

@@ -146,6 +146,11 @@ public:
     // all was written; 0 when a constraint refused, or a geometry node could
     // not write its entity (an entity that does not open, or of another kind).
     int commitUpdate();
+    // Nodes joined through the group since its last whole write-back (not
+    // filed): a write-back that visits only what changed writes them too.
+    void noteJoinedNode(const TsDbObjectId& node);
+    // The members the last write-back visited (not filed).
+    int lastWriteBackVisits() const { return mWriteBackVisits; }
 
     // --- the drawing's host entities ---------------------------------------------
     // The reactor on the group and its host entities (not filed; null until planted).
@@ -391,6 +396,14 @@ private:
     // (found through the host index when a host entity is given); true when
     // one answered true.
     bool askNodesAtTransactionEnd(const TsDbObjectId& host = TsDbObjectId());
+    // The write-back of what changed since the last whole one: the nodes the
+    // solver moved, the nodes joined, the geometry one constraint away from
+    // either (ends a moved point carries), and every dimension.
+    int commitChanged();
+    bool writeBackInStep() const;
+    // The written nodes in member order: moves handed on first, then each
+    // node writes; the answer is commitUpdate's. The dimensions met are listed.
+    int writeBack(const std::vector<TsDbObjectId>& nodes, std::vector<TsDbObjectId>* dimensions);
 
     std::unique_ptr<dimension_system> mSolver;
     DbRef<TsFwConstrainedLine> mHorizontalDatum;
@@ -416,6 +429,16 @@ private:
     // While the nodes are asked at a transaction's end (not filed): the
     // erased curves whose nodes leave once all have answered.
     bool mAskingNodes = false;
+    // What the last whole write-back left (not filed): the member count then
+    // and since (-1: none since the group was read or its placement changed),
+    // the solver notes lost by then, the nodes joined since, the dimensions.
+    struct WriteBackState {
+        int members = -1;
+        std::uint64_t lost = 0;
+        std::vector<TsDbObjectId> joined;
+        std::vector<TsDbObjectId> dimensions;
+    } mWriteBack;
+    int mWriteBackVisits = 0;
     std::vector<std::pair<TsDbObjectId, TsDbObjectId>> mLeaving;
     // Host entity -> the geometry nodes standing on it, in member order, as
     // last gathered from mIndexedMembers members (not filed). A list is checked

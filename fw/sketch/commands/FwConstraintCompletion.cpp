@@ -5,6 +5,7 @@
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/commands/FwConstraintAddErrors.h"
 #include "sketch/commands/GeometryLock.h"
+#include "sketch/src/SolvedMoves.h"
 
 namespace {
 
@@ -73,6 +74,9 @@ Fw::Status completeAddedConstraint(const ConstraintCompletion& in)
         eraseRefusedConstraint(in.constraint, in.group);
         return Fw::eOk;
     }
+    // The pass writes back what its solve moved and the constraint it joined,
+    // not the whole sketch again.
+    sketchDcm::ChangedOnlyWriteBack changedOnly;
     dimension_system* solver = solverOf(in.group);
     GeometryLock lock(solver);
     Fw::Status st = Fw::eOk;

@@ -1,4 +1,5 @@
 #include "DcmBinding.h"
+#include "SolvedMoves.h"
 
 #include "sketch/TsFwConstrainedGeometry.h"
 #include "sketch/TsFwGeomConstraint.h"
@@ -12,6 +13,16 @@ bool gSuspended = false;
 bool gRegistered = false;
 
 TsFwConstrainedGeometry* geometry(void* ag) { return static_cast<TsFwConstrainedGeometry*>(ag); }
+
+// The node about to take a solved move or size; noted the first time after
+// its last hand-on, so that the group's write-back finds it.
+TsFwConstrainedGeometry* moving(void* ag)
+{
+    TsFwConstrainedGeometry* g = geometry(ag);
+    if (!g->hasSolvedMove())
+        sketchDcm::noteSolvedMove(g->objectId());
+    return g;
+}
 TsFwGeomConstraint* constraint(void* ad) { return static_cast<TsFwGeomConstraint*>(ad); }
 
 // Unregisters at unload, so that the solver never calls into an unloaded module.
@@ -43,7 +54,7 @@ void DCM_line_direction(double dir[2], void* ag) { geometry(ag)->DCM_direction(d
 void DCM_transform(double mat[3][3], void* ag)
 {
     if (!gSuspended)
-        geometry(ag)->DCM_transform(mat);
+        moving(ag)->DCM_transform(mat);
 }
 int DCM_dimension_type(void* ad) { return constraint(ad)->DCM_type(); }
 double DCM_dimension_value(void* ad) { return constraint(ad)->dimValue(); }
@@ -94,17 +105,17 @@ void DCM_parametric_direction(double dir[2], void* ag) { geometry(ag)->DCM_direc
 void DCM_set_radius(double r, void* ag)
 {
     if (!gSuspended)
-        geometry(ag)->DCM_setRadius(r);
+        moving(ag)->DCM_setRadius(r);
 }
 void DCM_set_major_radius(double r, void* ag)
 {
     if (!gSuspended)
-        geometry(ag)->DCM_setRadius(r);
+        moving(ag)->DCM_setRadius(r);
 }
 void DCM_set_minor_radius(double r, void* ag)
 {
     if (!gSuspended)
-        geometry(ag)->DCM_setMinorRadius(r);
+        moving(ag)->DCM_setMinorRadius(r);
 }
 void DCM_g_status(g_node_status, g_node_status, void*) {}
 void DCM_d_status(d_node_status, d_node_status, void*) {}

@@ -694,3 +694,110 @@ TEST(ConstraintItemPick, ADimensionOfTheSketchIsItsConstraintNode)
 }
 
 } // namespace
+
+namespace {
+
+// --- the pass's write-back ---------------------------------------------------------------
+
+// A staircase of n lines (n even), each 0.2 off horizontal or vertical, whose
+// last two lines close the loop, as one sketch whose shared ends are joined.
+struct ChainFixture : AddConFixture {
+    explicit ChainFixture(int n)
+    {
+        TsGePoint3d at(0, 0, 0);
+        for (int k = 0; k < n; ++k) {
+            TsGePoint3d next = k % 2 == 0 ? at + TsGeVector3d(10, 0.2, 0) : at + TsGeVector3d(0.2, 10, 0);
+            if (k == n - 2)
+                next = TsGePoint3d(0.2, at.y + 0.2, 0);
+            if (k == n - 1)
+                next = TsGePoint3d(0, 0, 0);
+            addCurve(new TsDbLine(at, next));
+            at = next;
+        }
+        EXPECT_EQ(makeSketchFromCurves(curves, sketch), Fw::eOk) << TsRnOutput::instance().text();
+        TsRnOutput::instance().clear();
+    }
+    // Horizontal on even lines, vertical on odd ones; the members the write-back visited.
+    int pass(int k)
+    {
+        int kind = k % 2 == 0 ? kConstraintHorizontal : kConstraintVertical;
+        DbRefTsMeValArray<TsMeObject> objects;
+        TsRnInput::instance().push(handle(k));
+        EXPECT_EQ(createConstraint(kind, objects), Fw::eOk);
+        TsRnInput::instance().clear();
+        TsRnOutput::instance().clear();
+        return DbRef<TsFwConstraintGroup>(group().id(), TsDb::kForRead)->lastWriteBackVisits();
+    }
+    std::vector<TsGePoint3d> ends() const
+    {
+        std::vector<TsGePoint3d> out;
+        for (int k = 0; k < static_cast<int>(curves.size()); ++k) {
+            out.push_back(start(k));
+            out.push_back(end(k));
+        }
+        return out;
+    }
+    // Each constrained line is level or plumb in the drawing and every shared
+    // end is one point there: what the solve moved was written, ends included.
+    void expectDrawingSolved(int constrained) const
+    {
+        for (int k = 0; k < constrained; ++k) {
+            const TsGeVector3d d = end(k) - start(k);
+            EXPECT_NEAR(k % 2 == 0 ? d.y : d.x, 0.0, 1e-9) << "line " << k;
+        }
+        for (int k = 0; k + 1 < static_cast<int>(curves.size()); ++k)
+            EXPECT_LT(end(k).distanceTo(start(k + 1)), 1e-9) << "joint " << k;
+    }
+};
+
+// After the first pass a pass visits what its solve moved and what that
+// carries, however long the chain: no more for 80 lines than for 8.
+TEST(AddConstraint, APassWritesBackWhatItMovedNotTheWholeSketch)
+{
+    for (int n : {8, 80}) {
+        SCOPED_TRACE(n);
+        ChainFixture f(n);
+        const int members = DbRef<TsFwConstraintGroup>(f.group().id(), TsDb::kForRead)->getGraphNodes().length();
+        EXPECT_GT(members, 3 * n); // every line, end and joint
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_LE(f.pass(k), 40) << "pass " << k;
+            f.expectDrawingSolved(k + 1);
+        }
+    }
+}
+
+// Undo and redo across passes that wrote back only what moved give back the
+// drawing of each step exactly; a pass after them writes what it moves.
+TEST(AddConstraint, UndoAndRedoAcrossPassesThatWroteOnlyWhatMoved)
+{
+    ChainFixture f(12);
+    f.pass(0);
+    f.db->clearUndo();
+    f.db->beginUndoStep();
+    f.pass(1);
+    f.db->endUndoStep();
+    const std::vector<TsGePoint3d> afterOne = f.ends();
+    f.db->beginUndoStep();
+    f.pass(2);
+    f.db->endUndoStep();
+    const std::vector<TsGePoint3d> afterTwo = f.ends();
+    ASSERT_NE(afterOne, afterTwo);
+
+    ASSERT_EQ(f.db->undo(), Tsrn::eOk);
+    EXPECT_EQ(f.ends(), afterOne);
+    ASSERT_EQ(f.db->redo(), Tsrn::eOk);
+    EXPECT_EQ(f.ends(), afterTwo);
+    ASSERT_EQ(f.db->undo(), Tsrn::eOk);
+    EXPECT_EQ(f.ends(), afterOne);
+    // The group read back from the undo record: the next pass writes all it must.
+    f.db->beginUndoStep();
+    f.pass(3);
+    f.db->endUndoStep();
+    f.expectDrawingSolved(2);
+    const TsGeVector3d third = f.end(3) - f.start(3);
+    EXPECT_NEAR(third.x, 0.0, 1e-9);
+    ASSERT_EQ(f.db->undo(), Tsrn::eOk);
+    EXPECT_EQ(f.ends(), afterOne);
+}
+
+} // namespace

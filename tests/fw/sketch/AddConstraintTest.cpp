@@ -23,6 +23,7 @@
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <tsme/TsImSysVarManager.h>
+#include <tsme/TsMeTransactionMgr.h>
 #include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnOutput.h>
 
@@ -798,6 +799,29 @@ TEST(AddConstraint, UndoAndRedoAcrossPassesThatWroteOnlyWhatMoved)
     EXPECT_NEAR(third.x, 0.0, 1e-9);
     ASSERT_EQ(f.db->undo(), Tsrn::eOk);
     EXPECT_EQ(f.ends(), afterOne);
+}
+
+
+// A host line edited after passes that wrote only what moved: the sketch's
+// reaction carries the joint to the next line, and the pass after it writes
+// what it moves.
+TEST(AddConstraint, AHostEditAfterThePassesIsFollowedAndTheNextPassWrites)
+{
+    ChainFixture f(12);
+    for (int k = 0; k < 3; ++k)
+        f.pass(k);
+    TsMeTransactionMgr* mgr = TsMeTransactionMgr::of(f.db);
+    ASSERT_NE(mgr, nullptr);
+    const TsGePoint3d moved = f.end(5) + TsGeVector3d(0.5, 0.3, 0);
+    mgr->openTransaction();
+    {
+        DbRef<TsDbLine> l(f.curves[5], TsDb::kForWrite);
+        l->setEndPoint(moved);
+    }
+    mgr->closeTransaction();
+    EXPECT_LT(f.start(6).distanceTo(f.end(5)), 1e-9);
+    f.pass(3);
+    f.expectDrawingSolved(4);
 }
 
 } // namespace

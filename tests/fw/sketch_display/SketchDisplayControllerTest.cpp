@@ -2,6 +2,7 @@
 // its glyph entities, and that none outlives it.
 #include "AllocationCount.h"
 #include "PartTestSupport.h"
+#include "StaircaseCorners.h"
 
 #include "app/TsFwAppl.h"
 #include "part/FwPartPick.h"
@@ -65,14 +66,7 @@ struct DisplayFixture : PartFixture {
     // in turn, back along the top and down the side.
     TsDbObjectId staircase(int n)
     {
-        std::vector<TsGePoint3d> c;
-        double x = 0, y = 0;
-        for (int i = 0; i < n - 2; ++i) {
-            c.emplace_back(x, y, 0);
-            (i % 2 == 0 ? x : y) += 10.0;
-        }
-        c.emplace_back(x, y, 0);
-        c.emplace_back(0, y, 0);
+        const std::vector<TsGePoint3d> c = staircaseCorners(n);
         std::vector<TsDbObjectId> ids;
         for (std::size_t k = 0; k < c.size(); ++k)
             ids.push_back(add(new TsDbLine(c[k], c[(k + 1) % c.size()])));

@@ -6,6 +6,7 @@
 // sides produced the same number of glyphs. The number of glyph entities made
 // is printed after the first show and after the steps: the pool must not grow.
 #include "PartTestSupport.h"
+#include "StaircaseCorners.h"
 
 #include "app/TsFwAppl.h"
 #include "part/TsFwPartInstance.h"
@@ -77,15 +78,7 @@ struct Staircase : PartFixture {
         EXPECT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
         appl->setActivePart(TsFwPartInstance(DbRef__TsFwPart(part)), 0);
         appl.release();
-        // Steps along x and y in turn, then back along the top and down the side.
-        std::vector<TsGePoint3d> c;
-        double x = 0, y = 0;
-        for (int i = 0; i < n - 2; ++i) {
-            c.emplace_back(x, y, 0);
-            (i % 2 == 0 ? x : y) += 10.0;
-        }
-        c.emplace_back(x, y, 0);
-        c.emplace_back(0, y, 0);
+        const std::vector<TsGePoint3d> c = staircaseCorners(n);
         std::vector<TsDbObjectId> ids;
         for (std::size_t k = 0; k < c.size(); ++k)
             ids.push_back(add(new TsDbLine(c[k], c[(k + 1) % c.size()])));

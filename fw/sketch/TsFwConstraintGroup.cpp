@@ -8,7 +8,7 @@
 #include "sketch/SketchSolveSketch.h"
 #include "sketch/src/DcmBinding.h"
 #include "sketch/src/GroupMembers.h"
-#include "sketch/src/SolvedMoves.h"
+#include "sketch/SolvedMoves.h"
 #include "sketch/TsFwExplicitConstr.h"
 
 #include <tsdb/TsDbDatabase.h>

@@ -5,7 +5,7 @@
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/commands/FwConstraintAddErrors.h"
 #include "sketch/commands/GeometryLock.h"
-#include "sketch/src/SolvedMoves.h"
+#include "sketch/SolvedMoves.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "DcmBinding.h"
-#include "SolvedMoves.h"
+#include "sketch/SolvedMoves.h"
 
 #include "sketch/TsFwConstrainedGeometry.h"
 #include "sketch/TsFwGeomConstraint.h"

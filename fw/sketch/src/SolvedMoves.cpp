@@ -1,4 +1,4 @@
-#include "SolvedMoves.h"
+#include "sketch/SolvedMoves.h"
 
 #include <algorithm>
 

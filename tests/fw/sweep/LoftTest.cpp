@@ -3,6 +3,7 @@
 // edit, and the refusals that leave the part as it was.
 #include "SweepFixture.h"
 
+#include "feature/FwObjectRead.h"
 #include "feature/sweeploft/FwLoftLoopPick.h"
 #include "app/TsFwInternalApi.h"
 #include "feature/sweeploft/TsFwGenericLoft.h"
@@ -21,6 +22,7 @@
 #include "feature/volume/FwToolBodyConstruction.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/DGrNodeResolveDb.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <gkr/transf.h>
 #include <tsme/MeUtil.h>
@@ -2316,6 +2318,74 @@ TEST_F(LoftFixture, AChosenStartVertexTurnsTheSkinAndTravelsWithTheLoft)
     EXPECT_NEAR(volume() - before, straight, 1e-4);
 }
 
+
+// A copy of a loft onto copies of its sketches starts each section at its own
+// sketch's node where the source's chosen start lies in the source's sketch; a
+// copy whose sketch has no node there starts naturally.
+TEST_F(LoftFixture, ACopyOfALoftStartsAtTheMatchingNodeOfItsOwnSketch)
+{
+    const TsDbObjectId lower = square(20, 20), upper = square(10, 30);
+    auto t = loftTraits({lower, upper}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
+    const TsGePoint3d next = wireStart(*t->sections()[1], 1);
+    ASSERT_EQ(t->setStartPointFor(section(upper), next), Fw::eOk);
+    DbRef<TsFwLoftFeat> source;
+    ASSERT_EQ(TsFwLoftFeat::make(*t, source), Fw::eOk);
+    TsDbObjectId chosen;
+    {
+        TsFwLoftFeatTraits held(DbRef__TsFwPart(part), 1);
+        DbRef<TsFwLoftFeat> from(source.id(), TsDb::kForRead);
+        ASSERT_EQ(from->getTraits(held, 0), Fw::eOk);
+        chosen = held.sections()[1]->startPointNode();
+    }
+    ASSERT_FALSE(chosen.isNull());
+
+    const double twisted = 10.0 * (400 + 4 * 125 + 100) / 6;
+    struct Copy {
+        const char* what;
+        double lowerSide, upperSide, z;
+        bool chosen;
+        double volume;
+    } const copies[] = {
+        {"the same squares higher up", 20, 10, 50, true, twisted},
+        // 10/3 (400 + 144 + 240): the straight frustum of 20 to 12.
+        {"no node where the chosen one was", 20, 12, 80, false, 10.0 / 3 * 784},
+    };
+    for (const Copy& c : copies) {
+        SCOPED_TRACE(c.what);
+        const TsDbObjectId lowerCopy = square(c.lowerSide, c.z), upperCopy = square(c.upperSide, c.z + 10);
+        auto natural = loftTraits({lowerCopy, upperCopy}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
+        DbRef<TsFwLoftFeat> target;
+        ASSERT_EQ(TsFwLoftFeat::make(*natural, target), Fw::eOk);
+        DGrNodeResolveDb resolve{DbRef<TsMeDGraph>()};
+        resolve.addPair(source.id(), target.id());
+        resolve.addPair(lower, lowerCopy);
+        resolve.addPair(upper, upperCopy);
+        {
+            FwObjectRead<TsFwLoftFeat> from(source.id());
+            DbRef<TsFwLoftFeat> to(target.id(), TsDb::kForWrite);
+            ASSERT_TRUE(from && to.isOpen());
+            ASSERT_EQ(to->loft()->replicateNode(&resolve, *from->loft(), 0), Fw::eOk);
+        }
+        TsFwLoftFeatTraits copied(DbRef__TsFwPart(part), 1);
+        {
+            DbRef<TsFwLoftFeat> to(target.id(), TsDb::kForRead);
+            ASSERT_EQ(to->getTraits(copied, 0), Fw::eOk);
+        }
+        ASSERT_EQ(copied.sections().size(), 2u);
+        const TsFwLoftXsection& top = *copied.sections()[1];
+        EXPECT_EQ(top.sketch(), upperCopy);
+        EXPECT_EQ(top.hasStartPointSpec(), c.chosen);
+        EXPECT_NE(top.startPointNode(), chosen) << "never the source's node";
+        TsGePoint3d at;
+        bool user = !c.chosen;
+        ASSERT_EQ(top.getStartPoint(at, user), Fw::eOk);
+        EXPECT_EQ(user, c.chosen);
+        if (c.chosen) {
+            EXPECT_LT((at - (next + TsGeVector3d(0, 0, c.z - 20))).length(), 1e-9);
+        }
+        EXPECT_NEAR(skinVolume(copied), c.volume, 1e-4);
+    }
+}
 } // namespace
 
 namespace {

@@ -2386,6 +2386,67 @@ TEST_F(LoftFixture, ACopyOfALoftStartsAtTheMatchingNodeOfItsOwnSketch)
         EXPECT_NEAR(skinVolume(copied), c.volume, 1e-4);
     }
 }
+
+// A pick lands on the nearest vertex of the section's outline; on a tie the one
+// the wire lists first wins, so a pick between two vertices lands on the earlier.
+TEST_F(SectionHelperFixture, APickLandsOnTheNearestVertexAndATieOnTheFirstListed)
+{
+    const TsDbObjectId upper = square(10, 30);
+    auto t = loftTraits({square(20, 20), upper}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
+    const TsFwLoftXsection& top = *t->sections()[1];
+    const XSectUtil helper(*t);
+    TsGePoint3d listed[4];
+    for (int i = 0; i < 4; ++i)
+        listed[i] = wireStart(top, i);
+    auto between = [&](int a, int b) { return listed[a] + (listed[b] - listed[a]) / 2; };
+    struct Pick {
+        const char* what;
+        TsGePoint3d pick, vertex;
+    } const picks[] = {
+        {"inside, near a corner", {4, 4, 30}, {5, 5, 30}},
+        {"off the section's plane", {6, -7, 100}, {5, -5, 30}},
+        {"beyond the outline", {50, -1, 30}, {5, -5, 30}},
+        {"the centre: all four tie", {0, 0, 30}, listed[0]},
+        {"between the second and third listed", between(1, 2), listed[1]},
+        {"between the third and fourth listed", between(3, 2), listed[2]},
+        {"between the last and the first listed", between(3, 0), listed[0]},
+    };
+    for (const Pick& p : picks) {
+        TsGePoint3d at(99, 99, 99);
+        ASSERT_EQ(helper.getClosestVertexTo(p.pick, at, top), Fw::eOk) << p.what;
+        EXPECT_LT((at - p.vertex).length(), 1e-9) << p.what;
+    }
+
+    // Refused: the vertex is left as it was.
+    const TsDbObjectId holed = [&] {
+        std::vector<TsDbObjectId> lines;
+        for (double h : {10.0, 4.0}) {
+            const TsGePoint3d c[4] = {{-h, -h, 60}, {h, -h, 60}, {h, h, 60}, {-h, h, 60}};
+            for (int i = 0; i < 4; ++i)
+                lines.push_back(add(new TsDbLine(c[i], c[(i + 1) % 4])));
+        }
+        TsGeMatrix3d m;
+        m.setToTranslation(TsGeVector3d(0, 0, 60));
+        DbRef<TsFwClosedProfile2d> made;
+        EXPECT_EQ(makeSketchFromCurves(lines, made, nullptr, TsDbObjectId(), m), Fw::eOk);
+        return made.id();
+    }();
+    struct Bad {
+        const char* what;
+        TsFwLoftXsection s;
+        TsGePoint3d pick;
+    } const bad[] = {
+        {"a pick not finite", section(upper), {std::nan(""), 0, 30}},
+        {"an infinite pick", section(upper), {0, -HUGE_VAL, 30}},
+        {"a work point", section(upper, TsFwLoftXsection::kWorkPoint), {0, 0, 30}},
+        {"a profile of two loops", section(holed), {9, 9, 60}},
+    };
+    for (const Bad& b : bad) {
+        TsGePoint3d at(99, 99, 99);
+        EXPECT_EQ(helper.getClosestVertexTo(b.pick, at, b.s), Fw::eGenericError) << b.what;
+        EXPECT_EQ(at, TsGePoint3d(99, 99, 99)) << b.what;
+    }
+}
 } // namespace
 
 namespace {

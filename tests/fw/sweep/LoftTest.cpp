@@ -2356,6 +2356,8 @@ TEST_F(LoftFixture, ACopyOfALoftStartsAtTheMatchingNodeOfItsOwnSketch)
         auto natural = loftTraits({lowerCopy, upperCopy}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
         DbRef<TsFwLoftFeat> target;
         ASSERT_EQ(TsFwLoftFeat::make(*natural, target), Fw::eOk);
+        ASSERT_EQ(update(), Fw::eOk);
+        const double before = volume() - skinVolume(*natural);
         DGrNodeResolveDb resolve{DbRef<TsMeDGraph>()};
         resolve.addPair(source.id(), target.id());
         resolve.addPair(lower, lowerCopy);
@@ -2384,6 +2386,9 @@ TEST_F(LoftFixture, ACopyOfALoftStartsAtTheMatchingNodeOfItsOwnSketch)
             EXPECT_LT((at - (next + TsGeVector3d(0, 0, c.z - 20))).length(), 1e-9);
         }
         EXPECT_NEAR(skinVolume(copied), c.volume, 1e-4);
+        withMgr([&](TsFwDepMgr* m) { EXPECT_EQ(m->dirtyDepNode(DbRef__TsFwDepNode(target.id())), Fw::eOk); });
+        ASSERT_EQ(update(), Fw::eOk);
+        EXPECT_NEAR(volume() - before, c.volume, 1e-4) << "the part's copy is skinned so";
     }
 }
 

@@ -445,7 +445,10 @@ Fw::Status TsFwGenericLoft::replicateNode(DGrNodeResolveDb* resolveDb, const TsF
         const TsDbObjectId id = replica(s->sketch());
         if (id.isNull())
             return Fw::Status(1000);
-        mSections.push_back(std::make_unique<TsFwLoftXsection>(s->kind(), id));
+        auto profile = std::make_unique<TsFwLoftXsection>(s->kind(), id);
+        // A copy skinned from another start would twist away from its source.
+        profile->takeStartPointOf(*s);
+        mSections.push_back(std::move(profile));
     }
     for (int i = 0; i < 4; ++i) {
         mParams[i].setId(replica(from->mParams[i].id()));

@@ -813,6 +813,29 @@ Fw::Status TsFwLoftXsection::setStartPoint(const TsGePoint3d& point)
     return Fw::eOk;
 }
 
+void TsFwLoftXsection::takeStartPointOf(const TsFwLoftXsection& source)
+{
+    mStartPoint = TsDbObjectId();
+    if (mKind != kProfile || !source.hasStartPointSpec())
+        return;
+    TsGePoint3d at;
+    {
+        DbRef<TsFwConstrainedPoint> node(source.mStartPoint, TsDb::kForRead);
+        if (!node.isOpen())
+            return;
+        at = node->thePoint();
+    }
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z))
+        return;
+    DbRef<TsFwConstrainedPoint> match;
+    DbRef<TsFwClosedProfile2d> holder;
+    TsFwClosedProfile2d* profile = FwToolBodyInputs::openProfile(mSketch.id(), holder);
+    if (profile == nullptr ||
+        !profile->getMatchingConstrainedPoint(DbRef<TsFwProfile2d>(source.sketch()), at, match) || match.isNull())
+        return;
+    mStartPoint = match.id();
+}
+
 Fw::Status TsFwLoftXsection::getStartPoint(TsGePoint3d& point, bool& userSpecified) const
 {
     userSpecified = false;

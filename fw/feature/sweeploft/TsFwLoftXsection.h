@@ -79,6 +79,10 @@ public:
     // A chosen start whose point node still stands.
     bool hasStartPointSpec() const;
     const TsDbObjectId& startPointNode() const { return mStartPoint; }
+    // A replica of `source` on a copy of its sketch starts where the source does:
+    // at this sketch's point node in the same place in the sketch as the source's
+    // chosen one. Natural when the source has no choice or no node matches.
+    void takeStartPointOf(const TsFwLoftXsection& source);
     // How many vertices on from the natural start the chosen one lies; 0 without one.
     int startShift() const;
     // Where the skin starts the section, model space: the chosen point node

@@ -286,6 +286,46 @@ bool XSectUtil::getStartPointOn(const TsFwLoftXsection& section, TsGePoint3d& po
     return found && finite(point);
 }
 
+Fw::Status XSectUtil::getClosestVertexTo(const TsGePoint3d& pick, TsGePoint3d& vertex,
+                                          const TsFwLoftXsection& section) const
+{
+    if (!finite(pick) || section.isWorkPoint())
+        return Fw::eGenericError;
+    BODY* wire = nullptr;
+    const Fw::Status st = section.makeWire(wire);
+    if (st != Fw::eOk || wire == nullptr) {
+        if (wire != nullptr)
+            api_del_entity(wire);
+        // Several loops make no single wire to start on.
+        return st == Fw::Status(35) || st == Fw::eOk ? Fw::eGenericError : st;
+    }
+    ENTITY_LIST wires;
+    api_get_wires(wire, wires);
+    bool found = false;
+    TsGePoint3d best;
+    if (wires.count() == 1 && wire->wire() != nullptr) {
+        double nearest = 0;
+        for (const COEDGE* c : wire->wire()->coedges()) {
+            if (c == nullptr || c->start() == nullptr)
+                continue;
+            const position v = c->start()->coords();
+            const TsGePoint3d p(v.x(), v.y(), v.z());
+            const double d = (p - pick).length();
+            // Strictly nearer: an equal distance keeps the vertex listed first.
+            if (!found || d < nearest) {
+                found = true;
+                nearest = d;
+                best = p;
+            }
+        }
+    }
+    api_del_entity(wire);
+    if (!found || !finite(best))
+        return Fw::eGenericError;
+    vertex = best;
+    return Fw::eOk;
+}
+
 void XSectUtil::drawGrip(StartPointGrip& grip)
 {
     const bool profile = grip.section != nullptr && grip.section->isProfile();

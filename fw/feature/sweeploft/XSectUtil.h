@@ -124,6 +124,13 @@ public:
     // one the input's twist on.
     bool getStartPointOn(const TsFwLoftXsection& section, TsGePoint3d& point, TsGeVector3d& normal,
                          bool& userSpecified) const;
+    // The vertex of the section's wire nearest the pick (both model space), the
+    // first in the wire's order on a tie: where a start point picked near the
+    // outline lands. 5000 for a pick not finite or a section without a single
+    // wire (a work point, a profile of several loops); the wire's status when it
+    // cannot be made. `vertex` is left as it was on a failure.
+    Fw::Status getClosestVertexTo(const TsGePoint3d& pick, TsGePoint3d& vertex,
+                                  const TsFwLoftXsection& section) const;
     // A grip for every section in use that has a start point, drawn; the grips
     // there were before go first.
     void addAllStartPoints();

@@ -3,6 +3,7 @@
 // edit, and the refusals that leave the part as it was.
 #include "SweepFixture.h"
 
+#include "feature/FwObjectRead.h"
 #include "feature/sweeploft/FwLoftLoopPick.h"
 #include "app/TsFwInternalApi.h"
 #include "feature/sweeploft/TsFwGenericLoft.h"
@@ -21,6 +22,7 @@
 #include "feature/volume/FwToolBodyConstruction.h"
 
 #include <tsdb/TsDbDwgFiler.h>
+#include <tsme/DGrNodeResolveDb.h>
 #include <tsdb/entities/TsDbLine.h>
 #include <gkr/transf.h>
 #include <tsme/MeUtil.h>
@@ -2316,6 +2318,140 @@ TEST_F(LoftFixture, AChosenStartVertexTurnsTheSkinAndTravelsWithTheLoft)
     EXPECT_NEAR(volume() - before, straight, 1e-4);
 }
 
+
+// A copy of a loft onto copies of its sketches starts each section at its own
+// sketch's node where the source's chosen start lies in the source's sketch; a
+// copy whose sketch has no node there starts naturally.
+TEST_F(LoftFixture, ACopyOfALoftStartsAtTheMatchingNodeOfItsOwnSketch)
+{
+    const TsDbObjectId lower = square(20, 20), upper = square(10, 30);
+    auto t = loftTraits({lower, upper}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
+    const TsGePoint3d next = wireStart(*t->sections()[1], 1);
+    ASSERT_EQ(t->setStartPointFor(section(upper), next), Fw::eOk);
+    DbRef<TsFwLoftFeat> source;
+    ASSERT_EQ(TsFwLoftFeat::make(*t, source), Fw::eOk);
+    TsDbObjectId chosen;
+    {
+        TsFwLoftFeatTraits held(DbRef__TsFwPart(part), 1);
+        DbRef<TsFwLoftFeat> from(source.id(), TsDb::kForRead);
+        ASSERT_EQ(from->getTraits(held, 0), Fw::eOk);
+        chosen = held.sections()[1]->startPointNode();
+    }
+    ASSERT_FALSE(chosen.isNull());
+
+    const double twisted = 10.0 * (400 + 4 * 125 + 100) / 6;
+    struct Copy {
+        const char* what;
+        double lowerSide, upperSide, z;
+        bool chosen;
+        double volume;
+    } const copies[] = {
+        {"the same squares higher up", 20, 10, 50, true, twisted},
+        // 10/3 (400 + 144 + 240): the straight frustum of 20 to 12.
+        {"no node where the chosen one was", 20, 12, 80, false, 10.0 / 3 * 784},
+    };
+    for (const Copy& c : copies) {
+        SCOPED_TRACE(c.what);
+        const TsDbObjectId lowerCopy = square(c.lowerSide, c.z), upperCopy = square(c.upperSide, c.z + 10);
+        auto natural = loftTraits({lowerCopy, upperCopy}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
+        DbRef<TsFwLoftFeat> target;
+        ASSERT_EQ(TsFwLoftFeat::make(*natural, target), Fw::eOk);
+        ASSERT_EQ(update(), Fw::eOk);
+        const double before = volume() - skinVolume(*natural);
+        DGrNodeResolveDb resolve{DbRef<TsMeDGraph>()};
+        resolve.addPair(source.id(), target.id());
+        resolve.addPair(lower, lowerCopy);
+        resolve.addPair(upper, upperCopy);
+        {
+            FwObjectRead<TsFwLoftFeat> from(source.id());
+            DbRef<TsFwLoftFeat> to(target.id(), TsDb::kForWrite);
+            ASSERT_TRUE(from && to.isOpen());
+            ASSERT_EQ(to->loft()->replicateNode(&resolve, *from->loft(), 0), Fw::eOk);
+        }
+        TsFwLoftFeatTraits copied(DbRef__TsFwPart(part), 1);
+        {
+            DbRef<TsFwLoftFeat> to(target.id(), TsDb::kForRead);
+            ASSERT_EQ(to->getTraits(copied, 0), Fw::eOk);
+        }
+        ASSERT_EQ(copied.sections().size(), 2u);
+        const TsFwLoftXsection& top = *copied.sections()[1];
+        EXPECT_EQ(top.sketch(), upperCopy);
+        EXPECT_EQ(top.hasStartPointSpec(), c.chosen);
+        EXPECT_NE(top.startPointNode(), chosen) << "never the source's node";
+        TsGePoint3d at;
+        bool user = !c.chosen;
+        ASSERT_EQ(top.getStartPoint(at, user), Fw::eOk);
+        EXPECT_EQ(user, c.chosen);
+        if (c.chosen) {
+            EXPECT_LT((at - (next + TsGeVector3d(0, 0, c.z - 20))).length(), 1e-9);
+        }
+        EXPECT_NEAR(skinVolume(copied), c.volume, 1e-4);
+        withMgr([&](TsFwDepMgr* m) { EXPECT_EQ(m->dirtyDepNode(DbRef__TsFwDepNode(target.id())), Fw::eOk); });
+        ASSERT_EQ(update(), Fw::eOk);
+        EXPECT_NEAR(volume() - before, c.volume, 1e-4) << "the part's copy is skinned so";
+    }
+}
+
+// A pick lands on the nearest vertex of the section's outline; on a tie the one
+// the wire lists first wins, so a pick between two vertices lands on the earlier.
+TEST_F(SectionHelperFixture, APickLandsOnTheNearestVertexAndATieOnTheFirstListed)
+{
+    const TsDbObjectId upper = square(10, 30);
+    auto t = loftTraits({square(20, 20), upper}, TsFwLoftFeatTraits::kLinear, TsFwVolumeFeat::kJoin);
+    const TsFwLoftXsection& top = *t->sections()[1];
+    const XSectUtil helper(*t);
+    TsGePoint3d listed[4];
+    for (int i = 0; i < 4; ++i)
+        listed[i] = wireStart(top, i);
+    auto between = [&](int a, int b) { return listed[a] + (listed[b] - listed[a]) / 2; };
+    struct Pick {
+        const char* what;
+        TsGePoint3d pick, vertex;
+    } const picks[] = {
+        {"inside, near a corner", {4, 4, 30}, {5, 5, 30}},
+        {"off the section's plane", {6, -7, 100}, {5, -5, 30}},
+        {"beyond the outline", {50, -1, 30}, {5, -5, 30}},
+        {"the centre: all four tie", {0, 0, 30}, listed[0]},
+        {"between the second and third listed", between(1, 2), listed[1]},
+        {"between the third and fourth listed", between(3, 2), listed[2]},
+        {"between the last and the first listed", between(3, 0), listed[0]},
+    };
+    for (const Pick& p : picks) {
+        TsGePoint3d at(99, 99, 99);
+        ASSERT_EQ(helper.getClosestVertexTo(p.pick, at, top), Fw::eOk) << p.what;
+        EXPECT_LT((at - p.vertex).length(), 1e-9) << p.what;
+    }
+
+    // Refused: the vertex is left as it was.
+    const TsDbObjectId holed = [&] {
+        std::vector<TsDbObjectId> lines;
+        for (double h : {10.0, 4.0}) {
+            const TsGePoint3d c[4] = {{-h, -h, 60}, {h, -h, 60}, {h, h, 60}, {-h, h, 60}};
+            for (int i = 0; i < 4; ++i)
+                lines.push_back(add(new TsDbLine(c[i], c[(i + 1) % 4])));
+        }
+        TsGeMatrix3d m;
+        m.setToTranslation(TsGeVector3d(0, 0, 60));
+        DbRef<TsFwClosedProfile2d> made;
+        EXPECT_EQ(makeSketchFromCurves(lines, made, nullptr, TsDbObjectId(), m), Fw::eOk);
+        return made.id();
+    }();
+    struct Bad {
+        const char* what;
+        TsFwLoftXsection s;
+        TsGePoint3d pick;
+    } const bad[] = {
+        {"a pick not finite", section(upper), {std::nan(""), 0, 30}},
+        {"an infinite pick", section(upper), {0, -HUGE_VAL, 30}},
+        {"a work point", section(upper, TsFwLoftXsection::kWorkPoint), {0, 0, 30}},
+        {"a profile of two loops", section(holed), {9, 9, 60}},
+    };
+    for (const Bad& b : bad) {
+        TsGePoint3d at(99, 99, 99);
+        EXPECT_EQ(helper.getClosestVertexTo(b.pick, at, b.s), Fw::eGenericError) << b.what;
+        EXPECT_EQ(at, TsGePoint3d(99, 99, 99)) << b.what;
+    }
+}
 } // namespace
 
 namespace {

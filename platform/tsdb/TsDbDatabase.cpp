@@ -72,17 +72,34 @@ static std::vector<std::unique_ptr<TsDbStub>>& orphanedStubs()
     return *stubs;
 }
 
+static std::vector<std::deque<TsDbStub>>& orphanedSessionStubs()
+{
+    static auto* stubs = new std::vector<std::deque<TsDbStub>>();
+    return *stubs;
+}
+
+static void orphan(TsDbStub& stub)
+{
+    delete stub.obj;
+    stub.obj = nullptr;
+    stub.db = nullptr;
+    stub.erased = true;
+}
+
 void TsDbDatabaseImpl::resetContents()
 {
     for (auto& [h, stub] : m_stubs) {
-        delete stub->obj;
-        stub->obj = nullptr;
-        stub->db = nullptr;
-        stub->erased = true;
+        orphan(*stub);
         orphanedStubs().push_back(std::move(stub));
     }
     m_stubs.clear();
-    m_hasLastSessionStub = false;
+    // A deque moved keeps its elements where they are.
+    if (!m_sessionStubs.empty()) {
+        for (TsDbStub& stub : m_sessionStubs)
+            orphan(stub);
+        orphanedSessionStubs().push_back(std::move(m_sessionStubs));
+        m_sessionStubs.clear();
+    }
     // No id may outlive its stub.
     for (TsDbObjectId* id : {&m_blockTable, &m_layerTable, &m_linetypeTable, &m_regAppTable, &m_dimStyleTable,
                              &m_textStyleTable, &m_nod, &m_modelSpace, &m_paperSpace, &m_clayer, &m_celtype,
@@ -118,25 +135,28 @@ TsDbStub* TsDbDatabaseImpl::newSessionStub()
     const std::uint64_t handle = m_sessionSeed;
     if (handle <= m_handseed)
         return nullptr;
-    // The first entry above the handle: the last session stub when nothing came
-    // between, else found by a search.
-    auto above = m_hasLastSessionStub ? m_lastSessionStub : m_stubs.end();
-    if (above != m_stubs.end() && above->first <= handle)
-        above = m_stubs.upper_bound(handle);
-    if (above != m_stubs.begin() && std::prev(above)->first >= handle)
-        above = m_stubs.upper_bound(handle);
-    if (above != m_stubs.begin() && std::prev(above)->first == handle)
-        return nullptr; // a drawing's object holds it
-    auto stub = std::make_unique<TsDbStub>();
-    stub->db = m_self;
-    stub->handle = TsDbHandle(handle);
-    stub->unfiled = true;
-    stub->sessionOnly = true;
-    TsDbStub* p = stub.get();
-    m_lastSessionStub = m_stubs.emplace_hint(above, handle, std::move(stub));
-    m_hasLastSessionStub = true;
+    // Session handles only count down, so the last one given is the lowest; the map
+    // may hold the handle all the same (a drawing's object read with it).
+    if (m_stubs.count(handle) != 0)
+        return nullptr;
+    TsDbStub& stub = m_sessionStubs.emplace_back();
+    stub.db = m_self;
+    stub.handle = TsDbHandle(handle);
+    stub.unfiled = true;
+    stub.sessionOnly = true;
     --m_sessionSeed;
-    return p;
+    return &stub;
+}
+
+TsDbStub* TsDbDatabaseImpl::sessionStubFor(std::uint64_t handle)
+{
+    if (m_sessionStubs.empty() || handle > m_sessionStubs.front().handle.value() ||
+        handle < m_sessionStubs.back().handle.value())
+        return nullptr;
+    // Highest first; skipped handles leave gaps, so a search.
+    auto it = std::lower_bound(m_sessionStubs.begin(), m_sessionStubs.end(), handle,
+                               [](const TsDbStub& s, std::uint64_t h) { return s.handle.value() > h; });
+    return it != m_sessionStubs.end() && it->handle.value() == handle ? &*it : nullptr;
 }
 
 bool TsDbDatabaseImpl::freeErasedSessionObject(TsDbStub* stub)
@@ -164,6 +184,8 @@ TsDbStub* TsDbDatabaseImpl::stubFor(std::uint64_t handle, bool create)
     auto it = m_stubs.find(handle);
     if (it != m_stubs.end())
         return it->second.get();
+    if (TsDbStub* stub = sessionStubFor(handle))
+        return stub;
     return create && handle != 0 ? newStub(handle) : nullptr;
 }
 
@@ -335,19 +357,18 @@ Tsrn::ErrorStatus TsDbDatabase::getTsDbObjectId(TsDbObjectId& id, bool createIfN
 std::vector<TsDbObjectId> TsDbDatabase::objectIds(bool includeErased) const
 {
     std::vector<TsDbObjectId> out;
-    out.reserve(m_impl->m_stubs.size());
-    for (auto& [h, stub] : m_impl->m_stubs)
-        if (listed(*stub, includeErased))
-            out.emplace_back(stub.get());
+    out.reserve(m_impl->stubCount());
+    m_impl->forEachStub([&](TsDbStub& stub) {
+        if (listed(stub, includeErased))
+            out.emplace_back(&stub);
+    });
     return out;
 }
 
 std::size_t TsDbDatabase::numObjects(bool includeErased) const
 {
     std::size_t n = 0;
-    for (auto& [h, stub] : m_impl->m_stubs)
-        if (listed(*stub, includeErased))
-            ++n;
+    m_impl->forEachStub([&](const TsDbStub& stub) { n += listed(stub, includeErased) ? 1 : 0; });
     return n;
 }
 
@@ -563,10 +584,10 @@ Tsrn::ErrorStatus TsDbDatabase::purge(std::vector<TsDbObjectId>& ids) const
 {
     std::unordered_set<TsDbObjectId> candidates(ids.begin(), ids.end());
     std::unordered_set<TsDbObjectId> referenced;
-    for (auto& [handle, stub] : m_impl->m_stubs) {
-        TsDbObject* obj = stub->obj;
-        if (obj == nullptr || stub->erased)
-            continue;
+    m_impl->forEachStub([&](const TsDbStub& stub) {
+        TsDbObject* obj = stub.obj;
+        if (obj == nullptr || stub.erased)
+            return;
         TsDbDwgFiler filer(TsDb::kPurgeFiler, const_cast<TsDbDatabase*>(this));
         {
             TsDbInternalOpen open(obj);
@@ -575,7 +596,7 @@ Tsrn::ErrorStatus TsDbDatabase::purge(std::vector<TsDbObjectId>& ids) const
         for (const TsDbDwgFiler::Reference& r : filer.references())
             if (r.type == TsDb::kHardPointerRef && r.id != obj->objectId() && candidates.count(r.id) != 0)
                 referenced.insert(r.id);
-    }
+    });
     std::erase_if(ids, [&](const TsDbObjectId& id) { return referenced.count(id) != 0 || id.isErased(); });
     return Tsrn::eOk;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // Internal state of a database, shared by the files that implement it.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 #include <tsdb/TsDbCloneReactor.h>
@@ -57,11 +59,10 @@ public:
     // TsDbSessionHandles lives, so they never move the drawing's own sequence.
     std::uint64_t m_sessionSeed = kMaxHandle;
     int m_sessionHandles = 0;
-    // The stub of the last session handle given (the map's entries are never
-    // erased one by one; resetContents forgets it): the next one, a handle
-    // lower, goes just before it without a search of the map.
-    std::map<std::uint64_t, std::unique_ptr<TsDbStub>>::iterator m_lastSessionStub;
-    bool m_hasLastSessionStub = false;
+    // The stubs of session handles, highest first (they are given counting down).
+    // Kept apart from the map so a glyph shown for a moment costs its stub alone,
+    // packed in blocks, and no map node. Never erased one by one: an id stays valid.
+    std::deque<TsDbStub> m_sessionStubs;
     // The largest handle a drawing file stores (a signed 64-bit integer).
     static constexpr std::uint64_t kMaxHandle = std::uint64_t(INT64_MAX);
 
@@ -113,6 +114,12 @@ public:
     // reaches the drawing's own sequence.
     TsDbStub* newSessionStub();
     TsDbStub* stubFor(std::uint64_t handle, bool create);
+    TsDbStub* sessionStubFor(std::uint64_t handle);
+    std::size_t stubCount() const { return m_stubs.size() + m_sessionStubs.size(); }
+    // Calls f(TsDbStub&) for every stub, the map's and the session ones, in
+    // ascending handle order; an f answering bool stops at its first false.
+    template <class F>
+    void forEachStub(F&& f) const;
     TsDbObjectId newId(TsDbObject* obj);
     void resetContents();
     // Deletes the object of an erased session-only stub that nothing has open
@@ -155,6 +162,28 @@ struct TsDbInternalOpen {
     TsDbInternalOpen(const TsDbInternalOpen&) = delete;
     TsDbInternalOpen& operator=(const TsDbInternalOpen&) = delete;
 };
+
+template <class F>
+void TsDbDatabaseImpl::forEachStub(F&& f) const
+{
+    // Both hold ascending runs once the session stubs are read from their end:
+    // merge them so the order is the handles' alone.
+    auto m = m_stubs.begin();
+    auto s = m_sessionStubs.rbegin();
+    while (m != m_stubs.end() || s != m_sessionStubs.rend()) {
+        TsDbStub* stub;
+        if (s == m_sessionStubs.rend() || (m != m_stubs.end() && m->first < s->handle.value()))
+            stub = (m++)->second.get();
+        else
+            stub = const_cast<TsDbStub*>(&*s++);
+        if constexpr (std::is_same_v<std::invoke_result_t<F&, TsDbStub&>, bool>) {
+            if (!f(*stub))
+                return;
+        } else {
+            f(*stub);
+        }
+    }
+}
 
 class TsDbIdMapping;
 Tsrn::ErrorStatus tsdbCloneBatch(TsDbDatabase* from, bool wblock, const std::vector<TsDbObjectId>& ids,

@@ -259,11 +259,10 @@ Tsrn::ErrorStatus writeFile(TsDbDatabase* self, TsDbDatabaseImpl& d, const std::
     // Handles are stored as signed 64-bit integers: a drawing holding one the file cannot
     // store is not written (its reader would refuse the file).
     std::uint64_t largest = 0;
-    for (auto it = d.m_stubs.rbegin(); it != d.m_stubs.rend(); ++it)
-        if (it->second->obj != nullptr && !it->second->erased && !it->second->unfiled) {
-            largest = it->first;
-            break;
-        }
+    d.forEachStub([&](const TsDbStub& stub) {
+        if (stub.obj != nullptr && !stub.erased && !stub.unfiled)
+            largest = stub.handle.value();
+    });
     if (largest > TsDbDatabaseImpl::kMaxHandle) {
         error = "handle " + hex(largest) + " cannot be stored in a drawing file";
         return Tsrn::eInvalidInput;
@@ -303,16 +302,19 @@ Tsrn::ErrorStatus writeFile(TsDbDatabase* self, TsDbDatabaseImpl& d, const std::
     EarlyWriteback writeback(path);
     const TsRxClass* lastClass = nullptr;
     bool lastIsProxy = false;
-    for (auto& [handle, stub] : d.m_stubs) {
-        TsDbObject* obj = stub->obj;
-        if (obj == nullptr || stub->erased || tsdbIsUnfiledOrOwned(obj))
-            continue;
+    Tsrn::ErrorStatus failed = Tsrn::eOk;
+    d.forEachStub([&](TsDbStub& stub) {
+        TsDbObject* obj = stub.obj;
+        const std::uint64_t handle = stub.handle.value();
+        if (obj == nullptr || stub.erased || tsdbIsUnfiledOrOwned(obj))
+            return true;
         filer.clear();
         TsDbInternalOpen open(obj);
         Tsrn::ErrorStatus es = obj->dwgOutFields(&filer);
         if (es != Tsrn::eOk) {
             error = describe(obj) + " could not be written: " + Tsrn::errorStatusText(es);
-            return es;
+            failed = es;
+            return false;
         }
         // The class name lives while the row is written; a drawing has few classes.
         if (obj->isA() != lastClass) {
@@ -328,10 +330,15 @@ Tsrn::ErrorStatus writeFile(TsDbDatabase* self, TsDbDatabaseImpl& d, const std::
         sqlite3_bind_blob(ins.st, 4, filer.buffer().data(), int(filer.buffer().size()), SQLITE_STATIC);
         rc = sqlite3_step(ins.st);
         sqlite3_reset(ins.st);
-        if (rc != SQLITE_DONE)
-            return sqlError(rc);
+        if (rc != SQLITE_DONE) {
+            failed = sqlError(rc);
+            return false;
+        }
         writeback.filed(filer.buffer().size());
-    }
+        return true;
+    });
+    if (failed != Tsrn::eOk)
+        return failed;
     rc = exec("COMMIT;");
     if (rc != SQLITE_OK)
         return sqlError(rc);
@@ -532,7 +539,7 @@ Tsrn::ErrorStatus TsDbDatabase::readDwgFile(const char* fileName)
         d.m_lastError = "no file name";
         return Tsrn::eInvalidInput;
     }
-    if (!d.m_stubs.empty()) {
+    if (d.stubCount() != 0) {
         d.m_lastError = "the database is not empty";
         return Tsrn::eInvalidInput;
     }
@@ -957,9 +964,10 @@ Tsrn::ErrorStatus TsDbDatabase::dxfOut(const char* fileName, int precision)
     group(0, str("SECTION"));
     group(2, str("OBJECTS"));
     object(tsdbObjectOf(d.m_nod));
-    for (auto& [handle, stub] : d.m_stubs)
-        if (stub->obj != nullptr && !stub->erased)
-            object(stub->obj);
+    d.forEachStub([&](const TsDbStub& stub) {
+        if (stub.obj != nullptr && !stub.erased)
+            object(stub.obj);
+    });
     group(0, str("ENDSEC"));
     group(0, str("EOF"));
     if (failure != Tsrn::eOk)

@@ -268,10 +268,10 @@ TEST(SketchDisplay, OnlyTheFirstShowAddsEntitiesToTheDrawing)
 }
 
 // Beside the constraint group queueing the same glyphs alone, a first show
-// allocates for each new glyph entity no more than its handle (the record and its
-// entry in the handle map) and the controller's lists growing; a redisplay nothing.
-// The controller gone, its entities are freed (their ids read as erased) and model
-// space's list is as before.
+// allocates for the new glyph entities no more than their handles' records, packed
+// many to a block, and the controller's lists growing; a redisplay nothing. The
+// controller gone, its entities are freed (their ids read as erased) and model
+// space's list is as before; a new controller's first show costs the same again.
 TEST(SketchDisplay, AShowAllocatesLittleBesideTheGroupAndTheEntitiesGoWithTheController)
 {
     DisplayFixture f;
@@ -294,27 +294,30 @@ TEST(SketchDisplay, AShowAllocatesLittleBesideTheGroupAndTheEntitiesGoWithTheCon
         glyphs = q.items().size();
     }
     ASSERT_EQ(glyphs, 120u);
-    std::vector<TsDbObjectId> pool;
-    {
-        Ctl c;
-        std::size_t before = allocationCount();
-        c.resetDisplay(s, Ctl::kConstraintGlyphs | Ctl::kTags);
-        const std::size_t first = allocationCount() - before;
-        ASSERT_EQ(c.entityPool().size(), glyphs);
-        EXPECT_LE(first, alone + 2 * glyphs + 48) << "group alone " << alone;
-        before = allocationCount();
-        c.resetDisplay(s, Ctl::kConstraintGlyphs | Ctl::kTags);
-        // The display's two flushes (hide, show) allocate a few, whatever the glyphs.
-        EXPECT_LE(allocationCount() - before, alone + 8) << "a redisplay allocated for its glyphs";
-        pool = c.entityPool();
+    for (const int cycle : {0, 1}) {
+        SCOPED_TRACE(cycle);
+        std::vector<TsDbObjectId> pool;
+        {
+            Ctl c;
+            std::size_t before = allocationCount();
+            c.resetDisplay(s, Ctl::kConstraintGlyphs | Ctl::kTags);
+            const std::size_t first = allocationCount() - before;
+            ASSERT_EQ(c.entityPool().size(), glyphs);
+            EXPECT_LE(first, alone + glyphs / 4 + 48) << "group alone " << alone;
+            before = allocationCount();
+            c.resetDisplay(s, Ctl::kConstraintGlyphs | Ctl::kTags);
+            // The display's two flushes (hide, show) allocate a few, whatever the glyphs.
+            EXPECT_LE(allocationCount() - before, alone + 8) << "a redisplay allocated for its glyphs";
+            pool = c.entityPool();
+        }
+        for (const TsDbObjectId& id : pool) {
+            TsDbObject* o = nullptr;
+            EXPECT_EQ(tsdbOpenObject(o, id, TsDb::kForRead, true), Tsrn::eWasErased) << "a glyph entity kept";
+            if (o != nullptr)
+                o->close();
+        }
+        EXPECT_EQ(f.inModelSpace().size(), listBefore);
     }
-    for (const TsDbObjectId& id : pool) {
-        TsDbObject* o = nullptr;
-        EXPECT_EQ(tsdbOpenObject(o, id, TsDb::kForRead, true), Tsrn::eWasErased) << "a glyph entity kept";
-        if (o != nullptr)
-            o->close();
-    }
-    EXPECT_EQ(f.inModelSpace().size(), listBefore);
 }
 
 // Glyphs never enter undo: shown and erased within a step, undone or redone

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -708,4 +709,69 @@ TEST(DrawingFile, SkippedHandlesAreTakenAsMadeAndErasedObjectsWouldTakeThem)
     auto* rec = new TestRecord;
     EXPECT_EQ(shown.addTsDbObject(id, rec), Tsrn::eHandleExists);
     delete rec;
+}
+
+// Objects made under session handles are found by their handles (skipped ones
+// leave gaps that stay empty), listed in handle order beside the drawing's own,
+// and one unmarked is saved with its handle. The database gone, their ids stay
+// valid and answer no database.
+TEST(DrawingFile, SessionObjectsAreFoundListedAndSavedByTheirHandles)
+{
+    const std::uint64_t top = std::uint64_t(INT64_MAX);
+    const std::string path = tempPath("session.dwg");
+    std::vector<TsDbObjectId> shown;
+    TsDbObjectId kept;
+    {
+        TsDbDatabase db;
+        const TsDbObjectId own = addNamed(&db, "own", new TestRecord);
+        {
+            TsDbSessionHandles session(&db);
+            for (const std::uint64_t skip : {0, 2, 0, 5, 0}) {
+                ASSERT_EQ(tsdbSkipHandles(&db, skip), Tsrn::eOk);
+                TsDbObjectId id;
+                auto* rec = new TestRecord;
+                ASSERT_EQ(db.addTsDbObject(id, rec), Tsrn::eOk);
+                rec->close();
+                shown.push_back(id);
+            }
+            kept = addNamed(&db, "kept", new TestRecord);
+        }
+        ASSERT_EQ(tsdbSetUnfiled(kept, false), Tsrn::eOk);
+        const std::vector<std::uint64_t> handles = {top, top - 3, top - 4, top - 10, top - 11};
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i].handle().value(), handles[i]);
+            TsDbObjectId found;
+            EXPECT_EQ(db.getTsDbObjectId(found, false, TsDbHandle(handles[i])), Tsrn::eOk);
+            EXPECT_EQ(found, shown[i]);
+        }
+        for (const std::uint64_t gap : {top - 1, top - 2, top - 5, top - 9}) {
+            TsDbObjectId found;
+            EXPECT_EQ(db.getTsDbObjectId(found, false, TsDbHandle(gap)), Tsrn::eKeyNotFound) << gap;
+        }
+        // A drawing's reference into a gap gets a handle of its own there.
+        TsDbObjectId ref;
+        ASSERT_EQ(db.getTsDbObjectId(ref, true, TsDbHandle(top - 2)), Tsrn::eOk);
+        EXPECT_EQ(ref.handle().value(), top - 2);
+        EXPECT_EQ(std::find(shown.begin(), shown.end(), ref), shown.end());
+
+        const std::vector<TsDbObjectId> listed = db.objectIds(false);
+        EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end(), [](const TsDbObjectId& a, const TsDbObjectId& b) {
+            return a.handle().value() < b.handle().value();
+        }));
+        for (const TsDbObjectId& id : shown)
+            EXPECT_NE(std::find(listed.begin(), listed.end(), id), listed.end()) << id.handle().value();
+        EXPECT_EQ(db.numObjects(false), listed.size());
+        EXPECT_NE(std::find(listed.begin(), listed.end(), own), listed.end());
+        ASSERT_EQ(db.saveAs(path.c_str()), Tsrn::eOk) << db.lastErrorMessage();
+    }
+    for (const TsDbObjectId& id : shown) {
+        EXPECT_EQ(id.database(), nullptr);
+        EXPECT_TRUE(id.isErased());
+    }
+    TsDbDatabase back(false);
+    ASSERT_EQ(back.readDwgFile(path.c_str()), Tsrn::eOk) << back.lastErrorMessage();
+    TsDbObjectId found;
+    EXPECT_EQ(back.getTsDbObjectId(found, false, TsDbHandle(kept.handle().value())), Tsrn::eOk);
+    EXPECT_FALSE(found.isErased());
+    EXPECT_EQ(back.getTsDbObjectId(found, false, TsDbHandle(top)), Tsrn::eKeyNotFound) << "a session object saved";
 }

@@ -250,6 +250,12 @@ std::vector<TsDbObjectId> shownEntities(const TsDbBlockReference* ref)
     return ids;
 }
 
+// Whether a pick may skip the exact test of entities its cheap bound puts out of
+// reach (off for comparing answers), and how many the last pick tested exactly
+// (a body asked for its ray hits, an entity drawn to find its marker).
+bool gPickBounds = true;
+std::size_t gExactTests = 0;
+
 // What a pick ray meets on one entity drawn under a transform (block to world).
 struct EntityHit {
     enum Kind {
@@ -298,6 +304,7 @@ EntityHit hitOn(const TsDbEntity* e, const TsGeMatrix3d& toWorld, const TsGePoin
             return hit;
         std::intptr_t marker = 0;
         TsGePoint3d at;
+        ++gExactTests;
         if (body->markerAtPick(local, toLocal * dir, box / scale, marker, at) != Tsrn::eOk)
             return hit;
         if (marker > 0) {
@@ -309,14 +316,22 @@ EntityHit hitOn(const TsDbEntity* e, const TsGeMatrix3d& toWorld, const TsGePoin
         }
         return hit;
     }
+    // Near answers off bodies do not hang on the marker: an entity that gives none
+    // (a dimension, a text) or none within the box is not drawn to find its marker.
+    if (gPickBounds) {
+        std::vector<TsGePoint3d> snaps;
+        std::vector<int> geomIds;
+        if (e->getOsnapPoints(TsDb::kOsModeNear, 0, local, local, TsGeMatrix3d::kIdentity, snaps, geomIds) !=
+            Tsrn::eOk)
+            return hit;
+        const auto within = [&](const TsGePoint3d& s) { return !(offLine(toWorld * s, pick, dir) > box * (1 + 1e-3)); };
+        if (std::none_of(snaps.begin(), snaps.end(), within))
+            return hit;
+    }
+    ++gExactTests;
     nearest(markerNear(e, local, box), local);
     return hit;
 }
-
-// Whether a pick may skip the exact test of entities its cheap bound puts out of
-// reach (off for comparing answers), and how many the last pick tested exactly.
-bool gPickBounds = true;
-std::size_t gExactTests = 0;
 
 // A sphere holding every point an entity's nearest-point answer can give (a body's
 // edges and faces too), in its own coordinates; false for kinds without one cheap to
@@ -427,7 +442,6 @@ struct NearestPick {
                 e->close();
                 continue;
             }
-            ++gExactTests;
             const EntityHit hit = hitOn(e, toWorld, pick, dir, box);
             const bool behind = hit.kind == EntityHit::kCurve && TsEdPickBehind::isBehind(e);
             if (hit.kind == EntityHit::kCurve && takes(hit.off, behind)) {

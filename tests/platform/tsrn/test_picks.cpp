@@ -9,6 +9,7 @@
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDb3dSolid.h>
+#include <tsdb/entities/TsDbAlignedDimension.h>
 #include <tsdb/entities/TsDbArc.h>
 #include <tsdb/entities/TsDbBlockReference.h>
 #include <tsdb/entities/TsDbCircle.h>
@@ -306,6 +307,10 @@ TEST_F(Picks, BoundedPicksAnswerAsTheFullScanAndTestFewerEntities)
     behind->setColorIndex(3);
     addToModelSpace(behind);
     addToModelSpace(new TsDbPoint(TsGePoint3d(70, 60, 0)));
+    // Dimensions answer no point pick, and do not hide the circle under them.
+    for (int i = 0; i < 10; ++i)
+        addToModelSpace(new TsDbAlignedDimension(TsGePoint3d(i * 10.0 - 3, 0, 0), TsGePoint3d(i * 10.0 + 3, 0, 0),
+                                                 TsGePoint3d(i * 10.0, 1, 0)));
     ASSERT_EQ(run("INSERT C 300,100 2 \"\" 90"), TsRnCommandRunner::kEnded) << output();
     for (int i = 0; i < kRow; ++i) // the row again, so that the inserts are not last
         addToModelSpace(new TsDbCircle(TsGePoint3d(i * 10.0, -40, 0), TsGeVector3d(0, 0, 1), 3));
@@ -314,7 +319,8 @@ TEST_F(Picks, BoundedPicksAnswerAsTheFullScanAndTestFewerEntities)
         {3, 0, 0},      {13.02, 0, 0},   {290, 3, 0},     {5, 0, 0},      {0, 54, 0},    {2.83, 50, 0},
         {55, 50, 0},    {53, 54, 0},     {50, 30, 0},     {50, 29.95, 0}, {50, 29.9, 0}, {125, 35, 0},
         {125.05, 35, 0}, {70, 60, 0},    {70.02, 60, 0},  {300, 120, 0},  {300, 124, 0}, {300, 116, 0},
-        {190, 10, 0},   {180, 5, 0},     {150, -40, 0},   {153, -40, 0},  {500, 500, 0}, {-3, 0, 0}};
+        {190, 10, 0},   {180, 5, 0},     {150, -40, 0},   {153, -40, 0},  {500, 500, 0}, {-3, 0, 0},
+        {40, 1, 0},     {43, 1, 0}};
     struct View {
         const char* label;
         double toViewer[3];
@@ -349,8 +355,9 @@ TEST_F(Picks, BoundedPicksAnswerAsTheFullScanAndTestFewerEntities)
             hits += ok[1] ? 1 : 0;
             boundedTests += tests[0];
             fullTests += tests[1];
-            // The row far from the pick is never tested exactly.
-            EXPECT_LT(tests[0], std::size_t(kRow));
+            // Only what lies near the pick is tested exactly: not the rows of
+            // circles, nor dimensions, nor references (their own entities are).
+            EXPECT_LE(tests[0], 3u);
         }
     }
     vars.setInternal("VIEWDIR", before);

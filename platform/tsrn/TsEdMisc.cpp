@@ -11,6 +11,9 @@
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/entities/TsDbBlockReference.h>
+#include <tsdb/entities/TsDbCircularCurve.h>
+#include <tsdb/entities/TsDbLine.h>
+#include <tsdb/entities/TsDbPoint.h>
 #include <tsdb/entities/TsDbEntity.h>
 #include <tsdb/entities/TsDbModelerEntity.h>
 #include <tsdb/entities/TsGiRecordingDraw.h>
@@ -247,6 +250,12 @@ std::vector<TsDbObjectId> shownEntities(const TsDbBlockReference* ref)
     return ids;
 }
 
+// Whether a pick may skip the exact test of entities its cheap bound puts out of
+// reach (off for comparing answers), and how many the last pick tested exactly
+// (a body asked for its ray hits, an entity drawn to find its marker).
+bool gPickBounds = true;
+std::size_t gExactTests = 0;
+
 // What a pick ray meets on one entity drawn under a transform (block to world).
 struct EntityHit {
     enum Kind {
@@ -295,6 +304,7 @@ EntityHit hitOn(const TsDbEntity* e, const TsGeMatrix3d& toWorld, const TsGePoin
             return hit;
         std::intptr_t marker = 0;
         TsGePoint3d at;
+        ++gExactTests;
         if (body->markerAtPick(local, toLocal * dir, box / scale, marker, at) != Tsrn::eOk)
             return hit;
         if (marker > 0) {
@@ -306,8 +316,82 @@ EntityHit hitOn(const TsDbEntity* e, const TsGeMatrix3d& toWorld, const TsGePoin
         }
         return hit;
     }
+    // Near answers off bodies do not hang on the marker: an entity that gives none
+    // (a dimension, a text) or none within the box is not drawn to find its marker.
+    if (gPickBounds) {
+        std::vector<TsGePoint3d> snaps;
+        std::vector<int> geomIds;
+        if (e->getOsnapPoints(TsDb::kOsModeNear, 0, local, local, TsGeMatrix3d::kIdentity, snaps, geomIds) !=
+            Tsrn::eOk)
+            return hit;
+        const auto within = [&](const TsGePoint3d& s) { return !(offLine(toWorld * s, pick, dir) > box * (1 + 1e-3)); };
+        if (std::none_of(snaps.begin(), snaps.end(), within))
+            return hit;
+    }
+    ++gExactTests;
     nearest(markerNear(e, local, box), local);
     return hit;
+}
+
+// A sphere holding every point an entity's nearest-point answer can give (a body's
+// edges and faces too), in its own coordinates; false for kinds without one cheap to
+// read (they are tested exactly).
+bool boundingSphere(const TsDbEntity* e, TsGePoint3d& centre, double& radius)
+{
+    if (const auto* c = dynamic_cast<const TsDbCircularCurve*>(e)) {
+        centre = c->center();
+        radius = c->radius() + std::fabs(c->thickness());
+    } else if (const auto* l = dynamic_cast<const TsDbLine*>(e)) {
+        const TsGePoint3d a = l->startPoint();
+        const TsGePoint3d b = l->endPoint();
+        centre = a + (b - a) * 0.5;
+        radius = a.distanceTo(b) * 0.5 + std::fabs(l->thickness());
+    } else if (const auto* p = dynamic_cast<const TsDbPoint*>(e)) {
+        centre = p->position();
+        radius = std::fabs(p->thickness());
+    } else if (const auto* body = dynamic_cast<const TsDbModelerEntity*>(e)) {
+        // The body's box is kept with it; its edges and the faces a ray meets lie within.
+        TsDbExtents box;
+        if (body->getGeomExtents(box) != Tsrn::eOk)
+            return false;
+        const TsGePoint3d lo = box.minPoint();
+        const TsGePoint3d hi = box.maxPoint();
+        centre = lo + (hi - lo) * 0.5;
+        radius = lo.distanceTo(hi) * 0.5;
+    } else {
+        return false;
+    }
+    return std::isfinite(radius);
+}
+
+// Whether no point of the entity can pass within reach of the view line: its
+// bounding sphere, carried to world coordinates, lies wholly beyond. The sphere's
+// radius grows by the Frobenius norm of the transform's linear part, never less
+// than its largest stretch. Not finite answers keep the exact test.
+// A body looks for edges within the pick box divided by the transform's mean scale,
+// in its own coordinates: in world ones that is at most that times the stretch.
+bool outOfReach(const TsDbEntity* e, const TsGeMatrix3d& toWorld, const TsGePoint3d& pick, const TsGeVector3d& dir,
+                double box)
+{
+    TsGePoint3d centre;
+    double radius = 0;
+    if (!boundingSphere(e, centre, radius))
+        return false;
+    double stretch2 = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            stretch2 += toWorld.entry[i][j] * toWorld.entry[i][j];
+    const double stretch = std::sqrt(stretch2);
+    double reach = box;
+    if (dynamic_cast<const TsDbModelerEntity*>(e) != nullptr) {
+        const double scale = std::cbrt(std::fabs(toWorld.det()));
+        if (!(scale > 0) || !std::isfinite(scale))
+            return false;
+        reach = box * stretch / scale;
+    }
+    const double off = offLine(toWorld * centre, pick, dir) - radius * stretch;
+    // The margin covers rounding between the bound and the exact distance.
+    return std::isfinite(off) && off > reach * (1 + 1e-3);
 }
 
 struct NearestPick {
@@ -349,6 +433,12 @@ struct NearestPick {
             if (tsdbOpenObject(e, *it, TsDb::kForRead) != Tsrn::eOk)
                 continue;
             if (TsEdPickPassOver::passesOver(e)) {
+                e->close();
+                continue;
+            }
+            // No curve beyond the pick box can win, and a face the view line meets
+            // lies on it.
+            if (gPickBounds && outOfReach(e, toWorld, pick, dir, box)) {
                 e->close();
                 continue;
             }
@@ -460,6 +550,7 @@ bool tsrnPickAt(const double* point, TsDbObjectId& picked, std::vector<TsDbObjec
     if (!tsrnSpaceEntities(db, ids))
         return false;
     const double box = pixelsInDrawingUnits("PICKBOX", 3);
+    gExactTests = 0;
     NearestPick near;
     near.pick = pick;
     near.dir = tsrnViewDirection();
@@ -477,6 +568,15 @@ bool tsrnPickAt(const double* point, TsDbObjectId& picked, std::vector<TsDbObjec
         *marker = near.found ? near.marker : near.faceMarker;
     return true;
 }
+
+bool tsrnPickBounds(bool on)
+{
+    const bool was = gPickBounds;
+    gPickBounds = on;
+    return was;
+}
+
+std::size_t tsrnPickExactTests() { return gExactTests; }
 
 bool tsrnPickable(const TsGePoint3d& p)
 {

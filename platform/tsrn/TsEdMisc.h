@@ -62,5 +62,13 @@ bool tsrnPickAt(const double* point, TsDbObjectId& picked, std::vector<TsDbObjec
 std::intptr_t tsrnMarkerAt(const TsDbObjectId& id, const TsGeMatrix3d& toWorld, const double* point);
 // The view direction (from the viewer into the drawing, unit length): VIEWDIR reversed.
 TsGeVector3d tsrnViewDirection();
+// Whether picks skip the exact test of an entity that cannot answer: a circle, arc,
+// line, point or body whose bounding sphere lies beyond the pick box, or an entity
+// whose nearest point (asked without a marker: off bodies the answer does not hang on
+// it) is none or lies beyond. On by default; the answers are the same either way.
+// Returns the setting before.
+bool tsrnPickBounds(bool on);
+// How many entities the last pick at a point tested exactly.
+std::size_t tsrnPickExactTests();
 // A point a pick may use: finite and within 1e10.
 bool tsrnPickable(const TsGePoint3d& p);

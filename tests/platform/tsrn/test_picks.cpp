@@ -9,9 +9,17 @@
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/entities/TsDb3dSolid.h>
+#include <tsdb/entities/TsDbAlignedDimension.h>
+#include <tsdb/entities/TsDbArc.h>
+#include <tsdb/entities/TsDbBlockReference.h>
+#include <tsdb/entities/TsDbCircle.h>
+#include <tsdb/entities/TsDbLine.h>
+#include <tsdb/entities/TsDbPoint.h>
 #include <tsdb/entities/TsDbSubentId.h>
 #include <tsge/TsGeMatrix3d.h>
 #include <tsrn/TsEdMisc.h>
+#include <tsrn/TsEdPickPassOver.h>
+#include <tsrn/TsRnSysVars.h>
 #include <tsrn/TsEdSelection.h>
 #include <tsrn/TsRnCommandRunner.h>
 
@@ -253,6 +261,110 @@ TEST_F(Picks, BadPicksGiveNoMarker)
     ASSERT_EQ(run("ERASE " + box.handle().toString() + " \"\""), TsRnCommandRunner::kEnded) << output();
     EXPECT_EQ(tsrnMarkerAt(box, TsGeMatrix3d::kIdentity, good), 0);
     EXPECT_FALSE(tsrnPickAt(good, picked, nullptr, &marker));
+}
+
+// Green lines stand for reference graphics ranked behind the others.
+bool greenIsBehind(const TsDbEntity* e) { return TsDbLine::cast(e) != nullptr && e->colorIndex() == 3; }
+
+TsDbObjectId addToModelSpace(TsDbEntity* e)
+{
+    TsDbObjectId id;
+    TsDbBlockTableRecord* ms = nullptr;
+    if (tsdbOpenObject(ms, tsrnCurrentDatabase()->modelSpaceId(), TsDb::kForWrite) != Tsrn::eOk) {
+        delete e;
+        return id;
+    }
+    if (ms->appendTsDbEntity(id, e) == Tsrn::eOk)
+        e->close();
+    else
+        delete e;
+    ms->close();
+    return id;
+}
+
+// Picks skip the exact test of entities their bound puts out of reach: the answers
+// (entity, nested path, marker) are those of the full scan for a table of picks over
+// curves of every bounded kind, a tilted and a thick one, a reference that scales
+// and turns its block, a body and a line ranked behind, seen from above and askew.
+TEST_F(Picks, BoundedPicksAnswerAsTheFullScanAndTestFewerEntities)
+{
+    TsEdPickBehind::add(&greenIsBehind);
+    makeBlockB(); // a body, shown below through a reference
+    // Block C: a circle, shown twice as big and turned a quarter.
+    ASSERT_EQ(run("CIRCLE 10,0 2"), TsRnCommandRunner::kEnded) << output();
+    ASSERT_EQ(run("BLOCK C 0,0 L \"\""), TsRnCommandRunner::kEnded) << output();
+    ASSERT_EQ(run("INSERT B 200,0 2 \"\" 90"), TsRnCommandRunner::kEnded) << output();
+    constexpr int kRow = 30;
+    for (int i = 0; i < kRow; ++i)
+        addToModelSpace(new TsDbCircle(TsGePoint3d(i * 10.0, 0, 0), TsGeVector3d(0, 0, 1), 3));
+    addToModelSpace(new TsDbCircle(TsGePoint3d(0, 50, 5), TsGeVector3d(1, 0, 1), 4)); // tilted, above the plane
+    addToModelSpace(new TsDbArc(TsGePoint3d(50, 50, 0), 5, 0, 1.5));
+    addToModelSpace(new TsDbLine(TsGePoint3d(0, 30, 0), TsGePoint3d(100, 30, 0)));
+    auto* thick = new TsDbLine(TsGePoint3d(120, 30, 0), TsGePoint3d(130, 40, 0));
+    thick->setThickness(20);
+    addToModelSpace(thick);
+    auto* behind = new TsDbLine(TsGePoint3d(0, 29.9, 0), TsGePoint3d(100, 29.9, 0));
+    behind->setColorIndex(3);
+    addToModelSpace(behind);
+    addToModelSpace(new TsDbPoint(TsGePoint3d(70, 60, 0)));
+    // Dimensions answer no point pick, and do not hide the circle under them.
+    for (int i = 0; i < 10; ++i)
+        addToModelSpace(new TsDbAlignedDimension(TsGePoint3d(i * 10.0 - 3, 0, 0), TsGePoint3d(i * 10.0 + 3, 0, 0),
+                                                 TsGePoint3d(i * 10.0, 1, 0)));
+    ASSERT_EQ(run("INSERT C 300,100 2 \"\" 90"), TsRnCommandRunner::kEnded) << output();
+    for (int i = 0; i < kRow; ++i) // the row again, so that the inserts are not last
+        addToModelSpace(new TsDbCircle(TsGePoint3d(i * 10.0, -40, 0), TsGeVector3d(0, 0, 1), 3));
+
+    const std::vector<std::vector<double>> picks = {
+        {3, 0, 0},      {13.02, 0, 0},   {290, 3, 0},     {5, 0, 0},      {0, 54, 0},    {2.83, 50, 0},
+        {55, 50, 0},    {53, 54, 0},     {50, 30, 0},     {50, 29.95, 0}, {50, 29.9, 0}, {125, 35, 0},
+        {125.05, 35, 0}, {70, 60, 0},    {70.02, 60, 0},  {300, 120, 0},  {300, 124, 0}, {300, 116, 0},
+        {190, 10, 0},   {180, 5, 0},     {150, -40, 0},   {153, -40, 0},  {500, 500, 0}, {-3, 0, 0},
+        {40, 1, 0},     {43, 1, 0}};
+    struct View {
+        const char* label;
+        double toViewer[3];
+    };
+    TsRnSysVars& vars = TsRnSysVars::instance();
+    const TsRnSysVars::Var* v = vars.find("VIEWDIR");
+    ASSERT_NE(v, nullptr);
+    const TsRnVarValue before = v->value;
+    int hits = 0;
+    std::size_t boundedTests = 0, fullTests = 0;
+    for (const View& view : {View{"from above", {0, 0, 1}}, View{"askew", {1, -1, 2}}}) {
+        TsRnVarValue dir = before;
+        std::copy(std::begin(view.toViewer), std::end(view.toViewer), dir.point);
+        vars.setInternal("VIEWDIR", dir);
+        for (const std::vector<double>& p : picks) {
+            SCOPED_TRACE(std::string(view.label) + " at " + std::to_string(p[0]) + "," + std::to_string(p[1]));
+            TsDbObjectId picked[2];
+            std::vector<TsDbObjectId> nested[2];
+            std::intptr_t marker[2] = {0, 0};
+            bool ok[2];
+            std::size_t tests[2];
+            for (int full = 0; full < 2; ++full) {
+                tsrnPickBounds(full == 0);
+                ok[full] = tsrnPickAt(p.data(), picked[full], &nested[full], &marker[full]);
+                tests[full] = tsrnPickExactTests();
+            }
+            tsrnPickBounds(true);
+            EXPECT_EQ(ok[0], ok[1]);
+            EXPECT_EQ(picked[0], picked[1]);
+            EXPECT_EQ(nested[0], nested[1]);
+            EXPECT_EQ(marker[0], marker[1]);
+            hits += ok[1] ? 1 : 0;
+            boundedTests += tests[0];
+            fullTests += tests[1];
+            // Only what lies near the pick is tested exactly: not the rows of
+            // circles, nor dimensions, nor references (their own entities are).
+            EXPECT_LE(tests[0], 3u);
+        }
+    }
+    vars.setInternal("VIEWDIR", before);
+    EXPECT_GE(hits, 20);       // the table is mostly hits, so it compares answers
+    EXPECT_LT(hits, int(2 * picks.size())); // and has misses
+    EXPECT_GE(fullTests, 2 * picks.size() * 2 * kRow);
+    EXPECT_LT(boundedTests * 5, fullTests);
 }
 
 TEST_F(Picks, ReferencesNestedAHundredDeepEndTheSearchWithoutAMarker)

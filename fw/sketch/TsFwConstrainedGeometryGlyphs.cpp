@@ -1,6 +1,7 @@
 // Where a geometry node shows its constraint glyphs and its number tag, and
 // what the glyphs read: a letter for the kind and the numbers of the partner
 // curves, several glyphs stacked along the text direction.
+#include "sketch/FwSketchGlyphCache.h"
 #include "sketch/TsFwCompositeConstraint.h"
 #include "sketch/TsFwConstrainedCircle.h"
 #include "sketch/TsFwConstrainedEllipse.h"
@@ -18,13 +19,33 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <unordered_map>
 
 namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr int kNoRule = 5000;
 
+// A node whose glyphs the controller may keep between shows: the kinds whose
+// glyphs read only the sketch's own records.
+bool keepsGlyphs(const TsFwConstrainedGeometry& node)
+{
+    const TsRxClass* kind = node.isA();
+    return kind == TsFwConstrainedLine::desc() || kind == TsFwConstrainedCircle::desc() ||
+           kind == TsFwConstrainedEllipse::desc() || kind == TsFwConstrainedPoint::desc();
+}
+
+// A node and its record, named as read by the glyphs being kept.
+void noteNode(const TsDbObjectId& node)
+{
+    FwSketchGlyphReads::object(node);
+    DbRef<TsFwConstrainedGeometry> g(node, TsDb::kForRead);
+    if (g.isOpen())
+        FwSketchGlyphReads::object(g->refTsFwVirtualGeometry().id());
+}
+
 bool isPoint(const TsDbObjectId& node)
 {
+    FwSketchGlyphReads::object(node);
     DbRef<TsFwConstrainedGeometry> g(node, TsDb::kForRead);
     return g.isOpen() && TsFwConstrainedPoint::cast(g.get()) != nullptr;
 }
@@ -32,14 +53,30 @@ bool isPoint(const TsDbObjectId& node)
 // Implicit points and the datum lines stand for no origin of their own.
 bool hasNullId(const TsFwConstrainedGeometry& node)
 {
+    FwSketchGlyphReads::object(node.objectId());
+    FwSketchGlyphReads::object(node.refTsFwVirtualGeometry().id());
     DbRef<TsFwVirtualGeometry> v(node.refTsFwVirtualGeometry().id(), TsDb::kForRead);
     return !v.isOpen() || &v->getGeometryID() == &TsFwGeometryID::nullID();
 }
 
 bool hasNullId(const TsDbObjectId& node)
 {
+    FwSketchGlyphReads::object(node);
     DbRef<TsFwConstrainedGeometry> g(node, TsDb::kForRead);
     return !g.isOpen() || hasNullId(*g.get());
+}
+
+// The curve numbers of the list a group is showing, worked out once a show.
+struct CurveNumbers {
+    const TsFwConstrainedGeometryTsMeDbRefArray* nodes = nullptr;
+    std::unordered_map<TsDbObjectId, int> number; // -1 for a point
+};
+thread_local const CurveNumbers* gNumbers = nullptr;
+
+int listedNumber(const CurveNumbers& numbers, const TsDbObjectId& node)
+{
+    const auto it = numbers.number.find(node);
+    return it == numbers.number.end() ? -1 : it->second;
 }
 
 // The curve number of a node: its place among the curves of the list; -1 for
@@ -48,6 +85,12 @@ int curveNumber(const TsFwConstrainedGeometryTsMeDbRefArray* nodes, const TsDbOb
 {
     if (nodes == nullptr)
         return -1;
+    if (gNumbers != nullptr && gNumbers->nodes == nodes) {
+        const int n = listedNumber(*gNumbers, node);
+        FwSketchGlyphReads::curveNumber(node, n);
+        return n;
+    }
+    FwSketchGlyphReads::uncacheable(); // numbered without the group's list
     int n = 0;
     for (int i = 0; i < nodes->length(); ++i) {
         if (isPoint((*nodes)[i].id()))
@@ -73,6 +116,7 @@ TsGeVector3d outward(const DbRef<TsFwVirtualPoint>& point, const TsGePoint3d& at
     const auto* implicit = TsFwVirtualImplicitPoint::cast(point.get());
     if (implicit == nullptr || (implicit->type() != kStartPoint && implicit->type() != kEndPoint))
         return TsGeVector3d();
+    FwSketchGlyphReads::object(implicit->refTsFwVirtualCurve().id());
     DbRef<TsFwVirtualCurve> c(implicit->refTsFwVirtualCurve().id(), TsDb::kForRead);
     if (!c.isOpen())
         return TsGeVector3d();
@@ -125,6 +169,8 @@ int TsFwConstrainedGeometry::getConstraintDisplayLocation(const TsGeMatrix3d& m,
                                                           TsGePoint3d& glyphPoint, TsGePoint3d& tagPoint,
                                                           TsGeVector3d& direction) const
 {
+    FwSketchGlyphReads::object(objectId());
+    FwSketchGlyphReads::object(refTsFwVirtualGeometry().id());
     if (TsFwConstrainedLine::cast(this) != nullptr) {
         DbRef<TsFwVirtualLine> line(refTsFwVirtualGeometry().id(), TsDb::kForRead);
         if (!line.isOpen())
@@ -163,11 +209,20 @@ int TsFwConstrainedGeometry::getConstraintDisplayLocation(const TsGeMatrix3d& m,
         return 0;
     }
     if (const auto* node = TsFwConstrainedPoint::cast(this)) {
+        DbRefTsMeValArray<TsFwVirtualPoint> points;
+        node->getPointList(points);
+        for (int i = 0; i < points.length(); ++i) {
+            // The point and the curve an implicit point reads; other kinds read the model.
+            DbRef<TsFwVirtualImplicitPoint> implicit(points[i].id(), TsDb::kForRead);
+            FwSketchGlyphReads::object(points[i].id());
+            if (implicit.isOpen())
+                FwSketchGlyphReads::object(implicit->refTsFwVirtualCurve().id());
+            else
+                FwSketchGlyphReads::uncacheable();
+        }
         const TsGePoint3d p = node->thePoint();
         glyphPoint = tagPoint = p;
         direction = TsGeVector3d(1, 0, 0);
-        DbRefTsMeValArray<TsFwVirtualPoint> points;
-        node->getPointList(points);
         if (points.isEmpty())
             return 0;
         const TsGeVector3d a = outward(DbRef<TsFwVirtualPoint>(points[0].id(), TsDb::kForRead), p);
@@ -227,6 +282,7 @@ int TsFwConstrainedGeometry::getConstraintDisplays(double size, const TsGeMatrix
     getConnectedConstraints(shown);
     const int own = shown.length();
     for (int i = 0; i < own; ++i) {
+        FwSketchGlyphReads::object(shown[i].id());
         DbRef<TsFwGeomConstraint> c(shown[i].id(), TsDb::kForRead);
         TsFwConstrainedGeometryTsMeDbRefArray joined;
         if (!c.isOpen() || TsFwConcentricConstr::cast(c.get()) == nullptr)
@@ -235,6 +291,7 @@ int TsFwConstrainedGeometry::getConstraintDisplays(double size, const TsGeMatrix
         if (joined.length() != 2)
             continue;
         for (int k = 0; k < 2; ++k) {
+            noteNode(joined[k].id());
             DbRef<TsFwConstrainedGeometry> g(joined[k].id(), TsDb::kForRead);
             DbRef<TsFwVirtualPoint> v(g.isOpen() ? g->refTsFwVirtualGeometry().id() : TsDbObjectId(), TsDb::kForRead);
             if (!v.isOpen())
@@ -242,6 +299,7 @@ int TsFwConstrainedGeometry::getConstraintDisplays(double size, const TsGeMatrix
             TsFwGeomConstraintTsMeDbRefArray more;
             g->getConnectedConstraints(more);
             for (int j = 0; j < more.length(); ++j) {
+                FwSketchGlyphReads::object(more[j].id());
                 DbRef<TsFwGeomConstraint> e(more[j].id(), TsDb::kForRead);
                 if (e.isOpen() && (TsFwXEqualConstr::cast(e.get()) || TsFwYEqualConstr::cast(e.get())))
                     shown.append(more[j].id());
@@ -252,6 +310,7 @@ int TsFwConstrainedGeometry::getConstraintDisplays(double size, const TsGeMatrix
     if (point) { // a point shows its fix only
         TsFwGeomConstraintTsMeDbRefArray fix;
         for (int i = 0; i < shown.length(); ++i) {
+            FwSketchGlyphReads::object(shown[i].id());
             DbRef<TsFwGeomConstraint> c(shown[i].id(), TsDb::kForRead);
             if (c.isOpen() && TsFwFixedConstraint::cast(c.get()) != nullptr) {
                 fix.append(shown[i].id());
@@ -274,6 +333,7 @@ int TsFwConstrainedGeometry::getConstraintDisplays(double size, const TsGeMatrix
         return n < 0 ? std::string() : std::to_string(n);
     };
     for (int i = 0; i < shown.length(); ++i) {
+        FwSketchGlyphReads::object(shown[i].id());
         DbRef<TsFwGeomConstraint> c(shown[i].id(), TsDb::kForRead);
         if (!c.isOpen())
             continue;
@@ -281,12 +341,15 @@ int TsFwConstrainedGeometry::getConstraintDisplays(double size, const TsGeMatrix
         const bool axisEqual = TsFwXEqualConstr::cast(c.get()) != nullptr || TsFwYEqualConstr::cast(c.get()) != nullptr;
         if (!axisEqual) {
             c->getConnectedGeometry(partners);
+            for (int k = 0; k < partners.length(); ++k)
+                noteNode(partners[k].id()); // also what the constraint's text reads
         } else {
             TsFwConstrainedGeometryTsMeDbRefArray joined;
             c->getConnectedGeometry(joined);
             partners.append(objectId());
             TsFwGeomConstraintTsMeDbRefArray gathered;
             for (int k = 0; k < 2 && k < joined.length(); ++k) {
+                noteNode(joined[k].id());
                 DbRef<TsFwConstrainedGeometry> g(joined[k].id(), TsDb::kForRead);
                 if (!g.isOpen())
                     continue;
@@ -302,12 +365,14 @@ int TsFwConstrainedGeometry::getConstraintDisplays(double size, const TsGeMatrix
                         gathered.append(more[j].id());
             }
             for (int j = 0; j < gathered.length(); ++j) {
+                FwSketchGlyphReads::object(gathered[j].id());
                 DbRef<TsFwGeomConstraint> e(gathered[j].id(), TsDb::kForRead);
                 TsFwConstrainedGeometryTsMeDbRefArray two;
                 if (e.isOpen())
                     e->getConnectedGeometry(two);
                 TsDbObjectId circle;
                 for (int k = 0; k < 2 && k < two.length() && circle.isNull(); ++k) {
+                    noteNode(two[k].id());
                     DbRef<TsFwConstrainedGeometry> g(two[k].id(), TsDb::kForRead);
                     if (g.isOpen() && TsFwConstrainedCircle::cast(g.get()) != nullptr && two[k].id() != objectId())
                         circle = two[k].id();
@@ -349,6 +414,8 @@ int TsFwConstrainedGeometry::getConstraintDisplays(double size, const TsGeMatrix
                 TsGeVector3d d;
                 DbRef<TsFwConstrainedGeometry> first(partners[0].id(), TsDb::kForRead),
                     second(partners[1].id(), TsDb::kForRead);
+                if (!first.isOpen() || !keepsGlyphs(*first.get()) || !second.isOpen() || !keepsGlyphs(*second.get()))
+                    FwSketchGlyphReads::uncacheable(); // a placement of a kind that reads the model
                 if (first.isOpen() && second.isOpen() &&
                     first->getConstraintDisplayLocation(M, size, g0, unused, d) == 0 &&
                     second->getConstraintDisplayLocation(M, size, g1, unused, d) == 0)
@@ -381,15 +448,40 @@ void TsFwConstraintGroup::queueDisplayItems(TsFwSketchDisplayController& control
     for (int i = 0; i < all.length(); ++i)
         if (all[i].id() != mHorizontalDatum.id() && all[i].id() != mVerticalDatum.id())
             nodes.append(all[i].id());
+    // Each node's curve number once, not a walk of the list per partner named.
+    CurveNumbers numbers;
+    numbers.nodes = &nodes;
+    numbers.number.reserve(static_cast<std::size_t>(nodes.length()));
+    std::vector<int> tags(static_cast<std::size_t>(nodes.length()), 0);
     int curves = 0;
     for (int i = 0; i < nodes.length(); ++i) {
-        {
-            DbRef<TsFwConstrainedGeometry> g(nodes[i].id(), TsDb::kForRead);
-            if (!g.isOpen())
-                continue;
-            g->queueDisplayItems(size, &m, curves, &nodes, controller);
-        }
-        if (!isPoint(nodes[i].id()))
+        tags[static_cast<std::size_t>(i)] = curves;
+        const bool point = isPoint(nodes[i].id());
+        numbers.number.emplace(nodes[i].id(), point ? -1 : curves);
+        if (!point)
             ++curves;
     }
+    const CurveNumbers* outer = gNumbers;
+    gNumbers = &numbers;
+    FwSketchGlyphCache* cache = controller.glyphCache();
+    if (cache != nullptr)
+        cache->beginGroup(objectId(), size, m, controller.displayMode());
+    const auto numberOf = [&](const TsDbObjectId& node) { return listedNumber(numbers, node); };
+    for (int i = 0; i < nodes.length(); ++i) {
+        const TsDbObjectId node = nodes[i].id();
+        const int tag = tags[static_cast<std::size_t>(i)];
+        DbRef<TsFwConstrainedGeometry> g(node, TsDb::kForRead);
+        if (!g.isOpen())
+            continue;
+        if (cache == nullptr || !keepsGlyphs(*g.get()) || !controller.isAllowableGeometry(node)) {
+            g->queueDisplayItems(size, &m, tag, &nodes, controller);
+            continue;
+        }
+        if (cache->replay(node, tag, numberOf, controller))
+            continue;
+        cache->beginRecord(node, tag);
+        g->queueDisplayItems(size, &m, tag, &nodes, controller);
+        cache->endRecord();
+    }
+    gNumbers = outer;
 }

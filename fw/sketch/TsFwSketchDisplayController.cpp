@@ -1,5 +1,7 @@
 #include "sketch/TsFwSketchDisplayController.h"
 
+#include "sketch/FwSketchGlyphCache.h"
+
 #include "select/FwFeedbackGraphics.h"
 #include "sketch/TsFwConstrainedGeometry.h"
 #include "sketch/TsFwConstrainedSketch.h"
@@ -183,6 +185,8 @@ void TsFwSketchDisplayController::addItem(TsFwConstraintDisplayBase* item)
 {
     if (item == nullptr)
         return;
+    if (mGlyphCache != nullptr && mGlyphCache->recording())
+        mGlyphCache->record(*item);
     if (mQueueOnly) {
         mItems.emplace_back(item);
         return;
@@ -267,6 +271,8 @@ void TsFwSketchDisplayController::show()
         return;
     mPoolBefore = mPool.size();
     mNext = 0;
+    if (FwSketchGlyphCache* cache = glyphCache())
+        cache->beginShow();
     queueDisplayItems();
     for (const TsDbObjectId& node : mSupport) {
         DbRef<TsFwConstrainedGeometry> g(node, TsDb::kForRead);
@@ -274,6 +280,17 @@ void TsFwSketchDisplayController::show()
             g->showSupportGeometry(true);
     }
     FwSelect::FwFlushGraphics();
+}
+
+FwSketchGlyphCache* TsFwSketchDisplayController::glyphCache()
+{
+    if (mQueueOnly || !FwSketchGlyphCache::enabled()) {
+        mGlyphCache.reset(); // what it kept may be out of date when it comes back
+        return nullptr;
+    }
+    if (mGlyphCache == nullptr)
+        mGlyphCache = std::make_unique<FwSketchGlyphCache>();
+    return mGlyphCache.get();
 }
 
 void TsFwSketchDisplayController::queueDisplayItems()

@@ -11,6 +11,8 @@
 // adds nothing to a drawing: for code that only asks what a sketch would show.
 #include "sketch/TsFwConstraintDisplay.h"
 
+class FwSketchGlyphCache;
+
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -82,6 +84,10 @@ public:
         mItems.clear();
         mSupport.clear();
     }
+    // The glyphs kept from the last show, so that a show works out again only
+    // the nodes that changed (null for the queue-only form or with keeping off).
+    FwSketchGlyphCache* glyphCache();
+
     // Every glyph entity this controller added to the drawing, and those shown now.
     const std::vector<TsDbObjectId>& entityPool() const { return mPool; }
     const std::vector<TsDbObjectId>& displayedEntities() const { return mDisplayed; }
@@ -120,4 +126,5 @@ private:
     std::size_t mIndexed = 0;
     std::unordered_multimap<TsDbObjectId, std::size_t> mPoolByItem;
     std::vector<std::unique_ptr<TsFwConstraintDisplayBase>> mItems;
+    std::unique_ptr<FwSketchGlyphCache> mGlyphCache;
 };

@@ -1,0 +1,189 @@
+#include "sketch/FwSketchGlyphCache.h"
+
+#include "sketch/TsFwConstraintDisplay.h"
+#include "sketch/TsFwSketchDisplayController.h"
+
+#include <tsdb/TsDbObject.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+std::atomic<std::uint64_t> gWorkedOut{0};
+std::atomic<bool> gEnabled{true};
+// The cache recording a node on this thread.
+thread_local FwSketchGlyphCache* gRecorder = nullptr;
+
+bool sameSettings(double size, const TsGeMatrix3d& m, int mode, double keptSize, const TsGeMatrix3d& kept,
+                  int keptMode)
+{
+    if (size != keptSize || mode != keptMode)
+        return false;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (m.entry[r][c] != kept.entry[r][c])
+                return false;
+    return true;
+}
+} // namespace
+
+namespace FwSketchGlyphReads {
+void object(const TsDbObjectId& id)
+{
+    if (gRecorder != nullptr && gRecorder->mRecording != nullptr && !id.isNull())
+        gRecorder->mRecording->reads.push_back(id);
+}
+
+void curveNumber(const TsDbObjectId& node, int number)
+{
+    if (gRecorder != nullptr && gRecorder->mRecording != nullptr)
+        gRecorder->mRecording->numbers.emplace_back(node, number);
+}
+
+void uncacheable()
+{
+    if (gRecorder != nullptr && gRecorder->mRecording != nullptr)
+        gRecorder->mRecording->usable = false;
+}
+} // namespace FwSketchGlyphReads
+
+FwSketchGlyphCache::~FwSketchGlyphCache()
+{
+    if (gRecorder == this)
+        gRecorder = nullptr;
+    for (const TsDbObjectId& id : mWatched) {
+        TsDbObject* obj = nullptr;
+        if (tsdbOpenObject(obj, id, TsDb::kForRead, true) != Tsrn::eOk || obj == nullptr)
+            continue;
+        obj->removeReactor(this);
+        obj->close();
+    }
+}
+
+std::uint64_t FwSketchGlyphCache::nodesWorkedOut() { return gWorkedOut.load(); }
+void FwSketchGlyphCache::setEnabled(bool on) { gEnabled = on; }
+bool FwSketchGlyphCache::enabled() { return gEnabled.load(); }
+
+void FwSketchGlyphCache::beginShow()
+{
+    ++mShow;
+    mChanged.clear();
+    std::swap(mChanged, mTouched);
+}
+
+void FwSketchGlyphCache::beginGroup(const TsDbObjectId& group, double size, const TsGeMatrix3d& m, int displayMode)
+{
+    GroupKey& key = mGroups[group];
+    if (key.generation == 0 || !sameSettings(size, m, displayMode, key.size, key.m, key.mode)) {
+        key.size = size;
+        key.m = m;
+        key.mode = displayMode;
+        key.generation = ++mGroupGeneration;
+    }
+    mGeneration = key.generation;
+}
+
+bool FwSketchGlyphCache::stillHolds(const Entry& e, int tagNumber) const
+{
+    if (!e.usable || e.shownIn + 1 != mShow || e.tagNumber != tagNumber || e.generation != mGeneration)
+        return false;
+    return std::none_of(e.reads.begin(), e.reads.end(), [&](const TsDbObjectId& id) { return mChanged.count(id) != 0; });
+}
+
+void FwSketchGlyphCache::hand(const Entry& e, TsFwSketchDisplayController& controller) const
+{
+    for (const Glyph& g : e.glyphs) {
+        if (g.tag)
+            controller.addItem(new TsFwConstraintDisplayTag(g.reference, g.point, g.normal, g.direction, g.size, g.text));
+        else
+            controller.addItem(new TsFwConstraintDisplay(g.reference, g.point, g.normal, g.direction, g.size, g.text));
+    }
+}
+
+void FwSketchGlyphCache::beginRecord(const TsDbObjectId& node, int tagNumber)
+{
+    ++gWorkedOut;
+    Entry& e = mEntries[node];
+    e = Entry();
+    e.generation = mGeneration;
+    e.shownIn = mShow;
+    e.tagNumber = tagNumber;
+    e.usable = true;
+    e.reads.push_back(node);
+    mRecording = &e;
+    gRecorder = this;
+}
+
+void FwSketchGlyphCache::record(const TsFwConstraintDisplayBase& glyph)
+{
+    if (mRecording == nullptr)
+        return;
+    Glyph g;
+    g.tag = TsFwConstraintDisplayTag::cast(&glyph) != nullptr;
+    if (!g.tag && TsFwConstraintDisplay::cast(&glyph) == nullptr)
+        mRecording->usable = false; // a kind the cache cannot make again
+    g.reference = glyph.reference();
+    g.point = glyph.point();
+    g.normal = glyph.normal();
+    g.direction = glyph.direction();
+    g.size = glyph.size();
+    g.text = glyph.text();
+    mRecording->glyphs.push_back(std::move(g));
+}
+
+void FwSketchGlyphCache::endRecord()
+{
+    Entry* e = mRecording;
+    mRecording = nullptr;
+    if (gRecorder == this)
+        gRecorder = nullptr;
+    if (e == nullptr)
+        return;
+    std::sort(e->reads.begin(), e->reads.end());
+    e->reads.erase(std::unique(e->reads.begin(), e->reads.end()), e->reads.end());
+    for (const TsDbObjectId& id : e->reads)
+        if (!watch(id)) {
+            e->usable = false;
+            break;
+        }
+    if (!e->usable) {
+        e->reads.clear();
+        e->numbers.clear();
+        e->glyphs.clear();
+    }
+}
+
+bool FwSketchGlyphCache::watch(const TsDbObjectId& id)
+{
+    if (mWatched.count(id) != 0)
+        return true;
+    TsDbObject* obj = nullptr;
+    if (tsdbOpenObject(obj, id, TsDb::kForRead, true) != Tsrn::eOk || obj == nullptr)
+        return false;
+    obj->addReactor(this);
+    obj->close();
+    mWatched.insert(id);
+    return true;
+}
+
+void FwSketchGlyphCache::touched(const TsDbObject* obj)
+{
+    if (obj != nullptr)
+        mTouched.insert(obj->objectId());
+}
+
+void FwSketchGlyphCache::openedForModify(const TsDbObject* obj) { touched(obj); }
+void FwSketchGlyphCache::modified(const TsDbObject* obj) { touched(obj); }
+void FwSketchGlyphCache::modifyUndone(const TsDbObject* obj) { touched(obj); }
+void FwSketchGlyphCache::erased(const TsDbObject* obj, bool) { touched(obj); }
+void FwSketchGlyphCache::cancelled(const TsDbObject* obj) { touched(obj); }
+void FwSketchGlyphCache::unappended(const TsDbObject* obj) { touched(obj); }
+void FwSketchGlyphCache::reappended(const TsDbObject* obj) { touched(obj); }
+
+void FwSketchGlyphCache::goodbye(const TsDbObject* obj)
+{
+    if (obj == nullptr)
+        return;
+    touched(obj);
+    mWatched.erase(obj->objectId()); // gone: nothing to take the reactor off
+}

@@ -11,15 +11,18 @@
 #include "sketch/TsFwImplicitConstr.h"
 #include "sketch/TsFwSketchDisplayController.h"
 #include "sketch/TsFwVirtualPoint.h"
+#include "sketch/src/GroupMembers.h"
 
 #include "depid/TsFwGeometryID.h"
 
 #include <gkr/tolerances.h>
 
 #include <cmath>
+#include <algorithm>
 #include <numbers>
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 constexpr double kPi = std::numbers::pi;
@@ -41,6 +44,15 @@ void noteNode(const TsDbObjectId& node)
     DbRef<TsFwConstrainedGeometry> g(node, TsDb::kForRead);
     if (g.isOpen())
         FwSketchGlyphReads::object(g->refTsFwVirtualGeometry().id());
+}
+
+// Every connection of a graph node, erased peers too (the walks skip those,
+// and an undo brings one back without touching this node).
+void noteAdjacent(const TsMeUGrNode& node)
+{
+    const auto& adjacent = node.adjacentNodes();
+    for (int i = 0; i < adjacent.length(); ++i)
+        FwSketchGlyphReads::object(adjacent[i].id());
 }
 
 bool isPoint(const TsDbObjectId& node)
@@ -69,14 +81,14 @@ bool hasNullId(const TsDbObjectId& node)
 // The curve numbers of the list a group is showing, worked out once a show.
 struct CurveNumbers {
     const TsFwConstrainedGeometryTsMeDbRefArray* nodes = nullptr;
-    std::unordered_map<TsDbObjectId, int> number; // -1 for a point
+    std::vector<std::pair<TsDbObjectId, int>> number; // by id; -1 for a point
 };
 thread_local const CurveNumbers* gNumbers = nullptr;
 
 int listedNumber(const CurveNumbers& numbers, const TsDbObjectId& node)
 {
-    const auto it = numbers.number.find(node);
-    return it == numbers.number.end() ? -1 : it->second;
+    const auto it = std::lower_bound(numbers.number.begin(), numbers.number.end(), std::make_pair(node, -1));
+    return it == numbers.number.end() || it->first != node ? -1 : it->second;
 }
 
 // The curve number of a node: its place among the curves of the list; -1 for
@@ -279,6 +291,7 @@ int TsFwConstrainedGeometry::getConstraintDisplays(double size, const TsGeMatrix
     // The constraints to show: the node's own, and for a circle the equal x
     // and y of its centre point.
     TsFwGeomConstraintTsMeDbRefArray shown;
+    noteAdjacent(*this);
     getConnectedConstraints(shown);
     const int own = shown.length();
     for (int i = 0; i < own; ++i) {
@@ -287,6 +300,7 @@ int TsFwConstrainedGeometry::getConstraintDisplays(double size, const TsGeMatrix
         TsFwConstrainedGeometryTsMeDbRefArray joined;
         if (!c.isOpen() || TsFwConcentricConstr::cast(c.get()) == nullptr)
             continue;
+        noteAdjacent(*c.get());
         c->getConnectedGeometry(joined);
         if (joined.length() != 2)
             continue;
@@ -297,6 +311,7 @@ int TsFwConstrainedGeometry::getConstraintDisplays(double size, const TsGeMatrix
             if (!v.isOpen())
                 continue;
             TsFwGeomConstraintTsMeDbRefArray more;
+            noteAdjacent(*g.get());
             g->getConnectedConstraints(more);
             for (int j = 0; j < more.length(); ++j) {
                 FwSketchGlyphReads::object(more[j].id());
@@ -339,6 +354,7 @@ int TsFwConstrainedGeometry::getConstraintDisplays(double size, const TsGeMatrix
             continue;
         TsFwConstrainedGeometryTsMeDbRefArray partners;
         const bool axisEqual = TsFwXEqualConstr::cast(c.get()) != nullptr || TsFwYEqualConstr::cast(c.get()) != nullptr;
+        noteAdjacent(*c.get());
         if (!axisEqual) {
             c->getConnectedGeometry(partners);
             for (int k = 0; k < partners.length(); ++k)
@@ -359,6 +375,7 @@ int TsFwConstrainedGeometry::getConstraintDisplays(double size, const TsGeMatrix
                     continue;
                 }
                 TsFwGeomConstraintTsMeDbRefArray more;
+                noteAdjacent(*g.get());
                 g->getConnectedConstraints(more);
                 for (int j = 0; j < more.length(); ++j)
                     if (!gathered.contains(more[j].id()))
@@ -368,8 +385,10 @@ int TsFwConstrainedGeometry::getConstraintDisplays(double size, const TsGeMatrix
                 FwSketchGlyphReads::object(gathered[j].id());
                 DbRef<TsFwGeomConstraint> e(gathered[j].id(), TsDb::kForRead);
                 TsFwConstrainedGeometryTsMeDbRefArray two;
-                if (e.isOpen())
+                if (e.isOpen()) {
+                    noteAdjacent(*e.get());
                     e->getConnectedGeometry(two);
+                }
                 TsDbObjectId circle;
                 for (int k = 0; k < 2 && k < two.length() && circle.isNull(); ++k) {
                     noteNode(two[k].id());
@@ -449,18 +468,27 @@ void TsFwConstraintGroup::queueDisplayItems(TsFwSketchDisplayController& control
         if (all[i].id() != mHorizontalDatum.id() && all[i].id() != mVerticalDatum.id())
             nodes.append(all[i].id());
     // Each node's curve number once, not a walk of the list per partner named.
+    // Told apart by type tag, not opened (a redisplay that keeps every node's
+    // glyphs opens none).
+    thread_local FwRxKind<TsFwConstrainedGeometry> kind;
     CurveNumbers numbers;
     numbers.nodes = &nodes;
     numbers.number.reserve(static_cast<std::size_t>(nodes.length()));
     std::vector<int> tags(static_cast<std::size_t>(nodes.length()), 0);
+    std::vector<char> kept(static_cast<std::size_t>(nodes.length()), 0);
     int curves = 0;
     for (int i = 0; i < nodes.length(); ++i) {
         tags[static_cast<std::size_t>(i)] = curves;
-        const bool point = isPoint(nodes[i].id());
-        numbers.number.emplace(nodes[i].id(), point ? -1 : curves);
+        bool point = false;
+        sketchGroup::withMember(nodes[i].id(), kind, [&](const TsFwConstrainedGeometry& g) {
+            point = TsFwConstrainedPoint::cast(&g) != nullptr;
+            kept[static_cast<std::size_t>(i)] = keepsGlyphs(g) ? 1 : 0;
+        });
+        numbers.number.emplace_back(nodes[i].id(), point ? -1 : curves);
         if (!point)
             ++curves;
     }
+    std::sort(numbers.number.begin(), numbers.number.end());
     const CurveNumbers* outer = gNumbers;
     gNumbers = &numbers;
     FwSketchGlyphCache* cache = controller.glyphCache();
@@ -470,15 +498,17 @@ void TsFwConstraintGroup::queueDisplayItems(TsFwSketchDisplayController& control
     for (int i = 0; i < nodes.length(); ++i) {
         const TsDbObjectId node = nodes[i].id();
         const int tag = tags[static_cast<std::size_t>(i)];
+        const bool keeps = cache != nullptr && kept[static_cast<std::size_t>(i)] != 0 &&
+                           controller.isAllowableGeometry(node);
+        if (keeps && cache->replay(node, tag, numberOf, controller))
+            continue;
         DbRef<TsFwConstrainedGeometry> g(node, TsDb::kForRead);
         if (!g.isOpen())
             continue;
-        if (cache == nullptr || !keepsGlyphs(*g.get()) || !controller.isAllowableGeometry(node)) {
+        if (!keeps) {
             g->queueDisplayItems(size, &m, tag, &nodes, controller);
             continue;
         }
-        if (cache->replay(node, tag, numberOf, controller))
-            continue;
         cache->beginRecord(node, tag);
         g->queueDisplayItems(size, &m, tag, &nodes, controller);
         cache->endRecord();

@@ -8,6 +8,7 @@
 #include "part/FwPartPick.h"
 #include "part/TsFwPartInstance.h"
 #include "profile/TsFwClosedProfile2d.h"
+#include "sketch/FwSketchGlyphCache.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstraintDisplay.h"
 #include "sketch/TsFwSketchDisplayController.h"
@@ -272,9 +273,12 @@ TEST(SketchDisplay, OnlyTheFirstShowAddsEntitiesToTheDrawing)
 // many to a block, and the controller's lists growing; a redisplay nothing. The
 // controller gone, its entities are freed (their ids read as erased) and model
 // space's list is as before; a new controller's first show costs the same again.
+// (Measured without kept glyphs: what the controller keeps of each node is its
+// own cost, bounded below.)
 TEST(SketchDisplay, AShowAllocatesLittleBesideTheGroupAndTheEntitiesGoWithTheController)
 {
     DisplayFixture f;
+    FwSketchGlyphCache::setEnabled(false);
     {
         Ctl warm; // what the first display of the program makes once
         warm.resetDisplay(f.rectangle(-100), Ctl::kConstraintGlyphs | Ctl::kTags);
@@ -317,6 +321,21 @@ TEST(SketchDisplay, AShowAllocatesLittleBesideTheGroupAndTheEntitiesGoWithTheCon
                 o->close();
         }
         EXPECT_EQ(f.inModelSpace().size(), listBefore);
+    }
+    // Keeping the glyphs: the first show pays for what it keeps, a few records
+    // a node; a redisplay of the unchanged sketch works nothing out and
+    // allocates less than the group alone.
+    FwSketchGlyphCache::setEnabled(true);
+    {
+        Ctl c;
+        std::size_t before = allocationCount();
+        c.resetDisplay(s, Ctl::kConstraintGlyphs | Ctl::kTags);
+        EXPECT_LE(allocationCount() - before, alone + glyphs * 40) << "group alone " << alone;
+        before = allocationCount();
+        const std::uint64_t workedOut = FwSketchGlyphCache::nodesWorkedOut();
+        c.resetDisplay(s, Ctl::kConstraintGlyphs | Ctl::kTags);
+        EXPECT_EQ(FwSketchGlyphCache::nodesWorkedOut(), workedOut);
+        EXPECT_LE(allocationCount() - before, alone / 2) << "group alone " << alone;
     }
 }
 

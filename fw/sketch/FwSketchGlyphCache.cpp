@@ -61,6 +61,7 @@ FwSketchGlyphCache::~FwSketchGlyphCache()
 }
 
 std::uint64_t FwSketchGlyphCache::nodesWorkedOut() { return gWorkedOut.load(); }
+void FwSketchGlyphCache::countWorkedOut() { ++gWorkedOut; }
 void FwSketchGlyphCache::setEnabled(bool on) { gEnabled = on; }
 bool FwSketchGlyphCache::enabled() { return gEnabled.load(); }
 
@@ -102,7 +103,6 @@ void FwSketchGlyphCache::hand(const Entry& e, TsFwSketchDisplayController& contr
 
 void FwSketchGlyphCache::beginRecord(const TsDbObjectId& node, int tagNumber)
 {
-    ++gWorkedOut;
     Entry& e = mEntries[node];
     e = Entry();
     e.generation = mGeneration;

@@ -62,9 +62,10 @@ public:
     void record(const TsFwConstraintDisplayBase& glyph);
     void endRecord();
 
-    // Nodes worked out while a cache was on, in this process (tests read the
-    // difference around a show).
+    // Nodes whose glyphs a group worked out (kept or not), in this process
+    // (tests read the difference around a show).
     static std::uint64_t nodesWorkedOut();
+    static void countWorkedOut();
     // Off: every show works out every node (to compare against).
     static void setEnabled(bool on);
     static bool enabled();

@@ -505,6 +505,8 @@ void TsFwConstraintGroup::queueDisplayItems(TsFwSketchDisplayController& control
         DbRef<TsFwConstrainedGeometry> g(node, TsDb::kForRead);
         if (!g.isOpen())
             continue;
+        if (controller.isAllowableGeometry(node))
+            FwSketchGlyphCache::countWorkedOut();
         if (!keeps) {
             g->queueDisplayItems(size, &m, tag, &nodes, controller);
             continue;

@@ -13,9 +13,12 @@
 // in one command, sizes 50, 200 and 800 unless --sizes names one), beside the
 // solver alone making the same additions one by one (the centre points, their
 // concentric ties, the radii and the distances, each followed by a re-solve):
-// time per dimension and the ratio.
+// time per dimension and the ratio, and the nodes whose glyphs were worked out
+// per dimension (--no-kept-glyphs: every node at every show).
 
 #include "PartFixture.h"
+
+#include "sketch/FwSketchGlyphCache.h"
 
 #include <dcm/DcmCallbacks.h>
 #include <dcm/dimension_system.h>
@@ -524,16 +527,19 @@ TEST(Bench, Circles)
 {
     if (!gCircles)
         GTEST_SKIP() << "--circles";
-    std::printf("%5s | %6s | %12s | %12s | %13s | %6s | %s\n", "N", "dims", "ours ms", "solver ms", "us/dim ours",
-                "ratio", "same centres");
+    std::printf("%5s | %6s | %12s | %12s | %13s | %6s | %11s | %s\n", "N", "dims", "ours ms", "solver ms",
+                "us/dim ours", "ratio", "glyph nodes", "same centres");
     for (const int n : gSizes) {
         Side best, ref;
         best.add = ref.add = 1e300;
         bool same = true;
+        std::uint64_t glyphNodes = 0;
         for (int r = 0; r < gRuns; ++r) {
             SketchBench f;
             f.SetUp();
+            const std::uint64_t before = FwSketchGlyphCache::nodesWorkedOut();
             const Side ours = f.throughCircles(n);
+            glyphNodes = FwSketchGlyphCache::nodesWorkedOut() - before;
             f.TearDown();
             const Side solver = bareApart(n);
             same = same && ours.ok && solver.ok && apart(ours.corners, solver.corners) <= 1e-6;
@@ -544,8 +550,9 @@ TEST(Bench, Circles)
         char ratio[16] = "  --  ";
         if (same)
             std::snprintf(ratio, sizeof ratio, "%6.2f", best.add / ref.add);
-        std::printf("%5d | %6d | %12.2f | %12.2f | %13.1f | %6s | %s\n", n, dims, best.add, ref.add,
-                    1e3 * best.add / dims, ratio, same ? "yes" : "NO (no ratio)");
+        std::printf("%5d | %6d | %12.2f | %12.2f | %13.1f | %6s | %7.1f/dim | %s\n", n, dims, best.add, ref.add,
+                    1e3 * best.add / dims, ratio, static_cast<double>(glyphNodes) / dims,
+                    same ? "yes" : "NO (no ratio)");
         std::fflush(stdout);
     }
 }
@@ -613,6 +620,8 @@ int main(int argc, char** argv)
             gPolyline = true;
         else if (arg == "--circles")
             gCircles = true;
+        else if (arg == "--no-kept-glyphs")
+            FwSketchGlyphCache::setEnabled(false);
         else if (arg == "--runs" && i + 1 < argc)
             gRuns = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--sizes" && i + 1 < argc)

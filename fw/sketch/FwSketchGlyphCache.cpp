@@ -4,6 +4,7 @@
 #include "sketch/TsFwSketchDisplayController.h"
 
 #include <tsdb/TsDbObject.h>
+#include <tsme/TsMeDGrNode.h>
 
 #include <algorithm>
 #include <atomic>
@@ -51,13 +52,10 @@ FwSketchGlyphCache::~FwSketchGlyphCache()
 {
     if (gRecorder == this)
         gRecorder = nullptr;
-    for (const TsDbObjectId& id : mWatched) {
-        TsDbObject* obj = nullptr;
-        if (tsdbOpenObject(obj, id, TsDb::kForRead, true) != Tsrn::eOk || obj == nullptr)
-            continue;
-        obj->removeReactor(this);
-        obj->close();
-    }
+    // Not opened: one may be open for write in the caller's hands.
+    for (const TsDbObjectId& id : mWatched)
+        if (const TsDbObject* obj = tsmePeekObject(id))
+            obj->removeReactor(this);
 }
 
 std::uint64_t FwSketchGlyphCache::nodesWorkedOut() { return gWorkedOut.load(); }
@@ -157,11 +155,12 @@ bool FwSketchGlyphCache::watch(const TsDbObjectId& id)
 {
     if (mWatched.count(id) != 0)
         return true;
-    TsDbObject* obj = nullptr;
-    if (tsdbOpenObject(obj, id, TsDb::kForRead, true) != Tsrn::eOk || obj == nullptr)
+    // Read by the glyphs just now, so in memory; not opened, as one may be open
+    // for write in the caller's hands.
+    const TsDbObject* obj = tsmePeekObject(id);
+    if (obj == nullptr)
         return false;
     obj->addReactor(this);
-    obj->close();
     mWatched.insert(id);
     return true;
 }

@@ -66,8 +66,20 @@ bool FwSketchGlyphCache::enabled() { return gEnabled.load(); }
 void FwSketchGlyphCache::beginShow()
 {
     ++mShow;
-    mChanged.clear();
-    std::swap(mChanged, mTouched);
+    // The nodes that read a touched object are worked out again, and list
+    // themselves again as they read it.
+    for (const TsDbObjectId& id : mTouched) {
+        const auto readers = mReaders.find(id);
+        if (readers == mReaders.end())
+            continue;
+        for (const TsDbObjectId& node : readers->second) {
+            const auto e = mEntries.find(node);
+            if (e != mEntries.end())
+                e->second.touched = true;
+        }
+        mReaders.erase(readers);
+    }
+    mTouched.clear();
 }
 
 void FwSketchGlyphCache::beginGroup(const TsDbObjectId& group, double size, const TsGeMatrix3d& m, int displayMode)
@@ -84,9 +96,8 @@ void FwSketchGlyphCache::beginGroup(const TsDbObjectId& group, double size, cons
 
 bool FwSketchGlyphCache::stillHolds(const Entry& e, int tagNumber) const
 {
-    if (!e.usable || e.shownIn + 1 != mShow || e.tagNumber != tagNumber || e.generation != mGeneration)
-        return false;
-    return std::none_of(e.reads.begin(), e.reads.end(), [&](const TsDbObjectId& id) { return mChanged.count(id) != 0; });
+    return e.usable && !e.touched && e.shownIn + 1 == mShow && e.tagNumber == tagNumber &&
+           e.generation == mGeneration;
 }
 
 void FwSketchGlyphCache::hand(const Entry& e, TsFwSketchDisplayController& controller) const
@@ -109,6 +120,7 @@ void FwSketchGlyphCache::beginRecord(const TsDbObjectId& node, int tagNumber)
     e.usable = true;
     e.reads.push_back(node);
     mRecording = &e;
+    mRecordingNode = node;
     gRecorder = this;
 }
 
@@ -148,7 +160,22 @@ void FwSketchGlyphCache::endRecord()
         e->reads.clear();
         e->numbers.clear();
         e->glyphs.clear();
+        return;
     }
+    const TsDbObjectId node = mRecordingNode;
+    for (const TsDbObjectId& id : e->reads) {
+        std::vector<TsDbObjectId>& readers = mReaders[id];
+        if (!readers.empty() && readers.back() == node)
+            continue;
+        readers.push_back(node);
+        // Read by turns with other nodes, a node would be listed at every show.
+        const std::size_t n = readers.size();
+        if (n >= 16 && (n & (n - 1)) == 0) {
+            std::sort(readers.begin(), readers.end());
+            readers.erase(std::unique(readers.begin(), readers.end()), readers.end());
+        }
+    }
+    e->reads.clear();
 }
 
 bool FwSketchGlyphCache::watch(const TsDbObjectId& id)

@@ -93,7 +93,8 @@ private:
         std::uint64_t shownIn = 0;
         int tagNumber = 0;
         bool usable = false;
-        std::vector<TsDbObjectId> reads;
+        bool touched = false; // an object it read was touched before this show
+        std::vector<TsDbObjectId> reads; // while recorded; then in mReaders
         std::vector<std::pair<TsDbObjectId, int>> numbers;
         std::vector<Glyph> glyphs;
     };
@@ -118,11 +119,15 @@ private:
     std::uint64_t mGeneration = 0;
     std::uint64_t mGroupGeneration = 0;
     std::uint64_t mShow = 0;
-    // Touched since the last show began (filled by the notifications), and
-    // touched before it (what this show checks).
-    std::unordered_set<TsDbObjectId> mTouched, mChanged;
+    // Touched since the last show began (filled by the notifications).
+    std::unordered_set<TsDbObjectId> mTouched;
     std::unordered_set<TsDbObjectId> mWatched;
+    // By object: the nodes whose kept glyphs read it (a node may be listed
+    // more than once, or after it read it no more: it is then only worked out
+    // once too often).
+    std::unordered_map<TsDbObjectId, std::vector<TsDbObjectId>> mReaders;
     Entry* mRecording = nullptr;
+    TsDbObjectId mRecordingNode;
 };
 
 template <class NumberOf>

@@ -231,6 +231,14 @@ TEST(KeptGlyphs, EachChangeShowsWhatAFullDisplayShowsAndWorksOutOnlyWhatItReache
              ASSERT_EQ(f.db->undo(), Tsrn::eOk);
          },
          1, 6},
+        {"a move in an aborted transaction",
+         [&] {
+             ASSERT_EQ(f.db->startTransaction(), Tsrn::eOk);
+             KeptGlyphsFixture::moveEnd(lines[10], TsGeVector3d(0, -2, 0));
+             kept.resetDisplay(s, Ctl::kAllTypes);
+             ASSERT_EQ(f.db->abortTransaction(), Tsrn::eOk);
+         },
+         1, 6},
         {"the display size changed", [&] { f.setSysVar("KVCONDSPSZ", 9); }, all, all},
         {"the sketch placed elsewhere",
          [&] {

@@ -29,6 +29,8 @@ bool sameSettings(double size, const TsGeMatrix3d& m, int mode, double keptSize,
 } // namespace
 
 namespace FwSketchGlyphReads {
+bool recording() { return gRecorder != nullptr && gRecorder->mRecording != nullptr; }
+
 void object(const TsDbObjectId& id)
 {
     if (gRecorder != nullptr && gRecorder->mRecording != nullptr && !id.isNull())

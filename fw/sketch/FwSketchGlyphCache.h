@@ -31,6 +31,8 @@ class TsFwSketchDisplayController;
 
 // What the glyph code reports while a node is recorded (no-ops otherwise).
 namespace FwSketchGlyphReads {
+// A node's glyphs are being recorded on this thread.
+bool recording();
 void object(const TsDbObjectId& id);
 void curveNumber(const TsDbObjectId& node, int number);
 // The glyphs read something the cache cannot listen to.
@@ -113,6 +115,7 @@ private:
     friend void FwSketchGlyphReads::object(const TsDbObjectId&);
     friend void FwSketchGlyphReads::curveNumber(const TsDbObjectId&, int);
     friend void FwSketchGlyphReads::uncacheable();
+    friend bool FwSketchGlyphReads::recording();
 
     std::unordered_map<TsDbObjectId, Entry> mEntries;
     std::unordered_map<TsDbObjectId, GroupKey> mGroups;

@@ -17,8 +17,8 @@
 
 #include <gkr/tolerances.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -223,7 +223,7 @@ int TsFwConstrainedGeometry::getConstraintDisplayLocation(const TsGeMatrix3d& m,
     if (const auto* node = TsFwConstrainedPoint::cast(this)) {
         DbRefTsMeValArray<TsFwVirtualPoint> points;
         node->getPointList(points);
-        for (int i = 0; i < points.length(); ++i) {
+        for (int i = 0; FwSketchGlyphReads::recording() && i < points.length(); ++i) {
             // The point and the curve an implicit point reads; other kinds read the model.
             DbRef<TsFwVirtualImplicitPoint> implicit(points[i].id(), TsDb::kForRead);
             FwSketchGlyphReads::object(points[i].id());

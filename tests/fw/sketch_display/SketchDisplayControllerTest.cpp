@@ -278,6 +278,9 @@ TEST(SketchDisplay, OnlyTheFirstShowAddsEntitiesToTheDrawing)
 TEST(SketchDisplay, AShowAllocatesLittleBesideTheGroupAndTheEntitiesGoWithTheController)
 {
     DisplayFixture f;
+    struct KeepingBackOn {
+        ~KeepingBackOn() { FwSketchGlyphCache::setEnabled(true); }
+    } keepingBackOn;
     FwSketchGlyphCache::setEnabled(false);
     {
         Ctl warm; // what the first display of the program makes once

@@ -1,3 +1,4 @@
+#include "sketch/SolvedMoves.h"
 #include "sketch/commands/FwParametricDimension.h"
 
 #include "app/FwCommandBracket.h"
@@ -1365,6 +1366,9 @@ Pass addConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dime
                    DbRef<TsFwConstrainedGeometry> g1, DbRef<TsFwConstrainedGeometry> g2, bool& added,
                    OrdinateChain& chain)
 {
+    // The pass writes back what its solve moved, the new dimension and the
+    // dimensions on the geometry it writes, not the whole sketch again.
+    sketchDcm::ChangedOnlyWriteBack changedOnly;
     KeptTrial kept;
     if (createDimensionFromPicks(part, sketch, d, text, g1, g2, kept) != Fw::eOk)
         return Pass::Failed;
@@ -2085,6 +2089,8 @@ Fw::Status addParametricDimensions()
     const int mask = sketchIntSetting(db, "KVCONDSP", 1) != 0 ? TsFwSketchDisplayController::kAllTypes
                                                               : TsFwSketchDisplayController::kSupportGeometry;
     TsFwSketchDisplayController display;
+    // Each pass after a sketch's first leaves alone the dimensions it did not move.
+    sketchDcm::ChangedDimensionsOnly dimensionsOnce;
     for (;;) {
         OrdinateChain chain;
         // Shown before the cycle's transaction: the glyphs are the session's, and

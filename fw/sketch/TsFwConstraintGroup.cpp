@@ -415,12 +415,14 @@ int TsFwConstraintGroup::commitUpdate()
         sketchDcm::dropSolvedMoves([&](const TsDbObjectId& id) { return nodes.contains(id); });
         std::vector<TsDbObjectId> dimensions;
         const std::uint64_t scope = sketchDcm::ChangedDimensionsOnly::scope();
-        mWriteBack.kept.clear();
-        r = writeBack(all, &dimensions, nullptr, scope != 0);
+        std::map<TsDbObjectId, KeptDimension> noted;
+        r = writeBack(all, &dimensions, nullptr, scope != 0 ? &noted : nullptr);
         mWriteBack.members = r == 1 ? nodes.length() : -1;
         mWriteBack.lost = lost;
         mWriteBack.joined.clear();
         mWriteBack.dimensions = std::move(dimensions);
+        mWriteBack.kept.clear();
+        keepNoted(noted, 0);
         mWriteBack.dimensionScope = scope;
     }
     // The profile command (under either name) shows what is left to constrain.
@@ -453,12 +455,21 @@ bool TsFwConstraintGroup::dimensionsKept() const
         return false;
     // A host erased since (blanked, or erased by hand) is not written by the
     // whole walk either: that walk says so, and this one would not.
-    for (const TsDbObjectId& id : mWriteBack.dimensions) {
-        const auto k = mWriteBack.kept.find(id);
-        if (k == mWriteBack.kept.end() || k->second.host.isNull() || k->second.host.isErased())
+    if (mWriteBack.kept.size() != mWriteBack.dimensions.size())
+        return false;
+    for (const KeptDimension& k : mWriteBack.kept)
+        if (k.host.isNull() || k.host.isErased())
             return false;
-    }
     return true;
+}
+
+void TsFwConstraintGroup::keepNoted(const std::map<TsDbObjectId, KeptDimension>& noted, std::size_t from)
+{
+    mWriteBack.kept.resize(mWriteBack.dimensions.size());
+    for (std::size_t i = from; i < mWriteBack.dimensions.size(); ++i) {
+        const auto k = noted.find(mWriteBack.dimensions[i]);
+        mWriteBack.kept[i] = k != noted.end() ? k->second : KeptDimension();
+    }
 }
 
 int TsFwConstraintGroup::commitChanged()
@@ -530,25 +541,40 @@ int TsFwConstraintGroup::commitChanged()
         visit.push_back(entry.second);
     // The dimensions left alone, where the whole walk would have met them.
     std::vector<std::pair<int, std::uint64_t>> skipped;
+    std::vector<std::size_t> written; // of the dimensions, those met
     if (keepDimensions) {
         std::vector<TsDbObjectId> met = visit;
         std::sort(met.begin(), met.end());
-        for (const TsDbObjectId& id : mWriteBack.dimensions)
-            if (!std::binary_search(met.begin(), met.end(), id))
-                if (const int at = nodes.lookup(id); at >= 0)
-                    skipped.emplace_back(at, mWriteBack.kept[id].handles);
+        for (std::size_t i = 0; i < mWriteBack.dimensions.size(); ++i) {
+            const TsDbObjectId& id = mWriteBack.dimensions[i];
+            if (std::binary_search(met.begin(), met.end(), id))
+                written.push_back(i);
+            else if (const int at = nodes.lookup(id); at >= 0)
+                skipped.emplace_back(at, mWriteBack.kept[i].handles);
+        }
         std::sort(skipped.begin(), skipped.end());
     }
     std::vector<TsDbObjectId> dimensions;
-    const int r = writeBack(visit, &dimensions, keepDimensions ? &skipped : nullptr, scope != 0);
+    std::map<TsDbObjectId, KeptDimension> noted;
+    const int r = writeBack(visit, &dimensions, keepDimensions ? &skipped : nullptr, scope != 0 ? &noted : nullptr);
     if (r != 1) {
         mWriteBack.members = -1;
         return r;
     }
+    if (keepDimensions) {
+        for (const std::size_t i : written) {
+            const auto k = noted.find(mWriteBack.dimensions[i]);
+            mWriteBack.kept[i] = k != noted.end() ? k->second : KeptDimension();
+        }
+    } else {
+        keepNoted(noted, 0);
+    }
     // The dimensions joined since are written by every later write-back.
+    const std::size_t before = mWriteBack.dimensions.size();
     for (const TsDbObjectId& id : mWriteBack.joined)
         if (std::find(dimensions.begin(), dimensions.end(), id) != dimensions.end())
             mWriteBack.dimensions.push_back(id);
+    keepNoted(noted, before);
     mWriteBack.joined.clear();
     if (!keepDimensions)
         mWriteBack.dimensionScope = scope;
@@ -575,7 +601,8 @@ bool keptBlockOf(const TsFwExplicitConstr& c, TsDbObjectId& host, std::uint64_t&
 } // namespace
 
 int TsFwConstraintGroup::writeBack(const std::vector<TsDbObjectId>& nodes, std::vector<TsDbObjectId>* dimensions,
-                                   const std::vector<std::pair<int, std::uint64_t>>* skipped, bool noteKept)
+                                   const std::vector<std::pair<int, std::uint64_t>>* skipped,
+                                   std::map<TsDbObjectId, KeptDimension>* noted)
 {
     mWriteBackVisits = static_cast<int>(nodes.size());
     // Every node is written even when one refuses: a dimension without its
@@ -638,12 +665,10 @@ int TsFwConstraintGroup::writeBack(const std::vector<TsDbObjectId>& nodes, std::
             dimensions->push_back(id);
         if (c->commitUpdate(mLocalToWorld, mPartInstance) == 0)
             all = 0;
-        if (noteKept && explicitOne != nullptr) {
+        if (noted != nullptr && explicitOne != nullptr) {
             KeptDimension kept;
             if (keptBlockOf(*explicitOne, kept.host, kept.handles))
-                mWriteBack.kept[id] = kept;
-            else
-                mWriteBack.kept.erase(id);
+                (*noted)[id] = kept;
         }
     }
     skipTo(std::numeric_limits<int>::max());

@@ -411,9 +411,13 @@ private:
     // node writes; the answer is commitUpdate's. The dimensions met are listed.
     // `skipped` (member index, handles), sorted: dimensions left alone whose
     // kept blocks take their handles where the whole walk would have. With
-    // `noteKept` each dimension written notes what its kept block takes.
+    // `noted` each dimension written notes there what its kept block takes.
+    struct KeptDimension;
     int writeBack(const std::vector<TsDbObjectId>& nodes, std::vector<TsDbObjectId>* dimensions,
-                  const std::vector<std::pair<int, std::uint64_t>>* skipped = nullptr, bool noteKept = false);
+                  const std::vector<std::pair<int, std::uint64_t>>* skipped = nullptr,
+                  std::map<TsDbObjectId, KeptDimension>* noted = nullptr);
+    // What each of the dimensions takes, from what a write-back noted (none: unknown).
+    void keepNoted(const std::map<TsDbObjectId, KeptDimension>& noted, std::size_t from);
 
     std::unique_ptr<dimension_system> mSolver;
     DbRef<TsFwConstrainedLine> mHorizontalDatum;
@@ -455,7 +459,7 @@ private:
         std::vector<TsDbObjectId> dimensions;
         // The dimension scope every dimension was last written in (0: none).
         std::uint64_t dimensionScope = 0;
-        std::map<TsDbObjectId, KeptDimension> kept;
+        std::vector<KeptDimension> kept; // one for each of the dimensions
     } mWriteBack;
     int mWriteBackVisits = 0;
     std::vector<std::pair<TsDbObjectId, TsDbObjectId>> mLeaving;

@@ -984,9 +984,10 @@ Answer promptDimensionValue(const Pick& first, const Pick& second, const TsGePoi
                 // measured square to the line, a sketch line or the trace of a
                 // work plane, a work axis or a straight edge.
                 const bool firstStraight = straight(first), secondStraight = straight(second);
-                const Pick* item = secondStraight && !firstStraight    ? &first
-                                   : first.kind == Pick::kLine && !secondStraight ? &second
-                                                                                   : nullptr;
+                // (A model edge's or work feature's point beside a sketch line is not such an item.)
+                const Pick* item = secondStraight && !firstStraight                         ? &first
+                                   : first.kind == Pick::kLine && !secondStraight && !second.external() ? &second
+                                                                                                        : nullptr;
                 const Pick* line = item == &first ? &second : &first;
                 if (second.kind == Pick::kNone || first.node == second.node)
                     say("\nTwo different objects must be selected for a parallel dimension.", 96);

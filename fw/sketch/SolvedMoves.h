@@ -31,4 +31,19 @@ public:
     static bool active();
 };
 
+// While one lives (a command adding dimensions one after another), a
+// changed-only write-back also leaves alone the dimensions none of whose
+// geometry it writes, once the group was written whole inside the same one:
+// their texts and blocks stand as that write left them. Outside one, every
+// write-back writes every dimension.
+class ChangedDimensionsOnly {
+public:
+    ChangedDimensionsOnly();
+    ~ChangedDimensionsOnly();
+    ChangedDimensionsOnly(const ChangedDimensionsOnly&) = delete;
+    ChangedDimensionsOnly& operator=(const ChangedDimensionsOnly&) = delete;
+    // Names the outermost one alive (never the same twice); 0 when none is.
+    static std::uint64_t scope();
+};
+
 } // namespace sketchDcm

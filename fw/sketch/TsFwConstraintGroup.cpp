@@ -11,13 +11,18 @@
 #include "sketch/SolvedMoves.h"
 #include "sketch/TsFwExplicitConstr.h"
 
+#include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/TsDbDatabase.h>
+#include <tsdb/TsDbHandleSeed.h>
+#include <tsdb/entities/TsDbDimension.h>
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsme/TsMeDGrNode.h>
+#include <tsme/TsMePardimService.h>
 #include <tsme/TsMeStatus.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <strings.h>
 
@@ -409,11 +414,16 @@ int TsFwConstraintGroup::commitUpdate()
         const std::uint64_t lost = sketchDcm::lostSolvedMoves();
         sketchDcm::dropSolvedMoves([&](const TsDbObjectId& id) { return nodes.contains(id); });
         std::vector<TsDbObjectId> dimensions;
-        r = writeBack(all, &dimensions);
+        const std::uint64_t scope = sketchDcm::ChangedDimensionsOnly::scope();
+        std::map<TsDbObjectId, KeptDimension> noted;
+        r = writeBack(all, &dimensions, nullptr, scope != 0 ? &noted : nullptr);
         mWriteBack.members = r == 1 ? nodes.length() : -1;
         mWriteBack.lost = lost;
         mWriteBack.joined.clear();
         mWriteBack.dimensions = std::move(dimensions);
+        mWriteBack.kept.clear();
+        keepNoted(noted, 0);
+        mWriteBack.dimensionScope = scope;
     }
     // The profile command (under either name) shows what is left to constrain.
     const std::string cmd = currentCommandName();
@@ -437,14 +447,42 @@ bool TsFwConstraintGroup::writeBackInStep() const
            mWriteBack.lost == sketchDcm::lostSolvedMoves();
 }
 
+bool TsFwConstraintGroup::dimensionsKept() const
+{
+    const std::uint64_t scope = sketchDcm::ChangedDimensionsOnly::scope();
+    // The service, when loaded, owns the dimensions' texts: each is written every time.
+    if (scope == 0 || mWriteBack.dimensionScope != scope || ptrPardimService != nullptr)
+        return false;
+    // A host erased since (blanked, or erased by hand) is not written by the
+    // whole walk either: that walk says so, and this one would not.
+    if (mWriteBack.kept.size() != mWriteBack.dimensions.size())
+        return false;
+    for (const KeptDimension& k : mWriteBack.kept)
+        if (k.host.isNull() || k.host.isErased())
+            return false;
+    return true;
+}
+
+void TsFwConstraintGroup::keepNoted(const std::map<TsDbObjectId, KeptDimension>& noted, std::size_t from)
+{
+    mWriteBack.kept.resize(mWriteBack.dimensions.size());
+    for (std::size_t i = from; i < mWriteBack.dimensions.size(); ++i) {
+        const auto k = noted.find(mWriteBack.dimensions[i]);
+        mWriteBack.kept[i] = k != noted.end() ? k->second : KeptDimension();
+    }
+}
+
 int TsFwConstraintGroup::commitChanged()
 {
     const auto& nodes = getGraphNodes();
+    const std::uint64_t scope = sketchDcm::ChangedDimensionsOnly::scope();
+    const bool keepDimensions = dimensionsKept();
     std::vector<TsDbObjectId> seeds;
     sketchDcm::takeSolvedMoves([&](const TsDbObjectId& id) { return nodes.contains(id); }, seeds);
     seeds.insert(seeds.end(), mWriteBack.joined.begin(), mWriteBack.joined.end());
     std::vector<TsDbObjectId> visit = seeds;
-    visit.insert(visit.end(), mWriteBack.dimensions.begin(), mWriteBack.dimensions.end());
+    if (!keepDimensions)
+        visit.insert(visit.end(), mWriteBack.dimensions.begin(), mWriteBack.dimensions.end());
     // A moved point carries the ends of the curves it joins, which a curve's
     // own move need not show (an end sliding along its line): the geometry
     // one constraint away is written too.
@@ -464,6 +502,29 @@ int TsFwConstraintGroup::commitChanged()
             adjacent(c, visit);
         }
     }
+    FwRxKind<TsFwConstrainedGeometry> geometry;
+    FwRxKind<TsFwExplicitConstr> dimension;
+    if (keepDimensions) {
+        // A dimension shows the geometry it stands on: every one on geometry
+        // written here is written again (a point read from its curve may not
+        // have been moved itself).
+        std::vector<TsDbObjectId> written;
+        for (const TsDbObjectId& id : visit) {
+            const TsDbObject* object = tsmePeekObject(id);
+            if (object == nullptr || geometry.cast(object) != nullptr)
+                written.push_back(id);
+        }
+        std::sort(written.begin(), written.end());
+        written.erase(std::unique(written.begin(), written.end()), written.end());
+        std::vector<TsDbObjectId> near;
+        for (const TsDbObjectId& id : written)
+            adjacent(id, near);
+        for (const TsDbObjectId& id : near) {
+            const TsDbObject* object = tsmePeekObject(id);
+            if (object == nullptr || dimension.cast(object) != nullptr)
+                visit.push_back(id);
+        }
+    }
     // In member order, as the whole walk writes them.
     std::vector<std::pair<int, TsDbObjectId>> ordered;
     ordered.reserve(visit.size());
@@ -478,21 +539,70 @@ int TsFwConstraintGroup::commitChanged()
     visit.clear();
     for (const auto& entry : ordered)
         visit.push_back(entry.second);
+    // The dimensions left alone, where the whole walk would have met them.
+    std::vector<std::pair<int, std::uint64_t>> skipped;
+    std::vector<std::size_t> written; // of the dimensions, those met
+    if (keepDimensions) {
+        std::vector<TsDbObjectId> met = visit;
+        std::sort(met.begin(), met.end());
+        for (std::size_t i = 0; i < mWriteBack.dimensions.size(); ++i) {
+            const TsDbObjectId& id = mWriteBack.dimensions[i];
+            if (std::binary_search(met.begin(), met.end(), id))
+                written.push_back(i);
+            else if (const int at = nodes.lookup(id); at >= 0)
+                skipped.emplace_back(at, mWriteBack.kept[i].handles);
+        }
+        std::sort(skipped.begin(), skipped.end());
+    }
     std::vector<TsDbObjectId> dimensions;
-    const int r = writeBack(visit, &dimensions);
+    std::map<TsDbObjectId, KeptDimension> noted;
+    const int r = writeBack(visit, &dimensions, keepDimensions ? &skipped : nullptr, scope != 0 ? &noted : nullptr);
     if (r != 1) {
         mWriteBack.members = -1;
         return r;
     }
+    if (keepDimensions) {
+        for (const std::size_t i : written) {
+            const auto k = noted.find(mWriteBack.dimensions[i]);
+            mWriteBack.kept[i] = k != noted.end() ? k->second : KeptDimension();
+        }
+    } else {
+        keepNoted(noted, 0);
+    }
     // The dimensions joined since are written by every later write-back.
+    const std::size_t before = mWriteBack.dimensions.size();
     for (const TsDbObjectId& id : mWriteBack.joined)
         if (std::find(dimensions.begin(), dimensions.end(), id) != dimensions.end())
             mWriteBack.dimensions.push_back(id);
+    keepNoted(noted, before);
     mWriteBack.joined.clear();
+    if (!keepDimensions)
+        mWriteBack.dimensionScope = scope;
     return r;
 }
 
-int TsFwConstraintGroup::writeBack(const std::vector<TsDbObjectId>& nodes, std::vector<TsDbObjectId>* dimensions)
+namespace {
+// What a host dimension's kept block takes at a write-back: a handle for each
+// entity it holds. False without a host dimension or its block.
+bool keptBlockOf(const TsFwExplicitConstr& c, TsDbObjectId& host, std::uint64_t& handles)
+{
+    TdsName name = {0, 0};
+    if (c.getTdsName(name) == 0 || tdsNameNull(name) || tsdbGetObjectId(host, name) != Tsrn::eOk)
+        return false;
+    DbRef<TsDbDimension> entity(host, TsDb::kForRead);
+    if (!entity.isOpen())
+        return false;
+    DbRef<TsDbBlockTableRecord> block(entity->dimBlockId(), TsDb::kForRead);
+    if (!block.isOpen())
+        return false;
+    handles = block->entityIds().size();
+    return true;
+}
+} // namespace
+
+int TsFwConstraintGroup::writeBack(const std::vector<TsDbObjectId>& nodes, std::vector<TsDbObjectId>* dimensions,
+                                   const std::vector<std::pair<int, std::uint64_t>>* skipped,
+                                   std::map<TsDbObjectId, KeptDimension>* noted)
 {
     mWriteBackVisits = static_cast<int>(nodes.size());
     // Every node is written even when one refuses: a dimension without its
@@ -524,7 +634,21 @@ int TsFwConstraintGroup::writeBack(const std::vector<TsDbObjectId>& nodes, std::
         if (g.isOpen() && !g->applySolvedMove())
             written = false;
     }
+    // The handles of the dimensions left alone before member `at`, taken as
+    // their kept blocks would have taken them.
+    std::size_t next = 0;
+    const auto skipTo = [&](int at) {
+        if (skipped == nullptr)
+            return;
+        std::uint64_t count = 0;
+        for (; next < skipped->size() && (*skipped)[next].first < at; ++next)
+            count += (*skipped)[next].second;
+        if (count != 0)
+            tsdbSkipHandles(database(), count);
+    };
     for (const TsDbObjectId& id : nodes) {
+        if (skipped != nullptr)
+            skipTo(getGraphNodes().lookup(id));
         sketchGroup::OpenMember<TsFwConstrainedGeometry> g(id, TsDb::kForRead, geometry);
         if (g.isOpen()) {
             // The group goes on whatever a node answers, but says a node failed;
@@ -536,11 +660,18 @@ int TsFwConstraintGroup::writeBack(const std::vector<TsDbObjectId>& nodes, std::
         sketchGroup::OpenMember<TsFwGeomConstraint> c(id, TsDb::kForRead, constraint);
         if (!c.isOpen())
             continue;
-        if (dimensions != nullptr && dimension.cast(c.get()) != nullptr)
+        const auto* explicitOne = dimension.cast(c.get());
+        if (dimensions != nullptr && explicitOne != nullptr)
             dimensions->push_back(id);
         if (c->commitUpdate(mLocalToWorld, mPartInstance) == 0)
             all = 0;
+        if (noted != nullptr && explicitOne != nullptr) {
+            KeptDimension kept;
+            if (keptBlockOf(*explicitOne, kept.host, kept.handles))
+                (*noted)[id] = kept;
+        }
     }
+    skipTo(std::numeric_limits<int>::max());
     return all != 0 && written ? 1 : 0;
 }
 

@@ -16,6 +16,7 @@
 #include <dcm/dimension_system.h>
 #include <tsme/TsMeUGraph.h>
 
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -398,12 +399,25 @@ private:
     bool askNodesAtTransactionEnd(const TsDbObjectId& host = TsDbObjectId());
     // The write-back of what changed since the last whole one: the nodes the
     // solver moved, the nodes joined, the geometry one constraint away from
-    // either (ends a moved point carries), and every dimension.
+    // either (ends a moved point carries), and every dimension; inside a
+    // dimension scope the group was written whole in, only the dimensions of
+    // the geometry it writes.
     int commitChanged();
     bool writeBackInStep() const;
+    // True when the dimensions of the current dimension scope may be left
+    // alone: all were written in it and each host still stands.
+    bool dimensionsKept() const;
     // The written nodes in member order: moves handed on first, then each
     // node writes; the answer is commitUpdate's. The dimensions met are listed.
-    int writeBack(const std::vector<TsDbObjectId>& nodes, std::vector<TsDbObjectId>* dimensions);
+    // `skipped` (member index, handles), sorted: dimensions left alone whose
+    // kept blocks take their handles where the whole walk would have. With
+    // `noted` each dimension written notes there what its kept block takes.
+    struct KeptDimension;
+    int writeBack(const std::vector<TsDbObjectId>& nodes, std::vector<TsDbObjectId>* dimensions,
+                  const std::vector<std::pair<int, std::uint64_t>>* skipped = nullptr,
+                  std::map<TsDbObjectId, KeptDimension>* noted = nullptr);
+    // What each of the dimensions takes, from what a write-back noted (none: unknown).
+    void keepNoted(const std::map<TsDbObjectId, KeptDimension>& noted, std::size_t from);
 
     std::unique_ptr<dimension_system> mSolver;
     DbRef<TsFwConstrainedLine> mHorizontalDatum;
@@ -432,11 +446,20 @@ private:
     // What the last whole write-back left (not filed): the member count then
     // and since (-1: none since the group was read or its placement changed),
     // the solver notes lost by then, the nodes joined since, the dimensions.
+    // Inside a scope that leaves unchanged dimensions alone: each dimension's
+    // host entity and the handles its kept block takes at every write-back.
+    struct KeptDimension {
+        TsDbObjectId host;
+        std::uint64_t handles = 0;
+    };
     struct WriteBackState {
         int members = -1;
         std::uint64_t lost = 0;
         std::vector<TsDbObjectId> joined;
         std::vector<TsDbObjectId> dimensions;
+        // The dimension scope every dimension was last written in (0: none).
+        std::uint64_t dimensionScope = 0;
+        std::vector<KeptDimension> kept; // one for each of the dimensions
     } mWriteBack;
     int mWriteBackVisits = 0;
     std::vector<std::pair<TsDbObjectId, TsDbObjectId>> mLeaving;

@@ -1,3 +1,4 @@
+#include "sketch/SolvedMoves.h"
 #include "sketch/commands/FwParametricDimension.h"
 
 #include "app/FwCommandBracket.h"
@@ -391,8 +392,8 @@ struct Dimension {
     // An ellipse radius: along the major axis (else the minor), to the axis end
     // the axis direction points away from when `opposite`.
     bool majorRadius = false, opposite = false;
-    // A point measured square to a work plane's trace: the constraint binds the
-    // point to the plane's line, not to a point of it.
+    // A point measured square to a work plane's trace or a line: the
+    // constraint binds the point to the line, not to a point of it.
     bool toPlane = false;
     bool ordinateBase() const { return kind == kOrdinate && origin.distanceTo(defining) < 1e-10; }
     bool angular() const { return kind == kAngle; }
@@ -560,8 +561,8 @@ bool createLinearDimensionEntity(const TsGePoint3d& p1, const TsGePoint3d& at, K
 }
 
 // A sketch item's dimension point and a work plane (its trace in the sketch, a
-// line): the distance to the plane, wherever on its square the plane was
-// picked. Along x or y when `kind` (or the placement, for none) asks for it and
+// line), or any straight pick under Par: the distance to the plane or line,
+// wherever on its square the plane was picked. Along x or y when `kind` (or the placement, for none) asks for it and
 // the trace runs square to that axis, where every point of the trace is as far;
 // otherwise square to the trace, as a parallel distance. False when the trace
 // has no direction or the point lies on it.
@@ -979,11 +980,21 @@ Answer promptDimensionValue(const Pick& first, const Pick& second, const TsGePoi
                 (first.kind == Pick::kLine && second.kind == Pick::kLine && first.node != second.node) ||
                 lineAndStraightExternal(first, second);
             if (k == kwPar) {
+                // One line is enough: a point item (a centre, a work point) is
+                // measured square to the line, a sketch line or the trace of a
+                // work plane, a work axis or a straight edge.
+                const bool firstStraight = straight(first), secondStraight = straight(second);
+                // (A model edge's or work feature's point beside a sketch line is not such an item.)
+                const Pick* item = secondStraight && !firstStraight                         ? &first
+                                   : first.kind == Pick::kLine && !secondStraight && !second.external() ? &second
+                                                                                                        : nullptr;
+                const Pick* line = item == &first ? &second : &first;
                 if (second.kind == Pick::kNone || first.node == second.node)
                     say("\nTwo different objects must be selected for a parallel dimension.", 96);
-                else if (!twoLines)
+                else if (!twoLines && item == nullptr)
                     say("\nParallel dimensions must use at least one line.", 97);
-                else if (!makeHost(kParallelDistance, first, second, place, d))
+                else if (item != nullptr ? !distanceToPlane(*item, *line, place, kParallelDistance, d)
+                                         : !makeHost(kParallelDistance, first, second, place, d))
                     tsutPrintf("\nThese lines have no distance of that kind.");
                 continue;
             }
@@ -1365,6 +1376,9 @@ Pass addConstraint(const DbRef<TsFwPart>& part, const TsDbObjectId& sketch, Dime
                    DbRef<TsFwConstrainedGeometry> g1, DbRef<TsFwConstrainedGeometry> g2, bool& added,
                    OrdinateChain& chain)
 {
+    // The pass writes back what its solve moved, the new dimension and the
+    // dimensions on the geometry it writes, not the whole sketch again.
+    sketchDcm::ChangedOnlyWriteBack changedOnly;
     KeptTrial kept;
     if (createDimensionFromPicks(part, sketch, d, text, g1, g2, kept) != Fw::eOk)
         return Pass::Failed;
@@ -1811,7 +1825,18 @@ Pass addOne(const DbRef<TsFwPart>& part, const std::vector<TsDbObjectId>& sketch
         return Pass::Failed;
     }
     const bool asLines = d.kind == kAngle || d.kind == kParallelDistance;
-    if (asLines && second.external()) {
+    if (d.toPlane && !second.external()) {
+        // A point item measured square to a sketch line: from its point to the line.
+        const bool lineFirst = first.kind == Pick::kLine;
+        TsGePoint3d point;
+        fromNode = ordinatePoint(lineFirst ? second : first, (lineFirst ? second : first).picked, point);
+        toNode = lineFirst ? first.node : second.node;
+        if (toNode.isNull() || fromNode.isNull()) {
+            delete d.host;
+            say("\nDimension not created.", 132);
+            return Pass::Failed;
+        }
+    } else if (asLines && second.external()) {
         // A sketch line and a model edge or work axis: the line the sketch
         // binds to it (a ray along the edge for a parallel distance).
         Fw::Status line = Fw::eOk;
@@ -2085,6 +2110,8 @@ Fw::Status addParametricDimensions()
     const int mask = sketchIntSetting(db, "KVCONDSP", 1) != 0 ? TsFwSketchDisplayController::kAllTypes
                                                               : TsFwSketchDisplayController::kSupportGeometry;
     TsFwSketchDisplayController display;
+    // Each pass after a sketch's first leaves alone the dimensions it did not move.
+    sketchDcm::ChangedDimensionsOnly dimensionsOnce;
     for (;;) {
         OrdinateChain chain;
         // Shown before the cycle's transaction: the glyphs are the session's, and

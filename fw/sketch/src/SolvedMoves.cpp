@@ -8,6 +8,8 @@ constexpr std::size_t kMostNotes = std::size_t{1} << 20;
 std::vector<TsDbObjectId> gMoved;
 std::uint64_t gLost = 0;
 int gChangedOnly = 0;
+int gDimensionsDepth = 0;
+std::uint64_t gDimensionsScope = 0, gDimensionsScopes = 0;
 } // namespace
 
 namespace sketchDcm {
@@ -44,5 +46,19 @@ std::uint64_t lostSolvedMoves() { return gLost; }
 ChangedOnlyWriteBack::ChangedOnlyWriteBack() { ++gChangedOnly; }
 ChangedOnlyWriteBack::~ChangedOnlyWriteBack() { --gChangedOnly; }
 bool ChangedOnlyWriteBack::active() { return gChangedOnly > 0; }
+
+ChangedDimensionsOnly::ChangedDimensionsOnly()
+{
+    if (gDimensionsDepth++ == 0)
+        gDimensionsScope = ++gDimensionsScopes;
+}
+
+ChangedDimensionsOnly::~ChangedDimensionsOnly()
+{
+    if (--gDimensionsDepth == 0)
+        gDimensionsScope = 0;
+}
+
+std::uint64_t ChangedDimensionsOnly::scope() { return gDimensionsScope; }
 
 } // namespace sketchDcm

@@ -121,8 +121,27 @@ void Component::build()
     }
 }
 
+bool Component::keyable() const
+{
+    for (const g_node* g : geos)
+        if (g->start.type == DCM_PARAMETRIC)
+            return false;
+    for (const Block& b : blocks_) {
+        if (!b.dn)
+            continue;
+        if (b.dn->kind == K_TAN_AT_POINT)
+            return false;
+        for (int i = 0; i < b.dn->ng; ++i)
+            if (b.dn->g[i]->start.type == DCM_PARAMETRIC)
+                return false;
+    }
+    return true;
+}
+
 bool Component::keyOf(bool solve, bool places, Key& out) const
 {
+    if (!keyable())
+        return false;
     out.solve = solve;
     auto& v = out.nums;
     auto& p = out.ptrs;
@@ -140,8 +159,6 @@ bool Component::keyOf(bool solve, bool places, Key& out) const
         v.insert(v.end(), x0_.begin(), x0_.end());
     }
     for (const g_node* g : geos) {
-        if (g->start.type == DCM_PARAMETRIC)
-            return false;
         p.push_back(g);
         // Unknowns of a line or curve count from where it starts.
         state(g);
@@ -152,15 +169,11 @@ bool Component::keyOf(bool solve, bool places, Key& out) const
         if (!b.dn)
             continue;
         const d_node& d = *b.dn;
-        if (d.kind == K_TAN_AT_POINT)
-            return false;
         v.insert(v.end(), {double(d.type), d.value, double(d.kind), double(d.ng), double(d.nhelp), d.helpScale[0],
                            d.helpScale[1], d.branch[0], d.branch[1], double(d.directed), d.dir[0], d.dir[1]});
         for (int i = 0; i < d.ng; ++i) {
             const g_node* g = d.g[d.order[i]];
             p.push_back(g);
-            if (g->start.type == DCM_PARAMETRIC)
-                return false;
             // Held geometry enters the equations by where it is.
             if (g->owner != this)
                 state(g);

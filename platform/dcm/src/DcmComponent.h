@@ -131,6 +131,9 @@ public:
     bool key(bool solve, Key& out) const { return keyOf(solve, true, out); }
     // The same without where the geometry is: the part's structure and values.
     bool structure(Key& out) const { return keyOf(true, false, out); }
+    // Whether a run reads nothing but its nodes and their values: false for a
+    // part with a parametric curve or a tangency at a contact point.
+    bool keyable() const;
 
 private:
     bool keyOf(bool solve, bool places, Key& out) const;

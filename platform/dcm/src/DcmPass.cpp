@@ -288,6 +288,7 @@ void EvalPass::partition()
         if (g->asVariable) comps_[g->comp].geos.push_back(g);
     }
     compBad_.assign(comps_.size(), 0);
+    changed_.assign(comps_.size(), -1);
     members_.assign(comps_.size(), {});
     for (auto& gp : geos)
         if (gp->comp >= 0) {
@@ -323,8 +324,22 @@ void EvalPass::choose()
         for (g_node* f : req_.filter)
             if (f->comp == c) wanted = true;
         if (!wanted) continue;
-        solveIt_[c] = req_.full || changedSinceSolved(c);
+        solveIt_[c] = req_.full || changed(c);
     }
+}
+
+bool EvalPass::changed(int c)
+{
+    if (changed_[c] < 0) changed_[c] = changedSinceSolved(c) ? 1 : 0;
+    return changed_[c] != 0;
+}
+
+const PartShare* EvalPass::keptShare(int c)
+{
+    const PartShare& s = members_[c].front()->share;
+    if (!s.valid || s.geos != members_[c].size() || s.dims != comps_[c].dims.size() || compBad_[c] || changed(c))
+        return nullptr;
+    return &s;
 }
 
 bool EvalPass::changedSinceSolved(int c) const
@@ -372,6 +387,15 @@ void EvalPass::solve()
         if (!solveIt_[c]) continue;
         Component& comp = comps_[c];
         results_[c].ran = true;
+        // Counting what a solved sketch still lacks: a part unchanged since it
+        // was solved counts as it did then.
+        if (req_.classifyOnly)
+            if (const PartShare* kept = keptShare(c)) {
+                second_ += kept->second;
+                third_ += kept->third;
+                results_[c].ok = true;
+                continue;
+            }
         if (compBad_[c]) {
             if (counts[c]) allOk_ = false;
             continue;
@@ -379,16 +403,9 @@ void EvalPass::solve()
         comp.L = lengthScale(comp.geos);
         comp.echelons = &sys_.echelons;
         comp.build();
-        // Counting what a solved sketch still lacks needs no new classification.
-        Component::Key shape;
-        const ComponentResult* solved = req_.classifyOnly && !changedSinceSolved(c) && comp.structure(shape)
-                                            ? sys_.solvedParts.find(shape)
-                                            : nullptr;
         Component::Key key;
-        const bool keyed = !solved && comp.key(!req_.classifyOnly, key);
-        if (solved) {
-            results_[c].r = *solved;
-        } else if (const ComponentResult* kept = keyed ? sys_.memo.find(key) : nullptr) {
+        const bool keyed = comp.key(!req_.classifyOnly, key);
+        if (const ComponentResult* kept = keyed ? sys_.memo.find(key) : nullptr) {
             results_[c].r = *kept;
         } else {
             results_[c].r = comp.run(!req_.classifyOnly, !req_.dry);

@@ -59,6 +59,10 @@ private:
     // Whether part c changed since it was last solved (its geometry, held
     // geometry it reads, its dimensions or their values).
     bool changedSinceSolved(int c) const;
+    // The same, worked out once a pass.
+    bool changed(int c);
+    // Part c's counts kept from when it was last solved, if they still hold.
+    const PartShare* keptShare(int c);
     // Reads each dimension's type, value and direction (once a pass).
     void readDimensions();
     // Part c's share of the counts: its rank beyond helpers and fixes, and its
@@ -77,6 +81,7 @@ private:
     std::vector<std::vector<g_node*>> members_;
     std::vector<char> compBad_;
     std::vector<char> solveIt_;
+    std::vector<signed char> changed_; // -1 not yet worked out
     std::vector<PartResult> results_;
     bool allOk_ = true;
     bool moveFollowed_ = true;

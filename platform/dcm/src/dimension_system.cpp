@@ -121,7 +121,6 @@ void dimension_system::DCM_delete_dimension_system()
     m->live.clear();
     m->undo = UndoRecord{};
     m->memo.clear();
-    m->solvedParts.clear();
     ++m->changes;
 }
 

@@ -216,7 +216,7 @@ EvalOutcome EvalPass::appliedBalance() const
     return out;
 }
 
-void EvalPass::prepare()
+void EvalPass::findContacts()
 {
     readDimensions();
     for (d_node* d : all_) {
@@ -227,7 +227,29 @@ void EvalPass::prepare()
         if (d->g[0]->start.type == DCM_PARAMETRIC) d->contactDim[0] = onA;
         if (d->g[1]->start.type == DCM_PARAMETRIC) d->contactDim[1] = onB;
     }
-    for (d_node* d : all_) {
+}
+
+void EvalPass::prepare()
+{
+    // What a dry pass prepares: the parts it solves, and dimensions among
+    // held geometry only when it decides them (the dimension it tries). Its
+    // choices of branch are put back afterwards, so what it leaves alone is as
+    // an applied pass would leave it.
+    std::vector<d_node*> some;
+    if (req_.dry) {
+        for (int c = 0; c < static_cast<int>(comps_.size()); ++c)
+            if (solveIt_[c] && !(req_.classifyOnly && keptShare(c)))
+                some.insert(some.end(), comps_[c].dims.begin(), comps_[c].dims.end());
+        if (req_.extra && !req_.classifyOnly &&
+            std::find(heldOnly_.begin(), heldOnly_.end(), req_.extra) != heldOnly_.end())
+            some.push_back(req_.extra);
+        // The coincidences a tangency takes its contact from, wherever they are.
+        for (std::size_t i = 0, n = some.size(); i < n; ++i)
+            for (d_node* cd : some[i]->contactDim)
+                if (cd) some.push_back(cd);
+    }
+    const std::vector<d_node*>& dims = req_.dry ? some : all_;
+    for (d_node* d : dims) {
         bool ok = std::isfinite(d->value);
         const GeoState* st[4];
         const CurveFrame* fr[4];
@@ -248,9 +270,15 @@ void EvalPass::prepare()
         if (!ok) d->bad = true;
     }
     // A contact read from a coincidence that cannot be solved is no contact.
-    for (d_node* d : all_)
+    for (d_node* d : dims)
         for (d_node* cd : d->contactDim)
             if (cd && (cd->bad || cd->nhelp < 1)) d->bad = true;
+    for (d_node* d : dims)
+        for (int i = 0; i < d->ng; ++i)
+            if (d->g[i]->comp >= 0) {
+                if (d->bad) compBad_[d->g[i]->comp] = 1;
+                break;
+            }
 }
 
 void EvalPass::partition()
@@ -300,7 +328,6 @@ void EvalPass::partition()
         for (int i = 0; i < d->ng && c < 0; ++i) c = d->g[i]->comp;
         if (c < 0) continue;
         comps_[c].dims.push_back(d);
-        if (d->bad) compBad_[c] = 1;
     }
 }
 

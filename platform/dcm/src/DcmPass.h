@@ -32,9 +32,12 @@ public:
     bool appliedStillHolds();
     // Those counts, as balance() would give them.
     EvalOutcome appliedBalance() const;
-    void prepare();
+    // Contact points of tangencies (before partition()).
+    void findContacts();
     void partition();
     void choose();
+    // Prepares the dimensions (after choose()).
+    void prepare();
     void solve();
     // The counts of DCM_constraint_balance, from a classifying pass.
     EvalOutcome balance() const;

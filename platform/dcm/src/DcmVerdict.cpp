@@ -69,6 +69,8 @@ void EvalPass::decide()
 void EvalPass::decideHeld()
 {
     for (d_node* d : heldOnly_) {
+        // A dry pass answers for the dimension it tries alone.
+        if (req_.dry && d != req_.extra) continue;
         if (d->bad) {
             setD(d, D_NOT_CONSISTENT);
             continue;

@@ -84,6 +84,7 @@ struct Probe {
     int type;
     double value;
     std::vector<int> geos; // indices into the sketch's geometry
+    DCM_check_result want;
 };
 
 struct Case {
@@ -137,6 +138,7 @@ void run(const Case& c)
         Dim trial, trial2;
         const DCM_check_result want = check(r, p, trial2);
         EXPECT_EQ(check(s, p, trial), want);
+        EXPECT_EQ(want, p.want);
         // A check changes nothing: the counts stay.
         EXPECT_EQ(counts(s), counts(r));
     }
@@ -171,12 +173,13 @@ TEST(DcmKeptAnswers, CountsAndChecksAfterChangesAnswerAsAFreshSolver)
              {"a full evaluation", [](Sketch&) {}, true, kFull},
          },
          {
-             {"joining two parts", DCM_DISTANCE, 13, {4, 7}},
-             {"repeating a side", DCM_DISTANCE, 5, {0, 1}},
-             {"a segment's length again", DCM_DISTANCE, 3, {6, 7}},
-             {"among held points only", DCM_DISTANCE, 20, {0, 3}},
-             {"among held points, not met", DCM_DISTANCE, 21, {0, 3}},
-             {"a form not solved", DCM_PATTERNED, 0, {6, 7}},
+             {"joining two parts", DCM_DISTANCE, 13, {4, 7}, DCM_CHECK_POSSIBLE},
+             // The part put in line by its owner is left unsolved.
+             {"repeating a side", DCM_DISTANCE, 5, {0, 1}, DCM_CHECK_UNKNOWN},
+             {"a segment's length again", DCM_DISTANCE, 3, {6, 7}, DCM_CHECK_POSSIBLE},
+             {"among held points only", DCM_DISTANCE, 20, {0, 3}, DCM_CHECK_NOT_POSSIBLE},
+             {"among held points, not met", DCM_DISTANCE, 21, {0, 3}, DCM_CHECK_NOT_POSSIBLE},
+             {"a form not solved", DCM_PATTERNED, 0, {6, 7}, DCM_CHECK_NOT_POSSIBLE},
          }},
         {"a chain",
          [](Sketch& s) { row(s, 5); }, // datums 0, 1; circle 2 + 2i, its centre 3 + 2i
@@ -188,10 +191,11 @@ TEST(DcmKeptAnswers, CountsAndChecksAfterChangesAnswerAsAFreshSolver)
              {"the centre freed", [](Sketch& s) { s.fix(s.geos[3]); }, true, kRe},
          },
          {
-             {"the last centre's height", DCM_DISTANCE, 0, {0, 11}},
-             {"a centre's spacing again", DCM_DISTANCE, 12, {5, 7}},
-             {"a radius again", DCM_RADIUS, 2, {4}},
-             {"the erased radius", DCM_RADIUS, 2, {2}},
+             {"the last centre's height", DCM_DISTANCE, 0, {0, 11}, DCM_CHECK_POSSIBLE},
+             // Square to the spacing already there where the centres stand.
+             {"a centre's spacing again", DCM_DISTANCE, 12, {5, 7}, DCM_CHECK_NOT_POSSIBLE},
+             {"a radius again", DCM_RADIUS, 2, {4}, DCM_CHECK_NOT_POSSIBLE},
+             {"the erased radius", DCM_RADIUS, 2, {2}, DCM_CHECK_POSSIBLE},
          }},
         {"an over-defined part beside a well-defined one",
          [](Sketch& s) {
@@ -205,8 +209,8 @@ TEST(DcmKeptAnswers, CountsAndChecksAfterChangesAnswerAsAFreshSolver)
              {"the other part in line", [=](Sketch& s) { s.dims[6].value = kLine; }, true, kRe},
          },
          {
-             {"joining the two", DCM_DISTANCE, 20, {1, 4}},
-             {"joining them where they cannot meet", DCM_DISTANCE, 1, {0, 3}},
+             {"joining the two", DCM_DISTANCE, 20, {1, 4}, DCM_CHECK_POSSIBLE},
+             {"joining them where they cannot meet", DCM_DISTANCE, 1, {0, 3}, DCM_CHECK_NOT_POSSIBLE},
          }},
     };
     for (const Case& c : cases) run(c);

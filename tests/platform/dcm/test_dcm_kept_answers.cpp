@@ -144,6 +144,41 @@ void run(const Case& c)
     }
 }
 
+// As a sketch makes a row of circles: every circle first, then their centres,
+// then one dimension at a time, each checked, added and solved (circle i is
+// geometry 2 + i, its centre 2 + n + i).
+Case madeLikeASketch(int n)
+{
+    Case c{"a row made as a sketch makes it",
+           [n](Sketch& s) {
+               addDatums(s);
+               for (int i = 0; i < n; ++i) s.circle(10.0 * i, 0, 2);
+               for (int i = 0; i < n; ++i) s.point(10.0 * i, 0);
+               for (int i = 0; i < n; ++i) s.dim(DCM_CONCENTRIC, 0, s.geos[2 + n + i], s.geos[2 + i]);
+           },
+           {},
+           {{"a spacing again", DCM_DISTANCE, 10, {2 + n, 3 + n}, DCM_CHECK_NOT_POSSIBLE}}};
+    for (int i = 0; i < n; ++i) {
+        c.steps.push_back({"a radius",
+                           [n, i](Sketch& s) {
+                               Dim probe{DCM_RADIUS, 2};
+                               s.ds.DCM_check_dimension(&probe, s.geos[2 + i].node, nullptr, nullptr, nullptr);
+                               s.radius(DCM_RADIUS, 2, s.geos[2 + i]);
+                           },
+                           true, kRe});
+        if (i == 0) continue;
+        c.steps.push_back({"a spacing",
+                           [n, i](Sketch& s) {
+                               Geo &a = s.geos[1 + n + i], &b = s.geos[2 + n + i];
+                               Dim probe{DCM_DISTANCE, 10, 1, {1, 0}};
+                               s.ds.DCM_check_dimension(&probe, a.node, b.node, nullptr, nullptr);
+                               s.directed(10, 1, 0, a, b);
+                           },
+                           true, kRe});
+    }
+    return c;
+}
+
 } // namespace
 
 TEST(DcmKeptAnswers, CountsAndChecksAfterChangesAnswerAsAFreshSolver)
@@ -212,6 +247,28 @@ TEST(DcmKeptAnswers, CountsAndChecksAfterChangesAnswerAsAFreshSolver)
              {"joining the two", DCM_DISTANCE, 20, {1, 4}, DCM_CHECK_POSSIBLE},
              {"joining them where they cannot meet", DCM_DISTANCE, 1, {0, 3}, DCM_CHECK_NOT_POSSIBLE},
          }},
+        // Held again with nothing put on it since it was let go: its hold comes
+        // back among the dimensions, before the one that repeats it.
+        {"a point held again",
+         [](Sketch& s) {
+             Datums d = addDatums(s);
+             Geo& p = s.point(0, 5);
+             s.dim(DCM_DISTANCE, 4, p, s.point(4, 5));
+             s.fix(p);
+             s.dim(DCM_DISTANCE, 5, p, *d.h);
+             // Parts solved after it, so that nothing of its first solve is kept.
+             for (int i = 0; i < 4; ++i) {
+                 Geo& anchor = s.point(20.0 * (i + 1), 0);
+                 s.fix(anchor);
+                 s.dim(DCM_DISTANCE, 3, anchor, s.point(20.0 * (i + 1), 3));
+             }
+         },
+         {
+             {"let go", [](Sketch& s) { s.fix(s.geos[2]); }, true, kRe},
+             {"held again", [](Sketch& s) { s.fix(s.geos[2]); }, true, kRe},
+         },
+         {}},
+        madeLikeASketch(5),
     };
     for (const Case& c : cases) run(c);
 }

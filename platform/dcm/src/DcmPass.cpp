@@ -77,11 +77,14 @@ double lengthScale(g_node* const* geos, std::size_t n)
 EvalPass::EvalPass(dimension_system::Impl& sys, const EvalRequest& req, const DCM_callbacks& cb)
     : sys_(sys), req_(req), cb_(cb)
 {
+    all_.reserve(sys_.dims.size() + 1);
     for (auto& dp : sys_.dims) all_.push_back(dp.get());
     if (req_.extra) all_.push_back(req_.extra);
     // A dry pass may choose branches for dimensions never solved; it must not keep them.
-    if (req_.dry)
+    if (req_.dry) {
+        branches_.reserve(all_.size());
         for (d_node* d : all_) branches_.push_back({d, d->branchSet, d->branch[0], d->branch[1]});
+    }
 }
 
 EvalPass::~EvalPass()
@@ -304,6 +307,8 @@ void EvalPass::partition()
         if (d->contact) link(d->contact);
     }
     std::vector<int> compOf(ng, -1);
+    // Many small parts (geometry not yet dimensioned) are usual: no regrowth.
+    comps_.reserve(static_cast<std::size_t>(ng));
     for (int i = 0; i < ng; ++i) {
         g_node* g = geos[i].get();
         if (!participates(g)) continue;

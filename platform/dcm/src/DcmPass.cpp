@@ -80,11 +80,6 @@ EvalPass::EvalPass(dimension_system::Impl& sys, const EvalRequest& req, const DC
     all_.reserve(sys_.dims.size() + 1);
     for (auto& dp : sys_.dims) all_.push_back(dp.get());
     if (req_.extra) all_.push_back(req_.extra);
-    // A dry pass may choose branches for dimensions never solved; it must not keep them.
-    if (req_.dry) {
-        branches_.reserve(all_.size());
-        for (d_node* d : all_) branches_.push_back({d, d->branchSet, d->branch[0], d->branch[1]});
-    }
 }
 
 EvalPass::~EvalPass()
@@ -252,6 +247,11 @@ void EvalPass::prepare()
                 if (cd) some.push_back(cd);
     }
     const std::vector<d_node*>& dims = req_.dry ? some : all_;
+    // A dry pass may choose branches for dimensions never solved; it must not keep them.
+    if (req_.dry) {
+        branches_.reserve(dims.size());
+        for (d_node* d : dims) branches_.push_back({d, d->branchSet, d->branch[0], d->branch[1]});
+    }
     for (d_node* d : dims) {
         bool ok = std::isfinite(d->value);
         const GeoState* st[4];

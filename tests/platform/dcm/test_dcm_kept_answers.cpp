@@ -325,3 +325,17 @@ TEST(DcmKeptAnswers, AnUndoneMoveTakesItsCountsBack)
         EXPECT_EQ(counts(s), before);
     }
 }
+
+// Counting before the first solve chooses nothing for it: a point its owner
+// moves across the line before that solve is kept on the side it is on then.
+TEST(DcmKeptAnswers, ACountBeforeTheFirstSolveChoosesNoSide)
+{
+    Sketch s;
+    Datums d = addDatums(s);
+    Geo& p = s.point(0, 3);
+    s.dim(DCM_DISTANCE, 5, p, *d.h);
+    EXPECT_EQ(counts(s), (Counts{2, 1, 0}));
+    p.p[1] = -3;
+    ASSERT_EQ(s.evaluate(), 1);
+    EXPECT_NEAR(p.p[1], -5, 1e-9);
+}

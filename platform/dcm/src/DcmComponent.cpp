@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <unordered_map>
 #include <cmath>
 
 namespace dcm
@@ -469,12 +468,6 @@ EchelonCache::Entry* EchelonCache::find(const std::vector<std::vector<Echelon::E
                                         const std::vector<UnknownId>& ids, double tol, std::vector<int>& at,
                                         std::vector<int>& from)
 {
-    if (entries_.empty())
-        return nullptr;
-    std::unordered_map<UnknownId, int> now;
-    now.reserve(ids.size());
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        now.emplace(ids[i], static_cast<int>(i));
     // The longest that fits leaves the fewest rows to add.
     Entry* best = nullptr;
     std::vector<int> pos, tr;
@@ -483,14 +476,17 @@ EchelonCache::Entry* EchelonCache::find(const std::vector<std::vector<Echelon::E
         if (e.rows.size() > rows.size() || e.ids.size() > ids.size() || !e.echelon.sameStepsAt(tol) ||
             (best && best->rows.size() >= e.rows.size()))
             continue;
-        // Every unknown it has is still one.
+        // Every unknown it has is still one. Geometry keeps its order among the
+        // system's and dimensions theirs, so the two lists run alike; one whose
+        // order differs is not carried on.
         tr.assign(e.ids.size(), -1);
         bool fits = true;
-        for (std::size_t i = 0; i < e.ids.size() && fits; ++i) {
-            const auto it = now.find(e.ids[i]);
-            fits = it != now.end();
+        for (std::size_t i = 0, k = 0; i < e.ids.size() && fits; ++i) {
+            while (k < ids.size() && ids[k] != e.ids[i])
+                ++k;
+            fits = k < ids.size();
             if (fits)
-                tr[i] = it->second;
+                tr[i] = static_cast<int>(k++);
         }
         if (!fits)
             continue;

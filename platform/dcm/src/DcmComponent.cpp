@@ -121,8 +121,27 @@ void Component::build()
     }
 }
 
+bool Component::keyable() const
+{
+    for (const g_node* g : geos)
+        if (g->start.type == DCM_PARAMETRIC)
+            return false;
+    for (const Block& b : blocks_) {
+        if (!b.dn)
+            continue;
+        if (b.dn->kind == K_TAN_AT_POINT)
+            return false;
+        for (int i = 0; i < b.dn->ng; ++i)
+            if (b.dn->g[i]->start.type == DCM_PARAMETRIC)
+                return false;
+    }
+    return true;
+}
+
 bool Component::keyOf(bool solve, bool places, Key& out) const
 {
+    if (!keyable())
+        return false;
     out.solve = solve;
     auto& v = out.nums;
     auto& p = out.ptrs;
@@ -140,8 +159,6 @@ bool Component::keyOf(bool solve, bool places, Key& out) const
         v.insert(v.end(), x0_.begin(), x0_.end());
     }
     for (const g_node* g : geos) {
-        if (g->start.type == DCM_PARAMETRIC)
-            return false;
         p.push_back(g);
         // Unknowns of a line or curve count from where it starts.
         state(g);
@@ -152,15 +169,11 @@ bool Component::keyOf(bool solve, bool places, Key& out) const
         if (!b.dn)
             continue;
         const d_node& d = *b.dn;
-        if (d.kind == K_TAN_AT_POINT)
-            return false;
         v.insert(v.end(), {double(d.type), d.value, double(d.kind), double(d.ng), double(d.nhelp), d.helpScale[0],
                            d.helpScale[1], d.branch[0], d.branch[1], double(d.directed), d.dir[0], d.dir[1]});
         for (int i = 0; i < d.ng; ++i) {
             const g_node* g = d.g[d.order[i]];
             p.push_back(g);
-            if (g->start.type == DCM_PARAMETRIC)
-                return false;
             // Held geometry enters the equations by where it is.
             if (g->owner != this)
                 state(g);
@@ -413,12 +426,18 @@ void Echelon::rotate(std::vector<Entry>& r, size_t s)
     a_.swap(rest_);
 }
 
-void Echelon::carryOn(int unknowns, double tol)
+void Echelon::carryOn(const std::vector<int>& from, int unknowns, double tol)
 {
     tol_ = tol;
     work_ = 0;
-    for (int i = static_cast<int>(position_.size()); i < unknowns; ++i)
-        position_.push_back(i);
+    std::vector<int> position(static_cast<std::size_t>(unknowns), -1);
+    for (std::size_t i = 0; i < from.size(); ++i)
+        position[static_cast<std::size_t>(from[i])] = position_[i];
+    int next = static_cast<int>(position_.size());
+    for (int& p : position)
+        if (p < 0)
+            p = next++;
+    position_.swap(position);
     rows_.resize(position_.size());
 }
 
@@ -445,22 +464,70 @@ Eigen::MatrixXd Echelon::nullCombinations(const Eigen::MatrixXd& probes) const
     return out;
 }
 
-EchelonCache::Entry* EchelonCache::find(const std::vector<std::vector<Echelon::Entry>>& rows, int unknowns, double tol)
+EchelonCache::Entry* EchelonCache::find(const std::vector<std::vector<Echelon::Entry>>& rows,
+                                        const std::vector<UnknownId>& ids, double tol, std::vector<int>& at,
+                                        std::vector<int>& from)
 {
     // The longest that fits leaves the fewest rows to add.
     Entry* best = nullptr;
+    std::vector<int> pos, tr;
+    std::vector<char> touched;
     for (Entry& e : entries_) {
-        if (e.rows.size() > rows.size() || e.echelon.unknowns() > unknowns || !e.echelon.sameStepsAt(tol) ||
+        if (e.rows.size() > rows.size() || e.ids.size() > ids.size() || !e.echelon.sameStepsAt(tol) ||
             (best && best->rows.size() >= e.rows.size()))
             continue;
-        if (std::equal(e.rows.begin(), e.rows.end(), rows.begin()))
+        // Every unknown it has is still one. Geometry keeps its order among the
+        // system's and dimensions theirs, so the two lists run alike; one whose
+        // order differs is not carried on.
+        tr.assign(e.ids.size(), -1);
+        bool fits = true;
+        for (std::size_t i = 0, k = 0; i < e.ids.size() && fits; ++i) {
+            while (k < ids.size() && ids[k] != e.ids[i])
+                ++k;
+            fits = k < ids.size();
+            if (fits)
+                tr[i] = static_cast<int>(k++);
+        }
+        if (!fits)
+            continue;
+        touched.assign(ids.size(), 0);
+        for (std::size_t i = 0; i < e.ids.size(); ++i)
+            touched[static_cast<std::size_t>(tr[i])] = e.touched[i];
+        const auto same = [&](const std::vector<Echelon::Entry>& r, const std::vector<Echelon::Entry>& old) {
+            if (r.size() != old.size())
+                return false;
+            for (std::size_t k = 0; k < r.size(); ++k)
+                if (r[k].first != tr[static_cast<std::size_t>(old[k].first)] || r[k].second != old[k].second)
+                    return false;
+            return true;
+        };
+        // Its rows in order, with none between them that meets them.
+        pos.clear();
+        for (std::size_t i = 0; i < rows.size() && pos.size() < e.rows.size() && fits; ++i) {
+            if (same(rows[i], e.rows[pos.size()])) {
+                pos.push_back(static_cast<int>(i));
+                continue;
+            }
+            for (const Echelon::Entry& x : rows[i])
+                if (touched[static_cast<std::size_t>(x.first)])
+                    fits = false;
+        }
+        if (fits && pos.size() == e.rows.size()) {
             best = &e;
+            at = pos;
+            from = tr;
+        }
     }
     return best;
 }
 
 void EchelonCache::keep(Entry e)
 {
+    e.touched.assign(static_cast<std::size_t>(e.echelon.unknowns()), 0);
+    for (const auto& r : e.rows)
+        for (const Echelon::Entry& x : r)
+            if (x.first < static_cast<int>(e.touched.size()))
+                e.touched[x.first] = 1;
     if (entries_.size() >= kEntries)
         entries_.pop_front();
     entries_.push_back(std::move(e));
@@ -527,11 +594,26 @@ void Component::classify(const std::vector<double>& x, ComponentResult& out) con
         for (size_t i = 0; i < rows.size(); ++i)
             done.redundant[i] = done.echelon.add(rows[i]) ? 0 : 1;
     };
-    if (EchelonCache::Entry* kept = echelons ? echelons->find(rows, n_, tol) : nullptr) {
+    // Each unknown by its node: a geometry's values, then a dimension's helpers
+    // (one tag bit apart; nodes lie further apart than the values they have).
+    std::vector<EchelonCache::UnknownId> ids;
+    ids.reserve(static_cast<std::size_t>(n_));
+    for (const g_node* g : geos)
+        for (int k = 0; k < varCount(g->start.type); ++k)
+            ids.push_back(reinterpret_cast<std::uintptr_t>(g) * 16 + static_cast<std::uintptr_t>(k));
+    for (const d_node* d : dims)
+        for (int k = 0; k < d->nhelp; ++k)
+            ids.push_back(reinterpret_cast<std::uintptr_t>(d) * 16 + 8 + static_cast<std::uintptr_t>(k));
+    std::vector<int> at, from;
+    if (EchelonCache::Entry* kept = echelons && static_cast<int>(ids.size()) == n_ ? echelons->find(rows, ids, tol, at, from) : nullptr) {
         done.echelon = kept->echelon;
-        done.redundant = kept->redundant;
-        done.echelon.carryOn(n_, tol);
-        done.redundant.resize(m_);
+        done.echelon.carryOn(from, n_, tol);
+        done.redundant.assign(m_, 0);
+        std::vector<char> taken(m_, 0);
+        for (std::size_t j = 0; j < at.size(); ++j) {
+            done.redundant[at[j]] = kept->redundant[j];
+            taken[at[j]] = 1;
+        }
         // The order was chosen for the rows kept: many rows added after them
         // (a long polyline's parallels, all tied to its first line) can fill
         // the factor in with the square of their number. Past a few times the
@@ -539,7 +621,9 @@ void Component::classify(const std::vector<double>& x, ComponentResult& out) con
         // for all of them.
         const size_t budget = 8 * static_cast<size_t>(J.nonZeros()) + 4096;
         bool spent = false;
-        for (size_t i = kept->rows.size(); i < rows.size() && !spent; ++i) {
+        for (size_t i = 0; i < rows.size() && !spent; ++i) {
+            if (taken[i])
+                continue;
             done.redundant[i] = done.echelon.add(rows[i]) ? 0 : 1;
             spent = done.echelon.work() > budget;
         }
@@ -563,6 +647,7 @@ void Component::classify(const std::vector<double>& x, ComponentResult& out) con
     }
     if (echelons) {
         done.rows = std::move(rows);
+        done.ids = std::move(ids);
         echelons->keep(std::move(done));
     }
 }

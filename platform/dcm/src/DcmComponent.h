@@ -7,6 +7,7 @@
 #include <Eigen/Core>
 
 #include <cmath>
+#include <cstdint>
 #include <cstddef>
 #include <deque>
 #include <utility>
@@ -45,9 +46,9 @@ public:
     double tolerance() const { return tol_; }
     // Whether adding the same rows with tolerance tol would take the same steps.
     bool sameStepsAt(double tol) const { return tol >= tol_ && tol < smallestPivot_; }
-    // Goes on at tol (where sameStepsAt(tol)), with room for unknowns added
-    // after those it has, taken last in the order.
-    void carryOn(int unknowns, double tol);
+    // Goes on at tol (where sameStepsAt(tol)) over `unknowns` unknowns, its
+    // own unknown i now numbered from[i]; the others are taken last in the order.
+    void carryOn(const std::vector<int>& from, int unknowns, double tol);
     // Entries rotated since made or carried on: rows that the order chosen for
     // other rows suits badly fill in, and this tells how badly.
     std::size_t work() const { return work_; }
@@ -69,17 +70,29 @@ private:
 };
 
 // Classifications kept to be carried on: the rows each brought in and their
-// echelon form. Equations that begin with the same rows (a dimension added to
-// a part, its geometry where it was) go on from there instead of starting over.
+// echelon form. Equations that hold the same rows in the same order (a
+// dimension added to a part, its geometry where it was) go on from there
+// instead of starting over. The rows are compared by the unknowns they name
+// (geometry and helpers), wherever those are numbered now. Rows of unknowns
+// the kept rows do not touch may come between them (a part joined to the one
+// kept, whose dimensions are older than the join): such rows never meet the
+// kept ones in the form, so bringing them in afterwards takes the same steps.
 class EchelonCache {
 public:
+    // An unknown by what it belongs to: a node and which of its values.
+    using UnknownId = std::uintptr_t;
     struct Entry {
         std::vector<std::vector<Echelon::Entry>> rows;
         std::vector<char> redundant;
         Echelon echelon;
+        std::vector<UnknownId> ids; // of each unknown
+        std::vector<char> touched;  // by unknown: some row has it
     };
-    // The entry whose rows begin `rows` and whose steps hold at tol, if any.
-    Entry* find(const std::vector<std::vector<Echelon::Entry>>& rows, int unknowns, double tol);
+    // The entry that fits `rows` (over unknowns `ids`) best and whose steps
+    // hold at tol, if any; at[j] is where its row j is among `rows`, from[i]
+    // what its unknown i is numbered now.
+    Entry* find(const std::vector<std::vector<Echelon::Entry>>& rows, const std::vector<UnknownId>& ids, double tol,
+                std::vector<int>& at, std::vector<int>& from);
     void keep(Entry e);
     void clear() { entries_.clear(); }
 
@@ -131,6 +144,9 @@ public:
     bool key(bool solve, Key& out) const { return keyOf(solve, true, out); }
     // The same without where the geometry is: the part's structure and values.
     bool structure(Key& out) const { return keyOf(true, false, out); }
+    // Whether a run reads nothing but its nodes and their values: false for a
+    // part with a parametric curve or a tangency at a contact point.
+    bool keyable() const;
 
 private:
     bool keyOf(bool solve, bool places, Key& out) const;

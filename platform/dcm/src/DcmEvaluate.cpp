@@ -21,9 +21,10 @@ EvalOutcome dimension_system::Impl::evaluate(const EvalRequest& req)
     // Counting right after an applied evaluation that ran every part: its
     // classification answers, as long as nothing moved or changed since.
     if (req.classifyOnly && pass.appliedStillHolds()) return pass.appliedBalance();
-    pass.prepare();
+    pass.findContacts();
     pass.partition();
     pass.choose();
+    pass.prepare();
     pass.solve();
     if (req.classifyOnly) return pass.balance();
     pass.decide();

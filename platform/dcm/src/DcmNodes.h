@@ -3,6 +3,7 @@
 
 #include <dcm/DcmTypes.h>
 
+#include <cstddef>
 #include <vector>
 
 namespace dcm
@@ -30,6 +31,15 @@ struct CurveFrame {
     double d0[2]{1, 0};
 };
 
+// What a part counted (DCM_constraint_balance's second and third) when it was
+// last solved, kept on the part's first geometry. It holds while the part is
+// unchanged since: the same nodes, so the same first one and the same sizes.
+struct PartShare {
+    bool valid = false;
+    std::size_t geos = 0, dims = 0;
+    int second = 0, third = 0;
+};
+
 } // namespace dcm
 
 struct g_node {
@@ -48,6 +58,7 @@ struct g_node {
     dcm::GeoState solved; // where the last successful solve left it
     bool solvedValid = false;
     std::vector<d_node*> dims; // dimensions on it, in adding order
+    dcm::PartShare share;      // while it heads a part
 
     // Scratch of one evaluation.
     dcm::GeoState read;  // as the callbacks answered

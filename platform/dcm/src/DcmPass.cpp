@@ -77,11 +77,9 @@ double lengthScale(g_node* const* geos, std::size_t n)
 EvalPass::EvalPass(dimension_system::Impl& sys, const EvalRequest& req, const DCM_callbacks& cb)
     : sys_(sys), req_(req), cb_(cb)
 {
+    all_.reserve(sys_.dims.size() + 1);
     for (auto& dp : sys_.dims) all_.push_back(dp.get());
     if (req_.extra) all_.push_back(req_.extra);
-    // A dry pass may choose branches for dimensions never solved; it must not keep them.
-    if (req_.dry)
-        for (d_node* d : all_) branches_.push_back({d, d->branchSet, d->branch[0], d->branch[1]});
 }
 
 EvalPass::~EvalPass()
@@ -216,7 +214,7 @@ EvalOutcome EvalPass::appliedBalance() const
     return out;
 }
 
-void EvalPass::prepare()
+void EvalPass::findContacts()
 {
     readDimensions();
     for (d_node* d : all_) {
@@ -227,7 +225,34 @@ void EvalPass::prepare()
         if (d->g[0]->start.type == DCM_PARAMETRIC) d->contactDim[0] = onA;
         if (d->g[1]->start.type == DCM_PARAMETRIC) d->contactDim[1] = onB;
     }
-    for (d_node* d : all_) {
+}
+
+void EvalPass::prepare()
+{
+    // What a dry pass prepares: the parts it solves, and dimensions among
+    // held geometry only when it decides them (the dimension it tries). Its
+    // choices of branch are put back afterwards, so what it leaves alone is as
+    // an applied pass would leave it.
+    std::vector<d_node*> some;
+    if (req_.dry) {
+        for (int c = 0; c < static_cast<int>(comps_.size()); ++c)
+            if (solveIt_[c] && !(req_.classifyOnly && keptShare(c)))
+                some.insert(some.end(), comps_[c].dims.begin(), comps_[c].dims.end());
+        if (req_.extra && !req_.classifyOnly &&
+            std::find(heldOnly_.begin(), heldOnly_.end(), req_.extra) != heldOnly_.end())
+            some.push_back(req_.extra);
+        // The coincidences a tangency takes its contact from, wherever they are.
+        for (std::size_t i = 0, n = some.size(); i < n; ++i)
+            for (d_node* cd : some[i]->contactDim)
+                if (cd) some.push_back(cd);
+    }
+    const std::vector<d_node*>& dims = req_.dry ? some : all_;
+    // A dry pass may choose branches for dimensions never solved; it must not keep them.
+    if (req_.dry) {
+        branches_.reserve(dims.size());
+        for (d_node* d : dims) branches_.push_back({d, d->branchSet, d->branch[0], d->branch[1]});
+    }
+    for (d_node* d : dims) {
         bool ok = std::isfinite(d->value);
         const GeoState* st[4];
         const CurveFrame* fr[4];
@@ -248,9 +273,15 @@ void EvalPass::prepare()
         if (!ok) d->bad = true;
     }
     // A contact read from a coincidence that cannot be solved is no contact.
-    for (d_node* d : all_)
+    for (d_node* d : dims)
         for (d_node* cd : d->contactDim)
             if (cd && (cd->bad || cd->nhelp < 1)) d->bad = true;
+    for (d_node* d : dims)
+        for (int i = 0; i < d->ng; ++i)
+            if (d->g[i]->comp >= 0) {
+                if (d->bad) compBad_[d->g[i]->comp] = 1;
+                break;
+            }
 }
 
 void EvalPass::partition()
@@ -276,6 +307,8 @@ void EvalPass::partition()
         if (d->contact) link(d->contact);
     }
     std::vector<int> compOf(ng, -1);
+    // Many small parts (geometry not yet dimensioned) are usual: no regrowth.
+    comps_.reserve(static_cast<std::size_t>(ng));
     for (int i = 0; i < ng; ++i) {
         g_node* g = geos[i].get();
         if (!participates(g)) continue;
@@ -288,6 +321,7 @@ void EvalPass::partition()
         if (g->asVariable) comps_[g->comp].geos.push_back(g);
     }
     compBad_.assign(comps_.size(), 0);
+    changed_.assign(comps_.size(), -1);
     members_.assign(comps_.size(), {});
     for (auto& gp : geos)
         if (gp->comp >= 0) {
@@ -299,7 +333,6 @@ void EvalPass::partition()
         for (int i = 0; i < d->ng && c < 0; ++i) c = d->g[i]->comp;
         if (c < 0) continue;
         comps_[c].dims.push_back(d);
-        if (d->bad) compBad_[c] = 1;
     }
 }
 
@@ -323,8 +356,22 @@ void EvalPass::choose()
         for (g_node* f : req_.filter)
             if (f->comp == c) wanted = true;
         if (!wanted) continue;
-        solveIt_[c] = req_.full || changedSinceSolved(c);
+        solveIt_[c] = req_.full || changed(c);
     }
+}
+
+bool EvalPass::changed(int c)
+{
+    if (changed_[c] < 0) changed_[c] = changedSinceSolved(c) ? 1 : 0;
+    return changed_[c] != 0;
+}
+
+const PartShare* EvalPass::keptShare(int c)
+{
+    const PartShare& s = members_[c].front()->share;
+    if (!s.valid || s.geos != members_[c].size() || s.dims != comps_[c].dims.size() || compBad_[c] || changed(c))
+        return nullptr;
+    return &s;
 }
 
 bool EvalPass::changedSinceSolved(int c) const
@@ -372,6 +419,15 @@ void EvalPass::solve()
         if (!solveIt_[c]) continue;
         Component& comp = comps_[c];
         results_[c].ran = true;
+        // Counting what a solved sketch still lacks: a part unchanged since it
+        // was solved counts as it did then.
+        if (req_.classifyOnly)
+            if (const PartShare* kept = keptShare(c)) {
+                second_ += kept->second;
+                third_ += kept->third;
+                results_[c].ok = true;
+                continue;
+            }
         if (compBad_[c]) {
             if (counts[c]) allOk_ = false;
             continue;
@@ -379,16 +435,9 @@ void EvalPass::solve()
         comp.L = lengthScale(comp.geos);
         comp.echelons = &sys_.echelons;
         comp.build();
-        // Counting what a solved sketch still lacks needs no new classification.
-        Component::Key shape;
-        const ComponentResult* solved = req_.classifyOnly && !changedSinceSolved(c) && comp.structure(shape)
-                                            ? sys_.solvedParts.find(shape)
-                                            : nullptr;
         Component::Key key;
-        const bool keyed = !solved && comp.key(!req_.classifyOnly, key);
-        if (solved) {
-            results_[c].r = *solved;
-        } else if (const ComponentResult* kept = keyed ? sys_.memo.find(key) : nullptr) {
+        const bool keyed = comp.key(!req_.classifyOnly, key);
+        if (const ComponentResult* kept = keyed ? sys_.memo.find(key) : nullptr) {
             results_[c].r = *kept;
         } else {
             results_[c].r = comp.run(!req_.classifyOnly, !req_.dry);

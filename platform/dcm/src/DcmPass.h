@@ -32,9 +32,12 @@ public:
     bool appliedStillHolds();
     // Those counts, as balance() would give them.
     EvalOutcome appliedBalance() const;
-    void prepare();
+    // Contact points of tangencies (before partition()).
+    void findContacts();
     void partition();
     void choose();
+    // Prepares the dimensions (after choose()).
+    void prepare();
     void solve();
     // The counts of DCM_constraint_balance, from a classifying pass.
     EvalOutcome balance() const;
@@ -59,6 +62,10 @@ private:
     // Whether part c changed since it was last solved (its geometry, held
     // geometry it reads, its dimensions or their values).
     bool changedSinceSolved(int c) const;
+    // The same, worked out once a pass.
+    bool changed(int c);
+    // Part c's counts kept from when it was last solved, if they still hold.
+    const PartShare* keptShare(int c);
     // Reads each dimension's type, value and direction (once a pass).
     void readDimensions();
     // Part c's share of the counts: its rank beyond helpers and fixes, and its
@@ -77,6 +84,7 @@ private:
     std::vector<std::vector<g_node*>> members_;
     std::vector<char> compBad_;
     std::vector<char> solveIt_;
+    std::vector<signed char> changed_; // -1 not yet worked out
     std::vector<PartResult> results_;
     bool allOk_ = true;
     bool moveFollowed_ = true;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace dcm
@@ -55,8 +56,9 @@ struct SavedD {
     double solvedDir[2];
 };
 
-// The counts of DCM_constraint_balance as the last applied evaluation found
-// them, when it ran every part: they hold while nothing changes.
+// The counts of DCM_constraint_balance as the last applied evaluation left
+// them (every part solved then or unchanged since): they hold while nothing
+// changes.
 struct AppliedBalance {
     bool valid = false;
     long changes = 0; // the system's change count they were taken at
@@ -68,6 +70,7 @@ struct UndoRecord {
     std::vector<std::pair<g_node*, GeoState>> before; // geometry the evaluation changed
     std::vector<SavedG> g;
     std::vector<SavedD> d;
+    std::vector<std::pair<g_node*, PartShare>> shares; // as they were before, in order replaced
 };
 
 } // namespace dcm
@@ -91,9 +94,6 @@ struct dimension_system::Impl {
     int nonAlgebraic = 0;
     dcm::UndoRecord undo;
     dcm::RunMemo memo;
-    // What the last applied evaluation found of each part it solved, by the
-    // part's structure: a part unchanged since is classified as it was then.
-    dcm::RunMemo solvedParts;
     // The last classifications, carried on when equations are added to them.
     dcm::EchelonCache echelons;
     dcm::AppliedBalance applied;

@@ -13,8 +13,8 @@ int dimension_system::Impl::undoLast()
     undo = UndoRecord{};
     ++changes;
     ++marks;
-    // The parts are back where an earlier evaluation left them.
-    solvedParts.clear();
+    // The parts are back where an earlier evaluation left them, with its counts.
+    for (auto it = rec.shares.rbegin(); it != rec.shares.rend(); ++it) it->first->share = it->second;
     if (cb) {
         for (auto& [g, before] : rec.before) {
             CurveFrame frame;

@@ -69,6 +69,8 @@ void EvalPass::decide()
 void EvalPass::decideHeld()
 {
     for (d_node* d : heldOnly_) {
+        // A dry pass answers for the dimension it tries alone.
+        if (req_.dry && d != req_.extra) continue;
         if (d->bad) {
             setD(d, D_NOT_CONSISTENT);
             continue;
@@ -176,20 +178,6 @@ EvalOutcome EvalPass::apply()
     EvalOutcome out;
     // A failed drag step changes nothing at all, and leaves nothing to undo.
     if (req_.drag && !allOk_) return out;
-    // Every part run, converged and kept: a count right after needs no pass.
-    bool every = true;
-    int second = 0, third = 0;
-    for (int c = 0; c < static_cast<int>(comps_.size()); ++c) {
-        Component::Key shape;
-        if (results_[c].ran && results_[c].r.converged && !compBad_[c] && comps_[c].structure(shape)) {
-            sys_.solvedParts.keep(std::move(shape), results_[c].r);
-            partBalance(c, second, third);
-        } else {
-            every = false;
-        }
-    }
-    if (every) sys_.applied = AppliedBalance{true, sys_.changes, second, third};
-
     auto& geos = sys_.geos;
     auto& dims = sys_.dims;
     UndoRecord rec;
@@ -244,6 +232,39 @@ EvalOutcome EvalPass::apply()
         if (rp.move || sized) reports.push_back(rp);
     }
     for (const Report& rp : reports) rec.before.emplace_back(rp.g, rp.g->read);
+
+    // Each part solved keeps its counts (its first geometry holds them); with
+    // every other part unchanged since it did, a count right after needs no pass.
+    bool every = true;
+    int second = 0, third = 0;
+    for (int c = 0; c < static_cast<int>(comps_.size()); ++c) {
+        if (!results_[c].ran) {
+            if (const PartShare* kept = keptShare(c)) {
+                second += kept->second;
+                third += kept->third;
+            } else {
+                every = false;
+            }
+            continue;
+        }
+        g_node* head = members_[c].front();
+        rec.shares.emplace_back(head, head->share);
+        head->share = PartShare{};
+        // A part solved toward a move ranked its targets with its dimensions: its
+        // count is not the dimensions' own.
+        if (results_[c].r.converged && !compBad_[c] && !comps_[c].hasTargets && comps_[c].keyable()) {
+            PartShare& s = head->share;
+            partBalance(c, s.second, s.third);
+            s.valid = true;
+            s.geos = members_[c].size();
+            s.dims = comps_[c].dims.size();
+            second += s.second;
+            third += s.third;
+        } else {
+            every = false;
+        }
+    }
+    if (every) sys_.applied = AppliedBalance{true, sys_.changes, second, third};
     sys_.undo = std::move(rec);
 
     // Statuses and caches first, so callbacks that ask see the new state.

@@ -121,7 +121,7 @@ void dimension_system::DCM_delete_dimension_system()
     m->live.clear();
     m->undo = UndoRecord{};
     m->memo.clear();
-    m->solvedParts.clear();
+    m->echelons.clear();
     ++m->changes;
 }
 

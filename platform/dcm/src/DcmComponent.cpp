@@ -281,8 +281,8 @@ void Component::evaluate(const std::vector<double>& x, std::vector<double>& F, v
     }
 }
 
-bool Component::newton(std::vector<double>& x, const std::vector<char>& active, bool abortable,
-                       bool& aborted) const
+bool Component::newton(std::vector<double>& x, const std::vector<char>& active, bool abortable, bool& aborted,
+                       std::vector<double>* Fat, void* jacobianAt) const
 {
     const DCM_callbacks* cb = registeredCallbacks();
     const double tol = tolerance();
@@ -293,8 +293,14 @@ bool Component::newton(std::vector<double>& x, const std::vector<char>& active, 
 
     std::vector<double> F, Fn;
     Triplets trip, tripN, tripA;
+    // What the caller goes on with at the x reached: the last evaluation there.
+    const auto handBack = [&] {
+        if (Fat) Fat->swap(F);
+        if (jacobianAt) static_cast<Triplets*>(jacobianAt)->swap(trip);
+        return true;
+    };
     evaluate(x, F, &trip);
-    if (maxAbs(F, &active) <= tol) return true;
+    if (maxAbs(F, &active) <= tol) return handBack();
     if (ma == 0 || n_ == 0) return false;
 
     double f2 = sumSq(F, active);
@@ -360,7 +366,7 @@ bool Component::newton(std::vector<double>& x, const std::vector<char>& active, 
             if (!(lambda < 1e30)) break;
         }
         if (!stepped) return false;
-        if (maxAbs(F, &active) <= tol) return true;
+        if (maxAbs(F, &active) <= tol) return handBack();
         // Creeping towards a residual that is not zero: no solution here.
         if (slow >= 8) return false;
     }
@@ -555,13 +561,19 @@ Eigen::MatrixXd probes(int k)
 
 } // namespace
 
-void Component::classify(const std::vector<double>& x, ComponentResult& out) const
+void Component::classify(const std::vector<double>& x, ComponentResult& out, std::vector<double>* Fat,
+                         void* jacobianAt) const
 {
     std::vector<double> F;
     Triplets trip;
-    trip.reserve(static_cast<size_t>(m_) * 8);
-    evaluate(x, F, &trip);
-    out.residual = F;
+    if (Fat && jacobianAt) {
+        F.swap(*Fat);
+        trip.swap(*static_cast<Triplets*>(jacobianAt));
+    } else {
+        trip.reserve(static_cast<size_t>(m_) * 8);
+        evaluate(x, F, &trip);
+    }
+    out.residual = std::move(F);
     out.redundant.assign(m_, 0);
     out.determined.assign(n_, 0);
     out.rank = 0;
@@ -664,10 +676,12 @@ ComponentResult Component::run(bool solve, bool abortable)
     std::vector<char> all(m_, 1);
     std::vector<double> x = x0_;
     bool aborted = false;
+    std::vector<double> Fx;
+    Triplets Jx;
     // A dragged node usually asks for more than its dimensions allow: sort
     // that out first instead of chasing an unreachable target.
-    if (!hasTargets && newton(x, all, abortable, aborted) && shapesValid(geos, x)) {
-        classify(x, res);
+    if (!hasTargets && newton(x, all, abortable, aborted, &Fx, &Jx) && shapesValid(geos, x)) {
+        classify(x, res, &Fx, &Jx);
         res.x = x;
         res.converged = true;
         return res;
@@ -684,7 +698,7 @@ ComponentResult Component::run(bool solve, bool abortable)
     std::vector<char> active(m_, 1);
     for (int i = 0; i < m_; ++i) active[i] = first.redundant[i] ? 0 : 1;
     x = x0_;
-    const bool ok = newton(x, active, abortable, aborted) && shapesValid(geos, x);
+    const bool ok = newton(x, active, abortable, aborted, &Fx, &Jx) && shapesValid(geos, x);
     if (aborted) {
         res = first;
         res.x = x0_;
@@ -701,8 +715,7 @@ ComponentResult Component::run(bool solve, bool abortable)
         res.converged = false;
         return res;
     }
-    std::vector<double> F;
-    evaluate(x, F, nullptr);
+    const std::vector<double>& F = Fx;
     const double tol = tolerance();
     bool violated = false;
     for (const Block& b : blocks_) {
@@ -717,7 +730,7 @@ ComponentResult Component::run(bool solve, bool abortable)
         res.converged = false;
         return res;
     }
-    classify(x, res);
+    classify(x, res, &Fx, &Jx);
     res.x = x;
     res.converged = true;
     return res;

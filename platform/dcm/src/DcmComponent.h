@@ -151,8 +151,13 @@ public:
 private:
     bool keyOf(bool solve, bool places, Key& out) const;
     void evaluate(const std::vector<double>& x, std::vector<double>& F, void* jacobian) const;
-    bool newton(std::vector<double>& x, const std::vector<char>& active, bool abortable, bool& aborted) const;
-    void classify(const std::vector<double>& x, ComponentResult& out) const;
+    // On success F and jacobian (when given) hold the rows and their
+    // derivatives at the x reached, as evaluate() gives them.
+    bool newton(std::vector<double>& x, const std::vector<char>& active, bool abortable, bool& aborted,
+                std::vector<double>* F = nullptr, void* jacobian = nullptr) const;
+    // F and jacobian, when given, are evaluate()'s at x (taken, not copied).
+    void classify(const std::vector<double>& x, ComponentResult& out, std::vector<double>* F = nullptr,
+                  void* jacobian = nullptr) const;
 
     int n_ = 0;
     int m_ = 0;

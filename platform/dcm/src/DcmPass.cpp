@@ -61,6 +61,9 @@ bool participates(const g_node* g) { return g->asVariable || (!g->start.valid &&
 
 double lengthScale(g_node* const* geos, std::size_t n)
 {
+    // One geometry spans no diagonal: no hypot for each node a pass compares.
+    if (n == 1 && std::isfinite(geos[0]->start.p[0]) && std::isfinite(geos[0]->start.p[1]))
+        return std::max(1.0, 2 * std::max({0.0, geos[0]->start.r, geos[0]->start.a}));
     double lo[2]{1e300, 1e300}, hi[2]{-1e300, -1e300}, size = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const g_node* g = geos[i];
@@ -306,28 +309,50 @@ void EvalPass::partition()
         }
         if (d->contact) link(d->contact);
     }
+    // Many small parts (geometry not yet dimensioned) are usual: each part's
+    // lists are sized before they are filled, and its members are a slice of
+    // one list.
     std::vector<int> compOf(ng, -1);
-    // Many small parts (geometry not yet dimensioned) are usual: no regrowth.
-    comps_.reserve(static_cast<std::size_t>(ng));
+    std::vector<int> variables, count;
     for (int i = 0; i < ng; ++i) {
         g_node* g = geos[i].get();
         if (!participates(g)) continue;
         const int root = uf.find(i);
         if (compOf[root] < 0) {
-            compOf[root] = static_cast<int>(comps_.size());
-            comps_.emplace_back();
+            compOf[root] = static_cast<int>(count.size());
+            count.push_back(0);
+            variables.push_back(0);
         }
         g->comp = compOf[root];
-        if (g->asVariable) comps_[g->comp].geos.push_back(g);
+        ++count[g->comp];
+        if (g->asVariable) ++variables[g->comp];
     }
-    compBad_.assign(comps_.size(), 0);
-    changed_.assign(comps_.size(), -1);
-    members_.assign(comps_.size(), {});
-    for (auto& gp : geos)
-        if (gp->comp >= 0) {
-            members_[gp->comp].push_back(gp.get());
-            if (!gp->start.valid) compBad_[gp->comp] = 1;
-        }
+    const std::size_t nc = count.size();
+    std::vector<int> dimCount(nc, 0);
+    for (d_node* d : all_) {
+        int c = -1;
+        for (int i = 0; i < d->ng && c < 0; ++i) c = d->g[i]->comp;
+        if (c >= 0) ++dimCount[c];
+    }
+    comps_.resize(nc);
+    memberList_.resize(static_cast<std::size_t>(std::accumulate(count.begin(), count.end(), 0)));
+    members_.resize(nc);
+    for (std::size_t c = 0, at = 0; c < nc; at += static_cast<std::size_t>(count[c]), ++c) {
+        comps_[c].geos.reserve(static_cast<std::size_t>(variables[c]));
+        comps_[c].dims.reserve(static_cast<std::size_t>(dimCount[c]));
+        members_[c] = {memberList_.data() + at, 0};
+    }
+    compBad_.assign(nc, 0);
+    changed_.assign(nc, -1);
+    for (auto& gp : geos) {
+        g_node* g = gp.get();
+        if (g->comp < 0) continue;
+        std::span<g_node*>& m = members_[g->comp];
+        m = {m.data(), m.size() + 1};
+        m.back() = g;
+        if (g->asVariable) comps_[g->comp].geos.push_back(g);
+        if (!g->start.valid) compBad_[g->comp] = 1;
+    }
     for (d_node* d : all_) {
         int c = -1;
         for (int i = 0; i < d->ng && c < 0; ++i) c = d->g[i]->comp;

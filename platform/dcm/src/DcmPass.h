@@ -8,6 +8,7 @@
 
 #include <dcm/DcmCallbacks.h>
 
+#include <span>
 #include <vector>
 
 namespace dcm
@@ -81,7 +82,8 @@ private:
     std::vector<Branch> branches_; // restored after a dry pass
     std::vector<d_node*> heldOnly_;
     std::vector<Component> comps_;
-    std::vector<std::vector<g_node*>> members_;
+    std::vector<std::span<g_node*>> members_; // each part's slice of memberList_
+    std::vector<g_node*> memberList_;
     std::vector<char> compBad_;
     std::vector<char> solveIt_;
     std::vector<signed char> changed_; // -1 not yet worked out

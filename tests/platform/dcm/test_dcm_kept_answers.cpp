@@ -339,3 +339,96 @@ TEST(DcmKeptAnswers, ACountBeforeTheFirstSolveChoosesNoSide)
     ASSERT_EQ(s.evaluate(), 1);
     EXPECT_NEAR(p.p[1], -5, 1e-9);
 }
+
+// What a solve decides at the place it reaches (which dimensions repeat or
+// contradict others, which geometry is fixed by them) must be what a fresh
+// solver decides when it starts there and has nothing to move.
+TEST(DcmKeptAnswers, ASolveDecidesAsAFreshSolverStartedWhereItEnds)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Sketch&)> build; // geometry off where its dimensions put it
+        std::vector<d_node_status> want;    // of each dimension, in order
+        std::vector<g_node_status> wantG;   // of each geometry
+    };
+    const auto triangle = [](Sketch& s, double bd) {
+        Geo& a = s.point(0, 0);
+        Geo& b = s.point(6, 1);
+        Geo& d = s.point(2, 5);
+        s.fix(a);
+        s.dim(DCM_DISTANCE, 5, a, b);
+        s.dim(DCM_DISTANCE, 5, a, d);
+        s.dim(DCM_DISTANCE, bd, b, d);
+    };
+    const Case cases[] = {
+        {"a triangle pulled into shape", [&](Sketch& s) { triangle(s, std::sqrt(20.0)); },
+         {D_SOLVED, D_SOLVED, D_SOLVED},
+         {G_FIXED, G_UNDER_DEFINED, G_UNDER_DEFINED}},
+        {"a triangle pulled into shape and held level",
+         [&](Sketch& s) {
+             triangle(s, std::sqrt(20.0));
+             Datums d = addDatums(s);
+             s.dim(DCM_COINCIDENT, 0, s.geos[1], *d.h);
+         },
+         {D_SOLVED, D_SOLVED, D_SOLVED, D_SOLVED},
+         {G_FIXED, G_WELL_DEFINED, G_WELL_DEFINED, G_FIXED, G_FIXED}},
+        {"a side given twice",
+         [&](Sketch& s) {
+             triangle(s, std::sqrt(20.0));
+             s.dim(DCM_DISTANCE, 5, s.geos[0], s.geos[1]);
+         },
+         {D_SOLVED, D_SOLVED, D_SOLVED, D_OVER_DEFINED},
+         {G_FIXED, G_OVER_DEFINED, G_UNDER_DEFINED}},
+        {"a side given twice, apart",
+         [&](Sketch& s) {
+             triangle(s, std::sqrt(20.0));
+             s.dim(DCM_DISTANCE, 7, s.geos[0], s.geos[1]);
+         },
+         {D_NOT_CHANGED, D_NOT_CHANGED, D_NOT_CHANGED, D_NOT_CONSISTENT},
+         {G_FIXED, G_NOT_CONSISTENT, G_NOT_CHANGED}},
+        {"a point held to a datum at a distance, free along it",
+         [](Sketch& s) {
+             Datums d = addDatums(s);
+             Geo& p = s.point(3, 2);
+             Geo& q = s.point(9, 7);
+             s.dim(DCM_DISTANCE, 5, p, *d.h);
+             s.dim(DCM_DISTANCE, 4, p, q);
+         },
+         {D_SOLVED, D_SOLVED},
+         {G_FIXED, G_FIXED, G_UNDER_DEFINED, G_UNDER_DEFINED}},
+        {"circles in a row, the row free to slide",
+         [](Sketch& s) {
+             row(s, 3);
+             for (Geo& g : s.geos)
+                 if (g.type == DCM_CIRCLE) g.p[1] += 1.5, g.r += 0.7;
+             s.geos[4].p[0] += 2;
+         },
+         {D_SOLVED, D_SOLVED, D_SOLVED, D_SOLVED, D_SOLVED, D_SOLVED, D_SOLVED, D_SOLVED},
+         {G_FIXED, G_FIXED, G_UNDER_DEFINED, G_UNDER_DEFINED, G_UNDER_DEFINED, G_UNDER_DEFINED, G_UNDER_DEFINED,
+          G_UNDER_DEFINED}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sketch s, r;
+        c.build(s);
+        c.build(r);
+        const Counts before = counts(s);
+        ASSERT_EQ(s.evaluate() >= 0, true);
+        std::vector<d_node_status> got;
+        for (const Dim& d : s.dims) got.push_back(s.status(d));
+        EXPECT_EQ(got, c.want);
+        std::vector<g_node_status> gotG;
+        for (const Geo& g : s.geos) gotG.push_back(s.status(g));
+        EXPECT_EQ(gotG, c.wantG);
+        placeLike(r, s);
+        ASSERT_EQ(r.evaluate() >= 0, true);
+        for (std::size_t i = 0; i < s.geos.size(); ++i) {
+            EXPECT_EQ(s.status(s.geos[i]), r.status(r.geos[i])) << "geometry " << i;
+            EXPECT_NEAR(r.geos[i].p[0], s.geos[i].p[0], 1e-9) << "geometry " << i;
+            EXPECT_NEAR(r.geos[i].p[1], s.geos[i].p[1], 1e-9) << "geometry " << i;
+        }
+        for (std::size_t i = 0; i < s.dims.size(); ++i) EXPECT_EQ(s.status(s.dims[i]), r.status(r.dims[i])) << "dimension " << i;
+        EXPECT_EQ(counts(s), counts(r));
+        EXPECT_EQ(counts(s), before);
+    }
+}

@@ -543,6 +543,18 @@ Fw::Status getEdgeUnderCursor(EDGE*& edge, const TsFwPartInstance& instance, int
     double reach = getPickBoxSize() * scale;
     if (!(reach > 0.0))
         reach = 1e-3 * (b.high() - b.low()).len();
+    // Every sample lies in the body's box (in part coordinates, as the ray): a ray
+    // that passes beyond the box's sphere by more than the reach meets no edge, and
+    // the edges are not evaluated. The margin covers the box's rounding.
+    {
+        const position lo = b.low(), hi = b.high();
+        const TsGeVector3d half((hi.x() - lo.x()) * 0.5, (hi.y() - lo.y()) * 0.5, (hi.z() - lo.z()) * 0.5);
+        const TsGeVector3d v(lo.x() + half.x - s.x, lo.y() + half.y - s.y, lo.z() + half.z - s.z);
+        const double radius = half.length();
+        const double off = (v - dir * v.dotProduct(dir)).length() - radius;
+        if (std::isfinite(off) && off > reach * (1 + 1e-3) + radius * 1e-9)
+            return Fw::eGenericError;
+    }
     constexpr int kSamples = 64;
     double best = reach, bestDepth = 0.0;
     for (ENTITY* e : body->entities(GK_EDGE)) {

@@ -256,6 +256,7 @@ std::vector<TsDbObjectId> shownEntities(const TsDbBlockReference* ref)
 // (a body asked for its ray hits, an entity drawn to find its marker).
 bool gPickBounds = true;
 std::size_t gExactTests = 0;
+std::size_t gPastBounds = 0; // entities a point pick looked at past their bound
 
 // What a pick ray meets on one entity drawn under a transform (block to world).
 struct EntityHit {
@@ -500,6 +501,7 @@ struct NearestPick {
                 e->close();
                 continue;
             }
+            ++gPastBounds;
             const EntityHit hit = hitOn(e, toWorld, pick, dir, box);
             const bool behind = hit.kind == EntityHit::kCurve && TsEdPickBehind::isBehind(e);
             if (hit.kind == EntityHit::kCurve && takes(hit.off, behind)) {
@@ -609,6 +611,7 @@ bool tsrnPickAt(const double* point, TsDbObjectId& picked, std::vector<TsDbObjec
         return false;
     const double box = pixelsInDrawingUnits("PICKBOX", 3);
     gExactTests = 0;
+    gPastBounds = 0;
     NearestPick near;
     near.pick = pick;
     near.dir = tsrnViewDirection();
@@ -635,6 +638,8 @@ bool tsrnPickBounds(bool on)
 }
 
 std::size_t tsrnPickExactTests() { return gExactTests; }
+
+std::size_t tsrnPickPastBounds() { return gPastBounds; }
 
 bool tsrnPickable(const TsGePoint3d& p)
 {

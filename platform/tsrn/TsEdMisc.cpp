@@ -277,11 +277,11 @@ double offLine(const TsGePoint3d& p, const TsGePoint3d& pick, const TsGeVector3d
     return (v - dir * v.dotProduct(dir)).length();
 }
 
-EntityHit hitOn(const TsDbEntity* e, const TsGeMatrix3d& toWorld, const TsGePoint3d& pick, const TsGeVector3d& dir,
-                double box)
+// toLocal is toWorld's inverse, worked out once for the entities under one transform.
+EntityHit hitOn(const TsDbEntity* e, const TsGeMatrix3d& toWorld, const TsGeMatrix3d& toLocal, const TsGePoint3d& pick,
+                const TsGeVector3d& dir, double box)
 {
     EntityHit hit;
-    const TsGeMatrix3d toLocal = toWorld.inverse();
     const TsGePoint3d local = toLocal * pick;
     auto nearest = [&](std::intptr_t marker, const TsGePoint3d& near) {
         std::vector<TsGePoint3d> snaps;
@@ -338,10 +338,9 @@ EntityHit hitOn(const TsDbEntity* e, const TsGeMatrix3d& toWorld, const TsGePoin
 // The kinds of entity a point pick bounds cheaply.
 enum class BoundKind { kNone, kCircular, kLine, kPoint, kBody };
 
+// The kind of an entity that is no circle or arc.
 BoundKind boundKindOf(const TsDbEntity* e)
 {
-    if (dynamic_cast<const TsDbCircularCurve*>(e) != nullptr)
-        return BoundKind::kCircular;
     if (dynamic_cast<const TsDbLine*>(e) != nullptr)
         return BoundKind::kLine;
     if (dynamic_cast<const TsDbPoint*>(e) != nullptr)
@@ -358,6 +357,10 @@ BoundKind boundKindOf(const TsDbEntity* e)
 // cast each time.
 BoundKind cachedBoundKind(const TsDbEntity* e)
 {
+    // Circles first: the most common kind, and a sketch entity's run-time class is
+    // not free to ask.
+    if (dynamic_cast<const TsDbCircularCurve*>(e) != nullptr)
+        return BoundKind::kCircular;
     static std::unordered_set<const TsRxClass*> unbounded;
     const TsRxClass* cls = e->isA();
     if (cls != nullptr && unbounded.count(cls) != 0)
@@ -411,14 +414,15 @@ bool boundingSphere(const TsDbEntity* e, BoundKind kind, TsGePoint3d& centre, do
     return std::isfinite(radius);
 }
 
-// What a pick under one transform (block to world) needs for the bounds of the
-// entities there: the transform's stretch and a body's reach.
+// What a pick under one transform (block to world) needs for the entities there:
+// the inverse, the transform's stretch and a body's reach.
 struct ReachUnder {
     const TsGeMatrix3d& toWorld;
+    const TsGeMatrix3d toLocal;
     double stretch = 0;   // the Frobenius norm of the linear part, never less than its largest stretch
     double bodyReach = 0; // not positive when a body's reach cannot be told
 
-    ReachUnder(const TsGeMatrix3d& m, double box) : toWorld(m)
+    ReachUnder(const TsGeMatrix3d& m, double box) : toWorld(m), toLocal(m.inverse())
     {
         double stretch2 = 0;
         for (int i = 0; i < 3; ++i)
@@ -502,7 +506,7 @@ struct NearestPick {
                 continue;
             }
             ++gPastBounds;
-            const EntityHit hit = hitOn(e, toWorld, pick, dir, box);
+            const EntityHit hit = hitOn(e, toWorld, under.toLocal, pick, dir, box);
             const bool behind = hit.kind == EntityHit::kCurve && TsEdPickBehind::isBehind(e);
             if (hit.kind == EntityHit::kCurve && takes(hit.off, behind)) {
                 best = hit.off;
@@ -606,8 +610,9 @@ bool tsrnPickAt(const double* point, TsDbObjectId& picked, std::vector<TsDbObjec
     const TsGePoint3d pick(point[0], point[1], point[2]);
     if (!tsrnPickable(pick))
         return false;
+    // Erased entities do not open: the scan passes them without a look of its own.
     std::vector<TsDbObjectId> ids;
-    if (!tsrnSpaceEntities(db, ids))
+    if (!tsrnSpaceEntities(db, ids, true))
         return false;
     const double box = pixelsInDrawingUnits("PICKBOX", 3);
     gExactTests = 0;
@@ -661,7 +666,7 @@ std::intptr_t tsrnMarkerAt(const TsDbObjectId& id, const TsGeMatrix3d& toWorld, 
     if (tsdbOpenObject(e, id, TsDb::kForRead) != Tsrn::eOk)
         return 0;
     const double box = pixelsInDrawingUnits("PICKBOX", 3);
-    const EntityHit hit = hitOn(e, toWorld, pick, tsrnViewDirection(), box);
+    const EntityHit hit = hitOn(e, toWorld, toWorld.inverse(), pick, tsrnViewDirection(), box);
     e->close();
     return hit.kind == EntityHit::kFace || (hit.kind == EntityHit::kCurve && hit.off <= box) ? hit.marker : 0;
 }

@@ -543,6 +543,22 @@ Fw::Status getEdgeUnderCursor(EDGE*& edge, const TsFwPartInstance& instance, int
     double reach = getPickBoxSize() * scale;
     if (!(reach > 0.0))
         reach = 1e-3 * (b.high() - b.low()).len();
+    // How far beyond the ray a sphere lies: no point in it passes nearer.
+    const auto beyond = [&](const position& centre, double radius) {
+        const TsGeVector3d v(centre.x() - s.x, centre.y() - s.y, centre.z() - s.z);
+        return (v - dir * v.dotProduct(dir)).length() - radius;
+    };
+    // Every sample lies in the body's box (in part coordinates, as the ray): a ray
+    // that passes beyond the box's sphere by more than the reach meets no edge, and
+    // the edges are not evaluated. The margin covers the box's rounding.
+    {
+        const position lo = b.low(), hi = b.high();
+        const position centre((lo.x() + hi.x()) * 0.5, (lo.y() + hi.y()) * 0.5, (lo.z() + hi.z()) * 0.5);
+        const double radius = (hi - lo).len() * 0.5;
+        const double off = beyond(centre, radius);
+        if (std::isfinite(off) && off > reach * (1 + 1e-3) + radius * 1e-9)
+            return Fw::eGenericError;
+    }
     constexpr int kSamples = 64;
     double best = reach, bestDepth = 0.0;
     for (ENTITY* e : body->entities(GK_EDGE)) {
@@ -551,6 +567,20 @@ Fw::Status getEdgeUnderCursor(EDGE*& edge, const TsFwPartInstance& instance, int
         if (curve == nullptr || !edgeMatchesTypeMask(candidate, edgeMask))
             continue;
         const double t0 = candidate->start_param(), t1 = candidate->end_param();
+        // A straight edge's samples lie on the segment between its ends: one that
+        // passes the ray farther than the nearest so far (ties allowed) is passed by.
+        if (curve->equation().type() == straight_type) {
+            position a = curve->equation().eval_position(t0), z = curve->equation().eval_position(t1);
+            if (body->transform() != nullptr) {
+                a = a * *body->transform();
+                z = z * *body->transform();
+            }
+            const double radius = (z - a).len() * 0.5;
+            const double off =
+                beyond(position((a.x() + z.x()) * 0.5, (a.y() + z.y()) * 0.5, (a.z() + z.z()) * 0.5), radius);
+            if (std::isfinite(off) && off > best * (1 + 1e-6) + 1e-9 + radius * 1e-9)
+                continue;
+        }
         // The edge as a polyline of samples: the distance to the ray is that of
         // the nearest chord, so a pick between two samples of a long edge hits.
         TsGeVector3d prevOff;

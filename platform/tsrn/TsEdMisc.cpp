@@ -28,6 +28,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -255,6 +256,7 @@ std::vector<TsDbObjectId> shownEntities(const TsDbBlockReference* ref)
 // (a body asked for its ray hits, an entity drawn to find its marker).
 bool gPickBounds = true;
 std::size_t gExactTests = 0;
+std::size_t gPastBounds = 0; // entities a point pick looked at past their bound
 
 // What a pick ray meets on one entity drawn under a transform (block to world).
 struct EntityHit {
@@ -275,11 +277,11 @@ double offLine(const TsGePoint3d& p, const TsGePoint3d& pick, const TsGeVector3d
     return (v - dir * v.dotProduct(dir)).length();
 }
 
-EntityHit hitOn(const TsDbEntity* e, const TsGeMatrix3d& toWorld, const TsGePoint3d& pick, const TsGeVector3d& dir,
-                double box)
+// toLocal is toWorld's inverse, worked out once for the entities under one transform.
+EntityHit hitOn(const TsDbEntity* e, const TsGeMatrix3d& toWorld, const TsGeMatrix3d& toLocal, const TsGePoint3d& pick,
+                const TsGeVector3d& dir, double box)
 {
     EntityHit hit;
-    const TsGeMatrix3d toLocal = toWorld.inverse();
     const TsGePoint3d local = toLocal * pick;
     auto nearest = [&](std::intptr_t marker, const TsGePoint3d& near) {
         std::vector<TsGePoint3d> snaps;
@@ -333,63 +335,126 @@ EntityHit hitOn(const TsDbEntity* e, const TsGeMatrix3d& toWorld, const TsGePoin
     return hit;
 }
 
+// The kinds of entity a point pick bounds cheaply.
+enum class BoundKind { kNone, kCircular, kLine, kPoint, kBody };
+
+// The kind of an entity that is no circle or arc.
+BoundKind boundKindOf(const TsDbEntity* e)
+{
+    if (dynamic_cast<const TsDbLine*>(e) != nullptr)
+        return BoundKind::kLine;
+    if (dynamic_cast<const TsDbPoint*>(e) != nullptr)
+        return BoundKind::kPoint;
+    if (dynamic_cast<const TsDbModelerEntity*>(e) != nullptr)
+        return BoundKind::kBody;
+    return BoundKind::kNone;
+}
+
+// Failed casts across the modules' classes cost string compares, and most entities a
+// pick opens (dimensions, glyphs, texts) have no cheap bound: run-time classes found
+// without one are remembered and not cast again. Only that answer is kept, so a class
+// wrongly remembered would cost an exact test, never a wrong pick; the others are
+// cast each time.
+BoundKind cachedBoundKind(const TsDbEntity* e)
+{
+    // Circles first: the most common kind, and a sketch entity's run-time class is
+    // not free to ask.
+    if (dynamic_cast<const TsDbCircularCurve*>(e) != nullptr)
+        return BoundKind::kCircular;
+    static std::unordered_set<const TsRxClass*> unbounded;
+    const TsRxClass* cls = e->isA();
+    if (cls != nullptr && unbounded.count(cls) != 0)
+        return BoundKind::kNone;
+    const BoundKind kind = boundKindOf(e);
+    if (kind == BoundKind::kNone && cls != nullptr)
+        unbounded.insert(cls);
+    return kind;
+}
+
 // A sphere holding every point an entity's nearest-point answer can give (a body's
 // edges and faces too), in its own coordinates; false for kinds without one cheap to
 // read (they are tested exactly).
-bool boundingSphere(const TsDbEntity* e, TsGePoint3d& centre, double& radius)
+bool boundingSphere(const TsDbEntity* e, BoundKind kind, TsGePoint3d& centre, double& radius)
 {
-    if (const auto* c = dynamic_cast<const TsDbCircularCurve*>(e)) {
+    switch (kind) {
+    case BoundKind::kCircular: {
+        const auto* c = static_cast<const TsDbCircularCurve*>(e);
         centre = c->center();
         radius = c->radius() + std::fabs(c->thickness());
-    } else if (const auto* l = dynamic_cast<const TsDbLine*>(e)) {
+        break;
+    }
+    case BoundKind::kLine: {
+        const auto* l = static_cast<const TsDbLine*>(e);
         const TsGePoint3d a = l->startPoint();
         const TsGePoint3d b = l->endPoint();
         centre = a + (b - a) * 0.5;
         radius = a.distanceTo(b) * 0.5 + std::fabs(l->thickness());
-    } else if (const auto* p = dynamic_cast<const TsDbPoint*>(e)) {
+        break;
+    }
+    case BoundKind::kPoint: {
+        const auto* p = static_cast<const TsDbPoint*>(e);
         centre = p->position();
         radius = std::fabs(p->thickness());
-    } else if (const auto* body = dynamic_cast<const TsDbModelerEntity*>(e)) {
+        break;
+    }
+    case BoundKind::kBody: {
         // The body's box is kept with it; its edges and the faces a ray meets lie within.
         TsDbExtents box;
-        if (body->getGeomExtents(box) != Tsrn::eOk)
+        if (static_cast<const TsDbModelerEntity*>(e)->getGeomExtents(box) != Tsrn::eOk)
             return false;
         const TsGePoint3d lo = box.minPoint();
         const TsGePoint3d hi = box.maxPoint();
         centre = lo + (hi - lo) * 0.5;
         radius = lo.distanceTo(hi) * 0.5;
-    } else {
+        break;
+    }
+    case BoundKind::kNone:
         return false;
     }
     return std::isfinite(radius);
 }
 
+// What a pick under one transform (block to world) needs for the entities there:
+// the inverse, the transform's stretch and a body's reach.
+struct ReachUnder {
+    const TsGeMatrix3d& toWorld;
+    const TsGeMatrix3d toLocal;
+    double stretch = 0;   // the Frobenius norm of the linear part, never less than its largest stretch
+    double bodyReach = 0; // not positive when a body's reach cannot be told
+
+    ReachUnder(const TsGeMatrix3d& m, double box) : toWorld(m), toLocal(m.inverse())
+    {
+        double stretch2 = 0;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                stretch2 += m.entry[i][j] * m.entry[i][j];
+        stretch = std::sqrt(stretch2);
+        // A body looks for edges within the pick box divided by the transform's mean
+        // scale, in its own coordinates: in world ones that is at most that times the stretch.
+        const double scale = std::cbrt(std::fabs(m.det()));
+        if (scale > 0 && std::isfinite(scale))
+            bodyReach = box * stretch / scale;
+    }
+};
+
 // Whether no point of the entity can pass within reach of the view line: its
-// bounding sphere, carried to world coordinates, lies wholly beyond. The sphere's
-// radius grows by the Frobenius norm of the transform's linear part, never less
-// than its largest stretch. Not finite answers keep the exact test.
-// A body looks for edges within the pick box divided by the transform's mean scale,
-// in its own coordinates: in world ones that is at most that times the stretch.
-bool outOfReach(const TsDbEntity* e, const TsGeMatrix3d& toWorld, const TsGePoint3d& pick, const TsGeVector3d& dir,
+// bounding sphere, carried to world coordinates, lies wholly beyond. Not finite
+// answers keep the exact test.
+bool outOfReach(const TsDbEntity* e, const ReachUnder& under, const TsGePoint3d& pick, const TsGeVector3d& dir,
                 double box)
 {
+    const BoundKind kind = cachedBoundKind(e);
     TsGePoint3d centre;
     double radius = 0;
-    if (!boundingSphere(e, centre, radius))
+    if (!boundingSphere(e, kind, centre, radius))
         return false;
-    double stretch2 = 0;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            stretch2 += toWorld.entry[i][j] * toWorld.entry[i][j];
-    const double stretch = std::sqrt(stretch2);
     double reach = box;
-    if (dynamic_cast<const TsDbModelerEntity*>(e) != nullptr) {
-        const double scale = std::cbrt(std::fabs(toWorld.det()));
-        if (!(scale > 0) || !std::isfinite(scale))
+    if (kind == BoundKind::kBody) {
+        if (!(under.bodyReach > 0))
             return false;
-        reach = box * stretch / scale;
+        reach = under.bodyReach;
     }
-    const double off = offLine(toWorld * centre, pick, dir) - radius * stretch;
+    const double off = offLine(under.toWorld * centre, pick, dir) - radius * under.stretch;
     // The margin covers rounding between the bound and the exact distance.
     return std::isfinite(off) && off > reach * (1 + 1e-3);
 }
@@ -427,22 +492,21 @@ struct NearestPick {
     void scan(const std::vector<TsDbObjectId>& ids, const TsGeMatrix3d& toWorld, int depth,
               std::vector<TsDbObjectId>& above)
     {
+        const ReachUnder under(toWorld, box);
         // The newest entity wins a tie, as the one drawn on top.
         for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
             TsDbEntity* e = nullptr;
             if (tsdbOpenObject(e, *it, TsDb::kForRead) != Tsrn::eOk)
                 continue;
-            if (TsEdPickPassOver::passesOver(e)) {
-                e->close();
-                continue;
-            }
             // No curve beyond the pick box can win, and a face the view line meets
-            // lies on it.
-            if (gPickBounds && outOfReach(e, toWorld, pick, dir, box)) {
+            // lies on it. The bound comes first: it is the cheaper test, and an entity
+            // either skips is not answered.
+            if ((gPickBounds && outOfReach(e, under, pick, dir, box)) || TsEdPickPassOver::passesOver(e)) {
                 e->close();
                 continue;
             }
-            const EntityHit hit = hitOn(e, toWorld, pick, dir, box);
+            ++gPastBounds;
+            const EntityHit hit = hitOn(e, toWorld, under.toLocal, pick, dir, box);
             const bool behind = hit.kind == EntityHit::kCurve && TsEdPickBehind::isBehind(e);
             if (hit.kind == EntityHit::kCurve && takes(hit.off, behind)) {
                 best = hit.off;
@@ -546,11 +610,13 @@ bool tsrnPickAt(const double* point, TsDbObjectId& picked, std::vector<TsDbObjec
     const TsGePoint3d pick(point[0], point[1], point[2]);
     if (!tsrnPickable(pick))
         return false;
+    // Erased entities do not open: the scan passes them without a look of its own.
     std::vector<TsDbObjectId> ids;
-    if (!tsrnSpaceEntities(db, ids))
+    if (!tsrnSpaceEntities(db, ids, true))
         return false;
     const double box = pixelsInDrawingUnits("PICKBOX", 3);
     gExactTests = 0;
+    gPastBounds = 0;
     NearestPick near;
     near.pick = pick;
     near.dir = tsrnViewDirection();
@@ -578,6 +644,8 @@ bool tsrnPickBounds(bool on)
 
 std::size_t tsrnPickExactTests() { return gExactTests; }
 
+std::size_t tsrnPickPastBounds() { return gPastBounds; }
+
 bool tsrnPickable(const TsGePoint3d& p)
 {
     constexpr double kFar = 1e10;
@@ -598,7 +666,7 @@ std::intptr_t tsrnMarkerAt(const TsDbObjectId& id, const TsGeMatrix3d& toWorld, 
     if (tsdbOpenObject(e, id, TsDb::kForRead) != Tsrn::eOk)
         return 0;
     const double box = pixelsInDrawingUnits("PICKBOX", 3);
-    const EntityHit hit = hitOn(e, toWorld, pick, tsrnViewDirection(), box);
+    const EntityHit hit = hitOn(e, toWorld, toWorld.inverse(), pick, tsrnViewDirection(), box);
     e->close();
     return hit.kind == EntityHit::kFace || (hit.kind == EntityHit::kCurve && hit.off <= box) ? hit.marker : 0;
 }

@@ -70,5 +70,8 @@ TsGeVector3d tsrnViewDirection();
 bool tsrnPickBounds(bool on);
 // How many entities the last pick at a point tested exactly.
 std::size_t tsrnPickExactTests();
+// How many entities the last pick at a point looked at past the bounding spheres and
+// the pass-over tests (those without a sphere, and those within reach).
+std::size_t tsrnPickPastBounds();
 // A point a pick may use: finite and within 1e10.
 bool tsrnPickable(const TsGePoint3d& p);

@@ -139,12 +139,12 @@ bool passesFilter(const TsDbObjectId& id, const resbuf* filter)
 
 } // namespace
 
-bool tsrnSpaceEntities(TsDbDatabase* db, std::vector<TsDbObjectId>& ids)
+bool tsrnSpaceEntities(TsDbDatabase* db, std::vector<TsDbObjectId>& ids, bool erased)
 {
     TsDbBlockTableRecord* ms = nullptr;
     if (db == nullptr || tsdbOpenObject(ms, db->modelSpaceId(), TsDb::kForRead) != Tsrn::eOk)
         return false;
-    ids = ms->entityIds(false);
+    ids = ms->entityIds(erased);
     ms->close();
     return true;
 }

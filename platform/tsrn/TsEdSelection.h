@@ -63,8 +63,9 @@ bool tsrnEntityFromAnswer(const std::string& answer, TsDbObjectId& id, std::stri
 
 class TsDbDatabase;
 // Entities of db's model space (the space the host works in), in drawing order; false
-// when the space cannot be read.
-bool tsrnSpaceEntities(TsDbDatabase* db, std::vector<TsDbObjectId>& ids);
+// when the space cannot be read. With erased, erased ones stay in the list (for a caller
+// that opens each anyway, and so learns it then).
+bool tsrnSpaceEntities(TsDbDatabase* db, std::vector<TsDbObjectId>& ids, bool erased = false);
 // Makes a set from ids; the previous set of the session becomes this one when asked.
 int tsrnMakeSelection(const std::vector<TsDbObjectId>& ids, tds_name ss, bool makePrevious = false);
 void tsrnSetLastEntity(const TsDbObjectId& id);

@@ -221,6 +221,60 @@ TEST_F(Picks, AVertexIsTheEndOfThePickedEdgeNearestThePick)
     }
 }
 
+// The edge under the cursor, seen from above and askew: picks beside the plate's
+// box, or just off a corner where the view line grazes the box's sphere, still
+// find their edge; a view line that passes the plate by finds none.
+TEST_F(Picks, AnEdgeBesideThePlateIsFoundAndALineBesideItFindsNone)
+{
+    const double reach = getPickBoxSize();
+    ASSERT_GT(reach, 0);
+    ASSERT_LT(reach, 1);
+    // The corner (20, 20, 5) lies on the sphere round the plate's box; seen along
+    // (-1, 1, 0), a pick pushed out from it by half the reach passes that far from it.
+    const vector out = vector(20, 20, 5) / vector(20, 20, 5).len();
+    const double half = reach / 2;
+    struct Case {
+        const char* what;
+        vector toViewer;
+        TsGePoint3d at;
+        bool found;
+        double distance;
+        position mid; // of the edge found
+    };
+    const Case cases[] = {
+        {"top, right edge", {0, 0, 1}, {20, 0, 0}, true, 0, {20, 0, 5}},
+        {"top, beside the corner", {0, 0, 1}, {20 + half, 20 + half, 0}, true, half * std::sqrt(2.0), {}},
+        {"top, past the plate", {0, 0, 1}, {60, 0, 0}, false, 0, {}},
+        {"askew, through the right top edge", {1, 0, 1}, {30, 0, 15}, true, 0, {20, 0, 5}},
+        {"askew, past the plate", {1, 0, 1}, {60, 0, 15}, false, 0, {}},
+        {"grazing the corner",
+         {1, -1, 0},
+         {20 + out.x() * half, 20 + out.y() * half, 5 + out.z() * half},
+         true,
+         half,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TsRnSysVars::instance().setInternal("VIEWDIR", TsRnVarValue::ofPoint(c.toViewer.x(), c.toViewer.y(), c.toViewer.z()));
+        EDGE* edge = nullptr;
+        double distance = -1;
+        const Fw::Status s = getEdgeUnderCursor(edge, TsFwPartInstance(DbRef__TsFwPart(part)), 255, c.at, distance);
+        ASSERT_EQ(s, c.found ? Fw::eOk : Fw::eGenericError);
+        if (!c.found)
+            continue;
+        ASSERT_NE(edge, nullptr);
+        EXPECT_NEAR(distance, c.distance, 1e-6);
+        if (c.mid.x() == 0 && c.mid.y() == 0 && c.mid.z() == 0)
+            continue;
+        position mid = edge->mid_pos();
+        if (BODY* body = get_owning_body(edge); body != nullptr && body->transform() != nullptr)
+            mid = mid * *body->transform();
+        expectVector(mid - c.mid, vector(0, 0, 0), "edge middle");
+    }
+    TsRnSysVars::instance().setInternal("VIEWDIR", TsRnVarValue::ofPoint(0, 0, 1));
+}
+
 // A point answer on the part reads the part with the marker of what lies under
 // it (an edge within the pick box, else the face the view meets first); a point
 // over nothing stays a pick over the model, and a word a pick of nothing.

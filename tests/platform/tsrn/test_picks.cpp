@@ -341,11 +341,12 @@ TEST_F(Picks, BoundedPicksAnswerAsTheFullScanAndTestFewerEntities)
             std::vector<TsDbObjectId> nested[2];
             std::intptr_t marker[2] = {0, 0};
             bool ok[2];
-            std::size_t tests[2];
+            std::size_t tests[2], past[2];
             for (int full = 0; full < 2; ++full) {
                 tsrnPickBounds(full == 0);
                 ok[full] = tsrnPickAt(p.data(), picked[full], &nested[full], &marker[full]);
                 tests[full] = tsrnPickExactTests();
+                past[full] = tsrnPickPastBounds();
             }
             tsrnPickBounds(true);
             EXPECT_EQ(ok[0], ok[1]);
@@ -358,6 +359,9 @@ TEST_F(Picks, BoundedPicksAnswerAsTheFullScanAndTestFewerEntities)
             // Only what lies near the pick is tested exactly: not the rows of
             // circles, nor dimensions, nor references (their own entities are).
             EXPECT_LE(tests[0], 3u);
+            // Nor are the rows opened past their spheres: that, not the exact test,
+            // is what a far circle costs (its near point is asked cheaply).
+            EXPECT_LT(past[0] + 2 * kRow, past[1]);
         }
     }
     vars.setInternal("VIEWDIR", before);

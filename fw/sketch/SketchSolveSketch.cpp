@@ -95,6 +95,7 @@ struct DeferredHighlights {
     std::map<TsDbObjectId, std::vector<TsDbObjectId>> kept; // per group, highlighted since (sorted at the end)
 };
 DeferredHighlights gDeferred;
+std::uint64_t gHighlightOpens = 0;
 
 void highlightNode(const TsFwConstraintGroup& group, const TsDbObjectId& nodeId, bool on, HighlightKinds& kinds);
 
@@ -115,13 +116,20 @@ void highlightNode(const TsFwConstraintGroup& group, const TsDbObjectId& nodeId,
     if (on && gDeferred.depth > 0)
         if (const auto k = gDeferred.kept.find(group.objectId()); k != gDeferred.kept.end())
             k->second.push_back(nodeId);
-    sketchGroup::OpenMember<TsFwConstrainedGeometry> node(nodeId, TsDb::kForRead, kinds.node);
-    if (!node.isOpen())
+    TsDbObjectId recordId;
+    if (!sketchGroup::withMember(nodeId, kinds.node,
+                                 [&](const TsFwConstrainedGeometry& n) { recordId = n.refTsFwVirtualGeometry().id(); }))
         return;
-    sketchGroup::OpenMember<TsFwVirtualGeometry> record(node->refTsFwVirtualGeometry().id(), TsDb::kForWrite,
-                                                        kinds.record);
+    // Every solve walks every node: a record already as asked is left unopened
+    // (the open for write would change nothing and costs the most).
+    bool already = false;
+    sketchGroup::withMember(recordId, kinds.record, [&](const TsFwVirtualGeometry& r) { already = r.highlightIs(on); });
+    if (already)
+        return;
+    sketchGroup::OpenMember<TsFwVirtualGeometry> record(recordId, TsDb::kForWrite, kinds.record);
     if (!record.isOpen())
         return;
+    ++gHighlightOpens;
     if (on)
         record->highlight(group.matLocalToWorldTrans(), group.matPartInstanceTrans());
     else
@@ -390,6 +398,8 @@ bool commitSketchAndDependants(const DbRef<TsFwConstrainedSketch>& sketch, int h
     std::set<TsDbObjectId> done;
     return commitSketchAndDependants(sketch.id(), highlight, done);
 }
+
+std::uint64_t highlightRecordOpens() { return gHighlightOpens; }
 
 HighlightPass::HighlightPass() { ++gDeferred.depth; }
 

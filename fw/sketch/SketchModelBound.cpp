@@ -121,23 +121,30 @@ Fw::Status updateReadOnlyGeometries(const DbRef<TsFwConstraintGroup>& groupRef, 
     DbRef<TsFwConstraintGroup> group(groupRef.id(), TsDb::kForWrite);
     if (!group.isOpen())
         return Fw::eOk;
+    // Most sketches hold no model geometry: one walk finds what does, reading
+    // the nodes in place; the list a point that follows its curve is looked
+    // up in is made only then.
+    std::vector<TsDbObjectId> ids;
+    std::vector<int> readOnly;
+    ids.reserve(static_cast<std::size_t>(group->getGraphNodes().length()));
+    sketchGroup::forMembers<TsFwConstrainedGeometry>(group->getGraphNodes(),
+                                                     [&](const TsDbObjectId& id, const TsFwConstrainedGeometry& g) {
+                                                         if (g.isReadOnly())
+                                                             readOnly.push_back(static_cast<int>(ids.size()));
+                                                         ids.push_back(id);
+                                                     });
+    if (readOnly.empty())
+        return Fw::eOk;
+    TsFwConstrainedGeometryTsMeDbRefArray geometry;
+    geometry.reserve(static_cast<int>(ids.size()));
+    for (const TsDbObjectId& id : ids)
+        geometry.append(id);
     dimension_system* solver = group->getDimensionSystem();
     const TsGeMatrix3d sketchFromWorld = group->matLocalToWorldTrans().inverse();
     enableSetPoint(1);
     std::vector<g_node*> handles, freed;
     std::vector<double> moves;
-    // Most sketches hold no model geometry: one walk finds what does, reading
-    // the nodes in place.
-    TsFwConstrainedGeometryTsMeDbRefArray geometry;
-    std::vector<char> readOnly;
-    sketchGroup::forMembers<TsFwConstrainedGeometry>(group->getGraphNodes(),
-                                                     [&](const TsDbObjectId& id, const TsFwConstrainedGeometry& g) {
-                                                         geometry.append(id);
-                                                         readOnly.push_back(g.isReadOnly() ? 1 : 0);
-                                                     });
-    for (int i = 0; i < geometry.length(); ++i) {
-        if (readOnly[static_cast<std::size_t>(i)] == 0)
-            continue;
+    for (const int i : readOnly) {
         DbRef<TsFwConstrainedGeometry> node(geometry[i].id(), TsDb::kForRead);
         if (!node.isOpen() || !node->isReadOnly())
             continue;

@@ -95,33 +95,56 @@ struct DeferredHighlights {
     std::map<TsDbObjectId, std::vector<TsDbObjectId>> kept; // per group, highlighted since (sorted at the end)
 };
 DeferredHighlights gDeferred;
+std::uint64_t gHighlightOpens = 0;
 
-void highlightNode(const TsFwConstraintGroup& group, const TsDbObjectId& nodeId, bool on, HighlightKinds& kinds);
+// A geometry node and its record, as a walk read them.
+struct NodeRecord {
+    TsDbObjectId node, record;
+};
+
+void highlightRecord(const TsFwConstraintGroup& group, const NodeRecord& at, bool on, HighlightKinds& kinds);
 
 // `keep`, when given, is sorted.
 void takeHighlightsOff(const TsFwConstraintGroup& group, const std::vector<TsDbObjectId>* keep)
 {
-    TsFwConstrainedGeometryTsMeDbRefArray nodes;
-    group.getGeometryNodes(nodes);
+    std::vector<NodeRecord> off;
+    sketchGroup::forMembers<TsFwConstrainedGeometry>(
+        group.getGraphNodes(), [&](const TsDbObjectId& id, const TsFwConstrainedGeometry& node) {
+            if (keep == nullptr || !std::binary_search(keep->begin(), keep->end(), id))
+                off.push_back({id, node.refTsFwVirtualGeometry().id()});
+        });
     HighlightKinds kinds;
-    for (int i = 0; i < nodes.length(); ++i)
-        if (keep == nullptr || !std::binary_search(keep->begin(), keep->end(), nodes[i].id()))
-            highlightNode(group, nodes[i].id(), false, kinds);
+    for (const NodeRecord& at : off)
+        highlightRecord(group, at, false, kinds);
 }
 
 // Highlights (or not) the record of one geometry node, placed by the group's matrices.
 void highlightNode(const TsFwConstraintGroup& group, const TsDbObjectId& nodeId, bool on, HighlightKinds& kinds)
 {
+    NodeRecord at{nodeId, TsDbObjectId()};
+    sketchGroup::withMember(nodeId, kinds.node,
+                            [&](const TsFwConstrainedGeometry& n) { at.record = n.refTsFwVirtualGeometry().id(); });
+    highlightRecord(group, at, on, kinds);
+}
+
+void highlightRecord(const TsFwConstraintGroup& group, const NodeRecord& at, bool on, HighlightKinds& kinds)
+{
     if (on && gDeferred.depth > 0)
         if (const auto k = gDeferred.kept.find(group.objectId()); k != gDeferred.kept.end())
-            k->second.push_back(nodeId);
-    sketchGroup::OpenMember<TsFwConstrainedGeometry> node(nodeId, TsDb::kForRead, kinds.node);
-    if (!node.isOpen())
+            k->second.push_back(at.node);
+    const TsDbObjectId& recordId = at.record;
+    if (recordId.isNull())
         return;
-    sketchGroup::OpenMember<TsFwVirtualGeometry> record(node->refTsFwVirtualGeometry().id(), TsDb::kForWrite,
-                                                        kinds.record);
+    // Every solve walks every node: a record already as asked is left unopened
+    // (the open for write would change nothing and costs the most).
+    bool already = false;
+    sketchGroup::withMember(recordId, kinds.record, [&](const TsFwVirtualGeometry& r) { already = r.highlightIs(on); });
+    if (already)
+        return;
+    sketchGroup::OpenMember<TsFwVirtualGeometry> record(recordId, TsDb::kForWrite, kinds.record);
     if (!record.isOpen())
         return;
+    ++gHighlightOpens;
     if (on)
         record->highlight(group.matLocalToWorldTrans(), group.matPartInstanceTrans());
     else
@@ -343,7 +366,7 @@ Fw::Status highlightUnderDefinedGeometry(const DbRef<TsFwConstraintGroup>& group
 void highlightUnderDefinedGeometry(const TsFwConstraintGroup& group)
 {
     // The nodes to highlight, found in one walk that reads them in place.
-    std::vector<TsDbObjectId> under;
+    std::vector<NodeRecord> under;
     FwRxKind<TsFwConstrainedPoint> point;
     FwRxKind<TsFwVirtualGeometry> record;
     sketchGroup::forMembers<TsFwConstrainedGeometry>(
@@ -358,11 +381,11 @@ void highlightUnderDefinedGeometry(const TsFwConstraintGroup& group)
                 if (construction)
                     return;
             }
-            under.push_back(id);
+            under.push_back({id, node.refTsFwVirtualGeometry().id()});
         });
     HighlightKinds kinds;
-    for (const TsDbObjectId& id : under)
-        highlightNode(group, id, true, kinds);
+    for (const NodeRecord& at : under)
+        highlightRecord(group, at, true, kinds);
 }
 
 void unhighlightConstraintGroup(const DbRef<TsFwConstraintGroup>& groupRef)
@@ -390,6 +413,8 @@ bool commitSketchAndDependants(const DbRef<TsFwConstrainedSketch>& sketch, int h
     std::set<TsDbObjectId> done;
     return commitSketchAndDependants(sketch.id(), highlight, done);
 }
+
+std::uint64_t highlightRecordOpens() { return gHighlightOpens; }
 
 HighlightPass::HighlightPass() { ++gDeferred.depth; }
 

@@ -4,6 +4,8 @@
 #include "sketch/SketchSolve.h"
 #include "sketch/TsFwConstrainedSketch.h"
 
+#include <cstdint>
+
 // Reads the group's state and tells the user on the command line: over or
 // inconsistently constrained, solved fully constrained, or how many
 // dimensions are still missing. Answers the state (0, 5036, 5037, 5038).
@@ -42,6 +44,8 @@ public:
     HighlightPass(const HighlightPass&) = delete;
     HighlightPass& operator=(const HighlightPass&) = delete;
 };
+// The records opened so far to change their highlight (one already as asked is not).
+std::uint64_t highlightRecordOpens();
 // Takes the group's highlights off and highlights its under-defined geometry,
 // touching only the geometry whose highlight changes.
 void rehighlightUnderDefinedGeometry(const TsFwConstraintGroup& group);

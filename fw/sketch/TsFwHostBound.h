@@ -91,6 +91,8 @@ public:
             FwHostBinding::redraw(mId, 4);
     }
 
+    bool highlightIs(bool on) const override { return ((mFlags & FwHostBinding::kHighlighted) != 0) == on; }
+
     bool hasEntity() const { return !tdsNameNull(mId.tdsName()); }
     const TsFwTdsID& tdsID() const { return mId; }
     std::uint32_t flags() const { return mFlags; }

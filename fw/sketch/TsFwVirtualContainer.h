@@ -42,6 +42,7 @@ public:
     int transform(const TsGeMatrix3d& m) override;
     void highlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override {}
     void unhighlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override {}
+    bool highlightIs(bool) const override { return true; }
     int initCache(const TsGeMatrix3d& a, const TsGeMatrix3d& b) override;
     int commitUpdate(const TsGeMatrix3d& a, const TsGeMatrix3d& b) override;
     int replicateVirtualGeometry(SketchResolverDb* resolver, const TsFwVirtualGeometry& source) override;
@@ -98,6 +99,7 @@ public:
     void unblank() override;
     void highlight(const TsGeMatrix3d& a, const TsGeMatrix3d& b) override;
     void unhighlight(const TsGeMatrix3d& a, const TsGeMatrix3d& b) override;
+    bool highlightIs(bool on) const override { return mLight.isNull() || ((mFlags & kHighlighted) != 0) == on; }
     Fw::Status sketchCreate(const TsDbObjectId& owner) override;
     Fw::Status sketchErase() override;
     Fw::Status sketchCapture() override;

@@ -54,6 +54,9 @@ class TsFwVirtualGeometry : public TsMeObject {
     virtual Fw::Status sketchEntity(DbRef<TsDbEntity>& out);
     virtual void highlight(const TsGeMatrix3d& a, const TsGeMatrix3d& b) = 0;
     virtual void unhighlight(const TsGeMatrix3d& a, const TsGeMatrix3d& b) = 0;
+    // True when (un)highlighting the record as asked would change nothing, so
+    // a walk over every record need not open it for write; false when not known.
+    virtual bool highlightIs(bool) const { return false; }
     // Reads the source into the cache; 1 when filled, 0 when there is nothing to read.
     virtual int initCache(const TsGeMatrix3d& a, const TsGeMatrix3d& b) = 0;
     // Writes the cache to the host entity: 1 when written or nothing to

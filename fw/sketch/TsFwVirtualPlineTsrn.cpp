@@ -5,6 +5,7 @@
 #include "sketch/SketchResolverDb.h"
 #include "sketch/TsFwHostBound.h"
 #include "sketch/TsFwVirtualContainer.h"
+#include "sketch/src/GroupMembers.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/entities/TsDbEntity.h>
@@ -323,6 +324,15 @@ void TsFwVirtualLinePlineTsrn::unhighlight(const TsGeMatrix3d& a, const TsGeMatr
 {
     if (auto c = openFor<TsFwVirtualContainer>(mContainer, TsDb::kForWrite))
         c->unhighlight(a, b);
+}
+
+bool TsFwVirtualLinePlineTsrn::highlightIs(bool on) const
+{
+    // Peeked: asked of every record in a walk, and a container open for write answers as read.
+    bool is = false;
+    FwRxKind<TsFwVirtualContainer> kind;
+    sketchGroup::withMember(mContainer, kind, [&](const TsFwVirtualContainer& c) { is = c.highlightIs(on); });
+    return is;
 }
 
 int TsFwVirtualLinePlineTsrn::initCache(const TsGeMatrix3d& a, const TsGeMatrix3d& b)

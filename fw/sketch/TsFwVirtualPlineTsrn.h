@@ -89,6 +89,8 @@ public:
     Fw::Status sketchCapture() override;
     void highlight(const TsGeMatrix3d& a, const TsGeMatrix3d& b) override;
     void unhighlight(const TsGeMatrix3d& a, const TsGeMatrix3d& b) override;
+    // As its polyline's container is.
+    bool highlightIs(bool on) const override;
     int initCache(const TsGeMatrix3d& a, const TsGeMatrix3d& b) override;
     int replicateVirtualGeometry(SketchResolverDb* resolver, const TsFwVirtualGeometry& source) override;
 
@@ -107,6 +109,7 @@ public:
     // The arc's own highlight reaches its start vertex, which draws nothing.
     void highlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override {}
     void unhighlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override {}
+    bool highlightIs(bool) const override { return true; }
     // Always counter-clockwise about +z from start to end: a negative bulge
     // exchanges the stored ends.
     int initCache(const TsGeMatrix3d& a, const TsGeMatrix3d& b) override;

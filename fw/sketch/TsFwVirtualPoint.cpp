@@ -28,8 +28,11 @@ const TsFwGeometryID& TsFwVirtualImplicitPoint::getGeometryID() const { return T
 
 int TsFwVirtualImplicitPoint::isConstruction() const
 {
-    DbRef<TsFwVirtualCurve> c(mCurve.id(), TsDb::kForRead);
-    return c.isOpen() ? c->isConstruction() : 1;
+    // Asked of every under-defined point by the highlight walk: read in place.
+    thread_local FwRxKind<TsFwVirtualCurve> kind;
+    int construction = 1;
+    sketchGroup::withMember(mCurve.id(), kind, [&](const TsFwVirtualCurve& c) { construction = c.isConstruction(); });
+    return construction;
 }
 
 int TsFwVirtualImplicitPoint::isReadOnly() const

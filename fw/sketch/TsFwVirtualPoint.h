@@ -36,6 +36,7 @@ public:
     int transform(const TsGeMatrix3d&) override { return 1; }
     void highlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override;
     void unhighlight(const TsGeMatrix3d&, const TsGeMatrix3d&) override;
+    bool highlightIs(bool on) const override { return mHighlighted == (on ? 1 : 0); }
     int initCache(const TsGeMatrix3d&, const TsGeMatrix3d&) override { return 1; }
     int commitUpdate(const TsGeMatrix3d&, const TsGeMatrix3d&) override { return 1; }
     int replicateVirtualGeometry(SketchResolverDb* resolver, const TsFwVirtualGeometry& source) override;

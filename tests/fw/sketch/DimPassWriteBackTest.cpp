@@ -1,12 +1,15 @@
 // KVPARDIM on a row of sketched circles: each pass writes back what its solve
 // moved and the dimensions on it, so the members a pass visits do not grow
 // with the sketch; the host dimensions of geometry a pass drags along still
-// follow it.
+// follow it; the under-defined highlight touches only what changed.
 #include "PartFixture.h"
 
 #include "app/TsFwAppl.h"
 #include "sketch/TsFwConstrainedSketch.h"
+#include "sketch/SketchSolveSketch.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwVirtualGeometry.h"
+#include "sketch/commands/FwAddConstraint.h"
 #include "sketch/commands/FwDimCommandSteps.h"
 #include "sketch/commands/FwParametricDimension.h"
 #include "sketch/commands/FwSketchCommand.h"
@@ -22,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -109,6 +113,25 @@ protected:
         DbRef<TsFwConstrainedSketch> sk(s, TsDb::kForRead);
         return DbRef<TsFwConstraintGroup>(sk.isOpen() ? sk->refConstraintGroup().id() : TsDbObjectId(),
                                           TsDb::kForRead);
+    }
+    // The geometry nodes of the sketch whose record is highlighted.
+    int highlighted() const
+    {
+        const DbRef<TsFwConstraintGroup> g = group();
+        if (!g.isOpen())
+            return -1;
+        TsFwConstrainedGeometryTsMeDbRefArray nodes;
+        g->getGeometryNodes(nodes);
+        int on = 0;
+        for (int i = 0; i < nodes.length(); ++i) {
+            DbRef<TsFwConstrainedGeometry> node(nodes[i].id(), TsDb::kForRead);
+            DbRef<TsFwVirtualGeometry> record(node.isOpen() ? node->refTsFwVirtualGeometry().id() : TsDbObjectId(),
+                                              TsDb::kForRead);
+            if (record.isOpen() && record->highlightIs(true) && !record->highlightIs(false))
+                ++on;
+
+        }
+        return on;
     }
     // Every host dimension stands on the circles as they are now: a distance's
     // extension lines start at two centres and it measures the gap between
@@ -212,5 +235,64 @@ TEST_F(DimPass, TheDimensionsOfGeometryDraggedAlongFollowIt)
         expectHostsOnTheCircles();
         TearDown();
         SetUp();
+    }
+}
+
+// The highlight of the under-defined geometry after each pass opens only the
+// records whose highlight changes: the same count for 3 and for 12 circles
+// when a new distance leaves every circle free, and one per circle and centre
+// when it makes a whole chain well defined (held level by equal Y values and
+// grounded by a fixed first circle).
+TEST_F(DimPass, TheHighlightOpensOnlyTheRecordsWhoseHighlightChanges)
+{
+    struct Counts {
+        int before, after;
+        std::uint64_t opens;
+    };
+    const auto lastPass = [this](int n, bool grounded) {
+        sketch(n);
+        if (grounded) {
+            for (int i = 1; i < n; ++i)
+                run("KVADDCON", [] { onAddConstraint(); }, {"YValue", h(i - 1), h(i), "", ""});
+            run("KVADDCON", [] { onAddConstraint(); }, {"Fix", h(0), "", ""});
+        }
+        std::vector<std::string> answers;
+        for (int i = 0; i < n; ++i)
+            for (const std::string& a : diameter(i))
+                answers.push_back(a);
+        for (int i = 2; i < n; ++i)
+            for (const std::string& a : distance(i - 1, i))
+                answers.push_back(a);
+        answers.push_back("");
+        run("KVPARDIM", [] { onParDimTDS(); }, answers);
+        Counts c{highlighted(), 0, highlightRecordOpens()};
+        answers = distance(0, 1);
+        answers.push_back("");
+        run("KVPARDIM", [] { onParDimTDS(); }, answers);
+        c.after = highlighted();
+        c.opens = highlightRecordOpens() - c.opens;
+        TearDown();
+        SetUp();
+        return c;
+    };
+    {
+        SCOPED_TRACE("every circle stays free");
+        const Counts few = lastPass(3, false), many = lastPass(12, false);
+        // Each circle and its centre.
+        EXPECT_EQ(few.before, 6);
+        EXPECT_EQ(few.after, 6);
+        EXPECT_EQ(many.before, 24);
+        EXPECT_EQ(many.after, 24);
+        EXPECT_EQ(many.opens, few.opens);
+    }
+    {
+        SCOPED_TRACE("the chain becomes well defined");
+        const Counts few = lastPass(3, true), many = lastPass(12, true);
+        // The fixed circle and its centre were never highlighted.
+        EXPECT_EQ(few.before, 4);
+        EXPECT_EQ(many.before, 22);
+        EXPECT_EQ(few.after, 0);
+        EXPECT_EQ(many.after, 0);
+        EXPECT_EQ(many.opens - few.opens, 18u);
     }
 }

@@ -13,6 +13,7 @@
 #include <tsrn/TsEdFindFile.h>
 #include <tsrn/TsRnCommandRunner.h>
 #include <tsrn/TsRnHost.h>
+#include <tsrn/TsRnInput.h>
 #include <tsrn/TsRnModules.h>
 #include <tsrn/TsRnOutput.h>
 #include <tsrn/TsRxEntry.h>
@@ -87,6 +88,32 @@ bool PartFixture::command(const std::vector<std::string>& nameAndAnswers)
     const bool ok = TsRnCommandRunner::runWith(nameAndAnswers, &message) == TsRnCommandRunner::kEnded;
     EXPECT_TRUE(ok) << message << TsRnOutput::instance().text();
     return ok;
+}
+
+void PartFixture::runCommand(const char* name, void (*fn)(), const std::vector<std::string>& answers)
+{
+    for (const std::string& a : answers)
+        TsRnInput::instance().push(a);
+    TsRnOutput::instance().clear();
+    TsRnCommandRunner::invoke(name, fn);
+    TsRnInput::instance().clear();
+}
+
+std::vector<TsDbObjectId> PartFixture::modelSpaceEntities() const
+{
+    std::vector<TsDbObjectId> all;
+    TsDbBlockTableRecord* ms = nullptr;
+    if (tsdbOpenObject(ms, db()->modelSpaceId(), TsDb::kForRead) != Tsrn::eOk)
+        return all;
+    TsDbBlockTableRecordIterator* it = ms->newIterator();
+    for (; !it->done(); it->step()) {
+        TsDbObjectId id;
+        it->getEntityId(id);
+        all.push_back(id);
+    }
+    delete it;
+    ms->close();
+    return all;
 }
 
 TsDbObjectId PartFixture::lastEntity() const

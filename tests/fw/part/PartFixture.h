@@ -50,8 +50,13 @@ protected:
     TsDbDatabase* db() const;
     // Runs a host command with its answers; true when it succeeded.
     static bool command(const std::vector<std::string>& nameAndAnswers);
+    // Runs a command function under the host's command runner with its
+    // answers queued; the output is cleared first and left unread answers dropped.
+    static void runCommand(const char* name, void (*fn)(), const std::vector<std::string>& answers);
     // The id of the last entity of model space.
     TsDbObjectId lastEntity() const;
+    // Model space's entities, in order.
+    std::vector<TsDbObjectId> modelSpaceEntities() const;
     // A new test feature of the part, installed at the end of its array.
     DbRef__TsFwFeature addFeature(const DbRef__TsFwPart& part, const char* name);
     // A new test feature of the part joined to the manager's graph, not installed.

@@ -45,29 +45,10 @@ protected:
     DbRef__TsFwPart part;
     std::vector<TsDbObjectId> circles;
 
-    std::vector<TsDbObjectId> entities() const
-    {
-        std::vector<TsDbObjectId> all;
-        TsDbBlockTableRecord* ms = nullptr;
-        if (tsdbOpenObject(ms, db()->modelSpaceId(), TsDb::kForRead) != Tsrn::eOk)
-            return all;
-        TsDbBlockTableRecordIterator* it = ms->newIterator();
-        for (; !it->done(); it->step()) {
-            TsDbObjectId id;
-            it->getEntityId(id);
-            all.push_back(id);
-        }
-        delete it;
-        ms->close();
-        return all;
-    }
+    std::vector<TsDbObjectId> entities() const { return modelSpaceEntities(); }
     static void run(const char* name, void (*fn)(), const std::vector<std::string>& answers)
     {
-        for (const std::string& a : answers)
-            TsRnInput::instance().push(a);
-        TsRnOutput::instance().clear();
-        TsRnCommandRunner::invoke(name, fn);
-        TsRnInput::instance().clear();
+        runCommand(name, fn, answers);
     }
     std::string h(int i) const { return circles[static_cast<std::size_t>(i)].handle().toString(); }
     // A row of n circles sketched, nothing but dimensions to hold them.

@@ -365,31 +365,11 @@ public:
     }
     static bool said(const char* piece) { return TsRnOutput::instance().text().find(piece) != std::string::npos; }
 
-    // The model space's entities, in order.
-    std::vector<TsDbObjectId> entities() const
-    {
-        std::vector<TsDbObjectId> all;
-        TsDbBlockTableRecord* ms = nullptr;
-        if (tsdbOpenObject(ms, db()->modelSpaceId(), TsDb::kForRead) != Tsrn::eOk)
-            return all;
-        TsDbBlockTableRecordIterator* it = ms->newIterator();
-        for (; !it->done(); it->step()) {
-            TsDbObjectId id;
-            it->getEntityId(id);
-            all.push_back(id);
-        }
-        delete it;
-        ms->close();
-        return all;
-    }
+    std::vector<TsDbObjectId> entities() const { return modelSpaceEntities(); }
 
     static void runAll(const char* name, void (*fn)(), const std::vector<std::string>& answers)
     {
-        for (const std::string& a : answers)
-            TsRnInput::instance().push(a);
-        TsRnOutput::instance().clear();
-        TsRnCommandRunner::invoke(name, fn);
-        TsRnInput::instance().clear();
+        runCommand(name, fn, answers);
     }
 
     // The row of circles sketched, then one KVPARDIM giving each its diameter

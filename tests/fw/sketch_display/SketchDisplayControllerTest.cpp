@@ -67,10 +67,7 @@ struct DisplayFixture : PartFixture {
     // in turn, back along the top and down the side.
     TsDbObjectId staircase(int n)
     {
-        const std::vector<TsGePoint3d> c = staircaseCorners(n);
-        std::vector<TsDbObjectId> ids;
-        for (std::size_t k = 0; k < c.size(); ++k)
-            ids.push_back(add(new TsDbLine(c[k], c[(k + 1) % c.size()])));
+        const std::vector<TsDbObjectId> ids = staircaseLines(n, [&](TsDbEntity* e) { return add(e); });
         DbRef<TsFwClosedProfile2d> s;
         EXPECT_EQ(makeSketchFromCurves(ids, s), Fw::eOk);
         return s.id();

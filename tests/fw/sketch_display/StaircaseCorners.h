@@ -3,6 +3,9 @@
 // along x and y in turn, then back along the top and down the side.
 #include <tsge/TsGePoint3d.h>
 
+#include <tsdb/TsDbObjectId.h>
+#include <tsdb/entities/TsDbLine.h>
+
 #include <vector>
 
 inline std::vector<TsGePoint3d> staircaseCorners(int n)
@@ -16,4 +19,15 @@ inline std::vector<TsGePoint3d> staircaseCorners(int n)
     c.emplace_back(x, y, 0);
     c.emplace_back(0, y, 0);
     return c;
+}
+
+// The staircase's lines, each handed to `add` (which appends it and answers its id).
+template <class Add>
+std::vector<TsDbObjectId> staircaseLines(int n, Add&& add)
+{
+    const std::vector<TsGePoint3d> c = staircaseCorners(n);
+    std::vector<TsDbObjectId> ids;
+    for (std::size_t k = 0; k < c.size(); ++k)
+        ids.push_back(add(new TsDbLine(c[k], c[(k + 1) % c.size()])));
+    return ids;
 }

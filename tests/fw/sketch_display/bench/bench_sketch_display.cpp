@@ -78,10 +78,7 @@ struct Staircase : PartFixture {
         EXPECT_EQ(appl.open(TsDb::kForWrite), Tsrn::eOk);
         appl->setActivePart(TsFwPartInstance(DbRef__TsFwPart(part)), 0);
         appl.release();
-        const std::vector<TsGePoint3d> c = staircaseCorners(n);
-        std::vector<TsDbObjectId> ids;
-        for (std::size_t k = 0; k < c.size(); ++k)
-            ids.push_back(add(new TsDbLine(c[k], c[(k + 1) % c.size()])));
+        const std::vector<TsDbObjectId> ids = staircaseLines(n, [&](TsDbEntity* e) { return add(e); });
         DbRef<TsFwClosedProfile2d> s;
         EXPECT_EQ(makeSketchFromCurves(ids, s), Fw::eOk);
         sketch = s.id();

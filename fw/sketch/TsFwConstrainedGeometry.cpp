@@ -497,14 +497,17 @@ void TsFwConstrainedCircle::getCircleData(TsGePoint3d* centre, double* radius) c
 
 bool TsFwConstrainedCircle::readGeometry(double work[6]) const
 {
-    DbRef<TsFwVirtualCircle> c(refTsFwVirtualGeometry().id(), TsDb::kForRead);
-    if (!c.isOpen())
-        return false;
-    const TsGePoint3d p = c->centerPoint();
-    work[0] = p.x;
-    work[1] = p.y;
-    work[4] = c->radius();
-    return c->radius() > 0.0;
+    // Read at every solve, of every circle: the record is read in place.
+    thread_local FwRxKind<TsFwVirtualCircle> kind;
+    bool read = false;
+    sketchGroup::withMember(refTsFwVirtualGeometry().id(), kind, [&](const TsFwVirtualCircle& c) {
+        const TsGePoint3d p = c.centerPoint();
+        work[0] = p.x;
+        work[1] = p.y;
+        work[4] = c.radius();
+        read = c.radius() > 0.0;
+    });
+    return read;
 }
 
 bool TsFwConstrainedCircle::applyMove(const TsGeMatrix3d& m)
@@ -539,21 +542,24 @@ void TsFwConstrainedEllipse::getEllipseData(TsGePoint3d* centre, TsGeVector3d* m
 
 bool TsFwConstrainedEllipse::readGeometry(double work[6]) const
 {
-    DbRef<TsFwVirtualEllipse> e(refTsFwVirtualGeometry().id(), TsDb::kForRead);
-    if (!e.isOpen())
-        return false;
-    const TsGePoint3d p = e->centerPoint();
-    const TsGeVector3d a = e->majorAxis();
-    const double len = a.length();
-    if (!(len > 1e-12))
-        return false;
-    work[0] = p.x;
-    work[1] = p.y;
-    work[2] = a.x / len;
-    work[3] = a.y / len;
-    work[4] = len;
-    work[5] = len * e->radiusRatio();
-    return work[5] > 0.0;
+    // Read at every solve, of every ellipse: the record is read in place.
+    thread_local FwRxKind<TsFwVirtualEllipse> kind;
+    bool read = false;
+    sketchGroup::withMember(refTsFwVirtualGeometry().id(), kind, [&](const TsFwVirtualEllipse& e) {
+        const TsGePoint3d p = e.centerPoint();
+        const TsGeVector3d a = e.majorAxis();
+        const double len = a.length();
+        if (!(len > 1e-12))
+            return;
+        work[0] = p.x;
+        work[1] = p.y;
+        work[2] = a.x / len;
+        work[3] = a.y / len;
+        work[4] = len;
+        work[5] = len * e.radiusRatio();
+        read = work[5] > 0.0;
+    });
+    return read;
 }
 
 bool TsFwConstrainedEllipse::applyMove(const TsGeMatrix3d& m)

@@ -5,6 +5,7 @@
 #include "sketch/SketchSettings.h"
 #include "sketch/TsFwHostBound.h"
 #include "sketch/TsFwDimInfo.h"
+#include "sketch/src/GroupMembers.h"
 
 #include <tsme/TsMePardimService.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -40,11 +41,13 @@ void TsFwExplicitConstr::SetParameterRef(const DbRef<TsFwParam>& parameter)
 
 double TsFwExplicitConstr::dimValue() const
 {
-    DbRef<TsFwParam> p(mParam.id(), TsDb::kForRead);
+    // The solver asks every dimension's value at each of its passes: the
+    // parameter is read in place, as a read open would give it.
+    thread_local FwRxKind<TsFwParam> kind;
     double v = 0.0;
-    if (!p.isOpen() || p->getResult(v) != Fw::eOk)
-        return 0.0;
-    return v;
+    bool evaluated = false;
+    sketchGroup::withMember(mParam.id(), kind, [&](const TsFwParam& p) { evaluated = p.getResult(v) == Fw::eOk; });
+    return evaluated ? v : 0.0;
 }
 
 bool TsFwExplicitConstr::hasValidValue() const

@@ -1,6 +1,7 @@
 #include "sketch/commands/FwConstraintAddErrors.h"
 
 #include "app/msgfile/MessageFile.h"
+#include "sketch/src/GroupMembers.h"
 
 #include <qit/CI_Command.h>
 #include <tsme/TsMeScriptInput.h>
@@ -32,9 +33,14 @@ bool hasSuppressedPredecessor(const DbRef<TsFwConstrainedSketch>& sketch)
             return false;
         s->getPredecessors(nullptr, predecessors);
     }
+    // Asked at every dimension a command adds, of every parameter the sketch
+    // uses: each is read in place.
+    thread_local FwRxKind<TsMeDGrNode> kind;
     for (int i = 0; i < predecessors.length(); ++i) {
-        DbRef<TsMeDGrNode> node(predecessors[i].id(), TsDb::kForRead);
-        if (node.isOpen() && node->isFlagBitOn(kSuppressed))
+        bool suppressed = false;
+        sketchGroup::withMember(predecessors[i].id(), kind,
+                                [&](const TsMeDGrNode& node) { suppressed = node.isFlagBitOn(kSuppressed); });
+        if (suppressed)
             return true;
     }
     return false;

@@ -1,20 +1,24 @@
 // KVPARDIM on a row of sketched circles: each pass writes back what its solve
 // moved and the dimensions on it, so the members a pass visits do not grow
 // with the sketch; the host dimensions of geometry a pass drags along still
-// follow it; the under-defined highlight touches only what changed.
+// follow it; the under-defined highlight touches only what changed; the
+// solver reads the dimensions' parameters without opening them.
 #include "PartFixture.h"
 
 #include "app/TsFwAppl.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/SketchSolveSketch.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/TsFwExplicitConstr.h"
 #include "sketch/TsFwVirtualGeometry.h"
 #include "sketch/commands/FwAddConstraint.h"
 #include "sketch/commands/FwDimCommandSteps.h"
+#include "sketch/commands/FwModifyDimension.h"
 #include "sketch/commands/FwParametricDimension.h"
 #include "sketch/commands/FwSketchCommand.h"
 
 #include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbObjectReactor.h>
 #include <tsdb/entities/TsDbCircle.h>
 #include <tsdb/entities/TsDbDiametricDimension.h>
 #include <tsdb/entities/TsDbRotatedDimension.h>
@@ -39,6 +43,12 @@ std::string at(double x, double y)
     std::snprintf(buf, sizeof buf, "%.17g,%.17g", x, y);
     return buf;
 }
+
+// Counts the opens of the records it watches: each open ends in a last close.
+struct OpenCounter : TsDbObjectReactor {
+    int opens = 0;
+    void objectClosed(const TsDbObject*) override { ++opens; }
+};
 
 class DimPass : public PartFixture {
 protected:
@@ -94,6 +104,30 @@ protected:
         DbRef<TsFwConstrainedSketch> sk(s, TsDb::kForRead);
         return DbRef<TsFwConstraintGroup>(sk.isOpen() ? sk->refConstraintGroup().id() : TsDbObjectId(),
                                           TsDb::kForRead);
+    }
+    // The sketch's dimensions (constraints driven by a parameter).
+    std::vector<TsDbObjectId> dimensionConstraints() const
+    {
+        std::vector<TsDbObjectId> out;
+        const DbRef<TsFwConstraintGroup> g = group();
+        TsFwGeomConstraintTsMeDbRefArray constraints;
+        if (g.isOpen())
+            g->getConstraintNodes(constraints);
+        for (int i = 0; i < constraints.length(); ++i)
+            if (DbRef<TsFwExplicitConstr>(constraints[i].id(), TsDb::kForRead).isOpen())
+                out.push_back(constraints[i].id());
+        return out;
+    }
+    static TsDbObjectId parameterOf(const TsDbObjectId& dimension)
+    {
+        DbRef<TsFwExplicitConstr> c(dimension, TsDb::kForRead);
+        return c.isOpen() ? c->refparamConstraintValue().id() : TsDbObjectId();
+    }
+    // What the solver is told of the dimension's value.
+    static double solverValue(const TsDbObjectId& dimension)
+    {
+        const TsFwExplicitConstr* c = TsFwExplicitConstr::cast(tsmePeekObject(dimension));
+        return c != nullptr ? c->dimValue() : -1.0;
     }
     // The geometry nodes of the sketch whose record is highlighted.
     int highlighted() const
@@ -275,5 +309,95 @@ TEST_F(DimPass, TheHighlightOpensOnlyTheRecordsWhoseHighlightChanges)
         EXPECT_EQ(few.after, 0);
         EXPECT_EQ(many.after, 0);
         EXPECT_EQ(many.opens - few.opens, 18u);
+    }
+}
+
+// Every solver pass reads every dimension's value: the parameters are read in
+// place, so a pass opens as many of the parameters already there for 12
+// circles as for 5. A command's first pass writes every dimension once, so a
+// pass is measured as the difference between commands of one and two passes:
+// the first joins circles 0 and 1, the second 2 and 3, all four free of the
+// chain of the others.
+TEST_F(DimPass, ThePassesOpenAsManyParametersWhateverTheSketchHolds)
+{
+    const auto opens = [this](int n, int passes) {
+        sketch(n);
+        std::vector<std::string> answers;
+        for (int i = 0; i < n; ++i)
+            for (const std::string& a : diameter(i))
+                answers.push_back(a);
+        for (int i = 5; i < n; ++i)
+            for (const std::string& a : distance(i - 1, i))
+                answers.push_back(a);
+        answers.push_back("");
+        run("KVPARDIM", [] { onParDimTDS(); }, answers);
+        std::vector<TsDbObjectId> parameters;
+        for (const TsDbObjectId& d : dimensionConstraints())
+            parameters.push_back(parameterOf(d));
+        EXPECT_EQ(parameters.size(), static_cast<std::size_t>(2 * n - 5));
+        OpenCounter counter;
+        const auto watch = [&](bool on) {
+            for (const TsDbObjectId& id : parameters)
+                if (DbRef<TsDbObject> p(id, TsDb::kForRead); p.isOpen())
+                    on ? p->addReactor(&counter) : p->removeReactor(&counter);
+        };
+        watch(true);
+        counter.opens = 0;
+        answers.clear();
+        for (int i = 0; i < passes; ++i)
+            for (const std::string& a : distance(2 * i, 2 * i + 1))
+                answers.push_back(a);
+        answers.push_back("");
+        run("KVPARDIM", [] { onParDimTDS(); }, answers);
+        const int counted = counter.opens;
+        watch(false);
+        EXPECT_EQ(dimensions().size(), static_cast<std::size_t>(2 * n - 5 + passes));
+        TearDown();
+        SetUp();
+        return counted;
+    };
+    const int few = opens(5, 2) - opens(5, 1), many = opens(12, 2) - opens(12, 1);
+    EXPECT_GE(few, 0);
+    EXPECT_EQ(many, few);
+}
+
+// The value read in place is the one a read open of the parameter gives: none
+// (0) while the parameter is open for write elsewhere or erased, and the
+// parameter's value as an undo left it.
+TEST_F(DimPass, TheSolverSeesTheParameterAsAReadOpenWould)
+{
+    sketch(1);
+    std::vector<std::string> answers = diameter(0, "10");
+    answers.push_back("");
+    run("KVPARDIM", [] { onParDimTDS(); }, answers);
+    const std::vector<TsDbObjectId> dims = dimensionConstraints();
+    ASSERT_EQ(dims.size(), 1u);
+    const TsDbObjectId dim = dims.front(), param = parameterOf(dim);
+    ASSERT_FALSE(param.isNull());
+    // The solver works with the radius.
+    EXPECT_DOUBLE_EQ(solverValue(dim), 5.0);
+    {
+        SCOPED_TRACE("open for write");
+        DbRef<TsFwParam> p(param, TsDb::kForWrite);
+        ASSERT_TRUE(p.isOpen());
+        EXPECT_DOUBLE_EQ(solverValue(dim), 0.0);
+    }
+    EXPECT_DOUBLE_EQ(solverValue(dim), 5.0);
+    {
+        SCOPED_TRACE("changed, then undone");
+        const std::vector<TsDbObjectId> hosts = dimensions();
+        ASSERT_EQ(hosts.size(), 1u);
+        run("KVMODDIM", [] { modifyDimensions(false); }, {hosts.front().handle().toString(), "7", ""});
+        EXPECT_DOUBLE_EQ(solverValue(dim), 3.5);
+        ASSERT_TRUE(command({"U"}));
+        EXPECT_DOUBLE_EQ(solverValue(dim), 5.0);
+    }
+    {
+        SCOPED_TRACE("erased");
+        DbRef<TsFwParam> p(param, TsDb::kForWrite);
+        ASSERT_TRUE(p.isOpen());
+        ASSERT_EQ(p->erase(true), Tsrn::eOk);
+        p.release();
+        EXPECT_DOUBLE_EQ(solverValue(dim), 0.0);
     }
 }

@@ -8,6 +8,14 @@
 
 namespace sketchGroup {
 
+// The object a read open of id would find (null for a null id, an erased or a
+// missing object), not opened: the stub is looked at once.
+inline const TsDbObject* peekLive(const TsDbObjectId& id)
+{
+    const TsDbObject* object = id.isNull() ? nullptr : tsmePeekObject(id);
+    return object != nullptr && !object->isErased() ? object : nullptr;
+}
+
 // The members of class T that a read open would give, without opening each:
 // every solve and verdict walks the whole graph several times. A member
 // open for write (or being filed) takes the real open's answer.
@@ -17,7 +25,7 @@ void forMembers(const DbRefTsMeValSet<TsDbObject>& nodes, F&& f)
     FwRxKind<T> kind;
     for (int i = 0; i < nodes.length(); ++i) {
         const TsDbObjectId& id = nodes[i].id();
-        const TsDbObject* object = id.isNull() || id.isErased() ? nullptr : tsmePeekObject(id);
+        const TsDbObject* object = peekLive(id);
         T* member = kind.cast(object);
         if (member == nullptr)
             continue;
@@ -37,7 +45,7 @@ void forMembers(const DbRefTsMeValSet<TsDbObject>& nodes, F&& f)
 template <class T, class F>
 bool withMember(const TsDbObjectId& id, FwRxKind<T>& kind, F&& f)
 {
-    const TsDbObject* object = id.isNull() || id.isErased() ? nullptr : tsmePeekObject(id);
+    const TsDbObject* object = peekLive(id);
     T* member = kind.cast(object);
     if (member == nullptr)
         return false;

@@ -293,7 +293,9 @@ int TsFwConstrainedGeometry::getConstraintDisplays(double size, const TsGeMatrix
     TsFwGeomConstraintTsMeDbRefArray shown;
     noteAdjacent(*this);
     getConnectedConstraints(shown);
-    const int own = shown.length();
+    // A point shows its fix only: its constraints' partners are not looked for
+    // (nor read, so a change to a partner circle leaves its glyphs kept).
+    const int own = point ? 0 : shown.length();
     for (int i = 0; i < own; ++i) {
         FwSketchGlyphReads::object(shown[i].id());
         DbRef<TsFwGeomConstraint> c(shown[i].id(), TsDb::kForRead);

@@ -281,7 +281,8 @@ TEST(KeptGlyphs, AnotherChoiceOfGlyphKindsWorksOutEveryNode)
 }
 
 // KVPARDIM giving circles their diameters: the nodes whose glyphs are worked
-// out for each dimension more are as many with 40 circles as with 10.
+// out for each dimension more are as many with 40 circles as with 10: the
+// dimensioned circle's.
 TEST(KeptGlyphs, EachAddedDimensionWorksOutAsManyNodesWhateverTheSketchSize)
 {
     const auto workedOut = [](int circles, int dimensions) {
@@ -316,6 +317,8 @@ TEST(KeptGlyphs, EachAddedDimensionWorksOutAsManyNodesWhateverTheSketchSize)
     };
     const std::uint64_t small = workedOut(10, 4) - workedOut(10, 1), large = workedOut(40, 4) - workedOut(40, 1);
     EXPECT_EQ(small, large);
-    EXPECT_LE(small, 3u * 6u) << "a few nodes each of the three dimensions more";
+    // A diameter changes its circle's glyphs only; the centre point shows no
+    // glyph of the circle's and is kept.
+    EXPECT_EQ(small, 3u) << "the circle alone for each of the three dimensions more";
 }
 } // namespace

@@ -104,12 +104,8 @@ bool FwSketchGlyphCache::stillHolds(const Entry& e, int tagNumber) const
 
 void FwSketchGlyphCache::hand(const Entry& e, TsFwSketchDisplayController& controller) const
 {
-    for (const Glyph& g : e.glyphs) {
-        if (g.tag)
-            controller.addItem(new TsFwConstraintDisplayTag(g.reference, g.point, g.normal, g.direction, g.size, g.text));
-        else
-            controller.addItem(new TsFwConstraintDisplay(g.reference, g.point, g.normal, g.direction, g.size, g.text));
-    }
+    for (const Glyph& g : e.glyphs)
+        controller.addKeptItem(g.tag, g.reference, g.point, g.normal, g.direction, g.size, g.text);
 }
 
 void FwSketchGlyphCache::beginRecord(const TsDbObjectId& node, int tagNumber)

@@ -78,7 +78,7 @@ bool hasNullId(const TsDbObjectId& node)
     return !g.isOpen() || hasNullId(*g.get());
 }
 
-// The curve numbers of the list a group is showing, worked out once a show.
+// The curve numbers of the list a group is showing, sorted by node.
 struct CurveNumbers {
     const TsFwConstrainedGeometryTsMeDbRefArray* nodes = nullptr;
     const std::vector<std::pair<TsDbObjectId, int>>* number = nullptr; // by id; -1 for a point

@@ -11,6 +11,7 @@
 
 namespace {
 std::atomic<std::uint64_t> gWorkedOut{0};
+std::atomic<std::uint64_t> gListed{0};
 std::atomic<bool> gEnabled{true};
 // The cache recording a node on this thread.
 thread_local FwSketchGlyphCache* gRecorder = nullptr;
@@ -62,6 +63,8 @@ FwSketchGlyphCache::~FwSketchGlyphCache()
 
 std::uint64_t FwSketchGlyphCache::nodesWorkedOut() { return gWorkedOut.load(); }
 void FwSketchGlyphCache::countWorkedOut() { ++gWorkedOut; }
+std::uint64_t FwSketchGlyphCache::membersListed() { return gListed.load(); }
+void FwSketchGlyphCache::countListed(std::uint64_t members) { gListed += members; }
 void FwSketchGlyphCache::setEnabled(bool on) { gEnabled = on; }
 bool FwSketchGlyphCache::enabled() { return gEnabled.load(); }
 
@@ -104,12 +107,8 @@ bool FwSketchGlyphCache::stillHolds(const Entry& e, int tagNumber) const
 
 void FwSketchGlyphCache::hand(const Entry& e, TsFwSketchDisplayController& controller) const
 {
-    for (const Glyph& g : e.glyphs) {
-        if (g.tag)
-            controller.addItem(new TsFwConstraintDisplayTag(g.reference, g.point, g.normal, g.direction, g.size, g.text));
-        else
-            controller.addItem(new TsFwConstraintDisplay(g.reference, g.point, g.normal, g.direction, g.size, g.text));
-    }
+    for (const Glyph& g : e.glyphs)
+        controller.addKeptItem(g.tag, g.reference, g.point, g.normal, g.direction, g.size, g.text);
 }
 
 void FwSketchGlyphCache::beginRecord(const TsDbObjectId& node, int tagNumber)

@@ -18,6 +18,7 @@
 #include <tsge/TsGeMatrix3d.h>
 #include <tsge/TsGePoint3d.h>
 #include <tsge/TsGeVector3d.h>
+#include <tsme/DbRef.h>
 
 #include <cstdint>
 #include <string>
@@ -26,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+class TsFwConstrainedGeometry;
 class TsFwConstraintDisplayBase;
 class TsFwSketchDisplayController;
 
@@ -58,6 +60,21 @@ public:
     template <class NumberOf>
     bool replay(const TsDbObjectId& node, int tagNumber, const NumberOf& numberOf,
                 TsFwSketchDisplayController& controller);
+    // A group's geometry nodes in list order (the datum lines left out) and
+    // what a show needs of each, as its last show listed them: a show lists
+    // again only the members the group gained since, while the earlier ones
+    // and the datum lines are the same.
+    struct GroupNodes {
+        std::vector<TsDbObjectId> members; // the group's members they were listed from
+        TsDbObjectId datums[2];
+        bool extensible = false; // every member's place was certain
+        DbRefTsMeValArray<TsFwConstrainedGeometry> nodes;
+        std::vector<int> tags;    // by node: its tag number
+        std::vector<char> keeps;  // by node: its glyphs may be kept
+        std::vector<std::pair<TsDbObjectId, int>> numbers; // sorted by node: its curve number, -1 for a point
+        int curves = 0;
+    };
+    GroupNodes& groupNodes(const TsDbObjectId& group) { return mGroupNodes[group]; }
     // Recording of one node's glyphs while they are worked out.
     void beginRecord(const TsDbObjectId& node, int tagNumber);
     bool recording() const { return mRecording != nullptr; }
@@ -68,6 +85,9 @@ public:
     // (tests read the difference around a show).
     static std::uint64_t nodesWorkedOut();
     static void countWorkedOut();
+    // Group members whose place in the node list a show looked up.
+    static std::uint64_t membersListed();
+    static void countListed(std::uint64_t members);
     // Off: every show works out every node (to compare against).
     static void setEnabled(bool on);
     static bool enabled();
@@ -119,6 +139,7 @@ private:
 
     std::unordered_map<TsDbObjectId, Entry> mEntries;
     std::unordered_map<TsDbObjectId, GroupKey> mGroups;
+    std::unordered_map<TsDbObjectId, GroupNodes> mGroupNodes;
     std::uint64_t mGeneration = 0;
     std::uint64_t mGroupGeneration = 0;
     std::uint64_t mShow = 0;

@@ -78,17 +78,139 @@ bool hasNullId(const TsDbObjectId& node)
     return !g.isOpen() || hasNullId(*g.get());
 }
 
-// The curve numbers of the list a group is showing, worked out once a show.
+// The curve numbers of the list a group is showing, sorted by node.
 struct CurveNumbers {
     const TsFwConstrainedGeometryTsMeDbRefArray* nodes = nullptr;
-    std::vector<std::pair<TsDbObjectId, int>> number; // by id; -1 for a point
+    const std::vector<std::pair<TsDbObjectId, int>>* number = nullptr; // by id; -1 for a point
 };
 thread_local const CurveNumbers* gNumbers = nullptr;
 
-int listedNumber(const CurveNumbers& numbers, const TsDbObjectId& node)
+int listedNumber(const std::vector<std::pair<TsDbObjectId, int>>& number, const TsDbObjectId& node)
 {
-    const auto it = std::lower_bound(numbers.number.begin(), numbers.number.end(), std::make_pair(node, -1));
-    return it == numbers.number.end() || it->first != node ? -1 : it->second;
+    const auto it = std::lower_bound(number.begin(), number.end(), std::make_pair(node, -1));
+    return it == number.end() || it->first != node ? -1 : it->second;
+}
+
+using GroupNodes = FwSketchGlyphCache::GroupNodes;
+
+// Appends a node (its number left for sortNumbers to place).
+void listNode(GroupNodes& list, const TsDbObjectId& id, bool point, bool keeps)
+{
+    list.nodes.append(id);
+    list.tags.push_back(list.curves);
+    list.keeps.push_back(keeps ? 1 : 0);
+    list.numbers.emplace_back(id, point ? -1 : list.curves);
+    if (!point)
+        ++list.curves;
+}
+
+void listNode(GroupNodes& list, const TsDbObjectId& id, const TsFwConstrainedGeometry& g)
+{
+    listNode(list, id, TsFwConstrainedPoint::cast(&g) != nullptr, keepsGlyphs(g));
+}
+
+// The numbers from `sorted` on appended since: merged into place.
+void sortNumbers(GroupNodes& list, std::size_t sorted)
+{
+    auto& n = list.numbers;
+    if (sorted == n.size())
+        return;
+    std::sort(n.begin() + static_cast<std::ptrdiff_t>(sorted), n.end());
+    std::inplace_merge(n.begin(), n.begin() + static_cast<std::ptrdiff_t>(sorted), n.end());
+}
+
+// Whether a member of the group is one of its listed nodes, as
+// getGeometryNodes and the datum lines decide; false in `certain` when the
+// answer may change with no change to the member's record or the group's
+// (erased, not in memory, open for write).
+bool isListed(const TsDbObjectId& id, const TsDbObjectId (&datums)[2], FwRxKind<TsFwConstrainedGeometry>& kind,
+              const TsFwConstrainedGeometry*& member, bool& certain)
+{
+    member = nullptr;
+    certain = true;
+    if (id.isNull())
+        return false;
+    const bool erased = id.isErased(); // reads it in first if pending
+    const TsDbObject* object = tsmePeekObject(id);
+    if (erased) {
+        certain = object != nullptr && kind.cast(object) == nullptr; // never a geometry node
+        return false;
+    }
+    if (object == nullptr) {
+        certain = false;
+        return false;
+    }
+    member = kind.cast(object);
+    if (member == nullptr)
+        return false;
+    if (object->isWriteEnabled()) {
+        certain = false;
+        return false;
+    }
+    return id != datums[0] && id != datums[1];
+}
+
+// Lists the group's geometry nodes, from where the last listing left off when
+// its members and datum lines are those listed then and none of its nodes is
+// erased or open for write now.
+void listNodes(const TsFwConstraintGroup& group, GroupNodes& list)
+{
+    thread_local FwRxKind<TsFwConstrainedGeometry> kind;
+    const DbRefTsMeValSet<TsDbObject>& members = group.getGraphNodes();
+    const TsDbObjectId datums[2] = {group.refHorizontalDatum().id(), group.refVerticalDatum().id()};
+    bool same = list.extensible && datums[0] == list.datums[0] && datums[1] == list.datums[1] &&
+                static_cast<std::size_t>(members.length()) >= list.members.size();
+    for (std::size_t i = 0; same && i < list.members.size(); ++i)
+        same = members[static_cast<int>(i)].id() == list.members[i];
+    for (int i = 0; same && i < list.nodes.length(); ++i) {
+        const TsDbObjectId& id = list.nodes[i].id();
+        const bool erased = id.isErased();
+        const TsDbObject* object = tsmePeekObject(id);
+        same = !erased && object != nullptr && !object->isWriteEnabled();
+    }
+    if (!same) {
+        list = GroupNodes();
+        list.datums[0] = datums[0];
+        list.datums[1] = datums[1];
+    }
+    list.extensible = true;
+    const std::size_t sorted = list.numbers.size(), from = list.members.size();
+    list.members.reserve(static_cast<std::size_t>(members.length()));
+    for (int i = static_cast<int>(list.members.size()); i < members.length(); ++i) {
+        const TsDbObjectId& id = members[i].id();
+        const TsFwConstrainedGeometry* member = nullptr;
+        bool certain = true;
+        const bool listed = isListed(id, datums, kind, member, certain);
+        if (!certain) {
+            list.extensible = false;
+            break;
+        }
+        if (listed)
+            listNode(list, id, *member);
+        list.members.push_back(id);
+    }
+    FwSketchGlyphCache::countListed(list.members.size() - from);
+    if (list.extensible) {
+        sortNumbers(list, sorted);
+        return;
+    }
+    // Listed as a read open of each member would list them, and listed again
+    // at the next show.
+    list = GroupNodes();
+    TsFwConstrainedGeometryTsMeDbRefArray all;
+    group.getGeometryNodes(all);
+    FwSketchGlyphCache::countListed(static_cast<std::uint64_t>(members.length()));
+    for (int i = 0; i < all.length(); ++i) {
+        if (all[i].id() == datums[0] || all[i].id() == datums[1])
+            continue;
+        bool point = false, keeps = false;
+        sketchGroup::withMember(all[i].id(), kind, [&](const TsFwConstrainedGeometry& g) {
+            point = TsFwConstrainedPoint::cast(&g) != nullptr;
+            keeps = keepsGlyphs(g);
+        });
+        listNode(list, all[i].id(), point, keeps);
+    }
+    sortNumbers(list, 0);
 }
 
 // The curve number of a node: its place among the curves of the list; -1 for
@@ -98,7 +220,7 @@ int curveNumber(const TsFwConstrainedGeometryTsMeDbRefArray* nodes, const TsDbOb
     if (nodes == nullptr)
         return -1;
     if (gNumbers != nullptr && gNumbers->nodes == nodes) {
-        const int n = listedNumber(*gNumbers, node);
+        const int n = listedNumber(*gNumbers->number, node);
         FwSketchGlyphReads::curveNumber(node, n);
         return n;
     }
@@ -293,7 +415,9 @@ int TsFwConstrainedGeometry::getConstraintDisplays(double size, const TsGeMatrix
     TsFwGeomConstraintTsMeDbRefArray shown;
     noteAdjacent(*this);
     getConnectedConstraints(shown);
-    const int own = shown.length();
+    // A point shows its fix only: its constraints' partners are not looked for
+    // (nor read, so a change to a partner circle leaves its glyphs kept).
+    const int own = point ? 0 : shown.length();
     for (int i = 0; i < own; ++i) {
         FwSketchGlyphReads::object(shown[i].id());
         DbRef<TsFwGeomConstraint> c(shown[i].id(), TsDb::kForRead);
@@ -462,43 +586,26 @@ void TsFwConstraintGroup::queueDisplayItems(TsFwSketchDisplayController& control
 {
     const double size = getConstraintDisplaySize();
     const TsGeMatrix3d m = matPartInstanceTrans() * matLocalToWorldTrans();
-    TsFwConstrainedGeometryTsMeDbRefArray all, nodes;
-    getGeometryNodes(all);
-    for (int i = 0; i < all.length(); ++i)
-        if (all[i].id() != mHorizontalDatum.id() && all[i].id() != mVerticalDatum.id())
-            nodes.append(all[i].id());
+    FwSketchGlyphCache* cache = controller.glyphCache();
     // Each node's curve number once, not a walk of the list per partner named.
     // Told apart by type tag, not opened (a redisplay that keeps every node's
-    // glyphs opens none).
-    thread_local FwRxKind<TsFwConstrainedGeometry> kind;
+    // glyphs opens none); kept from show to show while the group only gains.
+    GroupNodes unkept;
+    GroupNodes& list = cache != nullptr ? cache->groupNodes(objectId()) : unkept;
+    listNodes(*this, list);
+    const TsFwConstrainedGeometryTsMeDbRefArray& nodes = list.nodes;
     CurveNumbers numbers;
     numbers.nodes = &nodes;
-    numbers.number.reserve(static_cast<std::size_t>(nodes.length()));
-    std::vector<int> tags(static_cast<std::size_t>(nodes.length()), 0);
-    std::vector<char> kept(static_cast<std::size_t>(nodes.length()), 0);
-    int curves = 0;
-    for (int i = 0; i < nodes.length(); ++i) {
-        tags[static_cast<std::size_t>(i)] = curves;
-        bool point = false;
-        sketchGroup::withMember(nodes[i].id(), kind, [&](const TsFwConstrainedGeometry& g) {
-            point = TsFwConstrainedPoint::cast(&g) != nullptr;
-            kept[static_cast<std::size_t>(i)] = keepsGlyphs(g) ? 1 : 0;
-        });
-        numbers.number.emplace_back(nodes[i].id(), point ? -1 : curves);
-        if (!point)
-            ++curves;
-    }
-    std::sort(numbers.number.begin(), numbers.number.end());
+    numbers.number = &list.numbers;
     const CurveNumbers* outer = gNumbers;
     gNumbers = &numbers;
-    FwSketchGlyphCache* cache = controller.glyphCache();
     if (cache != nullptr)
         cache->beginGroup(objectId(), size, m, controller.displayMode());
-    const auto numberOf = [&](const TsDbObjectId& node) { return listedNumber(numbers, node); };
+    const auto numberOf = [&](const TsDbObjectId& node) { return listedNumber(list.numbers, node); };
     for (int i = 0; i < nodes.length(); ++i) {
         const TsDbObjectId node = nodes[i].id();
-        const int tag = tags[static_cast<std::size_t>(i)];
-        const bool keeps = cache != nullptr && kept[static_cast<std::size_t>(i)] != 0 &&
+        const int tag = list.tags[static_cast<std::size_t>(i)];
+        const bool keeps = cache != nullptr && list.keeps[static_cast<std::size_t>(i)] != 0 &&
                            controller.isAllowableGeometry(node);
         if (keeps && cache->replay(node, tag, numberOf, controller))
             continue;

@@ -107,13 +107,20 @@ void TsFwConstraintDisplayBase::takeFields(const TsFwConstraintDisplayBase& othe
 {
     if (&other == this)
         return;
+    setFields(other.mReference, other.mPoint, other.mNormal, other.mDirection, other.mSize, other.mText);
+}
+
+void TsFwConstraintDisplayBase::setFields(const TsDbObjectId& reference, const TsGePoint3d& point,
+                                          const TsGeVector3d& normal, const TsGeVector3d& direction, double size,
+                                          const std::string& text)
+{
     assertWriteEnabled();
-    mReference = other.mReference;
-    mPoint = other.mPoint;
-    mNormal = other.mNormal;
-    mDirection = other.mDirection;
-    mText = other.mText;
-    mSize = other.mSize;
+    mReference = reference;
+    mPoint = point;
+    mNormal = normal;
+    mDirection = direction;
+    mText = text;
+    mSize = size;
 }
 
 double TsFwConstraintDisplayBase::halfWidth() const

@@ -43,6 +43,8 @@ class TsFwConstraintDisplayBase : public TsDbEntity {
     virtual bool isSameItem(const TsFwConstraintDisplayBase& other) const;
     // Takes the item, place, direction, text and size of another glyph.
     void takeFields(const TsFwConstraintDisplayBase& other);
+    void setFields(const TsDbObjectId& reference, const TsGePoint3d& point, const TsGeVector3d& normal,
+                   const TsGeVector3d& direction, double size, const std::string& text);
     // Half the width and half the height the glyph covers around its point.
     virtual double halfWidth() const;
     // A glyph or tag: what the curve picks of the commands that show glyphs

@@ -6,6 +6,7 @@
 #include "sketch/TsFwConstrainedGeometry.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstraintGroup.h"
+#include "sketch/src/GroupMembers.h"
 
 #include <tsme/DbRef.h>
 #include <tsme/DbUtil.h>
@@ -15,6 +16,8 @@
 #include <algorithm>
 
 namespace {
+using OpenGlyph = sketchGroup::OpenMember<TsFwConstraintDisplayBase>;
+
 bool contains(const std::vector<TsDbObjectId>& list, const TsDbObjectId& id)
 {
     return std::find(list.begin(), list.end(), id) != list.end();
@@ -118,17 +121,15 @@ void TsFwSketchDisplayController::showAgain()
     mNext = 0;
     // What a redisplay of unchanged sketches does: each pooled glyph shown again
     // in its place, in the same order; an entity not of the pool only listed.
-    std::unordered_map<TsDbObjectId, std::size_t> pooled;
-    pooled.reserve(mPool.size());
-    for (std::size_t i = 0; i < mPool.size(); ++i)
-        pooled.emplace(mPool[i], i);
+    for (; mPoolIndexed < mPool.size(); ++mPoolIndexed)
+        mPoolIndex.emplace(mPool[mPoolIndexed], mPoolIndexed);
     for (const TsDbObjectId& id : shown) {
-        const auto at = pooled.find(id);
-        if (at == pooled.end()) {
+        const auto at = mPoolIndex.find(id);
+        if (at == mPoolIndex.end()) {
             mDisplayed.push_back(id);
             continue;
         }
-        DbRef<TsFwConstraintDisplayBase> glyph(id, TsDb::kForWrite);
+        OpenGlyph glyph(id, TsDb::kForWrite, mGlyphKind);
         if (!glyph.isOpen())
             continue;
         glyph->setVisibility(TsDb::kVisible);
@@ -205,9 +206,7 @@ void TsFwSketchDisplayController::addItem(TsFwConstraintDisplayBase* item)
     if (db == nullptr || DbUtil::addMspaceTempEntity(db, glyph.get(), id) != Tsrn::eOk)
         return;
     TsFwConstraintDisplayBase* added = glyph.release(); // the database owns it now
-    mPool.push_back(id);
-    mPoolItem.push_back(added->reference());
-    mPoolShownIn.push_back(0);
+    addToPool(id, added->reference());
     logGlyph("add", *added);
     added->close();
     markShown(mPool.size() - 1);
@@ -217,20 +216,57 @@ bool TsFwSketchDisplayController::reuse(std::size_t index, const TsFwConstraintD
 {
     if (mPoolShownIn[index] == mDisplay || mPoolItem[index] != glyph.reference())
         return false; // shown for another glyph of this display, or another item
-    DbRef<TsFwConstraintDisplayBase> pooled(mPool[index], TsDb::kForWrite);
+    OpenGlyph pooled(mPool[index], TsDb::kForWrite, mGlyphKind);
     if (!pooled.isOpen() || !pooled->isSameItem(glyph))
         return false;
     const bool moved = !pooled->point().isEqualTo(glyph.point()) || pooled->size() != glyph.size();
     pooled->takeFields(glyph);
-    pooled->setVisibility(TsDb::kVisible);
+    showPooled(index, *pooled.get(), moved);
+    return true;
+}
+
+void TsFwSketchDisplayController::addKeptItem(bool tag, const TsDbObjectId& reference, const TsGePoint3d& point,
+                                              const TsGeVector3d& normal, const TsGeVector3d& direction, double size,
+                                              const std::string& text)
+{
+    const bool recording = mGlyphCache != nullptr && mGlyphCache->recording();
+    if (!mQueueOnly && !recording && mNext < mPoolBefore && mPoolShownIn[mNext] != mDisplay &&
+        mPoolItem[mNext] == reference) {
+        OpenGlyph pooled(mPool[mNext], TsDb::kForWrite, mGlyphKind);
+        // What isSameItem asks, for the two classes whose answer is known: a
+        // tag stands for a tag, a glyph for a glyph of the same text.
+        const TsRxClass* kind = pooled.isOpen() ? pooled->isA() : nullptr;
+        const bool same = tag ? kind == TsFwConstraintDisplayTag::desc()
+                              : kind == TsFwConstraintDisplay::desc() && pooled->text() == text;
+        if (same) {
+            const bool moved = !pooled->point().isEqualTo(point) || pooled->size() != size;
+            pooled->setFields(reference, point, normal, direction, size, text);
+            showPooled(mNext, *pooled.get(), moved);
+            return;
+        }
+    }
+    if (tag)
+        addItem(new TsFwConstraintDisplayTag(reference, point, normal, direction, size, text));
+    else
+        addItem(new TsFwConstraintDisplay(reference, point, normal, direction, size, text));
+}
+
+void TsFwSketchDisplayController::showPooled(std::size_t index, TsFwConstraintDisplayBase& pooled, bool moved)
+{
+    pooled.setVisibility(TsDb::kVisible);
     if (moved)
-        logGlyph("move", *pooled.get());
-    logGlyph("show", *pooled.get());
-    pooled->draw();
-    pooled.release();
+        logGlyph("move", pooled);
+    logGlyph("show", pooled);
+    pooled.draw();
     mNext = index + 1;
     markShown(index);
-    return true;
+}
+
+void TsFwSketchDisplayController::addToPool(const TsDbObjectId& entity, const TsDbObjectId& item)
+{
+    mPool.push_back(entity);
+    mPoolItem.push_back(item);
+    mPoolShownIn.push_back(0);
 }
 
 void TsFwSketchDisplayController::markShown(std::size_t index)
@@ -259,9 +295,7 @@ void TsFwSketchDisplayController::addItem(const TsDbObjectId& entity, bool isNew
         return;
     }
     DbRef<TsFwConstraintDisplayBase> glyph(entity, TsDb::kForRead);
-    mPool.push_back(entity);
-    mPoolItem.push_back(glyph.isOpen() ? glyph->reference() : TsDbObjectId());
-    mPoolShownIn.push_back(0);
+    addToPool(entity, glyph.isOpen() ? glyph->reference() : TsDbObjectId());
     markShown(mPool.size() - 1);
 }
 
@@ -325,7 +359,7 @@ void TsFwSketchDisplayController::hide()
 void TsFwSketchDisplayController::clearGraphicsDisplay()
 {
     for (const TsDbObjectId& id : mDisplayed) {
-        DbRef<TsFwConstraintDisplayBase> glyph(id, TsDb::kForWrite);
+        OpenGlyph glyph(id, TsDb::kForWrite, mGlyphKind);
         if (!glyph.isOpen())
             continue;
         glyph->setVisibility(TsDb::kInvisible);
@@ -356,6 +390,8 @@ void TsFwSketchDisplayController::eraseGraphicsDisplay()
         DbUtil::removeEntTempGraphic(id);
     }
     mPool.clear();
+    mPoolIndex.clear();
+    mPoolIndexed = 0;
     mPoolItem.clear();
     mPoolShownIn.clear();
     mPoolByItem.clear();

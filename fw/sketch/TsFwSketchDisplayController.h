@@ -9,6 +9,7 @@
 //
 // The queue-only form keeps the glyphs it is handed in memory (items()) and
 // adds nothing to a drawing: for code that only asks what a sketch would show.
+#include "app/FwRxKind.h"
 #include "sketch/TsFwConstraintDisplay.h"
 
 class FwSketchGlyphCache;
@@ -74,6 +75,11 @@ public:
     void addItem(TsFwConstraintDisplayBase* item);
     void addItem(const TsDbObjectId& node);
     void addItem(const TsDbObjectId& entity, bool isNew);
+    // A glyph kept from the last show, handed again: the pooled entity next in
+    // order takes it when it stands for the same item, without a new glyph
+    // being made; otherwise as addItem with a new glyph.
+    void addKeptItem(bool tag, const TsDbObjectId& reference, const TsGePoint3d& point, const TsGeVector3d& normal,
+                     const TsGeVector3d& direction, double size, const std::string& text);
 
     // Queue-only form: the glyphs handed over; the nodes listed for support geometry.
     const std::vector<std::unique_ptr<TsFwConstraintDisplayBase>>& items() const { return mItems; }
@@ -102,6 +108,9 @@ private:
     // The pooled entity at `index` takes the place of glyph, if it is free and
     // stands for the same item.
     bool reuse(std::size_t index, const TsFwConstraintDisplayBase& glyph);
+    // Shows the pooled entity at `index`, open for write, as this display's.
+    void showPooled(std::size_t index, TsFwConstraintDisplayBase& pooled, bool moved);
+    void addToPool(const TsDbObjectId& entity, const TsDbObjectId& item);
     void markShown(std::size_t index);
 
     bool mQueueOnly = false;
@@ -110,6 +119,13 @@ private:
     std::vector<TsDbObjectId> mSupport;
     std::vector<TsDbObjectId> mAllowed;
     std::vector<TsDbObjectId> mPool;
+    // By entity: its first place in the pool, for the first mPoolIndexed
+    // entities (extended when a showAgain needs it).
+    std::unordered_map<TsDbObjectId, std::size_t> mPoolIndex;
+    std::size_t mPoolIndexed = 0;
+    // Every glyph entity is opened at each show and hide: the class test is
+    // taken once per type.
+    FwRxKind<TsFwConstraintDisplayBase> mGlyphKind;
     std::vector<TsDbObjectId> mDisplayed;
     // By pool index: the item each entity stands for, and the display it was
     // last shown in (shown now when that is mDisplay).

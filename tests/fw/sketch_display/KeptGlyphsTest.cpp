@@ -2,6 +2,7 @@
 // change its redisplay shows, item by item, what a display working out every
 // node shows, and it works out again only the nodes the change reaches.
 #include "PartTestSupport.h"
+#include "SketchGeomSupport.h"
 #include "StaircaseCorners.h"
 
 #include "app/TsFwAppl.h"
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,8 @@ TEST(KeptGlyphs, EachChangeShowsWhatAFullDisplayShowsAndWorksOutOnlyWhatItReache
     TsDbObjectId corner;
     TsDbObjectId fix;
     TsDbObjectId parallel;
+    TsDbObjectId added;
+    std::unique_ptr<DbRef<TsFwConstrainedGeometry>> held;
 
     Ctl kept;
     kept.resetDisplay(s, Ctl::kAllTypes);
@@ -236,6 +240,24 @@ TEST(KeptGlyphs, EachChangeShowsWhatAFullDisplayShowsAndWorksOutOnlyWhatItReache
              ASSERT_EQ(f.db->abortTransaction(), Tsrn::eOk);
          },
          1, 6},
+        {"a line added to the sketch (numbered after the others)",
+         [&] {
+             const TsDbObjectId group = KeptGlyphsFixture::groupOf(s);
+             const TsDbObjectId e = addToModelSpace(f.db, new TsDbLine(TsGePoint3d(-40, 0, 0), TsGePoint3d(-40, 30, 0)));
+             added = addCurveNode(f.db, group, addRecord<TsFwVirtualBoundedLineTsrn>(f.db, e, group));
+             parallel = f.constrain<TsFwParallelConstr>(s, added, lines[2]);
+         },
+         2, 6},
+        {"a line's node held open for write (left out of the list)",
+         [&] { held = std::make_unique<DbRef<TsFwConstrainedGeometry>>(lines[7], TsDb::kForWrite); }, 0, all},
+        {"the line's node closed again", [&] { held.reset(); }, 0, all},
+        {"the added line's node erased (the numbers after it close up)",
+         [&] {
+             DbRef<TsFwConstraintGroup> g(KeptGlyphsFixture::groupOf(s), TsDb::kForWrite);
+             EXPECT_EQ(g->eraseConstraintNode(DbRef<TsFwGeomConstraint>(parallel), 1), Fw::eOk);
+             EXPECT_EQ(g->eraseGeometryNode(DbRef<TsFwConstrainedGeometry>(added)), Fw::eOk);
+         },
+         1, all},
         {"the display size changed", [&] { f.setSysVar("KVCONDSPSZ", 9); }, all, all},
         {"the sketch placed elsewhere",
          [&] {
@@ -281,9 +303,14 @@ TEST(KeptGlyphs, AnotherChoiceOfGlyphKindsWorksOutEveryNode)
 }
 
 // KVPARDIM giving circles their diameters: the nodes whose glyphs are worked
-// out for each dimension more are as many with 40 circles as with 10.
+// out for each dimension more are as many with 40 circles as with 10: the
+// dimensioned circle's. So are the group members whose place in the node
+// list is looked up.
 TEST(KeptGlyphs, EachAddedDimensionWorksOutAsManyNodesWhateverTheSketchSize)
 {
+    struct Work {
+        std::uint64_t nodes, listed;
+    };
     const auto workedOut = [](int circles, int dimensions) {
         KeptGlyphsFixture f;
         f.setSysVar("KVRULEMODE", 0);
@@ -301,9 +328,9 @@ TEST(KeptGlyphs, EachAddedDimensionWorksOutAsManyNodesWhateverTheSketchSize)
         }
         TsRnInput::instance().push("");
         TsRnOutput::instance().clear();
-        const std::uint64_t before = FwSketchGlyphCache::nodesWorkedOut();
+        const std::uint64_t before = FwSketchGlyphCache::nodesWorkedOut(), listedBefore = FwSketchGlyphCache::membersListed();
         TsRnCommandRunner::invoke("KVPARDIM", [] { onParDimTDS(); });
-        const std::uint64_t n = FwSketchGlyphCache::nodesWorkedOut() - before;
+        const Work n{FwSketchGlyphCache::nodesWorkedOut() - before, FwSketchGlyphCache::membersListed() - listedBefore};
         TsRnInput::instance().clear();
         int made = 0;
         TsDbBlockTableRecord* ms = nullptr;
@@ -314,8 +341,14 @@ TEST(KeptGlyphs, EachAddedDimensionWorksOutAsManyNodesWhateverTheSketchSize)
         EXPECT_EQ(made, dimensions) << TsRnOutput::instance().text();
         return n;
     };
-    const std::uint64_t small = workedOut(10, 4) - workedOut(10, 1), large = workedOut(40, 4) - workedOut(40, 1);
+    const Work small1 = workedOut(10, 1), small4 = workedOut(10, 4), large1 = workedOut(40, 1),
+               large4 = workedOut(40, 4);
+    const std::uint64_t small = small4.nodes - small1.nodes, large = large4.nodes - large1.nodes;
     EXPECT_EQ(small, large);
-    EXPECT_LE(small, 3u * 6u) << "a few nodes each of the three dimensions more";
+    // A diameter changes its circle's glyphs only; the centre point shows no
+    // glyph of the circle's and is kept.
+    EXPECT_EQ(small, 3u) << "the circle alone for each of the three dimensions more";
+    // Each show looks up only the members the group gained since the last.
+    EXPECT_EQ(small4.listed - small1.listed, large4.listed - large1.listed);
 }
 } // namespace

@@ -335,7 +335,10 @@ TEST(SketchDisplay, AShowAllocatesLittleBesideTheGroupAndTheEntitiesGoWithTheCon
         const std::uint64_t workedOut = FwSketchGlyphCache::nodesWorkedOut();
         c.resetDisplay(s, Ctl::kConstraintGlyphs | Ctl::kTags);
         EXPECT_EQ(FwSketchGlyphCache::nodesWorkedOut(), workedOut);
-        EXPECT_LE(allocationCount() - before, alone / 2) << "group alone " << alone;
+        const std::size_t again = allocationCount() - before;
+        EXPECT_LE(again, alone / 2) << "group alone " << alone;
+        // A kept glyph goes back into its entity without a new glyph being made.
+        EXPECT_LT(again, glyphs / 4) << "a redisplay made an item per kept glyph";
     }
 }
 

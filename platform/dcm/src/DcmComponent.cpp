@@ -138,54 +138,113 @@ bool Component::keyable() const
     return true;
 }
 
-bool Component::keyOf(bool solve, bool places, Key& out) const
+template <class Sink> void Component::walkKey(Sink& sink) const
 {
-    if (!keyable())
-        return false;
-    out.solve = solve;
-    auto& v = out.nums;
-    auto& p = out.ptrs;
-    v.clear();
-    p.clear();
-    v.reserve(x0_.size() + blocks_.size() * 16 + 2);
-    p.reserve(blocks_.size() * 3 + geos.size());
     auto state = [&](const g_node* g) {
-        if (!places) return;
         const GeoState& s = g->start;
-        v.insert(v.end(), {double(s.type), s.p[0], s.p[1], s.d[0], s.d[1], s.r, s.a, s.b});
+        for (double v : {double(s.type), s.p[0], s.p[1], s.d[0], s.d[1], s.r, s.a, s.b})
+            sink.num(v);
     };
-    if (places) {
-        v.push_back(L);
-        v.insert(v.end(), x0_.begin(), x0_.end());
-    }
+    sink.num(L);
+    for (double v : x0_)
+        sink.num(v);
     for (const g_node* g : geos) {
-        p.push_back(g);
+        sink.ptr(g);
         // Unknowns of a line or curve count from where it starts.
         state(g);
     }
     for (const Block& b : blocks_) {
-        v.insert(v.end(), {double(b.kind), double(b.nrows), double(b.seq)});
-        p.push_back(b.gn);
+        if (!sink.going())
+            return;
+        for (double v : {double(b.kind), double(b.nrows), double(b.seq)})
+            sink.num(v);
+        sink.ptr(b.gn);
         if (!b.dn)
             continue;
         const d_node& d = *b.dn;
-        v.insert(v.end(), {double(d.type), d.value, double(d.kind), double(d.ng), double(d.nhelp), d.helpScale[0],
-                           d.helpScale[1], d.branch[0], d.branch[1], double(d.directed), d.dir[0], d.dir[1]});
+        for (double v : {double(d.type), d.value, double(d.kind), double(d.ng), double(d.nhelp), d.helpScale[0],
+                         d.helpScale[1], d.branch[0], d.branch[1], double(d.directed), d.dir[0], d.dir[1]})
+            sink.num(v);
         for (int i = 0; i < d.ng; ++i) {
             const g_node* g = d.g[d.order[i]];
-            p.push_back(g);
+            sink.ptr(g);
             // Held geometry enters the equations by where it is.
             if (g->owner != this)
                 state(g);
         }
     }
+}
+
+namespace
+{
+
+// Writes into room made beforehand for the most a key can hold.
+struct KeyMaker {
+    double* num_;
+    const void** ptr_;
+    void num(double v) { *num_++ = v; }
+    void ptr(const void* p) { *ptr_++ = p; }
+    bool going() const { return true; }
+};
+
+// Compares with a kept key as the walk goes: no copy of the state is made.
+struct KeyComparer {
+    const Component::Key& k;
+    std::size_t n = 0, p = 0;
+    bool same = true;
+    void num(double v)
+    {
+        if (same)
+            same = n < k.nums.size() && k.nums[n++] == v;
+    }
+    void ptr(const void* q)
+    {
+        if (same)
+            same = p < k.ptrs.size() && k.ptrs[p++] == q;
+    }
+    bool going() const { return same; }
+};
+
+} // namespace
+
+bool Component::key(bool solve, Key& out) const
+{
+    if (!keyable())
+        return false;
+    out.solve = solve;
+    std::size_t nums = 1 + x0_.size() + 8 * geos.size(), ptrs = geos.size();
+    for (const Block& b : blocks_) {
+        nums += 3;
+        ptrs += 1;
+        if (b.dn) {
+            nums += 12 + 8 * static_cast<std::size_t>(b.dn->ng);
+            ptrs += static_cast<std::size_t>(b.dn->ng);
+        }
+    }
+    out.nums.resize(nums);
+    out.ptrs.resize(ptrs);
+    KeyMaker m{out.nums.data(), out.ptrs.data()};
+    walkKey(m);
+    out.nums.resize(static_cast<std::size_t>(m.num_ - out.nums.data()));
+    out.ptrs.resize(static_cast<std::size_t>(m.ptr_ - out.ptrs.data()));
     return true;
 }
 
-const ComponentResult* RunMemo::find(const Component::Key& k) const
+bool Component::hasKey(const Key& k) const
 {
+    KeyComparer c{k};
+    walkKey(c);
+    return c.same && c.n == k.nums.size() && c.p == k.ptrs.size();
+}
+
+const ComponentResult* RunMemo::find(const Component& c, bool solve) const
+{
+    // Each kept key is compared as the part is walked, up to where it differs:
+    // the part's state is not copied out to be looked up.
+    if (entries_.empty() || !c.keyable())
+        return nullptr;
     for (const auto& e : entries_)
-        if (e.first == k)
+        if (e.first.solve == solve && c.hasKey(e.first))
             return &e.second;
     return nullptr;
 }

@@ -141,15 +141,17 @@ public:
         std::vector<const void*> ptrs;
         bool operator==(const Key&) const = default;
     };
-    bool key(bool solve, Key& out) const { return keyOf(solve, true, out); }
-    // The same without where the geometry is: the part's structure and values.
-    bool structure(Key& out) const { return keyOf(true, false, out); }
+    bool key(bool solve, Key& out) const;
+    // Whether key() would give k, without making the key.
+    bool hasKey(const Key& k) const;
     // Whether a run reads nothing but its nodes and their values: false for a
     // part with a parametric curve or a tangency at a contact point.
     bool keyable() const;
 
 private:
-    bool keyOf(bool solve, bool places, Key& out) const;
+    // Feeds everything a run reads to sink.num(double) and sink.ptr(const
+    // void*), in the order of a Key, while sink.going().
+    template <class Sink> void walkKey(Sink& sink) const;
     void evaluate(const std::vector<double>& x, std::vector<double>& F, void* jacobian) const;
     // On success F and jacobian (when given) hold the rows and their
     // derivatives at the x reached, as evaluate() gives them.
@@ -171,7 +173,8 @@ private:
 class RunMemo
 {
 public:
-    const ComponentResult* find(const Component::Key& k) const;
+    // The result kept for the part as it is now, if any (a keyable part).
+    const ComponentResult* find(const Component& c, bool solve) const;
     void keep(Component::Key k, const ComponentResult& r);
     void clear() { entries_.clear(); }
 

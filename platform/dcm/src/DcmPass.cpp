@@ -460,11 +460,12 @@ void EvalPass::solve()
         comp.L = lengthScale(comp.geos);
         comp.echelons = &sys_.echelons;
         comp.build();
-        Component::Key key;
-        const bool keyed = comp.key(!req_.classifyOnly, key);
-        if (const ComponentResult* kept = keyed ? sys_.memo.find(key) : nullptr) {
+        if (const ComponentResult* kept = sys_.memo.find(comp, !req_.classifyOnly)) {
             results_[c].r = *kept;
         } else {
+            // The key is taken as the run finds the part.
+            Component::Key key;
+            const bool keyed = comp.key(!req_.classifyOnly, key);
             results_[c].r = comp.run(!req_.classifyOnly, !req_.dry);
             if (keyed && !results_[c].r.aborted)
                 sys_.memo.keep(std::move(key), results_[c].r);

@@ -175,15 +175,23 @@ void EvalPass::readDimensions()
     dimensionsRead_ = true;
     for (d_node* d : all_) {
         d->type = cb_.dimension_type(d->obj);
-        d->value = cb_.dimension_value(d->obj);
-        d->dir[0] = d->dir[1] = 0;
         d->bad = d->hasNew = false;
         d->owner = nullptr;
         d->contact = nullptr;
         d->contactDim[0] = d->contactDim[1] = nullptr;
-        void* ref = nullptr;
-        d->directed = d->radiusForm || d->ng != 2 ? 0 : (cb_.directed_distance(d->obj, d->dir, &ref) ? 1 : 0);
+        if (!valuesLater())
+            readValue(d);
     }
+}
+
+bool EvalPass::valuesLater() const { return req_.dry && !req_.classifyOnly; }
+
+void EvalPass::readValue(d_node* d)
+{
+    d->value = cb_.dimension_value(d->obj);
+    d->dir[0] = d->dir[1] = 0;
+    void* ref = nullptr;
+    d->directed = d->radiusForm || d->ng != 2 ? 0 : (cb_.directed_distance(d->obj, d->dir, &ref) ? 1 : 0);
 }
 
 bool EvalPass::appliedStillHolds()
@@ -250,6 +258,10 @@ void EvalPass::prepare()
                 if (cd) some.push_back(cd);
     }
     const std::vector<d_node*>& dims = req_.dry ? some : all_;
+    // A check reads the values of only the dimensions it solves and decides.
+    if (valuesLater())
+        for (d_node* d : some)
+            readValue(d);
     // A dry pass may choose branches for dimensions never solved; it must not keep them.
     if (req_.dry) {
         branches_.reserve(dims.size());

@@ -55,6 +55,18 @@ bool shapesValid(const std::vector<g_node*>& geos, const std::vector<double>& x)
 
 } // namespace
 
+void Component::reset()
+{
+    geos.clear();
+    dims.clear();
+    L = 1;
+    hasTargets = false;
+    echelons = nullptr;
+    n_ = m_ = 0;
+    blocks_.clear();
+    x0_.clear();
+}
+
 void Component::build()
 {
     n_ = 0;

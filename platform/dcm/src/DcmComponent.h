@@ -131,6 +131,9 @@ public:
     bool hasTargets = false;
     EchelonCache* echelons = nullptr; // classifications to carry on, if any
 
+    // As made, keeping the room its lists had (parts are laid out again
+    // every pass).
+    void reset();
     // Lays out unknowns and rows; dimensions must be prepared.
     void build();
     int unknowns() const { return n_; }

@@ -83,10 +83,12 @@ EvalPass::EvalPass(dimension_system::Impl& sys, const EvalRequest& req, const DC
     all_.reserve(sys_.dims.size() + 1);
     for (auto& dp : sys_.dims) all_.push_back(dp.get());
     if (req_.extra) all_.push_back(req_.extra);
+    comps_.swap(sys_.spareParts);
 }
 
 EvalPass::~EvalPass()
 {
+    comps_.swap(sys_.spareParts);
     for (const Branch& b : branches_) {
         b.d->branchSet = b.set;
         b.d->branch[0] = b.b0;
@@ -347,6 +349,8 @@ void EvalPass::partition()
         if (c >= 0) ++dimCount[c];
     }
     comps_.resize(nc);
+    for (Component& c : comps_)
+        c.reset();
     memberList_.resize(static_cast<std::size_t>(std::accumulate(count.begin(), count.end(), 0)));
     members_.resize(nc);
     for (std::size_t c = 0, at = 0; c < nc; at += static_cast<std::size_t>(count[c]), ++c) {

@@ -175,13 +175,14 @@ void EvalPass::readDimensions()
 {
     if (dimensionsRead_) return;
     dimensionsRead_ = true;
+    const bool later = valuesLater();
     for (d_node* d : all_) {
         d->type = cb_.dimension_type(d->obj);
         d->bad = d->hasNew = false;
         d->owner = nullptr;
         d->contact = nullptr;
         d->contactDim[0] = d->contactDim[1] = nullptr;
-        if (!valuesLater())
+        if (!later)
             readValue(d);
     }
 }

@@ -43,13 +43,6 @@ double sumSq(const std::vector<double>& v, const std::vector<char>& active)
     return s;
 }
 
-double maxColumnNorm(const SpMat& A)
-{
-    double m = 0;
-    for (int j = 0; j < A.outerSize(); ++j) m = std::max(m, A.col(j).norm());
-    return m > 0 ? m : 1.0;
-}
-
 bool shapesValid(const std::vector<g_node*>& geos, const std::vector<double>& x)
 {
     for (g_node* g : geos) {
@@ -61,6 +54,18 @@ bool shapesValid(const std::vector<g_node*>& geos, const std::vector<double>& x)
 }
 
 } // namespace
+
+void Component::reset()
+{
+    geos.clear();
+    dims.clear();
+    L = 1;
+    hasTargets = false;
+    echelons = nullptr;
+    n_ = m_ = 0;
+    blocks_.clear();
+    x0_.clear();
+}
 
 void Component::build()
 {
@@ -138,54 +143,113 @@ bool Component::keyable() const
     return true;
 }
 
-bool Component::keyOf(bool solve, bool places, Key& out) const
+template <class Sink> void Component::walkKey(Sink& sink) const
 {
-    if (!keyable())
-        return false;
-    out.solve = solve;
-    auto& v = out.nums;
-    auto& p = out.ptrs;
-    v.clear();
-    p.clear();
-    v.reserve(x0_.size() + blocks_.size() * 16 + 2);
-    p.reserve(blocks_.size() * 3 + geos.size());
     auto state = [&](const g_node* g) {
-        if (!places) return;
         const GeoState& s = g->start;
-        v.insert(v.end(), {double(s.type), s.p[0], s.p[1], s.d[0], s.d[1], s.r, s.a, s.b});
+        for (double v : {double(s.type), s.p[0], s.p[1], s.d[0], s.d[1], s.r, s.a, s.b})
+            sink.num(v);
     };
-    if (places) {
-        v.push_back(L);
-        v.insert(v.end(), x0_.begin(), x0_.end());
-    }
+    sink.num(L);
+    for (double v : x0_)
+        sink.num(v);
     for (const g_node* g : geos) {
-        p.push_back(g);
+        sink.ptr(g);
         // Unknowns of a line or curve count from where it starts.
         state(g);
     }
     for (const Block& b : blocks_) {
-        v.insert(v.end(), {double(b.kind), double(b.nrows), double(b.seq)});
-        p.push_back(b.gn);
+        if (!sink.going())
+            return;
+        for (double v : {double(b.kind), double(b.nrows), double(b.seq)})
+            sink.num(v);
+        sink.ptr(b.gn);
         if (!b.dn)
             continue;
         const d_node& d = *b.dn;
-        v.insert(v.end(), {double(d.type), d.value, double(d.kind), double(d.ng), double(d.nhelp), d.helpScale[0],
-                           d.helpScale[1], d.branch[0], d.branch[1], double(d.directed), d.dir[0], d.dir[1]});
+        for (double v : {double(d.type), d.value, double(d.kind), double(d.ng), double(d.nhelp), d.helpScale[0],
+                         d.helpScale[1], d.branch[0], d.branch[1], double(d.directed), d.dir[0], d.dir[1]})
+            sink.num(v);
         for (int i = 0; i < d.ng; ++i) {
             const g_node* g = d.g[d.order[i]];
-            p.push_back(g);
+            sink.ptr(g);
             // Held geometry enters the equations by where it is.
             if (g->owner != this)
                 state(g);
         }
     }
+}
+
+namespace
+{
+
+// Writes into room made beforehand for the most a key can hold.
+struct KeyMaker {
+    double* num_;
+    const void** ptr_;
+    void num(double v) { *num_++ = v; }
+    void ptr(const void* p) { *ptr_++ = p; }
+    bool going() const { return true; }
+};
+
+// Compares with a kept key as the walk goes: no copy of the state is made.
+struct KeyComparer {
+    const Component::Key& k;
+    std::size_t n = 0, p = 0;
+    bool same = true;
+    void num(double v)
+    {
+        if (same)
+            same = n < k.nums.size() && k.nums[n++] == v;
+    }
+    void ptr(const void* q)
+    {
+        if (same)
+            same = p < k.ptrs.size() && k.ptrs[p++] == q;
+    }
+    bool going() const { return same; }
+};
+
+} // namespace
+
+bool Component::key(bool solve, Key& out) const
+{
+    if (!keyable())
+        return false;
+    out.solve = solve;
+    std::size_t nums = 1 + x0_.size() + 8 * geos.size(), ptrs = geos.size();
+    for (const Block& b : blocks_) {
+        nums += 3;
+        ptrs += 1;
+        if (b.dn) {
+            nums += 12 + 8 * static_cast<std::size_t>(b.dn->ng);
+            ptrs += static_cast<std::size_t>(b.dn->ng);
+        }
+    }
+    out.nums.resize(nums);
+    out.ptrs.resize(ptrs);
+    KeyMaker m{out.nums.data(), out.ptrs.data()};
+    walkKey(m);
+    out.nums.resize(static_cast<std::size_t>(m.num_ - out.nums.data()));
+    out.ptrs.resize(static_cast<std::size_t>(m.ptr_ - out.ptrs.data()));
     return true;
 }
 
-const ComponentResult* RunMemo::find(const Component::Key& k) const
+bool Component::hasKey(const Key& k) const
 {
+    KeyComparer c{k};
+    walkKey(c);
+    return c.same && c.n == k.nums.size() && c.p == k.ptrs.size();
+}
+
+const ComponentResult* RunMemo::find(const Component& c, bool solve) const
+{
+    // Each kept key is compared as the part is walked, up to where it differs:
+    // the part's state is not copied out to be looked up.
+    if (entries_.empty() || !c.keyable())
+        return nullptr;
     for (const auto& e : entries_)
-        if (e.first == k)
+        if (e.first.solve == solve && c.hasKey(e.first))
             return &e.second;
     return nullptr;
 }
@@ -380,7 +444,7 @@ Echelon::Echelon(std::vector<int> position, double tol)
     : position_(std::move(position)), tol_(tol), rows_(position_.size())
 {}
 
-bool Echelon::add(const std::vector<Entry>& row)
+bool Echelon::add(std::span<const Entry> row)
 {
     a_.clear();
     for (const auto& [col, v] : row)
@@ -455,11 +519,12 @@ Eigen::MatrixXd Echelon::nullCombinations(const Eigen::MatrixXd& probes) const
     for (int p = 0; p < n; ++p)
         if (rows_[p].empty())
             x.row(p) = probes.row(free++);
+    Eigen::RowVectorXd sum(probes.cols());
     for (int p = n - 1; p >= 0; --p) {
         const std::vector<Entry>& r = rows_[p];
         if (r.empty())
             continue;
-        Eigen::RowVectorXd sum = Eigen::RowVectorXd::Zero(probes.cols());
+        sum.setZero();
         for (size_t k = 1; k < r.size(); ++k)
             sum += r[k].second * x.row(r[k].first);
         x.row(p) = -sum / r[0].second;
@@ -470,7 +535,7 @@ Eigen::MatrixXd Echelon::nullCombinations(const Eigen::MatrixXd& probes) const
     return out;
 }
 
-EchelonCache::Entry* EchelonCache::find(const std::vector<std::vector<Echelon::Entry>>& rows,
+EchelonCache::Entry* EchelonCache::find(const Echelon::Rows& rows,
                                         const std::vector<UnknownId>& ids, double tol, std::vector<int>& at,
                                         std::vector<int>& from)
 {
@@ -499,7 +564,7 @@ EchelonCache::Entry* EchelonCache::find(const std::vector<std::vector<Echelon::E
         touched.assign(ids.size(), 0);
         for (std::size_t i = 0; i < e.ids.size(); ++i)
             touched[static_cast<std::size_t>(tr[i])] = e.touched[i];
-        const auto same = [&](const std::vector<Echelon::Entry>& r, const std::vector<Echelon::Entry>& old) {
+        const auto same = [&](std::span<const Echelon::Entry> r, std::span<const Echelon::Entry> old) {
             if (r.size() != old.size())
                 return false;
             for (std::size_t k = 0; k < r.size(); ++k)
@@ -530,10 +595,9 @@ EchelonCache::Entry* EchelonCache::find(const std::vector<std::vector<Echelon::E
 void EchelonCache::keep(Entry e)
 {
     e.touched.assign(static_cast<std::size_t>(e.echelon.unknowns()), 0);
-    for (const auto& r : e.rows)
-        for (const Echelon::Entry& x : r)
-            if (x.first < static_cast<int>(e.touched.size()))
-                e.touched[x.first] = 1;
+    for (const Echelon::Entry& x : e.rows.entries)
+        if (x.first < static_cast<int>(e.touched.size()))
+            e.touched[x.first] = 1;
     if (entries_.size() >= kEntries)
         entries_.pop_front();
     entries_.push_back(std::move(e));
@@ -583,22 +647,54 @@ void Component::classify(const std::vector<double>& x, ComponentResult& out, std
         return;
     }
     if (m_ == 0) return;
-    SpMat J(m_, n_);
-    J.setFromTriplets(trip.begin(), trip.end());
-    J.makeCompressed();
-
-    const double tol = kRankTol * maxColumnNorm(J);
-    std::vector<std::vector<Echelon::Entry>> rows(m_);
+    // The rows, each in order of unknowns with repeated entries summed in the
+    // order given, and the column norms, as the sparse matrix of the triplets
+    // would hold them; that matrix is made only for a fresh order.
+    Echelon::Rows rows;
     {
-        const Eigen::SparseMatrix<double, Eigen::RowMajor> byRow(J);
+        std::vector<int>& start = rows.start;
+        start.assign(static_cast<std::size_t>(m_) + 1, 0);
+        for (const auto& t : trip)
+            ++start[static_cast<std::size_t>(t.row()) + 1];
         for (int i = 0; i < m_; ++i)
-            for (Eigen::SparseMatrix<double, Eigen::RowMajor>::InnerIterator it(byRow, i); it; ++it)
-                rows[i].push_back({static_cast<int>(it.col()), it.value()});
+            start[i + 1] += start[i];
+        std::vector<int> at(start.begin(), start.end() - 1);
+        rows.entries.resize(trip.size());
+        for (const auto& t : trip)
+            rows.entries[static_cast<std::size_t>(at[t.row()]++)] = {static_cast<int>(t.col()), t.value()};
+        std::size_t out = 0;
+        for (int i = 0; i < m_; ++i) {
+            const auto b = rows.entries.begin() + start[i], e = rows.entries.begin() + start[i + 1];
+            // Stable, in place: a row names a few unknowns.
+            for (auto it = b; it != e; ++it)
+                for (auto j = it; j != b && (j - 1)->first > j->first; --j)
+                    std::iter_swap(j - 1, j);
+            start[i] = static_cast<int>(out);
+            for (auto it = b; it != e; ++it) {
+                if (out > static_cast<std::size_t>(start[i]) && rows.entries[out - 1].first == it->first)
+                    rows.entries[out - 1].second += it->second;
+                else
+                    rows.entries[out++] = *it;
+            }
+        }
+        start[m_] = static_cast<int>(out);
+        rows.entries.resize(out);
     }
+    double colMax = 0;
+    {
+        std::vector<double> sq(static_cast<std::size_t>(n_), 0.0);
+        for (const Echelon::Entry& x : rows.entries)
+            sq[static_cast<std::size_t>(x.first)] += x.second * x.second;
+        for (double v : sq)
+            colMax = std::max(colMax, std::sqrt(v));
+    }
+    const double tol = kRankTol * (colMax > 0 ? colMax : 1.0);
     // Rows already brought in by an earlier classification are taken as they
     // were; only the rest are added.
     EchelonCache::Entry done;
     const auto fresh = [&] {
+        SpMat J(m_, n_);
+        J.setFromTriplets(trip.begin(), trip.end());
         Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> order;
         Eigen::COLAMDOrdering<int>()(J, order);
         done.echelon = Echelon(std::vector<int>(order.indices().data(), order.indices().data() + n_), tol);
@@ -631,7 +727,7 @@ void Component::classify(const std::vector<double>& x, ComponentResult& out, std
         // the factor in with the square of their number. Past a few times the
         // entries of the whole matrix, the rows start over in an order chosen
         // for all of them.
-        const size_t budget = 8 * static_cast<size_t>(J.nonZeros()) + 4096;
+        const size_t budget = 8 * rows.entries.size() + 4096;
         bool spent = false;
         for (size_t i = 0; i < rows.size() && !spent; ++i) {
             if (taken[i])

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <deque>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -35,12 +36,22 @@ struct Block {
 class Echelon {
 public:
     using Entry = std::pair<int, double>; // (unknown or position, value)
+    // Rows one after another in one list: a part's rows are many and short.
+    struct Rows {
+        std::vector<Entry> entries;
+        std::vector<int> start{0}; // row i is entries [start[i], start[i + 1])
+        std::size_t size() const { return start.size() - 1; }
+        std::span<const Entry> operator[](std::size_t i) const
+        {
+            return {entries.data() + start[i], static_cast<std::size_t>(start[i + 1] - start[i])};
+        }
+    };
 
     Echelon() = default;
     Echelon(std::vector<int> position, double tol);
 
     // Adds a row given as (unknown, value); false when it adds nothing.
-    bool add(const std::vector<Entry>& row);
+    bool add(std::span<const Entry> row);
     int rank() const { return rank_; }
     int unknowns() const { return static_cast<int>(position_.size()); }
     double tolerance() const { return tol_; }
@@ -82,7 +93,7 @@ public:
     // An unknown by what it belongs to: a node and which of its values.
     using UnknownId = std::uintptr_t;
     struct Entry {
-        std::vector<std::vector<Echelon::Entry>> rows;
+        Echelon::Rows rows;
         std::vector<char> redundant;
         Echelon echelon;
         std::vector<UnknownId> ids; // of each unknown
@@ -91,7 +102,7 @@ public:
     // The entry that fits `rows` (over unknowns `ids`) best and whose steps
     // hold at tol, if any; at[j] is where its row j is among `rows`, from[i]
     // what its unknown i is numbered now.
-    Entry* find(const std::vector<std::vector<Echelon::Entry>>& rows, const std::vector<UnknownId>& ids, double tol,
+    Entry* find(const Echelon::Rows& rows, const std::vector<UnknownId>& ids, double tol,
                 std::vector<int>& at, std::vector<int>& from);
     void keep(Entry e);
     void clear() { entries_.clear(); }
@@ -120,6 +131,9 @@ public:
     bool hasTargets = false;
     EchelonCache* echelons = nullptr; // classifications to carry on, if any
 
+    // As made, keeping the room its lists had (parts are laid out again
+    // every pass).
+    void reset();
     // Lays out unknowns and rows; dimensions must be prepared.
     void build();
     int unknowns() const { return n_; }
@@ -141,15 +155,17 @@ public:
         std::vector<const void*> ptrs;
         bool operator==(const Key&) const = default;
     };
-    bool key(bool solve, Key& out) const { return keyOf(solve, true, out); }
-    // The same without where the geometry is: the part's structure and values.
-    bool structure(Key& out) const { return keyOf(true, false, out); }
+    bool key(bool solve, Key& out) const;
+    // Whether key() would give k, without making the key.
+    bool hasKey(const Key& k) const;
     // Whether a run reads nothing but its nodes and their values: false for a
     // part with a parametric curve or a tangency at a contact point.
     bool keyable() const;
 
 private:
-    bool keyOf(bool solve, bool places, Key& out) const;
+    // Feeds everything a run reads to sink.num(double) and sink.ptr(const
+    // void*), in the order of a Key, while sink.going().
+    template <class Sink> void walkKey(Sink& sink) const;
     void evaluate(const std::vector<double>& x, std::vector<double>& F, void* jacobian) const;
     // On success F and jacobian (when given) hold the rows and their
     // derivatives at the x reached, as evaluate() gives them.
@@ -171,7 +187,8 @@ private:
 class RunMemo
 {
 public:
-    const ComponentResult* find(const Component::Key& k) const;
+    // The result kept for the part as it is now, if any (a keyable part).
+    const ComponentResult* find(const Component& c, bool solve) const;
     void keep(Component::Key k, const ComponentResult& r);
     void clear() { entries_.clear(); }
 

@@ -83,10 +83,12 @@ EvalPass::EvalPass(dimension_system::Impl& sys, const EvalRequest& req, const DC
     all_.reserve(sys_.dims.size() + 1);
     for (auto& dp : sys_.dims) all_.push_back(dp.get());
     if (req_.extra) all_.push_back(req_.extra);
+    comps_.swap(sys_.spareParts);
 }
 
 EvalPass::~EvalPass()
 {
+    comps_.swap(sys_.spareParts);
     for (const Branch& b : branches_) {
         b.d->branchSet = b.set;
         b.d->branch[0] = b.b0;
@@ -173,17 +175,26 @@ void EvalPass::readDimensions()
 {
     if (dimensionsRead_) return;
     dimensionsRead_ = true;
+    const bool later = valuesLater();
     for (d_node* d : all_) {
         d->type = cb_.dimension_type(d->obj);
-        d->value = cb_.dimension_value(d->obj);
-        d->dir[0] = d->dir[1] = 0;
         d->bad = d->hasNew = false;
         d->owner = nullptr;
         d->contact = nullptr;
         d->contactDim[0] = d->contactDim[1] = nullptr;
-        void* ref = nullptr;
-        d->directed = d->radiusForm || d->ng != 2 ? 0 : (cb_.directed_distance(d->obj, d->dir, &ref) ? 1 : 0);
+        if (!later)
+            readValue(d);
     }
+}
+
+bool EvalPass::valuesLater() const { return req_.dry && !req_.classifyOnly; }
+
+void EvalPass::readValue(d_node* d)
+{
+    d->value = cb_.dimension_value(d->obj);
+    d->dir[0] = d->dir[1] = 0;
+    void* ref = nullptr;
+    d->directed = d->radiusForm || d->ng != 2 ? 0 : (cb_.directed_distance(d->obj, d->dir, &ref) ? 1 : 0);
 }
 
 bool EvalPass::appliedStillHolds()
@@ -250,6 +261,10 @@ void EvalPass::prepare()
                 if (cd) some.push_back(cd);
     }
     const std::vector<d_node*>& dims = req_.dry ? some : all_;
+    // A check reads the values of only the dimensions it solves and decides.
+    if (valuesLater())
+        for (d_node* d : some)
+            readValue(d);
     // A dry pass may choose branches for dimensions never solved; it must not keep them.
     if (req_.dry) {
         branches_.reserve(dims.size());
@@ -335,6 +350,8 @@ void EvalPass::partition()
         if (c >= 0) ++dimCount[c];
     }
     comps_.resize(nc);
+    for (Component& c : comps_)
+        c.reset();
     memberList_.resize(static_cast<std::size_t>(std::accumulate(count.begin(), count.end(), 0)));
     members_.resize(nc);
     for (std::size_t c = 0, at = 0; c < nc; at += static_cast<std::size_t>(count[c]), ++c) {
@@ -460,11 +477,12 @@ void EvalPass::solve()
         comp.L = lengthScale(comp.geos);
         comp.echelons = &sys_.echelons;
         comp.build();
-        Component::Key key;
-        const bool keyed = comp.key(!req_.classifyOnly, key);
-        if (const ComponentResult* kept = keyed ? sys_.memo.find(key) : nullptr) {
+        if (const ComponentResult* kept = sys_.memo.find(comp, !req_.classifyOnly)) {
             results_[c].r = *kept;
         } else {
+            // The key is taken as the run finds the part.
+            Component::Key key;
+            const bool keyed = comp.key(!req_.classifyOnly, key);
             results_[c].r = comp.run(!req_.classifyOnly, !req_.dry);
             if (keyed && !results_[c].r.aborted)
                 sys_.memo.keep(std::move(key), results_[c].r);

@@ -67,8 +67,11 @@ private:
     bool changed(int c);
     // Part c's counts kept from when it was last solved, if they still hold.
     const PartShare* keptShare(int c);
-    // Reads each dimension's type, value and direction (once a pass).
+    // Reads each dimension's type, value and direction (once a pass); a dry
+    // pass that solves reads values and directions later, of what it prepares.
     void readDimensions();
+    bool valuesLater() const;
+    void readValue(d_node* d);
     // Part c's share of the counts: its rank beyond helpers and fixes, and its
     // redundant dimension rows.
     void partBalance(int c, int& second, int& third) const;

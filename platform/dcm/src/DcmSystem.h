@@ -97,6 +97,8 @@ struct dimension_system::Impl {
     // The last classifications, carried on when equations are added to them.
     dcm::EchelonCache echelons;
     dcm::AppliedBalance applied;
+    // The parts of the last pass, taken by the next for the room they have.
+    std::vector<dcm::Component> spareParts;
 
     g_node* find(g_node* g) const;
     d_node* find(d_node* d) const;

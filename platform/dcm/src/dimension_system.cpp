@@ -122,6 +122,7 @@ void dimension_system::DCM_delete_dimension_system()
     m->undo = UndoRecord{};
     m->memo.clear();
     m->echelons.clear();
+    m->spareParts.clear();
     ++m->changes;
 }
 

@@ -432,3 +432,24 @@ TEST(DcmKeptAnswers, ASolveDecidesAsAFreshSolverStartedWhereItEnds)
         EXPECT_EQ(counts(s), before);
     }
 }
+
+// A check solves with the values its part has now: an owner may change a value
+// and check before evaluating again.
+TEST(DcmKeptAnswers, ACheckTakesValuesChangedSinceTheLastSolve)
+{
+    Sketch s;
+    Geo& a = s.point(0, 0);
+    Geo& b = s.point(3, 4);
+    Geo& l = s.line(8, 0, 0, 1);
+    s.fix(a);
+    s.fix(l);
+    Dim& ab = s.dim(DCM_DISTANCE, 5, a, b);
+    ASSERT_EQ(s.evaluate(), 1);
+    Dim onL{DCM_COINCIDENT, 0};
+    const auto check = [&] { return s.ds.DCM_check_dimension(&onL, b.node, l.node, nullptr, nullptr); };
+    EXPECT_EQ(check(), DCM_CHECK_NOT_POSSIBLE); // 5 from a never reaches the line
+    ab.value = 10;
+    EXPECT_EQ(check(), DCM_CHECK_POSSIBLE);
+    ab.value = 7;
+    EXPECT_EQ(check(), DCM_CHECK_NOT_POSSIBLE);
+}

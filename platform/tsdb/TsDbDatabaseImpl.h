@@ -156,8 +156,8 @@ struct TsDbInternalOpen {
     explicit TsDbInternalOpen(const TsDbObject* o) : TsDbInternalOpen(const_cast<TsDbObject*>(o)) {}
     ~TsDbInternalOpen()
     {
-        if (obj != nullptr)
-            --obj->m_internalOpens;
+        if (obj != nullptr && --obj->m_internalOpens == 0)
+            obj->stampChange(); // undo, redo, an abort or a read may have changed it
     }
     TsDbInternalOpen(const TsDbInternalOpen&) = delete;
     TsDbInternalOpen& operator=(const TsDbInternalOpen&) = delete;

@@ -12,7 +12,23 @@
 TSRX_NO_CONS_DEFINE_MEMBERS(TsDbObject, TsRxObject);
 TSRX_NO_CONS_DEFINE_MEMBERS(TsDbObjectReactor, TsRxObject);
 
-TsDbObject::TsDbObject() = default;
+namespace {
+std::uint64_t nextChangeStamp()
+{
+    static std::uint64_t last = 0;
+    return ++last;
+}
+} // namespace
+
+TsDbObject::TsDbObject() : m_changeStamp(nextChangeStamp()) {}
+
+void TsDbObject::stampChange() { m_changeStamp = nextChangeStamp(); }
+
+std::uint64_t tsdbChangeStamp(const TsDbObjectId& id)
+{
+    const TsDbStub* stub = id.stub();
+    return stub != nullptr && stub->obj != nullptr ? stub->obj->changeStamp() : 0;
+}
 
 TsDbObject::~TsDbObject()
 {
@@ -41,8 +57,10 @@ TsDbObject* tsdbObjectOf(const TsDbObjectId& id)
 
 void tsdbSetErasedFlag(TsDbObject* obj, bool erased)
 {
-    if (obj != nullptr && obj->objectId().stub() != nullptr)
+    if (obj != nullptr && obj->objectId().stub() != nullptr) {
         obj->objectId().stub()->erased = erased;
+        obj->stampChange();
+    }
 }
 
 TsDbHandle TsDbObject::getDbHandle() const { return m_id.handle(); }
@@ -177,6 +195,9 @@ Tsrn::ErrorStatus TsDbObject::close()
     else
         return Tsrn::eWasNotOpen;
 
+    // Whatever the open changed is done; a change that skipped the modified mark counts too.
+    if (wasWrite)
+        stampChange();
     bool last = m_readers == 0 && m_notifyOpens == 0;
     if (wasWrite && m_modified) {
         notifyReactors([](TsDbObjectReactor* r, const TsDbObject* o, const void*) { r->modified(o); },
@@ -255,6 +276,7 @@ Tsrn::ErrorStatus TsDbObject::downgradeOpen()
     bool modified = m_modified;
     m_writeOpen = false;
     m_readers = 1;
+    stampChange();
     if (modified) {
         notifyReactors([](TsDbObjectReactor* r, const TsDbObject* o, const void*) { r->modified(o); },
                        [](TsDbObject* r, const TsDbObject* o, const void*) { r->modified(o); }, nullptr);
@@ -804,6 +826,8 @@ void tsdbSwapIdentities(TsDbObject* a, TsDbObject* b, bool swapXdata, bool swapE
     TsDbStub* sb = b->m_id.stub();
     std::swap(sa->obj, sb->obj);
     std::swap(sa->erased, sb->erased);
+    a->stampChange();
+    b->stampChange();
     std::swap(a->m_id, b->m_id);
     std::swap(a->m_ownerId, b->m_ownerId);
     // With the flags, the data stays with the ids (it is exchanged between the objects).

@@ -12,22 +12,19 @@
 TSRX_NO_CONS_DEFINE_MEMBERS(TsDbObject, TsRxObject);
 TSRX_NO_CONS_DEFINE_MEMBERS(TsDbObjectReactor, TsRxObject);
 
-namespace {
-std::uint64_t nextChangeStamp()
+TsDbObject::TsDbObject() = default;
+
+void tsdbStampChange(TsDbStub* stub)
 {
     static std::uint64_t last = 0;
-    return ++last;
+    if (stub != nullptr)
+        stub->stamp = ++last;
 }
-} // namespace
-
-TsDbObject::TsDbObject() : m_changeStamp(nextChangeStamp()) {}
-
-void TsDbObject::stampChange() { m_changeStamp = nextChangeStamp(); }
 
 std::uint64_t tsdbChangeStamp(const TsDbObjectId& id)
 {
     const TsDbStub* stub = id.stub();
-    return stub != nullptr && stub->obj != nullptr ? stub->obj->changeStamp() : 0;
+    return stub != nullptr && stub->obj != nullptr ? stub->stamp : 0;
 }
 
 TsDbObject::~TsDbObject()
@@ -59,7 +56,7 @@ void tsdbSetErasedFlag(TsDbObject* obj, bool erased)
 {
     if (obj != nullptr && obj->objectId().stub() != nullptr) {
         obj->objectId().stub()->erased = erased;
-        obj->stampChange();
+        tsdbStampChange(obj->objectId().stub());
     }
 }
 
@@ -197,7 +194,7 @@ Tsrn::ErrorStatus TsDbObject::close()
 
     // Whatever the open changed is done; a change that skipped the modified mark counts too.
     if (wasWrite)
-        stampChange();
+        tsdbStampChange(m_id.stub());
     bool last = m_readers == 0 && m_notifyOpens == 0;
     if (wasWrite && m_modified) {
         notifyReactors([](TsDbObjectReactor* r, const TsDbObject* o, const void*) { r->modified(o); },
@@ -276,7 +273,7 @@ Tsrn::ErrorStatus TsDbObject::downgradeOpen()
     bool modified = m_modified;
     m_writeOpen = false;
     m_readers = 1;
-    stampChange();
+    tsdbStampChange(m_id.stub());
     if (modified) {
         notifyReactors([](TsDbObjectReactor* r, const TsDbObject* o, const void*) { r->modified(o); },
                        [](TsDbObject* r, const TsDbObject* o, const void*) { r->modified(o); }, nullptr);
@@ -826,8 +823,8 @@ void tsdbSwapIdentities(TsDbObject* a, TsDbObject* b, bool swapXdata, bool swapE
     TsDbStub* sb = b->m_id.stub();
     std::swap(sa->obj, sb->obj);
     std::swap(sa->erased, sb->erased);
-    a->stampChange();
-    b->stampChange();
+    tsdbStampChange(sa);
+    tsdbStampChange(sb);
     std::swap(a->m_id, b->m_id);
     std::swap(a->m_ownerId, b->m_ownerId);
     // With the flags, the data stays with the ids (it is exchanged between the objects).

@@ -63,13 +63,6 @@ class TsDbObject : public TsRxObject {
     bool isAProxy() const;
     // Not in a database (never added, or handed back by the database).
     bool isNotInDatabase() const { return m_id.isNull(); }
-    // Moves on whenever the object's state may have changed: at the end of each write
-    // open (close, cancel, downgrade), of each filing by the database itself (undo, redo,
-    // an aborted transaction, a file read), of an exchange of ids, and when its erased
-    // flag is set. Drawn from one sequence for all objects, so no two objects nor two
-    // states of one share a value: what was read from the object of an id holds as long
-    // as that id's stamp (tsdbChangeStamp) is the one read with it.
-    std::uint64_t changeStamp() const { return m_changeStamp; }
 
     // A missing open state is a programming error: it goes to tsrx_abort, which stops the
     // process (or, with a handler installed, reports it and lets the call go on).
@@ -189,9 +182,6 @@ private:
     friend Tsrn::ErrorStatus tsdbOpenObject(TsDbObject*&, const TsDbObjectId&, TsDb::OpenMode, bool);
     friend void tsdbSwapIdentities(TsDbObject*, TsDbObject*, bool, bool);
     friend struct TsDbInternalOpen;
-    friend void tsdbSetErasedFlag(TsDbObject*, bool);
-
-    void stampChange();
 
     void notifyReactors(void (*fn)(TsDbObjectReactor*, const TsDbObject*, const void*),
                         void (*pfn)(TsDbObject*, const TsDbObject*, const void*), const void* arg) const;
@@ -216,7 +206,6 @@ private:
     bool m_cancelling = false;
     bool m_reallyClosing = false;
     std::uint64_t m_undoStepRecorded = 0;
-    std::uint64_t m_changeStamp;
 };
 
 // Opens the object of an id. A write open fails while the object is open for read or
@@ -240,10 +229,6 @@ Tsrn::ErrorStatus tsdbOpenObject(T*& obj, const TsDbObjectId& id, TsDb::OpenMode
     }
     return Tsrn::eOk;
 }
-
-// The change stamp of an id's object, without opening or reading it: 0 for a null id
-// or one whose object is not in memory (not read yet, or freed).
-std::uint64_t tsdbChangeStamp(const TsDbObjectId& id);
 
 // Brings an object that was turned into a proxy (or is erased) back: a no-op here
 // that answers whether the object is usable.

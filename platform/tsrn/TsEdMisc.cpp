@@ -8,6 +8,7 @@
 #include <tsrn/TsUtil.h>
 #include <win/WinGdi.h>
 
+#include <tsdb/TsDbChangeStamp.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/entities/TsDbBlockReference.h>
@@ -477,9 +478,10 @@ const KeptBound* keptBoundOf(const TsDbObjectId& id)
 KeptBound boundOf(const TsDbEntity* e, const TsDbObjectId& id)
 {
     KeptBound& k = keptBounds()[id];
-    if (k.stamp == 0 || k.stamp != e->changeStamp()) {
+    const std::uint64_t stamp = tsdbChangeStamp(id);
+    if (k.stamp == 0 || k.stamp != stamp) {
         k = KeptBound{};
-        k.stamp = e->changeStamp();
+        k.stamp = stamp;
         k.kind = cachedBoundKind(e);
         k.sphere = k.kind != BoundKind::kBody && boundingSphere(e, k.kind, k.centre, k.radius);
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbChangeStamp.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbDwgFiler.h>

@@ -201,6 +201,13 @@ TEST(Undo, EachEditUndoAndRedoMovesTheStampOfWhatItChanged)
         ASSERT_EQ(f.db.redo(), Tsrn::eOk);
         expectMoved(undone, look(f.db));
     }
+    SCOPED_TRACE("transaction aborted");
+    Fixture f;
+    ASSERT_EQ(f.db.startTransaction(), Tsrn::eOk);
+    withWrite<TestRecord>(f.rec, [](TestRecord* r) { r->setValue(7); });
+    const auto changed = look(f.db);
+    ASSERT_EQ(f.db.abortTransaction(), Tsrn::eOk);
+    expectMoved(changed, look(f.db));
 }
 
 TEST(Undo, AContainerChangeKeepsTheChangeNotTheContainer)

@@ -326,6 +326,7 @@ Tsrn::ErrorStatus TsDbDatabase::addTsDbObject(TsDbObjectId& id, TsDbObject* obj)
         return Tsrn::eHandleExists;
     stub->unfiled = session;
     stub->obj = obj;
+    tsdbStampChange(stub);
     obj->m_id = TsDbObjectId(stub);
     obj->m_new = true;
     obj->m_writeOpen = true;

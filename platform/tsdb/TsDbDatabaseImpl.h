@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
+#include <tsdb/TsDbChangeStamp.h>
 #include <tsdb/TsDbCloneReactor.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbObject.h>
@@ -22,6 +23,7 @@ struct TsDbStub {
     // Made under TsDbSessionHandles and marked ever since: no undo record names it.
     // Still set once its object is freed (tsdbFreeErasedSessionObject).
     bool sessionOnly = false;
+    std::uint64_t stamp = 0; // of its object (tsdbChangeStamp)
 };
 
 // One undo record: the state of an object before a change. A record without data
@@ -144,6 +146,9 @@ public:
     void notifyErased(TsDbObject* obj, bool erased);
 };
 
+// Gives the stub's object a new change stamp (TsDbChangeStamp.h).
+void tsdbStampChange(TsDbStub* stub);
+
 // While alive, the database files the object itself: it counts as open for read and
 // write, and changes record no undo and send no notification.
 struct TsDbInternalOpen {
@@ -156,8 +161,8 @@ struct TsDbInternalOpen {
     explicit TsDbInternalOpen(const TsDbObject* o) : TsDbInternalOpen(const_cast<TsDbObject*>(o)) {}
     ~TsDbInternalOpen()
     {
-        if (obj != nullptr)
-            --obj->m_internalOpens;
+        if (obj != nullptr && --obj->m_internalOpens == 0)
+            tsdbStampChange(obj->objectId().stub()); // undo, redo, an abort or a read may have changed it
     }
     TsDbInternalOpen(const TsDbInternalOpen&) = delete;
     TsDbInternalOpen& operator=(const TsDbInternalOpen&) = delete;

@@ -14,6 +14,19 @@ TSRX_NO_CONS_DEFINE_MEMBERS(TsDbObjectReactor, TsRxObject);
 
 TsDbObject::TsDbObject() = default;
 
+void tsdbStampChange(TsDbStub* stub)
+{
+    static std::uint64_t last = 0;
+    if (stub != nullptr)
+        stub->stamp = ++last;
+}
+
+std::uint64_t tsdbChangeStamp(const TsDbObjectId& id)
+{
+    const TsDbStub* stub = id.stub();
+    return stub != nullptr && stub->obj != nullptr ? stub->stamp : 0;
+}
+
 TsDbObject::~TsDbObject()
 {
     // An object deleted behind its database's back leaves no dangling pointer: its id
@@ -41,8 +54,10 @@ TsDbObject* tsdbObjectOf(const TsDbObjectId& id)
 
 void tsdbSetErasedFlag(TsDbObject* obj, bool erased)
 {
-    if (obj != nullptr && obj->objectId().stub() != nullptr)
+    if (obj != nullptr && obj->objectId().stub() != nullptr) {
         obj->objectId().stub()->erased = erased;
+        tsdbStampChange(obj->objectId().stub());
+    }
 }
 
 TsDbHandle TsDbObject::getDbHandle() const { return m_id.handle(); }
@@ -177,6 +192,9 @@ Tsrn::ErrorStatus TsDbObject::close()
     else
         return Tsrn::eWasNotOpen;
 
+    // Whatever the open changed is done; a change that skipped the modified mark counts too.
+    if (wasWrite)
+        tsdbStampChange(m_id.stub());
     bool last = m_readers == 0 && m_notifyOpens == 0;
     if (wasWrite && m_modified) {
         notifyReactors([](TsDbObjectReactor* r, const TsDbObject* o, const void*) { r->modified(o); },
@@ -255,6 +273,7 @@ Tsrn::ErrorStatus TsDbObject::downgradeOpen()
     bool modified = m_modified;
     m_writeOpen = false;
     m_readers = 1;
+    tsdbStampChange(m_id.stub());
     if (modified) {
         notifyReactors([](TsDbObjectReactor* r, const TsDbObject* o, const void*) { r->modified(o); },
                        [](TsDbObject* r, const TsDbObject* o, const void*) { r->modified(o); }, nullptr);
@@ -804,6 +823,8 @@ void tsdbSwapIdentities(TsDbObject* a, TsDbObject* b, bool swapXdata, bool swapE
     TsDbStub* sb = b->m_id.stub();
     std::swap(sa->obj, sb->obj);
     std::swap(sa->erased, sb->erased);
+    tsdbStampChange(sa);
+    tsdbStampChange(sb);
     std::swap(a->m_id, b->m_id);
     std::swap(a->m_ownerId, b->m_ownerId);
     // With the flags, the data stays with the ids (it is exchanged between the objects).

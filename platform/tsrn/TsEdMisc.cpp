@@ -8,6 +8,7 @@
 #include <tsrn/TsUtil.h>
 #include <win/WinGdi.h>
 
+#include <tsdb/TsDbChangeStamp.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbBlockTableRecord.h>
 #include <tsdb/entities/TsDbBlockReference.h>
@@ -28,6 +29,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -437,24 +439,73 @@ struct ReachUnder {
     }
 };
 
+// What a pick read of an entity's bound, kept from pick to pick under the entity's
+// change stamp: while the stamp holds, the entity is neither opened nor cast to find
+// that it lies beyond the pick. A body's box is not kept: its kernel body can change
+// without a write open of the entity, so it is read at every pick (its kind is kept).
+struct KeptBound {
+    std::uint64_t stamp = 0;
+    BoundKind kind = BoundKind::kNone;
+    bool sphere = false; // the centre and radius hold (kinds read from the entity's own fields)
+    TsGePoint3d centre;
+    double radius = 0;
+};
+
+// Keyed by id; only ids of the entities being scanned are ever looked up, so an entry
+// of an id whose database is gone is never read (and a new object under a reused id
+// has another stamp).
+std::unordered_map<TsDbObjectId, KeptBound>& keptBounds()
+{
+    static std::unordered_map<TsDbObjectId, KeptBound> kept;
+    return kept;
+}
+
+std::size_t gOpened = 0;  // entities the last pick opened
+std::size_t gScanned = 0; // entities the last pick looked at, nested ones too
+
+// The kept bound of an entity not opened yet, when its stamp still holds.
+const KeptBound* keptBoundOf(const TsDbObjectId& id)
+{
+    const auto& kept = keptBounds();
+    const auto it = kept.find(id);
+    if (it == kept.end())
+        return nullptr;
+    const std::uint64_t stamp = tsdbChangeStamp(id);
+    return stamp != 0 && stamp == it->second.stamp ? &it->second : nullptr;
+}
+
+// The bound of an opened entity: kept when its stamp holds, else read and kept.
+KeptBound boundOf(const TsDbEntity* e, const TsDbObjectId& id)
+{
+    KeptBound& k = keptBounds()[id];
+    const std::uint64_t stamp = tsdbChangeStamp(id);
+    if (k.stamp == 0 || k.stamp != stamp) {
+        k = KeptBound{};
+        k.stamp = stamp;
+        k.kind = cachedBoundKind(e);
+        k.sphere = k.kind != BoundKind::kBody && boundingSphere(e, k.kind, k.centre, k.radius);
+    }
+    KeptBound b = k;
+    if (b.kind == BoundKind::kBody)
+        b.sphere = boundingSphere(e, b.kind, b.centre, b.radius);
+    return b;
+}
+
 // Whether no point of the entity can pass within reach of the view line: its
 // bounding sphere, carried to world coordinates, lies wholly beyond. Not finite
 // answers keep the exact test.
-bool outOfReach(const TsDbEntity* e, const ReachUnder& under, const TsGePoint3d& pick, const TsGeVector3d& dir,
+bool outOfReach(const KeptBound& b, const ReachUnder& under, const TsGePoint3d& pick, const TsGeVector3d& dir,
                 double box)
 {
-    const BoundKind kind = cachedBoundKind(e);
-    TsGePoint3d centre;
-    double radius = 0;
-    if (!boundingSphere(e, kind, centre, radius))
+    if (!b.sphere)
         return false;
     double reach = box;
-    if (kind == BoundKind::kBody) {
+    if (b.kind == BoundKind::kBody) {
         if (!(under.bodyReach > 0))
             return false;
         reach = under.bodyReach;
     }
-    const double off = offLine(under.toWorld * centre, pick, dir) - radius * under.stretch;
+    const double off = offLine(under.toWorld * b.centre, pick, dir) - b.radius * under.stretch;
     // The margin covers rounding between the bound and the exact distance.
     return std::isfinite(off) && off > reach * (1 + 1e-3);
 }
@@ -495,13 +546,22 @@ struct NearestPick {
         const ReachUnder under(toWorld, box);
         // The newest entity wins a tie, as the one drawn on top.
         for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
+            ++gScanned;
+            // No curve beyond the pick box can win, and a face the view line meets
+            // lies on it. The bound comes first: it is the cheaper test, and an entity
+            // either skips is not answered. One out of reach is skipped whether it
+            // opens or not, so an entity whose kept bound puts it there is not opened.
+            if (gPickBounds) {
+                const KeptBound* kept = keptBoundOf(*it);
+                if (kept != nullptr && outOfReach(*kept, under, pick, dir, box))
+                    continue;
+            }
             TsDbEntity* e = nullptr;
             if (tsdbOpenObject(e, *it, TsDb::kForRead) != Tsrn::eOk)
                 continue;
-            // No curve beyond the pick box can win, and a face the view line meets
-            // lies on it. The bound comes first: it is the cheaper test, and an entity
-            // either skips is not answered.
-            if ((gPickBounds && outOfReach(e, under, pick, dir, box)) || TsEdPickPassOver::passesOver(e)) {
+            ++gOpened;
+            if ((gPickBounds && outOfReach(boundOf(e, *it), under, pick, dir, box)) ||
+                TsEdPickPassOver::passesOver(e)) {
                 e->close();
                 continue;
             }
@@ -617,6 +677,8 @@ bool tsrnPickAt(const double* point, TsDbObjectId& picked, std::vector<TsDbObjec
     const double box = pixelsInDrawingUnits("PICKBOX", 3);
     gExactTests = 0;
     gPastBounds = 0;
+    gOpened = 0;
+    gScanned = 0;
     NearestPick near;
     near.pick = pick;
     near.dir = tsrnViewDirection();
@@ -624,6 +686,10 @@ bool tsrnPickAt(const double* point, TsDbObjectId& picked, std::vector<TsDbObjec
     near.best = box;
     std::vector<TsDbObjectId> above;
     near.scan(ids, TsGeMatrix3d::kIdentity, 0, above);
+    // Entries of entities gone from the drawing are let go now and then: the bounds
+    // are kept for at most about twice what one pick looks at.
+    if (keptBounds().size() > 2 * gScanned + 1024)
+        keptBounds().clear();
     const std::vector<TsDbObjectId>& path = near.found ? near.path : near.facePath;
     if (path.empty())
         return false;
@@ -645,6 +711,8 @@ bool tsrnPickBounds(bool on)
 std::size_t tsrnPickExactTests() { return gExactTests; }
 
 std::size_t tsrnPickPastBounds() { return gPastBounds; }
+
+std::size_t tsrnPickOpens() { return gOpened; }
 
 bool tsrnPickable(const TsGePoint3d& p)
 {

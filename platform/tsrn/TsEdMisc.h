@@ -73,5 +73,9 @@ std::size_t tsrnPickExactTests();
 // How many entities the last pick at a point looked at past the bounding spheres and
 // the pass-over tests (those without a sphere, and those within reach).
 std::size_t tsrnPickPastBounds();
+// How many entities the last pick at a point opened. A circle, arc, line or point
+// whose bound an earlier pick read, unchanged since (its change stamp), is not opened
+// when that bound puts it beyond the pick box.
+std::size_t tsrnPickOpens();
 // A point a pick may use: finite and within 1e10.
 bool tsrnPickable(const TsGePoint3d& p);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <tsdb/TsDbBlockTableRecord.h>
+#include <tsdb/TsDbChangeStamp.h>
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbDictionary.h>
 #include <tsdb/TsDbDwgFiler.h>
@@ -147,6 +148,66 @@ TEST(Undo, EachEditIsUndoneAndRedoneExactly)
         EXPECT_EQ(stateOf(f.db), before);
         EXPECT_EQ(f.db.undo(), Tsrn::eNothingToUndo);
     }
+}
+
+// Every object whose state differs between two moments has another change stamp then
+// (what a reader keeps under a stamp would go stale otherwise); reading leaves it.
+TEST(Undo, EachEditUndoAndRedoMovesTheStampOfWhatItChanged)
+{
+    struct Seen {
+        std::uint64_t stamp = 0;
+        bool erased = false;
+        std::vector<std::uint8_t> fields;
+    };
+    auto look = [](TsDbDatabase& db) {
+        std::map<std::uint64_t, Seen> seen;
+        for (const TsDbObjectId& id : db.objectIds(true)) {
+            Seen& s = seen[id.handle().value()];
+            s.stamp = tsdbChangeStamp(id);
+            s.erased = id.isErased();
+            TsDbObject* o = nullptr;
+            if (tsdbOpenObject(o, id, TsDb::kForRead, true) != Tsrn::eOk)
+                continue;
+            TsDbDwgFiler f(TsDb::kCopyFiler, &db);
+            o->dwgOutFields(&f);
+            s.fields = f.buffer();
+            o->close();
+        }
+        return seen;
+    };
+    auto expectMoved = [](const std::map<std::uint64_t, Seen>& a, const std::map<std::uint64_t, Seen>& b) {
+        for (const auto& [handle, now] : b) {
+            const auto was = a.find(handle);
+            if (was == a.end())
+                continue;
+            if (now.fields != was->second.fields || now.erased != was->second.erased)
+                EXPECT_NE(now.stamp, was->second.stamp) << "handle " << handle;
+        }
+    };
+    for (const Edit& e : edits()) {
+        SCOPED_TRACE(e.name);
+        Fixture f;
+        const auto before = look(f.db);
+        for (const auto& [handle, s] : look(f.db))
+            EXPECT_EQ(s.stamp, before.at(handle).stamp) << "read opens leave the stamp";
+        f.db.beginUndoStep();
+        e.apply(f);
+        f.db.endUndoStep();
+        const auto after = look(f.db);
+        expectMoved(before, after);
+        ASSERT_EQ(f.db.undo(), Tsrn::eOk);
+        const auto undone = look(f.db);
+        expectMoved(after, undone);
+        ASSERT_EQ(f.db.redo(), Tsrn::eOk);
+        expectMoved(undone, look(f.db));
+    }
+    SCOPED_TRACE("transaction aborted");
+    Fixture f;
+    ASSERT_EQ(f.db.startTransaction(), Tsrn::eOk);
+    withWrite<TestRecord>(f.rec, [](TestRecord* r) { r->setValue(7); });
+    const auto changed = look(f.db);
+    ASSERT_EQ(f.db.abortTransaction(), Tsrn::eOk);
+    expectMoved(changed, look(f.db));
 }
 
 TEST(Undo, AContainerChangeKeepsTheChangeNotTheContainer)

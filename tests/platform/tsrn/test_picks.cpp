@@ -17,6 +17,7 @@
 #include <tsdb/entities/TsDbPoint.h>
 #include <tsdb/entities/TsDbSubentId.h>
 #include <tsge/TsGeMatrix3d.h>
+#include <tsrn/TsApDocManager.h>
 #include <tsrn/TsEdMisc.h>
 #include <tsrn/TsEdPickPassOver.h>
 #include <tsrn/TsRnSysVars.h>
@@ -24,6 +25,7 @@
 #include <tsrn/TsRnCommandRunner.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -369,6 +371,136 @@ TEST_F(Picks, BoundedPicksAnswerAsTheFullScanAndTestFewerEntities)
     EXPECT_LT(hits, int(2 * picks.size())); // and has misses
     EXPECT_GE(fullTests, 2 * picks.size() * 2 * kRow);
     EXPECT_LT(boundedTests * 5, fullTests);
+}
+
+// A pick keeps each entity's bound from pick to pick: entities it put beyond the pick
+// box are not opened again while unchanged, however many there are.
+TEST_F(Picks, UnchangedEntitiesBeyondThePickAreNotOpenedAgain)
+{
+    const double at[3] = {3, 0, 0};
+    const TsDbObjectId near = addToModelSpace(new TsDbCircle(TsGePoint3d(0, 0, 0), TsGeVector3d(0, 0, 1), 3));
+    std::vector<std::size_t> again;
+    int far = 0;
+    for (int rows : {20, 200}) {
+        const int added = rows - far;
+        for (; far < rows; ++far)
+            addToModelSpace(new TsDbCircle(TsGePoint3d(100 + far * 10.0, 0, 0), TsGeVector3d(0, 0, 1), 3));
+        TsDbObjectId picked;
+        ASSERT_TRUE(tsrnPickAt(at, picked, nullptr, nullptr));
+        EXPECT_GT(tsrnPickOpens(), std::size_t(added)) << "the new circles are read once";
+        ASSERT_TRUE(tsrnPickAt(at, picked, nullptr, nullptr));
+        EXPECT_EQ(picked, near);
+        again.push_back(tsrnPickOpens());
+    }
+    EXPECT_EQ(again[0], again[1]);
+    EXPECT_LE(again[1], 1u); // the circle under the pick
+}
+
+// A kept bound goes with every change of its entity: a circle beyond the pick, its
+// bound kept, then brought under the pick by each way an entity changes, is found.
+TEST_F(Picks, AnEntityBroughtUnderThePickIsFoundAfterEachKindOfChange)
+{
+    const TsGePoint3d under(47, 0, 0), away(100, 0, 0);
+    const double at[3] = {50, 0, 0};
+    auto moveTo = [](const TsDbObjectId& id, const TsGePoint3d& c) {
+        TsDbCircle* circle = nullptr;
+        ASSERT_EQ(tsdbOpenObject(circle, id, TsDb::kForWrite, true), Tsrn::eOk);
+        circle->setCenter(c);
+        circle->close();
+    };
+    struct Row {
+        const char* label;
+        bool startsUnder;
+        std::function<void(TsDbDatabase*, const TsDbObjectId&)> before; // ends with the circle away
+        std::function<void(TsDbDatabase*, const TsDbObjectId&)> change; // brings it under
+    };
+    auto step = [](TsDbDatabase* db, const std::function<void()>& f) {
+        db->beginUndoStep();
+        f();
+        db->endUndoStep();
+    };
+    const std::vector<Row> rows = {
+        {"moved", false, nullptr, [&](TsDbDatabase*, const TsDbObjectId& id) { moveTo(id, under); }},
+        {"moved, the open cancelled", false, nullptr,
+         [&](TsDbDatabase*, const TsDbObjectId& id) {
+             TsDbCircle* c = nullptr;
+             ASSERT_EQ(tsdbOpenObject(c, id, TsDb::kForWrite), Tsrn::eOk);
+             c->setCenter(under);
+             c->cancel();
+         }},
+        {"moved, the open downgraded", false, nullptr,
+         [&](TsDbDatabase*, const TsDbObjectId& id) {
+             TsDbCircle* c = nullptr;
+             ASSERT_EQ(tsdbOpenObject(c, id, TsDb::kForWrite), Tsrn::eOk);
+             c->setCenter(under);
+             c->downgradeOpen();
+             TsDbObjectId picked;
+             EXPECT_TRUE(tsrnPickAt(at, picked, nullptr, nullptr)) << "still open for read";
+             EXPECT_EQ(picked, id);
+             c->close();
+         }},
+        {"undone", true, [&](TsDbDatabase* db, const TsDbObjectId& id) { step(db, [&] { moveTo(id, away); }); },
+         [&](TsDbDatabase* db, const TsDbObjectId&) { ASSERT_EQ(db->undo(), Tsrn::eOk); }},
+        {"redone", false,
+         [&](TsDbDatabase* db, const TsDbObjectId& id) {
+             step(db, [&] { moveTo(id, under); });
+             ASSERT_EQ(db->undo(), Tsrn::eOk);
+         },
+         [&](TsDbDatabase* db, const TsDbObjectId&) { ASSERT_EQ(db->redo(), Tsrn::eOk); }},
+        {"transaction aborted", true,
+         [&](TsDbDatabase* db, const TsDbObjectId& id) {
+             ASSERT_EQ(db->startTransaction(), Tsrn::eOk);
+             moveTo(id, away);
+         },
+         [&](TsDbDatabase* db, const TsDbObjectId&) { ASSERT_EQ(db->abortTransaction(), Tsrn::eOk); }},
+    };
+    // An erase and its undo leave the bound as it was; an erased entity is not picked
+    // whether its bound is kept or not.
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        tsrnReset();
+        TsApDocManager::instance().newDocument();
+        TsDbDatabase* db = tsrnCurrentDatabase();
+        const TsDbObjectId id =
+            addToModelSpace(new TsDbCircle(row.startsUnder ? under : away, TsGeVector3d(0, 0, 1), 3));
+        TsDbObjectId picked;
+        EXPECT_EQ(tsrnPickAt(at, picked, nullptr, nullptr), row.startsUnder);
+        if (row.before)
+            row.before(db, id);
+        // With the circle away, a pick opens it and keeps its bound.
+        EXPECT_FALSE(tsrnPickAt(at, picked, nullptr, nullptr));
+        EXPECT_FALSE(tsrnPickAt(at, picked, nullptr, nullptr));
+        EXPECT_EQ(tsrnPickOpens(), 0u) << "the bound is kept";
+        row.change(db, id);
+        ASSERT_TRUE(tsrnPickAt(at, picked, nullptr, nullptr));
+        EXPECT_EQ(picked, id);
+    }
+}
+
+// A block's entities keep their bounds in the block's coordinates: a reference moved
+// over the pick shows its circle there.
+TEST_F(Picks, ABlockEntityIsFoundWhenItsReferenceIsMovedUnderThePick)
+{
+    ASSERT_EQ(run("CIRCLE 0,0 3"), TsRnCommandRunner::kEnded) << output();
+    ASSERT_EQ(run("BLOCK C 0,0 L \"\""), TsRnCommandRunner::kEnded) << output();
+    ASSERT_EQ(run("INSERT C 100,0 1 \"\" 0"), TsRnCommandRunner::kEnded) << output();
+    const double at[3] = {50, 0, 0};
+    TsDbObjectId picked;
+    std::vector<TsDbObjectId> nested;
+    EXPECT_FALSE(tsrnPickAt(at, picked, &nested, nullptr));
+    EXPECT_FALSE(tsrnPickAt(at, picked, &nested, nullptr));
+    EXPECT_EQ(tsrnPickOpens(), 1u) << "the reference, not its circle";
+    tds_name last{};
+    ASSERT_EQ(tsdbEntLast(last), TSRT_NORM);
+    TsDbObjectId refId;
+    ASSERT_EQ(tsdbGetObjectId(refId, last), Tsrn::eOk);
+    TsDbBlockReference* ref = nullptr;
+    ASSERT_EQ(tsdbOpenObject(ref, refId, TsDb::kForWrite), Tsrn::eOk);
+    ref->setPosition(TsGePoint3d(47, 0, 0));
+    ref->close();
+    ASSERT_TRUE(tsrnPickAt(at, picked, &nested, nullptr));
+    EXPECT_EQ(picked, refId);
+    EXPECT_EQ(nested.size(), 1u);
 }
 
 TEST_F(Picks, ReferencesNestedAHundredDeepEndTheSearchWithoutAMarker)

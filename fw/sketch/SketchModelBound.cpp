@@ -8,7 +8,7 @@
 #include "sketch/TsFwVirtualEllipse.h"
 #include "sketch/TsFwVirtualPoint.h"
 #include "sketch/TsFwVirtualSplineDepId.h"
-#include "sketch/src/GroupMembers.h"
+#include "sketch/GroupMembers.h"
 
 #include <gkr/tolerances.h>
 

@@ -3,7 +3,7 @@
 #include "sketch/TsFwCompositeConstraint.h"
 #include "sketch/TsFwRadiusConstr.h"
 #include "src/DcmBinding.h"
-#include "src/GroupMembers.h"
+#include "sketch/GroupMembers.h"
 
 namespace {
 Fw::Status solveOpen(TsFwConstraintGroup* group)

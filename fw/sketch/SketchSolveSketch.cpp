@@ -8,7 +8,7 @@
 #include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwVirtualCurve.h"
 #include "sketch/TsFwWorkPointSketch.h"
-#include "sketch/src/GroupMembers.h"
+#include "sketch/GroupMembers.h"
 
 #include "app/TsFwDocInfo.h"
 

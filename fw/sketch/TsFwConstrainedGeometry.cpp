@@ -7,7 +7,7 @@
 #include "sketch/TsFwConstrainedLine.h"
 #include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwImplicitConstr.h"
-#include "sketch/src/GroupMembers.h"
+#include "sketch/GroupMembers.h"
 
 #include <dcm/dimension_system.h>
 #include <gkr/geometry.h>

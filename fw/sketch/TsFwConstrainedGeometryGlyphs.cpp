@@ -11,7 +11,7 @@
 #include "sketch/TsFwImplicitConstr.h"
 #include "sketch/TsFwSketchDisplayController.h"
 #include "sketch/TsFwVirtualPoint.h"
-#include "sketch/src/GroupMembers.h"
+#include "sketch/GroupMembers.h"
 
 #include "depid/TsFwGeometryID.h"
 

@@ -7,7 +7,7 @@
 #include "feature/TsFwFeature.h"
 #include "sketch/SketchSolveSketch.h"
 #include "sketch/src/DcmBinding.h"
-#include "sketch/src/GroupMembers.h"
+#include "sketch/GroupMembers.h"
 #include "sketch/SolvedMoves.h"
 #include "sketch/TsFwExplicitConstr.h"
 

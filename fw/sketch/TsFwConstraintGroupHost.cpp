@@ -6,7 +6,7 @@
 #include "sketch/TsFwSketchReactor.h"
 #include "sketch/TsFwVirtualContainer.h"
 #include "sketch/TsFwVirtualPoint.h"
-#include "sketch/src/GroupMembers.h"
+#include "sketch/GroupMembers.h"
 
 #include <tsdb/TdsName.h>
 #include <tsme/TsMeDGrNode.h>

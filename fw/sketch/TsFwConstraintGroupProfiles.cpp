@@ -8,7 +8,7 @@
 #include "sketch/TsFwVirtualDepId.h"
 #include "sketch/TsFwVirtualEllipse.h"
 #include "sketch/TsFwVirtualSplineDepId.h"
-#include "sketch/src/GroupMembers.h"
+#include "sketch/GroupMembers.h"
 
 #include <tsme/TsMeDGrNode.h>
 #include <tsme/TsMeStatus.h>

@@ -11,7 +11,7 @@
 #include "sketch/TsFwVirtualLine.h"
 #include "sketch/src/CarrierWindows.h"
 #include "sketch/src/DirectionWindows.h"
-#include "sketch/src/GroupMembers.h"
+#include "sketch/GroupMembers.h"
 
 #include <tsdb/TsDbDatabase.h>
 #include <tsdb/TsDbHandleSeed.h>

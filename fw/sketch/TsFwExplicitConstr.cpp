@@ -5,7 +5,7 @@
 #include "sketch/SketchSettings.h"
 #include "sketch/TsFwHostBound.h"
 #include "sketch/TsFwDimInfo.h"
-#include "sketch/src/GroupMembers.h"
+#include "sketch/GroupMembers.h"
 
 #include <tsme/TsMePardimService.h>
 #include <tsdb/TsDbDwgFiler.h>

@@ -3,7 +3,7 @@
 #include "sketch/TsFwConstrainedPoint.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwSketchReactor.h"
-#include "sketch/src/GroupMembers.h"
+#include "sketch/GroupMembers.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/TsRxClass.h>

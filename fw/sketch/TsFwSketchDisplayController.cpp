@@ -6,7 +6,7 @@
 #include "sketch/TsFwConstrainedGeometry.h"
 #include "sketch/TsFwConstrainedSketch.h"
 #include "sketch/TsFwConstraintGroup.h"
-#include "sketch/src/GroupMembers.h"
+#include "sketch/GroupMembers.h"
 
 #include <tsme/DbRef.h>
 #include <tsme/DbUtil.h>

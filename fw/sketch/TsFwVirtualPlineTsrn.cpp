@@ -5,7 +5,7 @@
 #include "sketch/SketchResolverDb.h"
 #include "sketch/TsFwHostBound.h"
 #include "sketch/TsFwVirtualContainer.h"
-#include "sketch/src/GroupMembers.h"
+#include "sketch/GroupMembers.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 #include <tsdb/entities/TsDbEntity.h>

@@ -4,7 +4,7 @@
 #include "sketch/SketchResolverDb.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwVirtualLine.h"
-#include "sketch/src/GroupMembers.h"
+#include "sketch/GroupMembers.h"
 
 #include <tsdb/TsDbDwgFiler.h>
 

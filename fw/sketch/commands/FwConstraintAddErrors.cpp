@@ -1,7 +1,7 @@
 #include "sketch/commands/FwConstraintAddErrors.h"
 
 #include "app/msgfile/MessageFile.h"
-#include "sketch/src/GroupMembers.h"
+#include "sketch/GroupMembers.h"
 
 #include <qit/CI_Command.h>
 #include <tsme/TsMeScriptInput.h>

@@ -85,6 +85,15 @@ Fw::Status setAndCompute(const DbRef<TsFwParam>& param, const std::string& text,
 
 enum class Pass { Next, End };
 
+// A fillet's radius display has no host entity to move to the suppressed layer;
+// it is suppressed (or versioned away) with its fillet.
+bool displayFeatureExcluded(const TsDbObjectId& feature)
+{
+    DbRef<TsFwFeature> f(feature, TsDb::kForRead);
+    const auto* node = f.isOpen() ? TsFwFeature::cast(f.get()) : nullptr;
+    return node != nullptr && node->isExcluded();
+}
+
 constexpr const char* kDrawingTextApp = "TSKD_DIMTEXT";
 
 // The display type a dimension's text is written for: 7 angular, 5 radius, 6
@@ -168,7 +177,7 @@ Pass modifyOne(Fw::Status& result, bool startedInDrawingMode)
     TsDbObjectId id;
     bool ordinateAtZero = false;
     // A fillet's radius display stands for its radius parameter as a dimension does.
-    TsDbObjectId displayParam;
+    TsDbObjectId displayParam, displayFeature;
     bool radiusDisplay = false;
     bool angular = false;
     {
@@ -176,8 +185,8 @@ Pass modifyOne(Fw::Status& result, bool startedInDrawingMode)
         DbRef<TsDbObject> o(id, TsDb::kForRead);
         const TsDbDimension* dim = o.isOpen() ? TsDbDimension::cast(o.get()) : nullptr;
         if (const auto* display = o.isOpen() ? TsFwRadiusDisplay::cast(o.get()) : nullptr) {
-            TsDbObjectId ownerFeature, ownerPart;
-            display->getOwnerData(displayParam, ownerFeature, ownerPart);
+            TsDbObjectId ownerPart;
+            display->getOwnerData(displayParam, displayFeature, ownerPart);
             radiusDisplay = true;
         } else if (dim == nullptr) {
             say("\nNo dimension selected. Please try again.", 23);
@@ -188,7 +197,7 @@ Pass modifyOne(Fw::Status& result, bool startedInDrawingMode)
                       TsDb3PointAngularDimension::cast(o.get()) != nullptr;
         }
     }
-    if (!radiusDisplay && isDimensionSuppressed(picked)) {
+    if (radiusDisplay ? displayFeatureExcluded(displayFeature) : isDimensionSuppressed(picked)) {
         say("\nSelected dimension has suppressed geometry and cannot be edited.", 55);
         return Pass::Next;
     }

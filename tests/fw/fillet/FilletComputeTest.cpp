@@ -7,6 +7,9 @@
 #include "feature/FwFeatureReorder.h"
 #include "part/TsFwStaticData.h"
 #include "feature/localmod/FwFilletCompute.h"
+#include "app/FwSuppressCommands.h"
+#include "select/TsFwRadiusDisplay.h"
+#include "sketch/commands/FwModifyDimension.h"
 
 #include <gkr/blend.h>
 #include <gkr/options.h>
@@ -538,6 +541,96 @@ TEST(FilletNaming, ARoundWhoseEdgeIsGoneFailsSavesAndComesBackOnUndo)
     }
     ms->close();
     EXPECT_EQ(fillets, 1);
+}
+
+// The modify-dimension command on a round's radius display, the round on the top
+// front edge over a 10 deep cut of the front strip: a plain round takes the new
+// radius at the update; a suppressed one refuses it and keeps its radius; one
+// whose edge the cut deepened to 20 took away takes it, fails its update as
+// before, and undo gives back the old radius and then the edge.
+TEST(FilletNaming, ARadiusDisplaysValueGoesToItsRoundUnlessTheRoundIsSuppressed)
+{
+    enum class Before { Nothing, Suppress, TakeTheEdge };
+    const double strip = kPlateVolume - 100 * 5 * 10;
+    struct Case {
+        const char* name;
+        Before before;
+        Fw::Status result;
+        const char* radius;
+        const char* said;
+        double volume;  // after the update that follows the command
+    } const cases[] = {
+        {"plain", Before::Nothing, Fw::eOk, "3", "New value for dimension <2>", strip - 100 * roundLoss(3)},
+        {"suppressed", Before::Suppress, Fw::eNoInput, "2",
+         "Selected dimension has suppressed geometry and cannot be edited.", strip},
+        {"edge gone", Before::TakeTheEdge, Fw::eOk, "3", "New value for dimension <2>", kPlateVolume - 100 * 5 * 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComputePlate g;
+        const TsDbObjectId cut = g.cut(-5, -5, 105, 5, "10");
+        ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+        const TsDbObjectId f = g.fillet(TsFwFillet::kConstant, {"2"}, g.topFront());
+        ASSERT_EQ(g.update(), Fw::eOk) << g.output();
+        DbRef<TsFwParam> radius, depth;
+        {
+            FwObjectRead<TsFwFillet> r(f);
+            radius = r->rRadiusValue(0);
+            FwObjectRead<TsFwVolFeatWithTrim> x(cut);
+            ASSERT_EQ(x->getDepth(depth), Fw::eOk);
+        }
+        TsFwDocInfo* doc = TsFwDocInfo::getDocInfo(TsMeService::currentDoc());
+        ASSERT_NE(doc, nullptr);
+        {
+            DbRef<TsFwFillet> w(f, TsDb::kForWrite);
+            ASSERT_EQ(w->displayDimensions(nullptr, TsGePoint3d(50, 0, 20), TsGeMatrix3d()), Fw::eOk);
+        }
+        ASSERT_EQ(doc->staticData().radiusDisplays().size(), 1u);
+        const TsDbObjectId display = doc->staticData().radiusDisplays()[0];
+        g.db->clearUndo();
+        if (c.before == Before::Suppress) {
+            TsMeDGrNodeTsMeDbRefArray nodes;
+            nodes.append(DbRef<TsMeDGrNode>(f));
+            TsFwPartTsMeDbRefSet parts;
+            parts.append(DbRef<TsFwPart>(g.part));
+            ASSERT_EQ(onSuppressFeat(nodes, parts, 0, 1, 0), Fw::eOk);
+        } else if (c.before == Before::TakeTheEdge) {
+            g.undoable([&] {
+                g.setParam(depth, "20");
+                g.update();
+            });
+            ASSERT_TRUE(TsFwDepNode::cast(tsmePeekObject(f))->computeFailed());
+        }
+        ASSERT_FALSE(display.isErased());
+        g.printed();
+        Fw::Status result = Fw::eGenericError;
+        for (const std::string& s : {display.handle().toString(), std::string("3"), std::string("")})
+            TsRnInput::instance().push(s);
+        g.undoable([&] { result = modifyDimensions(false); });
+        TsRnInput::instance().clear();
+        const std::string said = g.printed();
+        EXPECT_EQ(result, c.result) << said;
+        EXPECT_EQ(ComputePlate::expression(radius), c.radius);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+
+        g.undoable([&] { g.update(); });
+        EXPECT_NEAR(g.volume(), c.volume, 1e-4);
+        EXPECT_EQ(TsFwDepNode::cast(tsmePeekObject(f))->computeFailed(), c.before == Before::TakeTheEdge);
+        if (c.before == Before::TakeTheEdge) {
+            EXPECT_NE(g.printed().find("finds none of its edges"), std::string::npos);
+        }
+        if (c.result == Fw::eOk) {
+            // The update, then the command.
+            ASSERT_EQ(g.db->undo(2), Tsrn::eOk);
+            EXPECT_EQ(ComputePlate::expression(radius), "2");
+            if (c.before == Before::TakeTheEdge) {
+                ASSERT_EQ(g.db->undo(1), Tsrn::eOk);
+            }
+            EXPECT_EQ(g.update(), Fw::eOk) << g.output();
+            EXPECT_NEAR(g.volume(), strip - 100 * roundLoss(2), 1e-4);
+        }
+        DbRef<TsFwFillet>(f, TsDb::kForWrite)->undisplayDimensions();
+    }
 }
 
 } // namespace

@@ -330,7 +330,7 @@ bool TsFwVirtualLinePlineTsrn::highlightIs(bool on) const
 {
     // Peeked: asked of every record in a walk, and a container open for write answers as read.
     bool is = false;
-    FwRxKind<TsFwVirtualContainer> kind;
+    thread_local FwRxKind<TsFwVirtualContainer> kind;
     sketchGroup::withMember(mContainer, kind, [&](const TsFwVirtualContainer& c) { is = c.highlightIs(on); });
     return is;
 }

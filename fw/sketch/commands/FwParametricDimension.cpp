@@ -1,4 +1,3 @@
-#include "sketch/SolvedMoves.h"
 #include "sketch/commands/FwParametricDimension.h"
 
 #include "app/FwCommandBracket.h"
@@ -15,6 +14,7 @@
 #include "select/FwModelEdgeRep.h"
 #include "select/FwTopologyPick.h"
 #include "sketch/SketchSolveSketch.h"
+#include "sketch/SolvedMoves.h"
 #include "sketch/TsFwAngleConstr.h"
 #include "sketch/TsFwConstraintGroup.h"
 #include "sketch/TsFwConstrainedLine.h"
@@ -562,10 +562,10 @@ bool createLinearDimensionEntity(const TsGePoint3d& p1, const TsGePoint3d& at, K
 
 // A sketch item's dimension point and a work plane (its trace in the sketch, a
 // line), or any straight pick under Par: the distance to the plane or line,
-// wherever on its square the plane was picked. Along x or y when `kind` (or the placement, for none) asks for it and
-// the trace runs square to that axis, where every point of the trace is as far;
-// otherwise square to the trace, as a parallel distance. False when the trace
-// has no direction or the point lies on it.
+// wherever on its square the plane was picked. Along x or y when `kind` (or
+// the placement, for none) asks for it and the trace runs square to that axis,
+// where every point of the trace is as far; otherwise square to the trace, as a
+// parallel distance. False when the trace has no direction or the point lies on it.
 bool distanceToPlane(const Pick& item, const Pick& plane, const TsGePoint3d& at, Kind kind, Dimension& d)
 {
     const TsGeVector3d u = unit(plane.end - plane.start);

@@ -183,12 +183,12 @@ template <class Sink> void Component::walkKey(Sink& sink) const
 namespace
 {
 
-// Writes into room made beforehand for the most a key can hold.
+// Appends the walk to a key.
 struct KeyMaker {
-    double* num_;
-    const void** ptr_;
-    void num(double v) { *num_++ = v; }
-    void ptr(const void* p) { *ptr_++ = p; }
+    std::vector<double>& nums;
+    std::vector<const void*>& ptrs;
+    void num(double v) { nums.push_back(v); }
+    void ptr(const void* p) { ptrs.push_back(p); }
     bool going() const { return true; }
 };
 
@@ -226,12 +226,13 @@ bool Component::key(bool solve, Key& out) const
             ptrs += static_cast<std::size_t>(b.dn->ng);
         }
     }
-    out.nums.resize(nums);
-    out.ptrs.resize(ptrs);
-    KeyMaker m{out.nums.data(), out.ptrs.data()};
+    // Room for the most a key can hold, so the walk appends without growing.
+    out.nums.clear();
+    out.ptrs.clear();
+    out.nums.reserve(nums);
+    out.ptrs.reserve(ptrs);
+    KeyMaker m{out.nums, out.ptrs};
     walkKey(m);
-    out.nums.resize(static_cast<std::size_t>(m.num_ - out.nums.data()));
-    out.ptrs.resize(static_cast<std::size_t>(m.ptr_ - out.ptrs.data()));
     return true;
 }
 

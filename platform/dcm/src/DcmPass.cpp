@@ -57,6 +57,14 @@ bool lateFix(const g_node* g)
 
 bool participates(const g_node* g) { return g->asVariable || (!g->start.valid && !g->fixed && !g->frozen); }
 
+// A dimension's part: that of its first geometry in one; -1 among held geometry only.
+int partOf(const d_node* d)
+{
+    int c = -1;
+    for (int i = 0; i < d->ng && c < 0; ++i) c = d->g[i]->comp;
+    return c;
+}
+
 } // namespace
 
 double lengthScale(g_node* const* geos, std::size_t n)
@@ -295,11 +303,7 @@ void EvalPass::prepare()
         for (d_node* cd : d->contactDim)
             if (cd && (cd->bad || cd->nhelp < 1)) d->bad = true;
     for (d_node* d : dims)
-        for (int i = 0; i < d->ng; ++i)
-            if (d->g[i]->comp >= 0) {
-                if (d->bad) compBad_[d->g[i]->comp] = 1;
-                break;
-            }
+        if (const int c = partOf(d); c >= 0 && d->bad) compBad_[c] = 1;
 }
 
 void EvalPass::partition()
@@ -344,11 +348,8 @@ void EvalPass::partition()
     }
     const std::size_t nc = count.size();
     std::vector<int> dimCount(nc, 0);
-    for (d_node* d : all_) {
-        int c = -1;
-        for (int i = 0; i < d->ng && c < 0; ++i) c = d->g[i]->comp;
-        if (c >= 0) ++dimCount[c];
-    }
+    for (d_node* d : all_)
+        if (const int c = partOf(d); c >= 0) ++dimCount[c];
     comps_.resize(nc);
     for (Component& c : comps_)
         c.reset();
@@ -370,21 +371,15 @@ void EvalPass::partition()
         if (g->asVariable) comps_[g->comp].geos.push_back(g);
         if (!g->start.valid) compBad_[g->comp] = 1;
     }
-    for (d_node* d : all_) {
-        int c = -1;
-        for (int i = 0; i < d->ng && c < 0; ++i) c = d->g[i]->comp;
-        if (c < 0) continue;
-        comps_[c].dims.push_back(d);
-    }
+    for (d_node* d : all_)
+        if (const int c = partOf(d); c >= 0) comps_[c].dims.push_back(d);
 }
 
 void EvalPass::choose()
 {
     const int nc = static_cast<int>(comps_.size());
     solveIt_.assign(nc, 0);
-    int extraComp = -1;
-    if (req_.extra)
-        for (int i = 0; i < req_.extra->ng && extraComp < 0; ++i) extraComp = req_.extra->g[i]->comp;
+    const int extraComp = req_.extra ? partOf(req_.extra) : -1;
     for (int c = 0; c < nc; ++c) {
         if (req_.classifyOnly) {
             solveIt_[c] = 1;
@@ -480,7 +475,7 @@ void EvalPass::solve()
         if (const ComponentResult* kept = sys_.memo.find(comp, !req_.classifyOnly)) {
             results_[c].r = *kept;
         } else {
-            // The key is taken as the run finds the part.
+            // The key is taken before the run, of the part as the run finds it.
             Component::Key key;
             const bool keyed = comp.key(!req_.classifyOnly, key);
             results_[c].r = comp.run(!req_.classifyOnly, !req_.dry);

@@ -160,7 +160,7 @@ Case madeLikeASketch(int n)
            {{"a spacing again", DCM_DISTANCE, 10, {2 + n, 3 + n}, DCM_CHECK_NOT_POSSIBLE}}};
     for (int i = 0; i < n; ++i) {
         c.steps.push_back({"a radius",
-                           [n, i](Sketch& s) {
+                           [i](Sketch& s) {
                                Dim probe{DCM_RADIUS, 2};
                                s.ds.DCM_check_dimension(&probe, s.geos[2 + i].node, nullptr, nullptr, nullptr);
                                s.radius(DCM_RADIUS, 2, s.geos[2 + i]);
